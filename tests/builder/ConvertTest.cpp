@@ -1,0 +1,243 @@
+// The conversion's output and notifications: worked examples, line rules,
+// and the fast merge against the literal pairwise reference.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "MakeDawg.h"
+#include "Recorder.h"
+#include "ReferenceDawg.h"
+#include "TestFiles.h"
+
+namespace {
+
+using TestFiles::TScratchDir;
+
+std::vector<std::uint32_t> Records(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::uint32_t> records;
+    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4)
+        records.push_back(std::uint32_t{bytes[i]} << 24 | std::uint32_t{bytes[i + 1]} << 16 |
+                          std::uint32_t{bytes[i + 2]} << 8 | bytes[i + 3]);
+    return records;
+}
+
+// Converts a word list given as bytes; returns the dictionary's bytes.
+std::vector<std::uint8_t> Convert(const std::string& wordList, TRecorder* recorder = nullptr) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", wordList);
+    if (recorder != nullptr) ConvertWordList(dir / "words.txt", dir / "words.DAW", recorder->Status(), recorder->Progress());
+    else ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
+    return TestFiles::ReadBytes(dir / "words.DAW");
+}
+
+struct TExample {
+    const char* Name;
+    const char* WordList;
+    std::vector<std::uint32_t> Records;
+};
+
+class Examples : public testing::TestWithParam<TExample> {};
+
+TEST_P(Examples, GiveTheExactRecords) {
+    EXPECT_EQ(Records(Convert(GetParam().WordList)), GetParam().Records);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedExamples, Examples,
+    testing::Values(
+        TExample{"CatsAndDogs", "cat\r\ncats\r\ndog\r\ndogs\r\n",
+                 {0x300, 0xA61, 0xF74, 0x373, 0x166F, 0xF67, 0x463, 0x1264}},
+        // The top-level list is first reached as a child list and written twice.
+        TExample{"TopLevelListTwice", "ab\r\nb\r\n", {0x300, 0x1061, 0x362, 0x1061, 0x362}},
+        TExample{"OneLetter", "a\r\n", {0x300, 0x361}},
+        TExample{"SharedChildList", "ab\r\nac\r\nbb\r\nbc\r\n", {0x300, 0x162, 0x363, 0x461, 0x662}},
+        TExample{"Empty", "", {0x300}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+std::vector<std::string> CombiningProgress() {
+    std::vector<std::string> events{"S:Combining nodes"};
+    for (int slot = 0; slot < 432; ++slot) events.push_back("P:" + std::to_string(slot * 100 / 432));
+    return events;
+}
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+TEST(Notifications, SmallListInOrder) {
+    TRecorder recorder;
+    Convert("cat\r\ncats\r\ndog\r\ndogs\r\n", &recorder);
+    // 8 nodes; 6 list visits in each writing phase (the top-level list, a, t, s, o, g).
+    const auto expected = Join({{"S:cat", "S:Updating counts", "P:0", "P:12", "P:25", "P:37", "P:50", "P:62", "P:75",
+                                 "P:87", "P:100"},
+                                CombiningProgress(),
+                                {"S:Writing dictionary", "S:Computing offsets", "P:0", "P:12", "P:25", "P:37", "P:50",
+                                 "P:62", "P:75", "S:Writing nodes", "P:0", "P:12", "P:25", "P:37", "P:50", "P:62",
+                                 "P:75", "P:-1", "S:Conversion complete."}});
+    EXPECT_EQ(recorder.Events, expected);
+}
+
+TEST(Notifications, EmptyListStillShowsEveryPhase) {
+    TRecorder recorder;
+    EXPECT_EQ(Records(Convert("", &recorder)), std::vector<std::uint32_t>{0x300});
+    const auto expected = Join({{"S:Updating counts", "P:0"},
+                                CombiningProgress(),
+                                {"S:Writing dictionary", "S:Computing offsets", "P:0", "S:Writing nodes", "P:0", "P:-1",
+                                 "S:Conversion complete."}});
+    EXPECT_EQ(recorder.Events, expected);
+}
+
+TEST(Notifications, LinesShownWhenNodeCountIsAMultipleOf100) {
+    // Five nodes for the first word, then 95 one-byte words of a node each.
+    std::string list = "First\r\n";
+    for (int i = 0; i < 95; ++i) list += std::string(1, static_cast<char>('\x80' + i)) + "\r\n";  // 100 nodes
+    list += "first\r\nFIRST\r\nsecond\r\nthird\r\n";
+    TRecorder recorder;
+    Convert(list, &recorder);
+    std::vector<std::string> shown;
+    for (const auto& event : recorder.Events) {
+        if (event == "S:Updating counts") break;
+        shown.push_back(event);
+    }
+    // At 100 nodes the repeats of the first word add nothing and are each shown.
+    EXPECT_EQ(shown, (std::vector<std::string>{"S:First", "S:first", "S:FIRST", "S:second"}));
+}
+
+TEST(Notifications, MatchTheReferenceOnAMixedList) {
+    std::string list;
+    for (const char* word : {"zebra", "Apple", "apply", "ape", "zebras", "a", "b", "bee", "beer", "apple"})
+        list += std::string(word) + "\r\n";
+    TRecorder recorder;
+    const auto bytes = Convert(list, &recorder);
+    const auto reference = ReferenceDawg::ConvertBytes(list);
+    EXPECT_EQ(bytes, reference.Bytes);
+    EXPECT_EQ(recorder.Events, reference.Events);
+}
+
+// Each input must give the same dictionary as the plain word list beside it.
+struct TLineCase {
+    const char* Name;
+    std::string Input;
+    const char* SameAs;
+};
+
+class LineRules : public testing::TestWithParam<TLineCase> {};
+
+TEST_P(LineRules, ReadAsTheSameWords) {
+    EXPECT_EQ(Records(Convert(GetParam().Input)), Records(Convert(GetParam().SameAs)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WordList, LineRules,
+    testing::Values(TLineCase{"CarriageReturn", "cat\rdog\r", "cat\r\ndog\r\n"},
+                    TLineCase{"LoneLineFeed", "cat\ndog\n", "cat\r\ndog\r\n"},
+                    TLineCase{"MixedLineEnds", "cat\ndog\r\nemu\rfox", "cat\r\ndog\r\nemu\r\nfox\r\n"},
+                    TLineCase{"LineFeedThenCarriageReturnIsTwoEnds", "cat\n\rdog", "cat\r\ndog\r\n"},
+                    TLineCase{"Byte26EndsTheInput", std::string("cat\r\ndog\x1A" "emu\r\n"), "cat\r\ndog\r\n"},
+                    TLineCase{"Byte26AtALineStart", std::string("cat\r\n\x1A" "dog\r\n"), "cat\r\n"},
+                    TLineCase{"NoFinalLineEnd", "cat\r\ndog", "cat\r\ndog\r\n"},
+                    TLineCase{"EmptyLinesIgnored", "\r\n\r\ncat\r\n\r\n\ndog\n\n", "cat\r\ndog\r\n"},
+                    TLineCase{"CapitalsFolded", "Cat\r\nCAT\r\ncat\r\n", "cat\r\n"},
+                    TLineCase{"RepeatedWord", "dog\r\ncat\r\ndog\r\n", "cat\r\ndog\r\n"},
+                    TLineCase{"UnsortedInput", "b\r\nab\r\n", "ab\r\nb\r\n"},
+                    TLineCase{"PrefixAfterWord", "ab\r\na\r\n", "a\r\nab\r\n"},
+                    TLineCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF" "cat\r\n", "cat\r\n"},
+                    TLineCase{"ByteOrderMarkOnlyAtTheStart", "cat\r\n\xEF\xBB\xBF" "dog\r\n",
+                              "cat\n\xEF\xBB\xBF" "dog\n"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(LineRules, BytesOutsideTheAlphabetAreLetters) {
+    // Only A..Z fold; accented bytes, digits and punctuation stay as they are.
+    const std::string list = "\xC3\x89t\xC3\xA9\r\nO'Neil\r\nR2D2\r\n";
+    EXPECT_EQ(Convert(list), ReferenceDawg::ConvertBytes(list).Bytes);
+    EXPECT_NE(Records(Convert("\xC3\x89t\xC3\xA9")), Records(Convert("\xC3\xA9t\xC3\xA9")));
+}
+
+// Random word lists within and beyond the bucket table's range: the fast
+// merge must give the literal pairwise merge's bytes and notifications.
+TEST(Differential, RandomListsMatchTheLiteralMerge) {
+    std::mt19937 random(20261222);
+    const std::string alphabets[] = {"ab", "abc", "aeiou", "abcdefghijklmnopqrstuvwxyz", "AbC", "xy'- \x80\xFF"};
+    for (int round = 0; round < 300; ++round) {
+        const std::string& alphabet = alphabets[round % std::size(alphabets)];
+        const int words = 1 + static_cast<int>(random() % 200);
+        const int maxLength = round % 3 == 0 ? 30 : 8;
+        std::string list;
+        std::vector<std::string> chosen;
+        for (int w = 0; w < words; ++w) {
+            std::string word;
+            if (!chosen.empty() && random() % 5 == 0) {
+                word = chosen[random() % chosen.size()];  // a repeat, or a prefix of one
+                if (random() % 2) word.resize(1 + random() % word.size());
+            } else {
+                const int length = 1 + static_cast<int>(random() % maxLength);
+                for (int i = 0; i < length; ++i) word += alphabet[random() % alphabet.size()];
+            }
+            chosen.push_back(word);
+            static const char* ends[] = {"\r\n", "\n", "\r"};
+            list += word + ends[random() % 3];
+        }
+        TRecorder recorder;
+        const auto bytes = Convert(list, &recorder);
+        const auto reference = ReferenceDawg::ConvertBytes(list);
+        ASSERT_EQ(bytes, reference.Bytes) << "round " << round << ":\n" << list;
+        ASSERT_EQ(recorder.Events, reference.Events) << "round " << round;
+    }
+}
+
+TEST(Limits, TenMillionLetterLineGoesThroughEveryPhase) {
+    // Every walk is iterative: a word this long must not exhaust the stack. A
+    // word of n letters needs n records, so this one is refused, but only once
+    // the whole graph has been built, merged and numbered.
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "long.txt", std::string(10'000'000, 'q') + "\r\nq\r\n");
+    std::string lastStatus;
+    try {
+        ConvertWordList(dir / "long.txt", dir / "long.DAW", [&](const std::string& text) { lastStatus = text; }, nullptr);
+        FAIL() << "the conversion did not fail";
+    } catch (const EConvertError& error) {
+        EXPECT_STREQ(error.what(), "Dictionary too large: 10000000 records, the format holds at most 4194303");
+    }
+    EXPECT_EQ(lastStatus, "Computing offsets");
+}
+
+TEST(Stats, CountWhatTheConversionSaw) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", "cat\r\n\r\nCats\ncat\ndog's\ndogs\n");
+    const TConvertStats stats = ConvertWordListWithStats(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
+    EXPECT_EQ(stats.LinesRead, 6);
+    EXPECT_EQ(stats.EmptyLines, 1);
+    EXPECT_EQ(stats.WordsAdded, 5);
+    EXPECT_EQ(stats.DuplicateWords, 1);
+    EXPECT_EQ(stats.NonLetterWords, 1);
+    EXPECT_EQ(stats.FirstNonLetterLine, 5);
+    EXPECT_EQ(stats.FirstNonLetterWord, "dog's");
+    EXPECT_EQ(stats.LongestWord, 5);
+    EXPECT_EQ(stats.TrieNodes, 10);
+    EXPECT_EQ(stats.BytesWritten, static_cast<std::int64_t>(TestFiles::ReadBytes(dir / "words.DAW").size()));
+    EXPECT_EQ(stats.Records * 4 + 4, stats.BytesWritten);
+}
+
+TEST(Runs, AreIndependent) {
+    // Two conversions in one process, one inside the other's callback.
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "a.txt", "ab\r\nb\r\n");
+    TestFiles::WriteFile(dir / "b.txt", "cat\r\ncats\r\ndog\r\ndogs\r\n");
+    bool nested = false;
+    ConvertWordList(dir / "a.txt", dir / "a.DAW",
+                    [&](const std::string& text) {
+                        if (text == "Combining nodes" && !nested) {
+                            nested = true;
+                            ConvertWordList(dir / "b.txt", dir / "b.DAW", nullptr, nullptr);
+                        }
+                    },
+                    nullptr);
+    EXPECT_EQ(Records(TestFiles::ReadBytes(dir / "a.DAW")),
+              (std::vector<std::uint32_t>{0x300, 0x1061, 0x362, 0x1061, 0x362}));
+    EXPECT_EQ(Records(TestFiles::ReadBytes(dir / "b.DAW")),
+              (std::vector<std::uint32_t>{0x300, 0xA61, 0xF74, 0x373, 0x166F, 0xF67, 0x463, 0x1264}));
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// Failed conversions: the error, its code and message, and what is left on
+// disk (never a half-written dictionary, never a changed existing one).
+#include <gtest/gtest.h>
+
+#include <random>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#include "MakeDawg.h"
+#include "Recorder.h"
+#include "TestFiles.h"
+
+namespace {
+
+using TestFiles::TScratchDir;
+
+const std::string OldDictionary = "an existing dictionary";
+
+// Runs a conversion that must fail with EInOutError; returns its code.
+int InOutCode(const std::string& wordList, const std::string& dictionary, TRecorder* recorder = nullptr,
+              std::string* message = nullptr) {
+    TRecorder ignored;
+    TRecorder& events = recorder != nullptr ? *recorder : ignored;
+    try {
+        ConvertWordList(wordList, dictionary, events.Status(), events.Progress());
+    } catch (const EInOutError& error) {
+        if (message != nullptr) *message = error.what();
+        EXPECT_EQ(error.what(), InOutErrorMessage(error.ErrorCode));
+        return error.ErrorCode;
+    }
+    ADD_FAILURE() << "the conversion did not fail";
+    return 0;
+}
+
+TEST(InOutErrors, MissingWordList) {
+    TScratchDir dir;
+    TRecorder recorder;
+    std::string message;
+    EXPECT_EQ(InOutCode(dir / "missing.txt", dir / "words.DAW", &recorder, &message), 2);
+    EXPECT_EQ(message, "File not found");
+    EXPECT_TRUE(recorder.Events.empty());
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
+TEST(InOutErrors, MissingFolderOfTheWordList) {
+    TScratchDir dir;
+    EXPECT_EQ(InOutCode(dir / "nowhere/words.txt", dir / "words.DAW"), 3);
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
+TEST(InOutErrors, MissingFolderOfTheDictionary) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", "cat\r\n");
+    TRecorder recorder;
+    std::string message;
+    EXPECT_EQ(InOutCode(dir / "words.txt", dir / "nowhere/words.DAW", &recorder, &message), 3);
+    EXPECT_EQ(message, "Invalid filename");
+    // The run got as far as creating the file, and no further.
+    EXPECT_EQ(recorder.Events.back(), "S:Writing dictionary");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"words.txt"});
+}
+
+TEST(InOutErrors, FolderAsWordListOrAsDictionary) {
+    TScratchDir dir;
+    std::filesystem::create_directory(dir.Path() / "folder");
+    TestFiles::WriteFile(dir / "words.txt", "cat\r\n");
+    EXPECT_EQ(InOutCode(dir / "folder", dir / "words.DAW"), 5);
+    EXPECT_EQ(InOutCode(dir / "words.txt", dir / "folder"), 5);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "folder"));
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"folder", "words.txt"}));
+}
+
+TEST(InOutErrors, EmptyNamesRefusedBeforeTheRun) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", "cat\r\n");
+    TRecorder recorder;
+    EXPECT_EQ(InOutCode("", dir / "words.DAW", &recorder), 3);
+    EXPECT_EQ(InOutCode(dir / "words.txt", "", &recorder), 3);
+    EXPECT_TRUE(recorder.Events.empty());
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"words.txt"});
+}
+
+TEST(InOutErrors, MessagesOfTheTable) {
+    EXPECT_EQ(InOutErrorMessage(2), "File not found");
+    EXPECT_EQ(InOutErrorMessage(3), "Invalid filename");
+    EXPECT_EQ(InOutErrorMessage(4), "Too many open files");
+    EXPECT_EQ(InOutErrorMessage(5), "File access denied");
+    EXPECT_EQ(InOutErrorMessage(100), "Read beyond end of file");
+    EXPECT_EQ(InOutErrorMessage(101), "Disk full");
+    EXPECT_EQ(InOutErrorMessage(106), "Invalid numeric input");
+    EXPECT_EQ(InOutErrorMessage(32), "I/O error 32");
+    EXPECT_EQ(EInOutError(5, "x.DAW").FileName, "x.DAW");
+}
+
+#ifndef _WIN32
+std::string ManyWords(int count) {
+    std::mt19937 random(1);
+    std::string list;
+    for (int i = 0; i < count; ++i) {
+        for (int length = 3 + random() % 8; length > 0; --length) list += static_cast<char>('a' + random() % 26);
+        list += "\n";
+    }
+    return list;
+}
+
+// Converts in a child process whose files may not grow beyond limit bytes;
+// exits with the error's code.
+[[noreturn]] void ConvertUnderFileSizeLimit(const std::string& wordList, const std::string& dictionary, rlim_t limit) {
+    const rlimit fileSize{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &fileSize);
+    std::signal(SIGXFSZ, SIG_IGN);
+    try {
+        ConvertWordList(wordList, dictionary, nullptr, nullptr);
+    } catch (const EInOutError& error) {
+        _exit(error.ErrorCode);
+    }
+    _exit(0);
+}
+
+TEST(InOutErrors, DiskFullKeepsTheExistingDictionary) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", ManyWords(3000));
+    TestFiles::WriteFile(dir / "words.DAW", OldDictionary);
+    // Writes beyond a file size limit fail with EFBIG, as on a full disk.
+    EXPECT_EXIT(ConvertUnderFileSizeLimit(dir / "words.txt", dir / "words.DAW", 5000),
+        testing::ExitedWithCode(101), "");
+    EXPECT_EQ(TestFiles::ReadFile(dir / "words.DAW"), OldDictionary);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
+}
+#endif
+
+TEST(InOutErrors, FailedReadKeepsTheExistingDictionary) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.DAW", OldDictionary);
+    EXPECT_EQ(InOutCode(dir / "missing.txt", dir / "words.DAW"), 2);
+    EXPECT_EQ(TestFiles::ReadFile(dir / "words.DAW"), OldDictionary);
+}
+
+TEST(Replacing, AnExistingDictionaryIsReplacedWhole) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", "a\r\n");
+    TestFiles::WriteFile(dir / "words.DAW", std::string(1000, 'x'));
+    ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
+    EXPECT_EQ(TestFiles::ReadFile(dir / "words.DAW"), std::string("\0\0\3\0\0\0\3\x61", 8));
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
+}
+
+struct TControlCase {
+    const char* Name;
+    std::string WordList;
+    const char* Message;
+};
+
+class ControlCharacters : public testing::TestWithParam<TControlCase> {};
+
+TEST_P(ControlCharacters, FailTheRunBeforeAnyDictionary) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", GetParam().WordList);
+    TestFiles::WriteFile(dir / "old.DAW", OldDictionary);
+    TRecorder recorder;
+    try {
+        ConvertWordList(dir / "words.txt", dir / "words.DAW", recorder.Status(), recorder.Progress());
+        FAIL() << "the conversion did not fail";
+    } catch (const EConvertError& error) {
+        EXPECT_STREQ(error.what(), GetParam().Message);
+        EXPECT_EQ(error.FileName, dir / "words.txt");
+    }
+    for (const auto& event : recorder.Events) EXPECT_EQ(event.rfind("S:", 0), 0u) << "only lines were shown";
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"old.DAW", "words.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WordList, ControlCharacters,
+    testing::Values(TControlCase{"Tab", "cat\r\n\r\ndog\tdogs\r\n",
+                                 "Line 3 of the word list contains the control character 0x09"},
+                    TControlCase{"Delete", "a\nb\nc\x7F\n", "Line 3 of the word list contains the control character 0x7F"},
+                    TControlCase{"Nul", std::string("\0x\n", 3), "Line 1 of the word list contains the control character 0x00"},
+                    TControlCase{"Escape", "\n\n\n\n\n\n\n\n\n\n\x1B", "Line 11 of the word list contains the control character 0x1B"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Limits, RecordCountAtTheFormatsLimit) {
+    // A word of n equal letters has n nodes of n different heights: n records.
+    TScratchDir dir;
+    const std::size_t limit = 4'194'303;
+    TestFiles::WriteFile(dir / "fits.txt", std::string(limit, 'z'));
+    TestFiles::WriteFile(dir / "over.txt", std::string(limit + 1, 'z'));
+    TestFiles::WriteFile(dir / "over.DAW", OldDictionary);
+    ConvertWordList(dir / "fits.txt", dir / "fits.DAW", nullptr, nullptr);
+    EXPECT_EQ(std::filesystem::file_size(dir.Path() / "fits.DAW"), 4 * (limit + 1));
+    // Millions of progress values: keep the statuses and count the rest.
+    std::vector<std::string> statuses;
+    std::int64_t progressSinceStatus = 0;
+    std::int32_t lastProgress = 0;
+    try {
+        ConvertWordList(
+            dir / "over.txt", dir / "over.DAW",
+            [&](const std::string& text) {
+                statuses.push_back(text.size() > 30 ? "<line>" : text);
+                progressSinceStatus = 0;
+            },
+            [&](std::int32_t percent) {
+                ++progressSinceStatus;
+                lastProgress = percent;
+            });
+        FAIL() << "the conversion did not fail";
+    } catch (const EConvertError& error) {
+        EXPECT_STREQ(error.what(), "Dictionary too large: 4194304 records, the format holds at most 4194303");
+        EXPECT_EQ(error.FileName, dir / "over.DAW");
+    }
+    // The numbering is complete (0, then a tick per list); not a record was written.
+    EXPECT_EQ(statuses.back(), "Computing offsets");
+    EXPECT_EQ(progressSinceStatus, 1 + 4'194'304);
+    EXPECT_EQ(lastProgress, 100);
+    EXPECT_EQ(TestFiles::ReadFile(dir / "over.DAW"), OldDictionary);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"fits.DAW", "fits.txt", "over.DAW", "over.txt"}));
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The file layer on its own: line splitting against the reference rules,
+// buffered writing, and failures of writes, flush and close.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "FileIo.h"
+#include "ReferenceDawg.h"
+#include "TestFiles.h"
+
+namespace {
+
+using MakeDawgIo::TDictionaryWriter;
+using MakeDawgIo::TTextReader;
+using TestFiles::TScratchDir;
+
+std::vector<std::string> ReadAllLines(const std::string& name, std::vector<int>* controls = nullptr) {
+    TTextReader reader;
+    reader.Open(name);
+    std::vector<std::string> lines;
+    while (!reader.Eof()) {
+        const auto line = reader.ReadLine();
+        lines.emplace_back(line.Text);
+        if (controls != nullptr) controls->push_back(line.ControlChar);
+    }
+    reader.Close();
+    return lines;
+}
+
+TEST(TextReader, SplitsRandomBytesLikeTheReference) {
+    std::mt19937 random(99);
+    const std::string pieces[] = {"a", "bc", "\r", "\n", "\r\n", "\x1A", "\xEF\xBB\xBF", "\xEF", "\t", "\x7F", ""};
+    TScratchDir dir;
+    for (int round = 0; round < 500; ++round) {
+        std::string input;
+        for (int n = random() % 30; n > 0; --n) input += pieces[random() % std::size(pieces)];
+        TestFiles::WriteFile(dir / "in.txt", input);
+        std::vector<int> controls;
+        const auto lines = ReadAllLines(dir / "in.txt", &controls);
+        ASSERT_EQ(lines, ReferenceDawg::SplitLines(input)) << "input: " << testing::PrintToString(input);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const auto first = lines[i].find_first_of(std::string("\t\x7F", 2));
+            ASSERT_EQ(controls[i], first == std::string::npos ? -1 : static_cast<unsigned char>(lines[i][first]));
+        }
+    }
+}
+
+TEST(TextReader, LinesSpanningBufferRefills) {
+    // The buffer holds 1 MiB: long lines, and a CR LF pair split by a refill.
+    std::mt19937 random(7);
+    std::string input;
+    for (int i = 0; i < 12; ++i) {
+        input += std::string(1 + random() % 700000, static_cast<char>('a' + i));
+        input += i % 2 ? "\r\n" : "\n";
+    }
+    input += std::string((std::size_t{4} << 20) - 1 - input.size(), 'z') + "\r\nend";
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "in.txt", input);
+    EXPECT_EQ(ReadAllLines(dir / "in.txt"), ReferenceDawg::SplitLines(input));
+}
+
+TEST(TextReader, EmptyFileHasNoLines) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "empty.txt", "");
+    TestFiles::WriteFile(dir / "bom.txt", "\xEF\xBB\xBF");
+    EXPECT_TRUE(ReadAllLines(dir / "empty.txt").empty());
+    EXPECT_TRUE(ReadAllLines(dir / "bom.txt").empty());
+}
+
+TEST(DictionaryWriter, BufferedWritesOfEverySizeArriveInOrder) {
+    TScratchDir dir;
+    std::string expected;
+    {
+        TDictionaryWriter writer;
+        writer.Create(dir / "out.DAW");
+        ASSERT_FALSE(writer.TempName().empty());
+        EXPECT_EQ(std::filesystem::path(writer.TempName()).parent_path(), dir.Path());
+        std::mt19937 random(5);
+        // Small writes, one of exactly the buffer's size and some far larger.
+        for (const std::size_t size : {std::size_t{1}, std::size_t{4}, std::size_t{1000}, std::size_t{1} << 20,
+                                       std::size_t{3}, (std::size_t{5} << 20) + 7, std::size_t{4}}) {
+            std::string chunk(size, '\0');
+            for (char& c : chunk) c = static_cast<char>(random());
+            writer.Write(chunk.data(), chunk.size());
+            expected += chunk;
+        }
+        writer.Flush();
+        writer.Write("tail", 4);
+        expected += "tail";
+        // Nothing under the target's name until the commit.
+        EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out.DAW"));
+        writer.Commit();
+        EXPECT_EQ(writer.BytesWritten(), expected.size());
+    }
+    EXPECT_EQ(TestFiles::ReadFile(dir / "out.DAW"), expected);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.DAW"});
+}
+
+TEST(DictionaryWriter, UncommittedFileIsRemoved) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "out.DAW", "old");
+    {
+        TDictionaryWriter writer;
+        writer.Create(dir / "out.DAW");
+        writer.Write("new", 3);
+        writer.Close();
+    }
+    EXPECT_EQ(TestFiles::ReadFile(dir / "out.DAW"), "old");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.DAW"});
+}
+
+#ifndef _WIN32
+// /dev/full accepts the open and fails every write with ENOSPC; a device is
+// written directly, without a temporary file.
+int FailureCode(void (*operation)(TDictionaryWriter&)) {
+    TDictionaryWriter writer;
+    writer.Create("/dev/full");
+    try {
+        operation(writer);
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.FileName, "/dev/full");
+        return error.ErrorCode;
+    }
+    return 0;
+}
+
+TEST(DictionaryWriter, FailuresOfWriteFlushAndClose) {
+    // A write larger than the buffer goes through at once.
+    EXPECT_EQ(FailureCode([](TDictionaryWriter& w) { w.Write(std::string(2 << 20, 'x').data(), 2 << 20); }), 101);
+    // Small writes are buffered: the flush, or the close, reports the failure.
+    EXPECT_EQ(FailureCode([](TDictionaryWriter& w) {
+                  w.Write("abcd", 4);
+                  w.Flush();
+              }),
+              101);
+    EXPECT_EQ(FailureCode([](TDictionaryWriter& w) {
+                  w.Write("abcd", 4);
+                  w.Close();
+              }),
+              101);
+    EXPECT_EQ(FailureCode([](TDictionaryWriter& w) {
+                  w.Write("abcd", 4);
+                  w.Commit();
+              }),
+              101);
+    // Nothing buffered: the close succeeds.
+    EXPECT_EQ(FailureCode([](TDictionaryWriter& w) { w.Close(); }), 0);
+}
+
+TEST(SystemErrors, MapToTheRunTimeCodes) {
+    EXPECT_EQ(MakeDawgIo::MapSystemError(ENOENT), 2);
+    EXPECT_EQ(MakeDawgIo::MapSystemError(ENOTDIR), 3);
+    EXPECT_EQ(MakeDawgIo::MapSystemError(EMFILE), 4);
+    EXPECT_EQ(MakeDawgIo::MapSystemError(EACCES), 5);
+    EXPECT_EQ(MakeDawgIo::MapSystemError(EISDIR), 5);
+    EXPECT_EQ(MakeDawgIo::MapSystemError(ENOSPC), 101);
+    EXPECT_EQ(MakeDawgIo::MapSystemError(EDQUOT), 101);
+    EXPECT_EQ(MakeDawgIo::MapSystemError(EFBIG), 101);
+    EXPECT_EQ(MakeDawgIo::MapSystemError(EIO), EIO);
+}
+#endif
+
+}  // namespace
