@@ -1,0 +1,105 @@
+// The builder's file layer: a block-buffered reader of word-list lines and a
+// buffered writer that builds the dictionary in a temporary file beside its
+// target. Every operation is tested at once and raises EInOutError.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "MakeDawg.h"
+
+namespace MakeDawgIo {
+
+#ifdef _WIN32
+using THandle = void*;
+#else
+using THandle = int;
+#endif
+
+// Maps an error number of the operating system (errno, or GetLastError on
+// Windows) to the run-time error code that EInOutError carries.
+int MapSystemError(int systemError);
+
+// Raises EInOutError for the system's last error on fileName.
+[[noreturn]] void RaiseLastError(const std::string& fileName);
+
+// One line of the word list, valid until the next call of ReadLine.
+struct TLine {
+    std::string_view Text;
+    int ControlChar = -1;  // first byte 0..31 or 127 in the line, -1 if none
+};
+
+// Reads a text file line by line. A line ends at CR, CR LF or LF; byte 26
+// ends the input; a UTF-8 byte-order mark at the start is skipped.
+class TTextReader {
+public:
+    TTextReader() = default;
+    TTextReader(const TTextReader&) = delete;
+    TTextReader& operator=(const TTextReader&) = delete;
+    ~TTextReader();
+
+    void Open(const std::string& fileName);
+    // True when no byte is left or the next byte is 26. May read ahead.
+    bool Eof();
+    // Reads the next line; call only when Eof() is false.
+    TLine ReadLine();
+    void Close();
+    // The file's size when known at opening, else 0; a hint for reserving memory.
+    std::uint64_t SizeHint() const { return SizeHint_; }
+
+private:
+    // Reads more input into the buffer; returns false at the end of the file.
+    bool Fill();
+
+    std::string FileName_;
+    THandle Handle_{};
+    bool IsOpen_ = false;
+    bool AtStart_ = true;
+    bool EndSeen_ = false;     // byte 26 reached
+    bool FileDone_ = false;    // the system reported the end of the file
+    std::uint64_t SizeHint_ = 0;
+    std::vector<unsigned char> Buffer_;
+    std::size_t Pos_ = 0;
+    std::size_t End_ = 0;
+    std::string LongLine_;     // a line that spans buffer refills
+};
+
+// Writes the dictionary through a temporary file in the target's folder and
+// moves it over the target once it is complete (Commit). Until then, and if
+// anything fails, the target stays as it was; the destructor removes an
+// uncommitted temporary file.
+class TDictionaryWriter {
+public:
+    TDictionaryWriter() = default;
+    TDictionaryWriter(const TDictionaryWriter&) = delete;
+    TDictionaryWriter& operator=(const TDictionaryWriter&) = delete;
+    ~TDictionaryWriter();
+
+    void Create(const std::string& fileName);
+    void Write(const void* data, std::size_t size);
+    void Flush();
+    void Close();
+    void Commit();
+    std::uint64_t BytesWritten() const { return BytesWritten_; }
+    // The temporary file's name while one exists (tests look for leftovers).
+    const std::string& TempName() const { return TempName_; }
+
+private:
+    void WriteThrough(const unsigned char* data, std::size_t size);
+    void Discard() noexcept;
+
+    std::string FileName_;   // the name as given, for messages
+    std::string FinalName_;  // where Commit moves the file (a link resolved)
+    std::string TempName_;   // empty when writing straight to the target
+    THandle Handle_{};
+    bool IsOpen_ = false;
+    bool Committed_ = false;
+    std::vector<unsigned char> Buffer_;
+    std::size_t Used_ = 0;
+    std::uint64_t BytesWritten_ = 0;
+};
+
+}  // namespace MakeDawgIo
