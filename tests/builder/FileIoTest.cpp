@@ -4,6 +4,16 @@
 
 #include <random>
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 #include "FileIo.h"
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
@@ -158,6 +168,41 @@ TEST(SystemErrors, MapToTheRunTimeCodes) {
     EXPECT_EQ(MakeDawgIo::MapSystemError(EFBIG), 101);
     EXPECT_EQ(MakeDawgIo::MapSystemError(EIO), EIO);
 }
+#else
+TEST(SystemErrors, MapToTheRunTimeCodes) {
+    // The system's own numbers, except that a full disk is reported as on
+    // every system and names Windows cannot parse count as invalid.
+    const std::pair<DWORD, int> cases[] = {
+        {ERROR_FILE_NOT_FOUND, 2},      {ERROR_PATH_NOT_FOUND, 3},   {ERROR_TOO_MANY_OPEN_FILES, 4},
+        {ERROR_ACCESS_DENIED, 5},       {ERROR_SHARING_VIOLATION, 32}, {ERROR_LOCK_VIOLATION, 33},
+        {ERROR_DISK_FULL, 101},         {ERROR_HANDLE_DISK_FULL, 101}, {ERROR_INVALID_NAME, 3},
+        {ERROR_BAD_PATHNAME, 3},        {ERROR_FILENAME_EXCED_RANGE, 3}, {ERROR_WRITE_PROTECT, 19},
+    };
+    for (const auto& [systemError, code] : cases)
+        EXPECT_EQ(MakeDawgIo::MapSystemError(static_cast<int>(systemError)), code) << "system error " << systemError;
+}
 #endif
+
+TEST(FileNames, BytesBeyondAsciiPassThrough) {
+    // Names are byte strings handed to the system as they are, with no
+    // conversion on the way. The names are joined by hand: std::filesystem
+    // would convert them on Windows.
+    TScratchDir dir;
+    const std::string folder = dir.Path().string() + "/";
+    const std::string wordList = folder + "w\xF6rter.txt";
+    const std::string dictionary = folder + "W\xD6RTER.DAW";
+    TestFiles::WriteFile(wordList, "cat\r\n");
+    TTextReader reader;
+    reader.Open(wordList);
+    ASSERT_FALSE(reader.Eof());
+    EXPECT_EQ(reader.ReadLine().Text, "cat");
+    reader.Close();
+    TDictionaryWriter writer;
+    writer.Create(dictionary);
+    writer.Write("abcd", 4);
+    writer.Commit();
+    EXPECT_EQ(TestFiles::ReadFile(dictionary), "abcd");
+    EXPECT_EQ(dir.Entries().size(), 2u);
+}
 
 }  // namespace
