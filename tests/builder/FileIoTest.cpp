@@ -119,22 +119,34 @@ TEST(DictionaryWriter, UncommittedFileIsRemoved) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.DAW"});
 }
 
-#ifndef _WIN32
-// /dev/full accepts the open and fails every write with ENOSPC; a device is
-// written directly, without a temporary file.
+// Names a device that accepts the open and fails every write for want of
+// space, or gives "" where there is none: /dev/full on Linux, and under Wine
+// as well, whose drive Z: is the Unix root. A device is written directly,
+// without a temporary file.
+std::string FullDevice() {
+#ifdef _WIN32
+    if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") == nullptr) return "";
+    return "Z:\\dev\\full";
+#else
+    return "/dev/full";
+#endif
+}
+
 int FailureCode(void (*operation)(TDictionaryWriter&)) {
+    const std::string device = FullDevice();
     TDictionaryWriter writer;
-    writer.Create("/dev/full");
+    writer.Create(device);
     try {
         operation(writer);
     } catch (const EInOutError& error) {
-        EXPECT_EQ(error.FileName, "/dev/full");
+        EXPECT_EQ(error.FileName, device);
         return error.ErrorCode;
     }
     return 0;
 }
 
 TEST(DictionaryWriter, FailuresOfWriteFlushAndClose) {
+    if (FullDevice().empty()) GTEST_SKIP() << "this system has no device that is always full";
     // A write larger than the buffer goes through at once.
     EXPECT_EQ(FailureCode([](TDictionaryWriter& w) { w.Write(std::string(2 << 20, 'x').data(), 2 << 20); }), 101);
     // Small writes are buffered: the flush, or the close, reports the failure.
@@ -157,6 +169,7 @@ TEST(DictionaryWriter, FailuresOfWriteFlushAndClose) {
     EXPECT_EQ(FailureCode([](TDictionaryWriter& w) { w.Close(); }), 0);
 }
 
+#ifndef _WIN32
 TEST(SystemErrors, MapToTheRunTimeCodes) {
     EXPECT_EQ(MakeDawgIo::MapSystemError(ENOENT), 2);
     EXPECT_EQ(MakeDawgIo::MapSystemError(ENOTDIR), 3);
@@ -169,6 +182,19 @@ TEST(SystemErrors, MapToTheRunTimeCodes) {
     EXPECT_EQ(MakeDawgIo::MapSystemError(EIO), EIO);
 }
 #else
+TEST(DictionaryWriter, DeviceIsWrittenDirectly) {
+    // NUL takes every write; there is no file to keep safe, so no temporary one.
+    TScratchDir dir;
+    TDictionaryWriter writer;
+    writer.Create(dir / "NUL");
+    EXPECT_TRUE(writer.TempName().empty());
+    writer.Write(std::string(3 << 20, 'x').data(), 3 << 20);
+    writer.Write("abcd", 4);
+    writer.Commit();
+    EXPECT_EQ(writer.BytesWritten(), (3u << 20) + 4);
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
 TEST(SystemErrors, MapToTheRunTimeCodes) {
     // The system's own numbers, except that a full disk is reported as on
     // every system and names Windows cannot parse count as invalid.
