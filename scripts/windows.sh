@@ -37,6 +37,7 @@ echo "Running the tests under Wine"
 
 # The converter to compare: makedawg once it is built, the builder's bare
 # driver until then. The Linux side builds the same one.
+# Prints the first file named $1 in the cross build, if any.
 find_program_file() {
   find "$build" -path "$native" -prune -o -type f -name "$1" -print | head -n 1
 }

@@ -132,6 +132,7 @@ std::string FullDevice() {
 #endif
 }
 
+// Runs operation on a writer to the full device; returns the code it failed with, 0 for none.
 int FailureCode(void (*operation)(TDictionaryWriter&)) {
     const std::string device = FullDevice();
     TDictionaryWriter writer;
