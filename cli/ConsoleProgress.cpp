@@ -42,22 +42,24 @@ std::string TConsoleProgress::Line(std::string_view phase, std::string_view read
     return line;
 }
 
-void TConsoleProgress::Start() {
-    Phase_ = ReadingPhase;
-    Changed(true);
-}
+void TConsoleProgress::Start() { Started_ = true; }
 
 void TConsoleProgress::Status(const std::string& text) {
     const bool isPhase = std::find(PhaseTexts.begin(), PhaseTexts.end(), text) != PhaseTexts.end();
+    // The builder says nothing before the word list is open, so a list that
+    // cannot be opened shows no phase at all.
+    if (Started_) {
+        Started_ = false;
+        Phase_ = ReadingPhase;
+        Reading_ = isPhase ? std::string() : text;
+        Changed(true);
+        if (!isPhase) return;
+    }
     if (!isPhase) {
-        if (Phase_ != ReadingPhase) {
-            Phase_ = ReadingPhase;
-            Reading_ = text;
-            Changed(true);
-        } else {
-            Reading_ = text;
-            Changed(false);
-        }
+        const bool phaseChanged = Phase_ != ReadingPhase;
+        Phase_ = ReadingPhase;
+        Reading_ = text;
+        Changed(phaseChanged);
         return;
     }
     if (text == Phase_) return;
@@ -69,7 +71,7 @@ void TConsoleProgress::Status(const std::string& text) {
 void TConsoleProgress::Progress(std::int32_t percent) {
     if (percent == Percent_) return;
     Percent_ = percent;
-    Changed(false);
+    if (!Phase_.empty()) Changed(false);
 }
 
 void TConsoleProgress::Changed(bool phaseChanged) {

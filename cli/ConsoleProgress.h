@@ -22,7 +22,7 @@ public:
 
     TConsoleProgress(TWriter writer, bool terminal, TClock clock = std::chrono::steady_clock::now);
 
-    // Shows the first phase.
+    // Shows the first phase with the builder's first status.
     void Start();
     // Takes a status from the builder: a phase text or a line being read.
     void Status(const std::string& text);
@@ -43,6 +43,7 @@ private:
     TWriter Writer_;
     bool Terminal_;
     TClock Clock_;
+    bool Started_ = false;  // the first phase waits for the builder's first status
     std::string Phase_;
     std::string Reading_;  // the last line read, while reading
     std::int32_t Percent_ = -1;
