@@ -103,7 +103,8 @@ TEST(TerminalProgress, StaleStateIsDrawnAtTheEndAndShorterLinesBlankTheRest) {
     display.Progress.Finish();
     ASSERT_EQ(display.Redraws(), 3u);
     const std::string last = display.Writes[display.Writes.size() - 2];
-    EXPECT_EQ(last, "\r" + TConsoleProgress::Line("Updating counts", "", 37));
+    const std::string line = TConsoleProgress::Line("Updating counts", "", 37);
+    EXPECT_EQ(last, "\r" + line);
 
     TDisplay shorter(true);
     shorter.Progress.Start();
