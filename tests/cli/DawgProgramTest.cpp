@@ -44,7 +44,8 @@ TEST_P(RealWordList, ListEqualsTheSortedLowerCasedLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, RealWordList,
-                         testing::Values("/usr/share/dict/american-english", "/usr/share/dict/french"));
+                         testing::Values("/usr/share/dict/american-english", "/usr/share/dict/french"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "AmericanEnglish" : "French"); });
 
 // A dictionary of a few words in a scratch folder.
 class SmallDictionary : public testing::Test {
