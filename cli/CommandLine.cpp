@@ -5,14 +5,14 @@
 
 namespace {
 
-const TOptionSpec* FindLong(std::span<const TOptionSpec> specs, std::string_view name) {
-    const auto it = std::find_if(specs.begin(), specs.end(), [&](const TOptionSpec& spec) { return spec.Long == name; });
-    return it == specs.end() ? nullptr : &*it;
+const TOptionRule* FindLong(std::span<const TOptionRule> rules, std::string_view name) {
+    const auto it = std::find_if(rules.begin(), rules.end(), [&](const TOptionRule& rule) { return rule.Long == name; });
+    return it == rules.end() ? nullptr : &*it;
 }
 
-const TOptionSpec* FindShort(std::span<const TOptionSpec> specs, char name) {
-    const auto it = std::find_if(specs.begin(), specs.end(), [&](const TOptionSpec& spec) { return spec.Short == name; });
-    return it == specs.end() ? nullptr : &*it;
+const TOptionRule* FindShort(std::span<const TOptionRule> rules, char name) {
+    const auto it = std::find_if(rules.begin(), rules.end(), [&](const TOptionRule& rule) { return rule.Short == name; });
+    return it == rules.end() ? nullptr : &*it;
 }
 
 }  // namespace
@@ -27,7 +27,7 @@ std::string TCommandLine::Value(std::string_view longName) const {
     return {};
 }
 
-TCommandLine ParseCommandLine(std::span<const std::string> args, std::span<const TOptionSpec> specs) {
+TCommandLine ParseCommandLine(std::span<const std::string> args, std::span<const TOptionRule> rules) {
     TCommandLine result;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -38,13 +38,13 @@ TCommandLine ParseCommandLine(std::span<const std::string> args, std::span<const
         if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
             const std::size_t equals = arg.find('=');
             const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-            const TOptionSpec* spec = FindLong(specs, name);
-            if (spec == nullptr) throw EUsageError("unrecognized option '--" + name + "'");
-            TOption option{std::string(spec->Long), {}};
+            const TOptionRule* rule = FindLong(rules, name);
+            if (rule == nullptr) throw EUsageError("unrecognized option '--" + name + "'");
+            TOption option{std::string(rule->Long), {}};
             if (equals != std::string::npos) {
-                if (!spec->TakesValue) throw EUsageError("option '--" + name + "' doesn't allow an argument");
+                if (!rule->TakesValue) throw EUsageError("option '--" + name + "' doesn't allow an argument");
                 option.Value = arg.substr(equals + 1);
-            } else if (spec->TakesValue) {
+            } else if (rule->TakesValue) {
                 if (i + 1 == args.size()) throw EUsageError("option '--" + name + "' requires an argument");
                 option.Value = args[++i];
             }
@@ -55,10 +55,10 @@ TCommandLine ParseCommandLine(std::span<const std::string> args, std::span<const
             // A bundle of short options; one that takes a value takes the
             // rest of the bundle, or else the next argument.
             for (std::size_t k = 1; k < arg.size(); ++k) {
-                const TOptionSpec* spec = FindShort(specs, arg[k]);
-                if (spec == nullptr) throw EUsageError(std::string("invalid option -- '") + arg[k] + "'");
-                TOption option{std::string(spec->Long), {}};
-                if (spec->TakesValue) {
+                const TOptionRule* rule = FindShort(rules, arg[k]);
+                if (rule == nullptr) throw EUsageError(std::string("invalid option -- '") + arg[k] + "'");
+                TOption option{std::string(rule->Long), {}};
+                if (rule->TakesValue) {
                     if (k + 1 < arg.size()) option.Value = arg.substr(k + 1);
                     else if (i + 1 < args.size()) option.Value = args[++i];
                     else throw EUsageError(std::string("option requires an argument -- '") + arg[k] + "'");

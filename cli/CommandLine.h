@@ -15,7 +15,7 @@ public:
     explicit EUsageError(const std::string& message) : std::runtime_error(message) {}
 };
 
-struct TOptionSpec {
+struct TOptionRule {
     char Short = 0;          // 0: no short form
     std::string_view Long;   // without the leading "--"
     bool TakesValue = false;
@@ -38,4 +38,4 @@ struct TCommandLine {
 // Splits args (without the program name) into options and operands.
 // Throws EUsageError for an unknown option, a missing value or a value
 // given to a flag.
-TCommandLine ParseCommandLine(std::span<const std::string> args, std::span<const TOptionSpec> specs);
+TCommandLine ParseCommandLine(std::span<const std::string> args, std::span<const TOptionRule> rules);

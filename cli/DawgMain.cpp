@@ -81,7 +81,7 @@ constexpr TCommand Commands[] = {
      "pattern to keep the shell from expanding it.\n"},
 };
 
-constexpr TOptionSpec Options[] = {{'h', "help", false}, {0, "version", false}, {'m', "min", true}};
+constexpr TOptionRule Options[] = {{'h', "help", false}, {0, "version", false}, {'m', "min", true}};
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "dawg: %s\nTry 'dawg --help' for more information.\n", message.c_str());

@@ -33,7 +33,7 @@ constexpr char HelpText[] =
     "Exit status: 0 when the dictionary was written, 1 when the conversion failed\n"
     "(nothing is written then), 2 for a command line that cannot be used.\n";
 
-constexpr TOptionSpec Options[] = {{'q', "quiet", false}, {'h', "help", false}, {0, "version", false}};
+constexpr TOptionRule Options[] = {{'q', "quiet", false}, {'h', "help", false}, {0, "version", false}};
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "makedawg: %s\nTry 'makedawg --help' for more information.\n", message.c_str());

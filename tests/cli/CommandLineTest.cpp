@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr TOptionSpec Specs[] = {{'q', "quiet", false}, {'h', "help", false}, {0, "version", false}, {'m', "min", true}};
+constexpr TOptionRule Rules[] = {{'q', "quiet", false}, {'h', "help", false}, {0, "version", false}, {'m', "min", true}};
 
-TCommandLine Parse(std::vector<std::string> args) { return ParseCommandLine(args, Specs); }
+TCommandLine Parse(std::vector<std::string> args) { return ParseCommandLine(args, Rules); }
 
 TEST(CommandLine, OptionsAndOperandsInAnyOrder) {
     const TCommandLine line = Parse({"anagram", "-q", "words.DAW", "--min", "3", "rack"});
