@@ -85,6 +85,7 @@ std::optional<QString> DraggedFileName(const QMimeData* data) {
     return std::nullopt;
 }
 
+// Makes a label of the window at Geometry.
 QLabel* NewLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& caption) {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(QLatin1String(name));
@@ -93,6 +94,7 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QRect& geometry, const
     return label;
 }
 
+// Makes an edit field of the window at Geometry.
 QLineEdit* NewEdit(QWidget* parent, const char* name, const QRect& geometry) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
@@ -100,6 +102,7 @@ QLineEdit* NewEdit(QWidget* parent, const char* name, const QRect& geometry) {
     return edit;
 }
 
+// Makes a button of the window at Geometry; Enter does not press it.
 QPushButton* NewButton(QWidget* parent, const char* name, const QRect& geometry, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(name));
@@ -108,6 +111,7 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QRect& geometry,
     return button;
 }
 
+// Makes a file dialog for opening or saving, with no filter and no initial folder.
 QFileDialog* NewFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode) {
     auto* dialog = new QFileDialog(parent);
     dialog->setObjectName(QLatin1String(name));
@@ -191,10 +195,13 @@ TForm1::TForm1(QWidget* parent)
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
     StatusBar1->setGeometry(0, FormClientHeight - StatusBarHeight, FormClientWidth, StatusBarHeight);
+    // Placed by hand over the whole bar rather than through the bar's own
+    // layout, whose margins would leave the text too little height; a long
+    // text is cut at the bar's end.
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-    // Ignored width: a long text is cut at the bar's end instead of widening it.
-    StatusPanel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    StatusBar1->addWidget(StatusPanel1, 1);
+    StatusPanel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    StatusPanel1->setIndent(2);
+    StatusPanel1->setGeometry(0, 0, FormClientWidth, StatusBarHeight);
 
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setGeometry(80, 136, 249, 17);
@@ -265,8 +272,11 @@ void TForm1::Button1Click() {
     TConvertThread* const worker = new TConvertThread(*this);
     Worker_ = worker;
     connect(worker, &QThread::finished, this, [this, worker] { ConversionEnded(worker); }, Qt::QueuedConnection);
-    // Disabling the button moves the focus on; it comes back at the end.
+    // Disabling the focused button would move the focus on to the word list
+    // field, selecting its text; the window keeps it instead, and the button
+    // gets it back at the end.
     ButtonHadFocus_ = Button1->hasFocus();
+    if (ButtonHadFocus_) setFocus(Qt::OtherFocusReason);
     Button1->setEnabled(false);
     worker->start();
 }
@@ -315,6 +325,7 @@ void TForm1::StopConversion() {
     Worker_->wait();
 }
 
+// Closes the window; during a conversion only once the user agrees to stop it.
 void TForm1::closeEvent(QCloseEvent* event) {
     if (Worker_ != nullptr && !Worker_->isFinished()) {
         const QMessageBox::StandardButton answer =
@@ -331,11 +342,14 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+// Keeps the status bar and its panel along the bottom edge.
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     StatusBar1->setGeometry(0, height() - StatusBarHeight, width(), StatusBarHeight);
+    StatusPanel1->setGeometry(0, 0, width(), StatusBarHeight);
 }
 
+// Accepts a drag that names a local file.
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
     if (DraggedFileName(event->mimeData())) event->acceptProposedAction();
 }

@@ -51,6 +51,7 @@ signals:
     void ProgressChanged(int Percent);
 
 protected:
+    // Runs the conversion; keeps the error that ends it.
     void run() override;
 
 private:
@@ -58,6 +59,7 @@ private:
     // requested; the builder removes its temporary file on the way out.
     struct TStopRequest {};
 
+    // Throws TStopRequest once the window has asked the worker to stop.
     void StopIfRequested() const;
 
     // Taken in this order from the window's fields, in the platform's
@@ -95,9 +97,15 @@ public:
     QFileDialog* const OpenDialog1;
     QFileDialog* const SaveDialog1;
 
+    // Takes the word list from OpenDialog1; derives the dictionary name when
+    // none is given yet.
     void InputSelectButtonClick();
+    // Takes the dictionary name from SaveDialog1.
     void OutputSelectButtonClick();
+    // Puts the word list name, its extension replaced by "DAW", into
+    // OutputFileField.
     void SetOutputFilename();
+    // Starts a conversion on a worker, unless a name is missing.
     void Button1Click();
 
     // True from the press of Convert until the worker's end is handled.
@@ -125,7 +133,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Releases the finished worker; reports its error or enables Convert again.
     void ConversionEnded(TConvertThread* worker);
+    // Asks the running worker to stop and waits until it has.
     void StopConversion();
 
     // The worker of the running conversion; a child of the window.

@@ -126,6 +126,8 @@ private slots:
     void WholeConversion();
     void EmptyName_data();
     void EmptyName();
+    void StopMidway_data();
+    void StopMidway();
     void CloseWhileConverting_data();
     void CloseWhileConverting();
     void CloseWhenIdle();
@@ -148,7 +150,7 @@ void TConversionTest::WholeConversion() {
     QVERIFY(WriteBytes(Path("second.txt"), "Ab\r\nb\r\n"));
     TTestForm form;
     form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QTest::qWaitForWindowActive(&form));
 
     struct TRun {
         const char* WordList;
@@ -166,10 +168,13 @@ void TConversionTest::WholeConversion() {
         QTest::mouseClick(form.Button1, Qt::LeftButton);
         QVERIFY(form.IsConverting());
         QVERIFY(!form.Button1->isEnabled());
+        // The focus does not move on to a field, where typing would replace its text.
+        QCOMPARE(QApplication::focusWidget(), &form);
         // Later edits do not reach the running conversion.
         form.OutputFileField->setText(Path("elsewhere.DAW"));
         QTRY_VERIFY_WITH_TIMEOUT(!form.IsConverting(), ConversionTimeout);
         QVERIFY(form.Button1->isEnabled());
+        QVERIFY(form.Button1->hasFocus());
         QVERIFY(!QFile::exists(Path("elsewhere.DAW")));
 
         const QByteArray bytes = ReadBytes(Path("words.DAW"));
@@ -235,6 +240,48 @@ void TConversionTest::EmptyName() {
     QCOMPARE(form.StatusPanel1->text(), QString());
     QCOMPARE(Entries(Dir_->path()), before);
     QVERIFY(form.isVisible());
+}
+
+void TConversionTest::StopMidway_data() {
+    QTest::addColumn<QString>("stopAt");
+    QTest::addColumn<QByteArray>("expected");  // the dictionary afterwards
+    const QByteArray old("an older dictionary");
+    QTest::newRow("reading") << "cat" << old;
+    QTest::newRow("counting") << "Updating counts" << old;
+    QTest::newRow("combining") << "Combining nodes" << old;
+    // From here on the builder's temporary file exists.
+    QTest::newRow("file created") << "Writing dictionary" << old;
+    QTest::newRow("offsets") << "Computing offsets" << old;
+    QTest::newRow("writing") << "Writing nodes" << old;
+    // Too late: the dictionary is complete.
+    QTest::newRow("complete") << "Conversion complete."
+                              << QByteArray::fromHex("00000300" "00000A61" "00000F74" "00000373"
+                                                     "0000166F" "00000F67" "00000463" "00001264");
+}
+
+// A stop asked for at any point of a conversion ends it at the next
+// notification, leaving the dictionary as it was before and no temporary file.
+void TConversionTest::StopMidway() {
+    QFETCH(QString, stopAt);
+    QFETCH(QByteArray, expected);
+    QVERIFY(WriteBytes(Path("words.txt"), "cat\r\ncats\r\ndog\r\ndogs\r\n"));
+    QVERIFY(WriteBytes(Path("words.DAW"), "an older dictionary"));
+    TTestForm form;
+    form.InputFileField->setText(Path("words.txt"));
+    form.OutputFileField->setText(Path("words.DAW"));
+    TConvertThread worker(form);
+    QStringList seen;
+    // Runs on the worker, before the notification returns to the builder.
+    connect(&worker, &TConvertThread::StatusChanged, [&](const QString& text) {
+        seen.append(text);
+        if (text == stopAt) worker.requestInterruption();
+    });
+    worker.start();
+    QVERIFY(worker.wait(ConversionTimeout));
+    QVERIFY(!worker.FatalException());
+    QCOMPARE(seen.last(), stopAt);
+    QCOMPARE(ReadBytes(Path("words.DAW")).toHex(), expected.toHex());
+    QCOMPARE(Entries(Dir_->path()), QStringList({"words.DAW", "words.txt"}));
 }
 
 void TConversionTest::CloseWhileConverting_data() {

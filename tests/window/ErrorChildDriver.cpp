@@ -52,6 +52,7 @@ void Report(QMessageBox& box, TForm1& form) {
     Print("label", form.ProgressLabel->text());
     Print("bar", form.ProgressBar1->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
     Print("window", form.isEnabled() ? QStringLiteral("usable") : QStringLiteral("disabled"));
+    Print("convert", form.Button1->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
     Print("text", box.text());
     std::fflush(stdout);
 }

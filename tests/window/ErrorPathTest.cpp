@@ -98,6 +98,8 @@ void TErrorPathTest::ErrorBoxEndsTheProgram() {
     QCOMPARE(report.value(QStringLiteral("owner")), QStringLiteral("none"));
     QCOMPARE(report.value(QStringLiteral("modal")), QStringLiteral("no"));
     QCOMPARE(report.value(QStringLiteral("window")), QStringLiteral("usable"));
+    // No new conversion while the program is about to end.
+    QCOMPARE(report.value(QStringLiteral("convert")), QStringLiteral("disabled"));
     const QStringList lines = report.value(QStringLiteral("text")).split(u'\n');
     QCOMPARE(lines.size(), 3);
     const QString module = QFileInfo(QStringLiteral(WINDOW_ERROR_CHILD)).fileName();

@@ -101,10 +101,11 @@ void TFormTest::StatusBarHasOnePanel() {
     QCOMPARE(panels, QList<QWidget*>{form.StatusPanel1});
     QCOMPARE(form.StatusPanel1->objectName(), QStringLiteral("StatusPanel1"));
     QVERIFY(form.StatusPanel1->isVisible());
-    QVERIFY(form.StatusPanel1->width() >= form.StatusBar1->width() - 8);
+    QCOMPARE(form.StatusPanel1->geometry(), QRect(0, 0, 423, 17));
     // The bar stays at the bottom edge, spanning the window, when it is resized.
     form.resize(500, 300);
     QCOMPARE(form.StatusBar1->geometry(), QRect(0, 283, 500, 17));
+    QCOMPARE(form.StatusPanel1->geometry(), QRect(0, 0, 500, 17));
 }
 
 void TFormTest::TabOrder() {
