@@ -36,10 +36,12 @@ public:
     // Stops a conversion still running and waits for it.
     ~TConvertThread() override;
 
-    // Hands a status text on to the window. Called on the worker.
+    // Hands a status text on to the window. Called on the worker; once a
+    // stop is asked for, ends the conversion instead.
     void ShowStatus(const std::string& Text);
     // Hands a progress value on to the window unless it repeats the last one
-    // handed over. Called on the worker.
+    // handed over. Called on the worker; once a stop is asked for, ends the
+    // conversion instead.
     void ShowProgress(std::int32_t Percent);
 
     // The error that ended the conversion; empty after a finished or stopped
