@@ -250,7 +250,8 @@ public:
 private:
     void ReadWordList(const std::string& wordListName);
     void BuildBucket(TBucket& bucket);
-    void AddWord(TBucket& bucket, std::string_view word);
+    std::uint32_t AddWord(TBucket& bucket, std::string_view word);
+    void ReleaseBuildState(TBucket& bucket);
     std::uint32_t InsertChild(TBucket& bucket, std::uint32_t parent, std::uint8_t letter);
     void MakeChildTable(TBucket& bucket, std::uint32_t parent);
     void LayOutInPreorder(TBucket& bucket);
@@ -372,7 +373,8 @@ std::uint32_t TConversion::InsertChild(TBucket& bucket, std::uint32_t parent, st
 
 // Adds a word to its bucket's subtrie, letter by letter, keeping each list in
 // ascending order; walks only the part not shared with the previous word.
-void TConversion::AddWord(TBucket& bucket, std::string_view word) {
+// Returns the number of nodes added.
+std::uint32_t TConversion::AddWord(TBucket& bucket, std::string_view word) {
     const std::size_t nodesBefore = bucket.Nodes.size();
     if (bucket.Nodes.empty()) {
         bucket.Nodes.push_back(TDawgNode{bucket.Letter, false, 0, NoNode, NoNode});
@@ -410,7 +412,7 @@ void TConversion::AddWord(TBucket& bucket, std::string_view word) {
     TDawgNode& last = bucket.Nodes[bucket.PrevPath[length - 1]];
     if (last.EndOfWord) ++bucket.Duplicates;
     last.EndOfWord = true;
-    bucket.NewNodes.push_back(static_cast<std::uint32_t>(bucket.Nodes.size() - nodesBefore));
+    return static_cast<std::uint32_t>(bucket.Nodes.size() - nodesBefore);
 }
 
 // Builds one bucket's subtrie from its words, in the order they were read.
@@ -419,28 +421,34 @@ void TConversion::BuildBucket(TBucket& bucket) {
     std::string_view words = bucket.Words;
     while (!words.empty()) {
         const std::size_t end = words.find('\n');
-        AddWord(bucket, words.substr(0, end));
+        bucket.NewNodes.push_back(AddWord(bucket, words.substr(0, end)));
         words.remove_prefix(end + 1);
     }
+    ReleaseBuildState(bucket);
+}
+
+void TConversion::ReleaseBuildState(TBucket& bucket) {
     std::vector<std::unique_ptr<TChildTable>>().swap(bucket.ChildTables);
     std::string().swap(bucket.PrevWord);
     std::vector<std::uint32_t>().swap(bucket.PrevPath);
 }
 
-// Reads the word list into its buckets, builds their subtries, and then shows
-// the lines that the literal one-word-at-a-time reading would show: a line
-// whenever the node count before it is a multiple of 100. A failure while
-// reading comes after the lines read before it have been shown.
+// Reads the word list into its buckets and builds their subtries, showing a
+// line whenever the node count before it is a multiple of 100. A small list,
+// or one of unknown size such as a pipe, is built line by line as it is read.
+// A large one is read whole first, its buckets are built on several threads,
+// and then the lines are shown that line-by-line building would have shown;
+// a failure while reading then comes after the lines read before it.
 void TConversion::ReadWordList(const std::string& wordListName) {
     WordListName_ = wordListName;
     for (int letter = 0; letter < 256; ++letter) Buckets_[letter].Letter = static_cast<std::uint8_t>(letter);
     std::vector<std::uint8_t> wordBuckets;  // each word's bucket, in file order
     std::exception_ptr failure;
-    std::uint64_t size = 0;
+    bool lineByLine = true;
     try {
         MakeDawgIo::TTextReader reader;
         reader.Open(wordListName);
-        size = reader.SizeHint();
+        lineByLine = Threads_ <= 1 || reader.SizeHint() < (std::uint64_t{4} << 20);
         while (!reader.Eof()) {
             const MakeDawgIo::TLine line = reader.ReadLine();
             ++Stats_.LinesRead;
@@ -466,44 +474,48 @@ void TConversion::ReadWordList(const std::string& wordListName) {
                 Stats_.FirstNonLetterLine = Stats_.LinesRead;
                 Stats_.FirstNonLetterWord = std::string(line.Text);
             }
-            const std::uint8_t letter = FoldLetter(static_cast<std::uint8_t>(line.Text[0]));
-            wordBuckets.push_back(letter);
-            Buckets_[letter].Words.append(line.Text).push_back('\n');
+            TBucket& bucket = Buckets_[FoldLetter(static_cast<std::uint8_t>(line.Text[0]))];
+            if (lineByLine) {
+                if (NodeCount % 100 == 0) ShowStatus(std::string(line.Text));
+                NodeCount += AddWord(bucket, line.Text);
+            } else {
+                wordBuckets.push_back(bucket.Letter);
+                bucket.Words.append(line.Text).push_back('\n');
+            }
         }
         reader.Close();
     } catch (...) {
         failure = std::current_exception();
     }
 
-    // Largest buckets first, so that the threads finish together.
-    std::vector<TBucket*> order = UsedBuckets();
-    std::sort(order.begin(), order.end(), [](const TBucket* a, const TBucket* b) { return a->Words.size() > b->Words.size(); });
-    const unsigned threads = size < (std::uint64_t{4} << 20) ? 1 : Threads_;
-    RunTasks(order.size(), threads, [&](std::size_t i) { BuildBucket(*order[i]); }, [] {});
-
-    std::uint64_t total = 0;
-    for (const TBucket* bucket : order) {
-        total += bucket->Nodes.size();
-        Stats_.DuplicateWords += bucket->Duplicates;
+    if (lineByLine) {
+        for (TBucket& bucket : Buckets_) ReleaseBuildState(bucket);
+    } else {
+        // Largest buckets first, so that the threads finish together.
+        std::vector<TBucket*> order = UsedBuckets();
+        std::sort(order.begin(), order.end(),
+                  [](const TBucket* a, const TBucket* b) { return a->Words.size() > b->Words.size(); });
+        RunTasks(order.size(), Threads_, [&](std::size_t i) { BuildBucket(*order[i]); }, [] {});
+        std::array<std::size_t, 256> wordAt{};  // each bucket's next word
+        std::array<std::size_t, 256> countAt{};
+        for (const std::uint8_t letter : wordBuckets) {
+            TBucket& bucket = Buckets_[letter];
+            const std::size_t end = bucket.Words.find('\n', wordAt[letter]);
+            if (NodeCount % 100 == 0) ShowStatus(bucket.Words.substr(wordAt[letter], end - wordAt[letter]));
+            wordAt[letter] = end + 1;
+            NodeCount += bucket.NewNodes[countAt[letter]++];
+        }
+        for (TBucket& bucket : Buckets_) {
+            std::string().swap(bucket.Words);
+            std::vector<std::uint32_t>().swap(bucket.NewNodes);
+        }
     }
-    if (total > MaxNodes)
+    for (const TBucket& bucket : Buckets_) Stats_.DuplicateWords += bucket.Duplicates;
+    if (failure) std::rethrow_exception(failure);
+    // Each bucket keeps below the limit by itself; together they may not.
+    if (static_cast<std::uint64_t>(NodeCount) > MaxNodes)
         throw EConvertError("Word list too large: its letter trie needs more than " + std::to_string(MaxNodes) + " nodes",
                             WordListName_);
-
-    std::array<std::size_t, 256> wordAt{};  // each bucket's next word
-    std::array<std::size_t, 256> countAt{};
-    for (const std::uint8_t letter : wordBuckets) {
-        TBucket& bucket = Buckets_[letter];
-        const std::size_t end = bucket.Words.find('\n', wordAt[letter]);
-        if (NodeCount % 100 == 0) ShowStatus(bucket.Words.substr(wordAt[letter], end - wordAt[letter]));
-        wordAt[letter] = end + 1;
-        NodeCount += bucket.NewNodes[countAt[letter]++];
-    }
-    for (TBucket& bucket : Buckets_) {
-        std::string().swap(bucket.Words);
-        std::vector<std::uint32_t>().swap(bucket.NewNodes);
-    }
-    if (failure) std::rethrow_exception(failure);
     Stats_.TrieNodes = NodeCount;
 }
 
