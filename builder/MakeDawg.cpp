@@ -81,12 +81,11 @@ struct TClass {
     // The class of the representative's list's first node: where the chain
     // of the list that is stored for this class starts.
     std::uint32_t HeadClass;
-    // While classifying: (1 + preorder number) << 32 of the member furthest
-    // in preorder, the representative, plus the preorder number of the first
-    // node of its list, which tells copies of an equal list apart.
-    std::uint64_t Representative;
-
-    std::uint32_t Head() const { return static_cast<std::uint32_t>(Representative); }
+    // While classifying: 1 + the preorder number of the member furthest in
+    // preorder, the representative (0 for an id never handed out). Then the
+    // preorder number of the first node of the representative's list, which
+    // tells copies of an equal list apart.
+    std::uint32_t Head;
 };
 
 std::uint64_t HashKey(const TClassKey& key) {
@@ -103,19 +102,16 @@ struct TFreeDeleter {
 };
 
 // Open-addressing table of node classes, shared by the classifying threads:
-// the groups that the merge files equal nodes into. Sized once for the
-// largest possible number of classes (one per node); a slot is claimed by
-// compare-and-swap, so that each key gets exactly one class.
+// the groups that the merge files equal nodes into. Sized once, for 70% load
+// at the largest possible number of classes (one per node); a slot is
+// claimed by compare-and-swap, so that each key gets exactly one class.
 class TNodeBuckets {
 public:
-    TNodeBuckets(std::size_t maxClasses, TClass* classes) : Classes_(classes) {
-        std::size_t size = 1024;
-        while (size * 7 < maxClasses * 10) size *= 2;
+    TNodeBuckets(std::size_t maxClasses, TClass* classes)
+        : Classes_(classes), Size_(std::max<std::size_t>(1024, maxClasses / 7 * 10 + 16)) {
         // Zeroed pages straight from the system, touched only when used.
-        Slots_.reset(static_cast<std::uint32_t*>(std::calloc(size, sizeof(std::uint32_t))));
+        Slots_.reset(static_cast<std::uint32_t*>(std::calloc(Size_, sizeof(std::uint32_t))));
         if (!Slots_) throw std::bad_alloc();
-        Mask_ = size - 1;
-        Shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
     }
 
     // Class ids that one thread hands out, taken from the table in blocks so
@@ -128,10 +124,10 @@ public:
     static constexpr std::uint32_t IdBlockSize = 1024;
 
     // Returns the class of key, making one if there is none yet, and makes
-    // the node at preorder number node, first of its list at head, the
-    // class's representative if it lies further in preorder than the last.
-    std::uint32_t Intern(const TClassKey& key, std::uint32_t node, std::uint32_t head, TIdBlock& ids) {
-        std::size_t slot = static_cast<std::size_t>(HashKey(key) >> Shift_);
+    // the node at preorder number node the class's representative if it lies
+    // further in preorder than the one before.
+    std::uint32_t Intern(const TClassKey& key, std::uint32_t node, TIdBlock& ids) {
+        std::size_t slot = static_cast<std::size_t>((HashKey(key) >> 32) * Size_ >> 32);
         std::uint32_t id;
         for (;;) {
             std::atomic_ref<std::uint32_t> cell(Slots_.get()[slot]);
@@ -152,11 +148,11 @@ public:
             }
             while (id == Claimed) id = cell.load(std::memory_order_acquire);
             if (Classes_[id - 1].Key == key) break;
-            slot = (slot + 1) & Mask_;
+            if (++slot == Size_) slot = 0;
         }
-        const std::uint64_t mine = (std::uint64_t{node} + 1) << 32 | head;
-        std::atomic_ref<std::uint64_t> representative(Classes_[id - 1].Representative);
-        std::uint64_t current = representative.load(std::memory_order_relaxed);
+        const std::uint32_t mine = node + 1;
+        std::atomic_ref<std::uint32_t> representative(Classes_[id - 1].Head);
+        std::uint32_t current = representative.load(std::memory_order_relaxed);
         while (current < mine && !representative.compare_exchange_weak(current, mine, std::memory_order_relaxed)) {
         }
         return id;
@@ -167,8 +163,8 @@ public:
         for (; ids.Next != ids.End; ++ids.Next) Classes_[ids.Next - 1] = TClass{{0, 0, 0}, 0, 0};
     }
 
-    // The ids handed out so far, and those left unused among them (their
-    // Representative is 0).
+    // The ids handed out so far, those left unused among them included
+    // (their Head is 0).
     std::uint32_t Count() const { return Count_.load(); }
     // How many classes the ids can reach for a given number of nodes.
     static std::size_t Capacity(std::size_t nodes, std::size_t blocks) { return nodes + blocks * IdBlockSize; }
@@ -177,9 +173,8 @@ private:
     static constexpr std::uint32_t Claimed = 0xFFFFFFFFu;  // a slot whose class is being written
 
     TClass* Classes_;
+    std::size_t Size_;
     std::unique_ptr<std::uint32_t, TFreeDeleter> Slots_;
-    std::size_t Mask_ = 0;
-    unsigned Shift_ = 64;
     std::atomic<std::uint32_t> Count_{0};
 };
 
@@ -565,7 +560,7 @@ void TConversion::ClassifyBucket(TBucket& bucket, TNodeBuckets& buckets) {
         const TClassKey key{(n.Flags & HasChildFlag) != 0 ? NodeClass_[i + 1] : 0,
                             n.Next == NoNode ? 0 : NodeClass_[n.Next],
                             std::uint32_t{n.Letter} | ((n.Flags & EndOfWordFlag) != 0 ? 256u : 0u)};
-        NodeClass_[i] = buckets.Intern(key, i, n.Head, ids);
+        NodeClass_[i] = buckets.Intern(key, i, ids);
         if (++done == 4096) {
             Classified_.fetch_add(done, std::memory_order_relaxed);
             done = 0;
@@ -617,13 +612,17 @@ void TConversion::ComputeHeights() {
         const TClassKey key{(n.Flags & HasChildFlag) != 0 ? NodeClass_[node + 1] : 0,
                             n.Next == NoNode ? 0 : NodeClass_[n.Next],
                             std::uint32_t{n.Letter} | ((n.Flags & EndOfWordFlag) != 0 ? 256u : 0u)};
-        NodeClass_[node] = buckets.Intern(key, node, 0, ids);
+        NodeClass_[node] = buckets.Intern(key, node, ids);
         ProgressTick();
     }
     buckets.Release(ids);
     ClassCount_ = buckets.Count();
-    for (std::uint32_t id = 0; id < ClassCount_; ++id)
-        if (Classes_[id].Representative != 0) Classes_[id].HeadClass = NodeClass_[Classes_[id].Head()];
+    for (std::uint32_t id = 0; id < ClassCount_; ++id) {
+        TClass& nodeClass = Classes_[id];
+        if (nodeClass.Head == 0) continue;
+        nodeClass.Head = Preorder_[nodeClass.Head - 1].Head;
+        nodeClass.HeadClass = NodeClass_[nodeClass.Head];
+    }
     RootClass_ = used.empty() ? 0 : NodeClass_[0];
     Preorder_.reset();
     NodeClass_.reset();
@@ -644,7 +643,7 @@ void TConversion::NumberList(std::uint32_t headClass, std::uint32_t head) {
         const std::int64_t number = NextIndex++;
         // Numbers beyond the format's range are refused before anything uses
         // them; until then they need only stay non-negative.
-        if (Classes_[id - 1].Head() == head) Index_[id - 1] = static_cast<std::int32_t>(std::min<std::int64_t>(number, 0x7FFFFFFF));
+        if (Classes_[id - 1].Head == head) Index_[id - 1] = static_cast<std::int32_t>(std::min<std::int64_t>(number, 0x7FFFFFFF));
     }
     ListOrder_.push_back(headClass);
 }
@@ -670,7 +669,7 @@ void TConversion::ComputeOffsets(const std::string& dictionaryName) {
             if (child == 0 || Index_[child - 1] >= 0) continue;
             ProgressTick();
             const TClass& target = Classes_[child - 1];
-            NumberList(target.HeadClass, target.Head());
+            NumberList(target.HeadClass, target.Head);
             cursors.push_back(target.HeadClass);
         }
         NumberList(RootClass_, 0);
