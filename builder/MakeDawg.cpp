@@ -289,10 +289,14 @@ private:
     std::uint32_t ClassCount_ = 0;
     std::uint32_t RootClass_ = 0;
     // Set by ComputeOffsets: the record number of each class's representative
-    // (-1 until numbered), and the lists in the order they are written, as
+    // (-1 until numbered), and the lists in the order they are written, by
     // the class of their first node, the top-level list last.
     std::vector<std::int32_t> Index_;
-    std::vector<std::uint32_t> ListOrder_;
+    struct TStoredList {
+        std::uint32_t HeadClass;
+        std::uint32_t First;  // record number of its first node
+    };
+    std::vector<TStoredList> ListOrder_;
 };
 
 void TConversion::ProgressTick() {
@@ -639,13 +643,14 @@ void TConversion::CombineNodes() {
 // consecutive record numbers; a node of it that represents its class gives
 // the class its number.
 void TConversion::NumberList(std::uint32_t headClass, std::uint32_t head) {
+    const auto first = static_cast<std::uint32_t>(std::min<std::int64_t>(NextIndex, 0xFFFFFFFF));
     for (std::uint32_t id = headClass; id != 0; id = Classes_[id - 1].Key.NextClass) {
         const std::int64_t number = NextIndex++;
         // Numbers beyond the format's range are refused before anything uses
         // them; until then they need only stay non-negative.
         if (Classes_[id - 1].Head == head) Index_[id - 1] = static_cast<std::int32_t>(std::min<std::int64_t>(number, 0x7FFFFFFF));
     }
-    ListOrder_.push_back(headClass);
+    ListOrder_.push_back(TStoredList{headClass, first});
 }
 
 // Numbers the lists below the top-level list depth first, each when it is
@@ -697,17 +702,32 @@ std::uint32_t TConversion::WriteNodeRecord(std::uint32_t nodeClass) const {
 void TConversion::WriteNodes(MakeDawgIo::TDictionaryWriter& writer) {
     if (ListOrder_.empty()) return;
     ProgressTick();
-    std::array<std::uint8_t, 256 * DawgFormat::RecordSize> list{};
-    for (std::size_t i = 0; i < ListOrder_.size(); ++i) {
-        const bool isTopLevel = i + 1 == ListOrder_.size();
-        if (!isTopLevel) ProgressTick();
-        std::size_t used = 0;
-        for (std::uint32_t id = ListOrder_[i]; id != 0; id = Classes_[id - 1].Key.NextClass) {
-            DawgFormat::StoreRecord(WriteNodeRecord(id), list.data() + used);
-            used += DawgFormat::RecordSize;
+    // The records go into one buffer, filled by several threads, each list at
+    // its first record's number; the buffer is written in large pieces, with
+    // the ticks of the lists each piece completes.
+    constexpr std::size_t Size = DawgFormat::RecordSize;
+    std::vector<std::uint8_t> records(static_cast<std::size_t>(NextIndex - 1) * Size);
+    constexpr std::size_t ListsPerTask = 1 << 14;
+    const std::size_t tasks = (ListOrder_.size() + ListsPerTask - 1) / ListsPerTask;
+    RunTasks(tasks, records.size() < (std::size_t{4} << 20) ? 1 : Threads_, [&](std::size_t task) {
+        const std::size_t end = std::min(ListOrder_.size(), (task + 1) * ListsPerTask);
+        for (std::size_t i = task * ListsPerTask; i < end; ++i) {
+            std::uint8_t* out = records.data() + std::size_t{ListOrder_[i].First - 1} * Size;
+            for (std::uint32_t id = ListOrder_[i].HeadClass; id != 0; id = Classes_[id - 1].Key.NextClass, out += Size)
+                DawgFormat::StoreRecord(WriteNodeRecord(id), out);
         }
-        writer.Write(list.data(), used);
+    }, [] {});
+    constexpr std::size_t Piece = std::size_t{1} << 20;
+    std::size_t written = 0;
+    for (std::size_t i = 0; i + 1 < ListOrder_.size(); ++i) {
+        ProgressTick();
+        const std::size_t end = std::size_t{ListOrder_[i + 1].First - 1} * Size;
+        if (end - written >= Piece) {
+            writer.Write(records.data() + written, end - written);
+            written = end;
+        }
     }
+    writer.Write(records.data() + written, records.size() - written);
 }
 
 void TConversion::Run(const std::string& wordListName, const std::string& dictionaryName) {
