@@ -188,6 +188,65 @@ void TTextReader::Open(const std::string& fileName) {
     if (S_ISREG(info.st_mode) && info.st_size > 0) SizeHint_ = static_cast<std::uint64_t>(info.st_size);
 #endif
     Buffer_.resize(ReadBlockSize);
+    Data_ = Buffer_.data();
+}
+
+void TTextReader::OpenMemory(const unsigned char* data, std::size_t size, bool atStart) {
+    Data_ = data;
+    Pos_ = 0;
+    End_ = size;
+    FileDone_ = true;
+    AtStart_ = atStart;
+}
+
+void TTextReader::ReadAll(std::vector<unsigned char>& data) {
+    data.reserve(data.size() + static_cast<std::size_t>(SizeHint_) + 1);
+    for (;;) {
+        const std::size_t used = data.size();
+        data.resize(used + ReadBlockSize);
+        std::size_t got = 0;
+#ifdef _WIN32
+        DWORD n = 0;
+        if (!ReadFile(Handle_, data.data() + used, static_cast<DWORD>(ReadBlockSize), &n, nullptr) &&
+            GetLastError() != ERROR_BROKEN_PIPE) {
+            const int error = LastSystemError();
+            data.resize(used);
+            Raise(error, FileName_, TOperation::Other);
+        }
+        got = n;
+#else
+        ssize_t n;
+        do {
+            n = ::read(Handle_, data.data() + used, ReadBlockSize);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            const int error = errno;
+            data.resize(used);
+            Raise(error, FileName_, TOperation::Other);
+        }
+        got = static_cast<std::size_t>(n);
+#endif
+        data.resize(used + got);
+        if (got == 0) break;
+    }
+    FileDone_ = true;
+}
+
+std::size_t NextLineStart(const unsigned char* data, std::size_t size, std::size_t from) {
+    for (std::size_t i = from; i < size; ++i) {
+        if (data[i] == 10) return i + 1;
+        // A CR ends a line unless an LF follows, which then belongs to it.
+        if (data[i] == 13 && (i + 1 == size || data[i + 1] != 10)) return i + 1;
+    }
+    return size;
+}
+
+std::size_t CompleteLinesLength(const unsigned char* data, std::size_t size) {
+    // A CR as the very last byte is not complete: its LF might have followed.
+    for (std::size_t i = size; i-- > 0;) {
+        if (data[i] == 10 || (data[i] == 13 && i + 1 < size)) return i + 1;
+    }
+    return 0;
 }
 
 bool TTextReader::Fill() {
@@ -224,11 +283,11 @@ bool TTextReader::Eof() {
         AtStart_ = false;
         while (End_ < 3 && Fill()) {
         }
-        if (End_ >= 3 && Buffer_[0] == 0xEF && Buffer_[1] == 0xBB && Buffer_[2] == 0xBF) Pos_ = 3;
+        if (End_ >= 3 && Data_[0] == 0xEF && Data_[1] == 0xBB && Data_[2] == 0xBF) Pos_ = 3;
     }
     if (EndSeen_) return true;
     if (Pos_ == End_ && !Fill()) return true;
-    if (Buffer_[Pos_] == 26) EndSeen_ = true;
+    if (Data_[Pos_] == 26) EndSeen_ = true;
     return EndSeen_;
 }
 
@@ -242,20 +301,20 @@ TLine TTextReader::ReadLine() {
         std::size_t p = start;
         unsigned char b = 0;
         for (;;) {
-            p += FindSpecialByte(Buffer_.data() + p, End_ - p);
+            p += FindSpecialByte(Data_ + p, End_ - p);
             if (p == End_) break;
-            b = Buffer_[p];
+            b = Data_[p];
             if (b == 13 || b == 10 || b == 26) break;
             if (line.ControlChar < 0) line.ControlChar = b;
             ++p;
         }
         if (p == End_) {
-            LongLine_.append(reinterpret_cast<const char*>(Buffer_.data() + start), p - start);
+            LongLine_.append(reinterpret_cast<const char*>(Data_ + start), p - start);
             spans = true;
             Pos_ = End_;
             continue;
         }
-        const std::string_view text(reinterpret_cast<const char*>(Buffer_.data() + start), p - start);
+        const std::string_view text(reinterpret_cast<const char*>(Data_ + start), p - start);
         if (b == 26) {
             EndSeen_ = true;
             Pos_ = p;
@@ -270,11 +329,11 @@ TLine TTextReader::ReadLine() {
                     } else {
                         LongLine_.append(text);
                     }
-                    if (Fill() && Buffer_[Pos_] == 10) ++Pos_;
+                    if (Fill() && Data_[Pos_] == 10) ++Pos_;
                     line.Text = LongLine_;
                     return line;
                 }
-                if (Buffer_[Pos_] == 10) ++Pos_;
+                if (Data_[Pos_] == 10) ++Pos_;
             }
         }
         if (spans) {

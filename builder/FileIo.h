@@ -42,10 +42,18 @@ public:
     ~TTextReader();
 
     void Open(const std::string& fileName);
+    // Reads lines from bytes in memory instead of a file: a piece of a word
+    // list that starts at a line's start (atStart: the list's very start).
+    void OpenMemory(const unsigned char* data, std::size_t size, bool atStart);
+    // Appends the whole rest of the opened file to data; on a failure data
+    // holds what was read before it.
+    void ReadAll(std::vector<unsigned char>& data);
     // True when no byte is left or the next byte is 26. May read ahead.
     bool Eof();
     // Reads the next line; call only when Eof() is false.
     TLine ReadLine();
+    // True once byte 26 has ended the input.
+    bool EndMarkSeen() const { return EndSeen_; }
     void Close();
     // The file's size when known at opening, else 0; a hint for reserving memory.
     std::uint64_t SizeHint() const { return SizeHint_; }
@@ -62,10 +70,19 @@ private:
     bool FileDone_ = false;    // the system reported the end of the file
     std::uint64_t SizeHint_ = 0;
     std::vector<unsigned char> Buffer_;
+    const unsigned char* Data_ = nullptr;  // the bytes read from: Buffer_, or memory
     std::size_t Pos_ = 0;
     std::size_t End_ = 0;
     std::string LongLine_;     // a line that spans buffer refills
 };
+
+// Returns the start of the first line that begins at or after from: a
+// place to cut a word list into pieces that TTextReader reads alike.
+std::size_t NextLineStart(const unsigned char* data, std::size_t size, std::size_t from);
+// Returns the length of the longest start of data that ends with a complete
+// line end: the lines that reading line by line would have returned had the
+// input failed right after data.
+std::size_t CompleteLinesLength(const unsigned char* data, std::size_t size);
 
 // Writes the dictionary through a temporary file in the target's folder and
 // moves it over the target once it is complete (Commit). Until then, and if

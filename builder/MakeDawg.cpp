@@ -186,7 +186,7 @@ bool IsLetter(std::uint8_t folded) { return folded >= 'a' && folded <= 'z'; }
 // thread, since no node is shared between them.
 struct TBucket {
     std::uint8_t Letter = 0;
-    std::string Words;                    // the words as read, each ended by '\n'
+    std::vector<std::string_view> Parts;  // the words as read, each ended by '\n'
     std::vector<TDawgNode> Nodes;         // Nodes[0] is the top-level node
     std::vector<std::uint32_t> NewNodes;  // the nodes each word added, in order
     std::vector<std::unique_ptr<TChildTable>> ChildTables;
@@ -236,6 +236,70 @@ void RunTasks(std::size_t count, unsigned threads, TTask task, TIdle idle) {
     if (failure) std::rethrow_exception(failure);
 }
 
+// What reading a stretch of lines saw; line numbers count from its start.
+struct TLineTally {
+    std::int64_t Lines = 0;
+    std::int64_t EmptyLines = 0;
+    std::int64_t Words = 0;
+    std::int64_t Longest = 0;
+    std::int64_t FirstNonLetterLine = 0;
+    std::string FirstNonLetterWord;
+    std::int64_t ControlLine = 0;  // the line with a control character, 0 if none
+    int ControlChar = -1;
+
+    // Counts a line; true when it holds a word to add, false for an empty
+    // line or one with a control character (after which reading stops).
+    bool Take(const MakeDawgIo::TLine& line) {
+        ++Lines;
+        if (line.ControlChar >= 0) {
+            ControlLine = Lines;
+            ControlChar = line.ControlChar;
+            return false;
+        }
+        if (line.Text.empty()) {
+            ++EmptyLines;
+            return false;
+        }
+        ++Words;
+        Longest = std::max<std::int64_t>(Longest, static_cast<std::int64_t>(line.Text.size()));
+        // The builder counts such words; only the first is looked for here.
+        if (FirstNonLetterLine == 0 && std::any_of(line.Text.begin(), line.Text.end(), [](char c) {
+                return !IsLetter(FoldLetter(static_cast<std::uint8_t>(c)));
+            })) {
+            FirstNonLetterLine = Lines;
+            FirstNonLetterWord = std::string(line.Text);
+        }
+        return true;
+    }
+
+    // Adds the tally of the lines that follow.
+    void Append(const TLineTally& later) {
+        if (FirstNonLetterLine == 0 && later.FirstNonLetterLine != 0) {
+            FirstNonLetterLine = Lines + later.FirstNonLetterLine;
+            FirstNonLetterWord = later.FirstNonLetterWord;
+        }
+        if (later.ControlLine != 0) {
+            ControlLine = Lines + later.ControlLine;
+            ControlChar = later.ControlChar;
+        }
+        Lines += later.Lines;
+        EmptyLines += later.EmptyLines;
+        Words += later.Words;
+        Longest = std::max(Longest, later.Longest);
+    }
+};
+
+// A piece of a word list read whole, split into lines by its own thread: its
+// words by bucket, and the bucket of each word in order.
+struct TPiece {
+    std::size_t Begin = 0;
+    std::size_t End = 0;
+    TLineTally Tally;
+    bool EndMark = false;  // byte 26 ended the input within the piece
+    std::array<std::string, 256> Words;  // each ended by '\n'
+    std::vector<std::uint8_t> Order;
+};
+
 // One conversion: the trie, the merge results and the progress of the phase
 // under way. Made fresh for every run, so runs never share state.
 class TConversion {
@@ -251,6 +315,7 @@ public:
 
 private:
     void ReadWordList(const std::string& wordListName);
+    void ReadWhole(MakeDawgIo::TTextReader& reader, TLineTally& tally, std::exception_ptr& failure);
     void BuildBucket(TBucket& bucket);
     std::uint32_t AddWord(TBucket& bucket, std::string_view word);
     void ReleaseBuildState(TBucket& bucket);
@@ -319,7 +384,7 @@ void TConversion::ProgressTicksUpTo(std::int64_t count) {
 std::vector<TBucket*> TConversion::UsedBuckets() {
     std::vector<TBucket*> used;
     for (TBucket& bucket : Buckets_)
-        if (!bucket.Words.empty() || !bucket.Nodes.empty()) used.push_back(&bucket);
+        if (!bucket.Nodes.empty()) used.push_back(&bucket);
     return used;
 }
 
@@ -430,12 +495,15 @@ std::uint32_t TConversion::AddWord(TBucket& bucket, std::string_view word) {
 
 // Builds one bucket's subtrie from its words, in the order they were read.
 void TConversion::BuildBucket(TBucket& bucket) {
-    bucket.Nodes.reserve(bucket.Words.size());
-    std::string_view words = bucket.Words;
-    while (!words.empty()) {
-        const std::size_t end = words.find('\n');
-        bucket.NewNodes.push_back(AddWord(bucket, words.substr(0, end)));
-        words.remove_prefix(end + 1);
+    std::size_t bytes = 0;
+    for (const std::string_view part : bucket.Parts) bytes += part.size();
+    bucket.Nodes.reserve(bytes);
+    for (std::string_view words : bucket.Parts) {
+        while (!words.empty()) {
+            const std::size_t end = words.find('\n');
+            bucket.NewNodes.push_back(AddWord(bucket, words.substr(0, end)));
+            words.remove_prefix(end + 1);
+        }
     }
     ReleaseBuildState(bucket);
 }
@@ -449,81 +517,53 @@ void TConversion::ReleaseBuildState(TBucket& bucket) {
 // Reads the word list into its buckets and builds their subtries, showing a
 // line whenever the node count before it is a multiple of 100. A small list,
 // or one of unknown size such as a pipe, is built line by line as it is read.
-// A large one is read whole first, its buckets are built on several threads,
-// and then the lines are shown that line-by-line building would have shown;
-// a failure while reading then comes after the lines read before it.
+// A large one is read whole first and split into lines and built on several
+// threads, and then the lines are shown that line-by-line building would have
+// shown; a failure while reading then comes after the lines read before it.
 void TConversion::ReadWordList(const std::string& wordListName) {
     WordListName_ = wordListName;
     for (int letter = 0; letter < 256; ++letter) Buckets_[letter].Letter = static_cast<std::uint8_t>(letter);
-    std::vector<std::uint8_t> wordBuckets;  // each word's bucket, in file order
+    TLineTally tally;
     std::exception_ptr failure;
-    bool lineByLine = true;
-    try {
+    {
         MakeDawgIo::TTextReader reader;
         reader.Open(wordListName);
-        lineByLine = Threads_ <= 1 || reader.SizeHint() < ParallelFrom_ || reader.SizeHint() == 0;
-        while (!reader.Eof()) {
-            const MakeDawgIo::TLine line = reader.ReadLine();
-            ++Stats_.LinesRead;
-            if (line.ControlChar >= 0) {
-                char message[96];
-                std::snprintf(message, sizeof message,
-                              "Line %lld of the word list contains the control character 0x%02X",
-                              static_cast<long long>(Stats_.LinesRead), static_cast<unsigned>(line.ControlChar));
-                throw EConvertError(message, wordListName);
+        if (Threads_ <= 1 || reader.SizeHint() < ParallelFrom_ || reader.SizeHint() == 0) {
+            try {
+                while (!reader.Eof()) {
+                    const MakeDawgIo::TLine line = reader.ReadLine();
+                    if (!tally.Take(line)) {
+                        if (tally.ControlLine != 0) break;
+                        continue;
+                    }
+                    if (NodeCount % 100 == 0) ShowStatus(std::string(line.Text));
+                    NodeCount += AddWord(Buckets_[FoldLetter(static_cast<std::uint8_t>(line.Text[0]))], line.Text);
+                }
+                if (tally.ControlLine == 0) reader.Close();
+            } catch (...) {
+                failure = std::current_exception();
             }
-            if (line.Text.empty()) {
-                ++Stats_.EmptyLines;
-                continue;
-            }
-            ++Stats_.WordsAdded;
-            Stats_.LongestWord = std::max<std::int64_t>(Stats_.LongestWord, static_cast<std::int64_t>(line.Text.size()));
-            // The builder counts such words; only the first is looked for here.
-            if (Stats_.FirstNonLetterLine == 0 &&
-                std::any_of(line.Text.begin(), line.Text.end(),
-                            [](char c) { return !IsLetter(FoldLetter(static_cast<std::uint8_t>(c))); })) {
-                Stats_.FirstNonLetterLine = Stats_.LinesRead;
-                Stats_.FirstNonLetterWord = std::string(line.Text);
-            }
-            TBucket& bucket = Buckets_[FoldLetter(static_cast<std::uint8_t>(line.Text[0]))];
-            if (lineByLine) {
-                if (NodeCount % 100 == 0) ShowStatus(std::string(line.Text));
-                NodeCount += AddWord(bucket, line.Text);
-            } else {
-                wordBuckets.push_back(bucket.Letter);
-                bucket.Words.append(line.Text).push_back('\n');
-            }
-        }
-        reader.Close();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-
-    if (lineByLine) {
-        for (TBucket& bucket : Buckets_) ReleaseBuildState(bucket);
-    } else {
-        // Largest buckets first, so that the threads finish together.
-        std::vector<TBucket*> order = UsedBuckets();
-        std::sort(order.begin(), order.end(),
-                  [](const TBucket* a, const TBucket* b) { return a->Words.size() > b->Words.size(); });
-        RunTasks(order.size(), Threads_, [&](std::size_t i) { BuildBucket(*order[i]); }, [] {});
-        std::array<std::size_t, 256> wordAt{};  // each bucket's next word
-        std::array<std::size_t, 256> countAt{};
-        for (const std::uint8_t letter : wordBuckets) {
-            TBucket& bucket = Buckets_[letter];
-            const std::size_t end = bucket.Words.find('\n', wordAt[letter]);
-            if (NodeCount % 100 == 0) ShowStatus(bucket.Words.substr(wordAt[letter], end - wordAt[letter]));
-            wordAt[letter] = end + 1;
-            NodeCount += bucket.NewNodes[countAt[letter]++];
-        }
-        for (TBucket& bucket : Buckets_) {
-            std::string().swap(bucket.Words);
-            std::vector<std::uint32_t>().swap(bucket.NewNodes);
+            for (TBucket& bucket : Buckets_) ReleaseBuildState(bucket);
+        } else {
+            ReadWhole(reader, tally, failure);
         }
     }
+    Stats_.LinesRead = tally.Lines;
+    Stats_.EmptyLines = tally.EmptyLines;
+    Stats_.WordsAdded = tally.Words;
+    Stats_.LongestWord = tally.Longest;
+    Stats_.FirstNonLetterLine = tally.FirstNonLetterLine;
+    Stats_.FirstNonLetterWord = tally.FirstNonLetterWord;
     for (const TBucket& bucket : Buckets_) {
         Stats_.DuplicateWords += bucket.Duplicates;
         Stats_.NonLetterWords += bucket.NonLetterWords;
+    }
+    // A control character comes before any failure to read further.
+    if (tally.ControlLine != 0) {
+        char message[96];
+        std::snprintf(message, sizeof message, "Line %lld of the word list contains the control character 0x%02X",
+                      static_cast<long long>(tally.ControlLine), static_cast<unsigned>(tally.ControlChar));
+        throw EConvertError(message, wordListName);
     }
     if (failure) std::rethrow_exception(failure);
     // Each bucket keeps below the limit by itself; together they may not.
@@ -531,6 +571,93 @@ void TConversion::ReadWordList(const std::string& wordListName) {
         throw EConvertError("Word list too large: its letter trie needs more than " + std::to_string(MaxNodes) + " nodes",
                             WordListName_);
     Stats_.TrieNodes = NodeCount;
+}
+
+// Reads the opened word list whole, splits it into lines in pieces on several
+// threads, builds the buckets, and shows the lines in their order. After a
+// failure to read, the lines complete before it are taken, as line-by-line
+// reading would have taken them, and failure holds the error.
+void TConversion::ReadWhole(MakeDawgIo::TTextReader& reader, TLineTally& tally, std::exception_ptr& failure) {
+    std::vector<unsigned char> data;
+    try {
+        reader.ReadAll(data);
+    } catch (...) {
+        failure = std::current_exception();
+        data.resize(MakeDawgIo::CompleteLinesLength(data.data(), data.size()));
+    }
+
+    const std::size_t count = data.size() < ParallelFrom_ ? 1 : std::size_t{Threads_} * 4;
+    std::vector<TPiece> pieces(count);
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        pieces[i].Begin = begin;
+        begin = i + 1 == count ? data.size()
+                               : std::max(begin, MakeDawgIo::NextLineStart(data.data(), data.size(), data.size() / count * (i + 1)));
+        pieces[i].End = begin;
+    }
+    RunTasks(count, Threads_, [&](std::size_t i) {
+        TPiece& piece = pieces[i];
+        MakeDawgIo::TTextReader lines;
+        lines.OpenMemory(data.data() + piece.Begin, piece.End - piece.Begin, piece.Begin == 0);
+        while (!lines.Eof()) {
+            const MakeDawgIo::TLine line = lines.ReadLine();
+            if (!piece.Tally.Take(line)) {
+                if (piece.Tally.ControlLine != 0) return;
+                continue;
+            }
+            const std::uint8_t letter = FoldLetter(static_cast<std::uint8_t>(line.Text[0]));
+            piece.Order.push_back(letter);
+            piece.Words[letter].append(line.Text).push_back('\n');
+        }
+        piece.EndMark = lines.EndMarkSeen();
+    }, [] {});
+    // Only the pieces up to the first that ends the input count.
+    std::size_t used = 0;
+    while (used < count) {
+        const TPiece& piece = pieces[used++];
+        tally.Append(piece.Tally);
+        if (piece.EndMark || piece.Tally.ControlLine != 0) break;
+    }
+    pieces.resize(used);
+    std::vector<unsigned char>().swap(data);
+    if (tally.ControlLine == 0 && !failure) {
+        try {
+            reader.Close();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+
+    for (TPiece& piece : pieces)
+        for (int letter = 0; letter < 256; ++letter)
+            if (!piece.Words[letter].empty()) Buckets_[letter].Parts.push_back(piece.Words[letter]);
+    // Largest buckets first, so that the threads finish together.
+    std::vector<TBucket*> order;
+    for (TBucket& bucket : Buckets_)
+        if (!bucket.Parts.empty()) order.push_back(&bucket);
+    const auto size = [](const TBucket* bucket) {
+        std::size_t bytes = 0;
+        for (const std::string_view part : bucket->Parts) bytes += part.size();
+        return bytes;
+    };
+    std::sort(order.begin(), order.end(), [&](const TBucket* a, const TBucket* b) { return size(a) > size(b); });
+    RunTasks(order.size(), Threads_, [&](std::size_t i) { BuildBucket(*order[i]); }, [] {});
+
+    std::array<std::size_t, 256> countAt{};  // each bucket's next word
+    for (const TPiece& piece : pieces) {
+        std::array<std::size_t, 256> wordAt{};
+        for (const std::uint8_t letter : piece.Order) {
+            const std::string& words = piece.Words[letter];
+            const std::size_t end = words.find('\n', wordAt[letter]);
+            if (NodeCount % 100 == 0) ShowStatus(words.substr(wordAt[letter], end - wordAt[letter]));
+            wordAt[letter] = end + 1;
+            NodeCount += Buckets_[letter].NewNodes[countAt[letter]++];
+        }
+    }
+    for (TBucket& bucket : Buckets_) {
+        std::vector<std::string_view>().swap(bucket.Parts);
+        std::vector<std::uint32_t>().swap(bucket.NewNodes);
+    }
 }
 
 // Lays a bucket's subtrie out again in preorder (a node, its subtree, then
