@@ -199,7 +199,7 @@ void TTextReader::OpenMemory(const unsigned char* data, std::size_t size, bool a
     AtStart_ = atStart;
 }
 
-void TTextReader::ReadAll(std::vector<unsigned char>& data) {
+void TTextReader::ReadAll(TByteBuffer& data) {
     data.reserve(data.size() + static_cast<std::size_t>(SizeHint_) + 1);
     for (;;) {
         const std::size_t used = data.size();

@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "MakeDawg.h"
+#include "PageAllocator.h"
 
 namespace MakeDawgIo {
+
+// Bytes of a whole word list.
+using TByteBuffer = std::vector<unsigned char, MakeDawgMemory::TPageAllocator<unsigned char>>;
 
 #ifdef _WIN32
 using THandle = void*;
@@ -47,7 +51,7 @@ public:
     void OpenMemory(const unsigned char* data, std::size_t size, bool atStart);
     // Appends the whole rest of the opened file to data; on a failure data
     // holds what was read before it.
-    void ReadAll(std::vector<unsigned char>& data);
+    void ReadAll(TByteBuffer& data);
     // True when no byte is left or the next byte is 26. May read ahead.
     bool Eof();
     // Reads the next line; call only when Eof() is false.

@@ -21,8 +21,14 @@
 #include "BuildOptions.h"
 #include "DawgFormat.h"
 #include "FileIo.h"
+#include "PageAllocator.h"
 
 namespace {
+
+using MakeDawgMemory::TPageAllocator;
+using MakeDawgMemory::TPageArray;
+template <typename T>
+using TPageVector = std::vector<T, TPageAllocator<T>>;
 
 constexpr std::uint32_t NoNode = 0xFFFFFFFFu;
 // Node indices stay below NoNode.
@@ -97,10 +103,6 @@ std::uint64_t HashKey(const TClassKey& key) {
     return x;
 }
 
-struct TFreeDeleter {
-    void operator()(void* memory) const { std::free(memory); }
-};
-
 // Open-addressing table of node classes, shared by the classifying threads:
 // the groups that the merge files equal nodes into. Sized once, for 70% load
 // at the largest possible number of classes (one per node); a slot is
@@ -109,9 +111,7 @@ class TNodeBuckets {
 public:
     TNodeBuckets(std::size_t maxClasses, TClass* classes)
         : Classes_(classes), Size_(std::max<std::size_t>(1024, maxClasses / 7 * 10 + 16)) {
-        // Zeroed pages straight from the system, touched only when used.
-        Slots_.reset(static_cast<std::uint32_t*>(std::calloc(Size_, sizeof(std::uint32_t))));
-        if (!Slots_) throw std::bad_alloc();
+        Slots_.assign(Size_, 0);
     }
 
     // Class ids that one thread hands out, taken from the table in blocks so
@@ -130,7 +130,7 @@ public:
         std::size_t slot = static_cast<std::size_t>((HashKey(key) >> 32) * Size_ >> 32);
         std::uint32_t id;
         for (;;) {
-            std::atomic_ref<std::uint32_t> cell(Slots_.get()[slot]);
+            std::atomic_ref<std::uint32_t> cell(Slots_[slot]);
             id = cell.load(std::memory_order_acquire);
             if (id == 0) {
                 std::uint32_t expected = 0;
@@ -174,7 +174,7 @@ private:
 
     TClass* Classes_;
     std::size_t Size_;
-    std::unique_ptr<std::uint32_t, TFreeDeleter> Slots_;
+    TPageVector<std::uint32_t> Slots_;
     std::atomic<std::uint32_t> Count_{0};
 };
 
@@ -187,8 +187,8 @@ bool IsLetter(std::uint8_t folded) { return folded >= 'a' && folded <= 'z'; }
 struct TBucket {
     std::uint8_t Letter = 0;
     std::vector<std::string_view> Parts;  // the words as read, each ended by '\n'
-    std::vector<TDawgNode> Nodes;         // Nodes[0] is the top-level node
-    std::vector<std::uint32_t> NewNodes;  // the nodes each word added, in order
+    TPageVector<TDawgNode> Nodes;         // Nodes[0] is the top-level node
+    TPageVector<std::uint32_t> NewNodes;  // the nodes each word added, in order
     std::vector<std::unique_ptr<TChildTable>> ChildTables;
     std::string PrevWord;                 // the previous word, folded
     std::vector<std::uint32_t> PrevPath;  // the nodes spelling it
@@ -296,7 +296,7 @@ struct TPiece {
     std::size_t End = 0;
     TLineTally Tally;
     bool EndMark = false;  // byte 26 ended the input within the piece
-    std::array<std::string, 256> Words;  // each ended by '\n'
+    std::array<std::basic_string<char, std::char_traits<char>, TPageAllocator<char>>, 256> Words;  // each ended by '\n'
     std::vector<std::uint8_t> Order;
 };
 
@@ -354,22 +354,22 @@ private:
 
     // The trie in preorder, made by LayOutInPreorder for ComputeHeights, and
     // the class of each of its nodes.
-    std::unique_ptr<TPreorderNode[]> Preorder_;
-    std::unique_ptr<std::uint32_t[]> NodeClass_;
+    TPageArray<TPreorderNode> Preorder_;
+    TPageArray<std::uint32_t> NodeClass_;
     std::atomic<std::int64_t> Classified_{0};
     // Set by ComputeHeights: the classes, and the top-level list's.
-    std::unique_ptr<TClass[]> Classes_;
+    TPageArray<TClass> Classes_;
     std::uint32_t ClassCount_ = 0;
     std::uint32_t RootClass_ = 0;
     // Set by ComputeOffsets: the record number of each class's representative
     // (-1 until numbered), and the lists in the order they are written, by
     // the class of their first node, the top-level list last.
-    std::vector<std::int32_t> Index_;
+    TPageVector<std::int32_t> Index_;
     struct TStoredList {
         std::uint32_t HeadClass;
         std::uint32_t First;  // record number of its first node
     };
-    std::vector<TStoredList> ListOrder_;
+    TPageVector<TStoredList> ListOrder_;
 };
 
 void TConversion::ProgressTick() {
@@ -404,7 +404,7 @@ void TConversion::MakeChildTable(TBucket& bucket, std::uint32_t parent) {
 // Finds the child of parent that carries letter, or puts a new one into the
 // list at its place in letter order.
 std::uint32_t TConversion::InsertChild(TBucket& bucket, std::uint32_t parent, std::uint8_t letter) {
-    std::vector<TDawgNode>& nodes = bucket.Nodes;
+    TPageVector<TDawgNode>& nodes = bucket.Nodes;
     const auto newNode = [&](std::uint32_t next) {
         if (nodes.size() >= MaxNodes)
             throw EConvertError("Word list too large: its letter trie needs more than " + std::to_string(MaxNodes) +
@@ -578,7 +578,7 @@ void TConversion::ReadWordList(const std::string& wordListName) {
 // failure to read, the lines complete before it are taken, as line-by-line
 // reading would have taken them, and failure holds the error.
 void TConversion::ReadWhole(MakeDawgIo::TTextReader& reader, TLineTally& tally, std::exception_ptr& failure) {
-    std::vector<unsigned char> data;
+    MakeDawgIo::TByteBuffer data;
     try {
         reader.ReadAll(data);
     } catch (...) {
@@ -619,7 +619,7 @@ void TConversion::ReadWhole(MakeDawgIo::TTextReader& reader, TLineTally& tally, 
         if (piece.EndMark || piece.Tally.ControlLine != 0) break;
     }
     pieces.resize(used);
-    std::vector<unsigned char>().swap(data);
+    MakeDawgIo::TByteBuffer().swap(data);
     if (tally.ControlLine == 0 && !failure) {
         try {
             reader.Close();
@@ -647,16 +647,16 @@ void TConversion::ReadWhole(MakeDawgIo::TTextReader& reader, TLineTally& tally, 
     for (const TPiece& piece : pieces) {
         std::array<std::size_t, 256> wordAt{};
         for (const std::uint8_t letter : piece.Order) {
-            const std::string& words = piece.Words[letter];
+            const std::string_view words = piece.Words[letter];
             const std::size_t end = words.find('\n', wordAt[letter]);
-            if (NodeCount % 100 == 0) ShowStatus(words.substr(wordAt[letter], end - wordAt[letter]));
+            if (NodeCount % 100 == 0) ShowStatus(std::string(words.substr(wordAt[letter], end - wordAt[letter])));
             wordAt[letter] = end + 1;
             NodeCount += Buckets_[letter].NewNodes[countAt[letter]++];
         }
     }
     for (TBucket& bucket : Buckets_) {
         std::vector<std::string_view>().swap(bucket.Parts);
-        std::vector<std::uint32_t>().swap(bucket.NewNodes);
+        TPageVector<std::uint32_t>().swap(bucket.NewNodes);
     }
 }
 
@@ -670,7 +670,7 @@ void TConversion::LayOutInPreorder(TBucket& bucket) {
         std::uint32_t Head;      // the list's first node, in preorder
         std::uint32_t Previous;  // the list's last node laid out so far
     };
-    const std::vector<TDawgNode>& nodes = bucket.Nodes;
+    const TPageVector<TDawgNode>& nodes = bucket.Nodes;
     std::vector<TFrame> frames;
     std::uint32_t next = bucket.Start + 1;
     if (nodes[0].Child != NoNode) frames.push_back({nodes[0].Child, next, NoNode});
@@ -690,7 +690,7 @@ void TConversion::LayOutInPreorder(TBucket& bucket) {
         frame.Cursor = n.Next;
         if (n.Child != NoNode) frames.push_back({n.Child, id + 1, NoNode});
     }
-    std::vector<TDawgNode>().swap(bucket.Nodes);
+    TPageVector<TDawgNode>().swap(bucket.Nodes);
 }
 
 // Classifies the nodes below a bucket's top-level node, last to first in
@@ -732,12 +732,12 @@ void TConversion::ComputeHeights() {
         start += static_cast<std::uint32_t>(bucket->Nodes.size());
     }
     const auto count = static_cast<std::size_t>(NodeCount);
-    Preorder_ = std::make_unique_for_overwrite<TPreorderNode[]>(count);
-    NodeClass_ = std::make_unique_for_overwrite<std::uint32_t[]>(count);
+    Preorder_ = TPageArray<TPreorderNode>(count);
+    NodeClass_ = TPageArray<std::uint32_t>(count);
     // At most one class per node, and ids left unused at the end of each
     // bucket's blocks; pages never used cost nothing.
-    Classes_ = std::make_unique_for_overwrite<TClass[]>(TNodeBuckets::Capacity(count, used.size() + 1));
-    TNodeBuckets buckets(count, Classes_.get());
+    Classes_ = TPageArray<TClass>(TNodeBuckets::Capacity(count, used.size() + 1));
+    TNodeBuckets buckets(count, Classes_.Get());
     for (std::size_t i = 0; i < used.size(); ++i) {
         const TDawgNode& top = used[i]->Nodes[0];
         Preorder_[used[i]->Start] = TPreorderNode{i + 1 < used.size() ? used[i + 1]->Start : NoNode, 0, top.Letter,
@@ -770,8 +770,8 @@ void TConversion::ComputeHeights() {
         nodeClass.HeadClass = NodeClass_[nodeClass.Head];
     }
     RootClass_ = used.empty() ? 0 : NodeClass_[0];
-    Preorder_.reset();
-    NodeClass_.reset();
+    Preorder_.Reset();
+    NodeClass_.Reset();
 }
 
 // Reports the merge's 432 bucket slots. The groups of equal nodes and their
@@ -848,7 +848,7 @@ void TConversion::WriteNodes(MakeDawgIo::TDictionaryWriter& writer) {
     // its first record's number; the buffer is written in large pieces, with
     // the ticks of the lists each piece completes.
     constexpr std::size_t Size = DawgFormat::RecordSize;
-    std::vector<std::uint8_t> records(static_cast<std::size_t>(NextIndex - 1) * Size);
+    TPageVector<std::uint8_t> records(static_cast<std::size_t>(NextIndex - 1) * Size);
     constexpr std::size_t ListsPerTask = 1 << 14;
     const std::size_t tasks = (ListOrder_.size() + ListsPerTask - 1) / ListsPerTask;
     RunTasks(tasks, records.size() < ParallelFrom_ ? 1 : Threads_, [&](std::size_t task) {
