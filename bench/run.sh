@@ -112,7 +112,9 @@ measure() {
         note "  $tool failed (see $log)"
         median="failed"
     fi
-    peak=$( { /usr/bin/time -f %M -o "$out/$slug.peak" "$@" >/dev/null 2>&1 || true; } && tail -n 1 "$out/$slug.peak")
+    rm -f "$out/$slug.peak"
+    peak=$( { /usr/bin/time -f %M -o "$out/$slug.peak" "$@" >/dev/null 2>&1 || true; } &&
+        tail -n 1 "$out/$slug.peak" 2>/dev/null || echo -)
     [ "$output" != "-" ] && [ -f "$output" ] && bytes=$(stat -c %s "$output")
     note "  $tool: median $median s, peak $peak KiB"
     printf '%s\t%s\t%s\t%s\t%s\n' "$tool" "$timed" "$median" "$peak" "$bytes" >>"$rows"
