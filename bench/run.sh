@@ -1,0 +1,295 @@
+#!/usr/bin/env bash
+# Times makedawg beside general automaton builders (dawgdic, marisa, fst) and
+# two floors on large word lists; prints one markdown table per input and
+# writes them to bench/results.md.
+#
+# Usage: bash bench/run.sh
+#   BUILD_DIR  build and scratch folder (default: build-bench)
+#   RUNS       timed runs per tool and input (default: 5, after one warm-up)
+#   MAX_LOAD   if set, wait up to 10 minutes for the 1-minute load average
+#              to drop below it before measuring
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${BUILD_DIR:-$root/build-bench}
+runs=${RUNS:-5}
+dict=/usr/share/dict
+inputs=$build/inputs
+out=$build/out
+log=$build/bench.log
+results=$root/bench/results.md
+seed1m=1
+seed5m=5
+
+mkdir -p "$inputs" "$out"
+: >"$log"
+
+note() { printf '%s\n' "$*" >&2; }
+
+# Installs the Debian packages that are missing; one that fails to install is
+# reported and its peer skipped later, not fatal.
+install_missing() {
+    local wanted=(g++ cmake ninja-build libbenchmark-dev time hyperfine
+        dawgdic-tools marisa librust-fst-dev cargo rustc
+        wamerican-insane wbritish-insane wpolish wfrench wngerman wspanish
+        witalian wportuguese wbrazilian wdutch wswedish wdanish wcatalan wnorwegian)
+    local missing=() pkg sudo=""
+    for pkg in "${wanted[@]}"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    note "Installing: ${missing[*]}"
+    $sudo apt-get update -qq || note "apt-get update failed; trying the install anyway"
+    if ! DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >>"$log" 2>&1; then
+        for pkg in "${missing[@]}"; do
+            DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$pkg" >>"$log" 2>&1 ||
+                note "could not install $pkg"
+        done
+    fi
+}
+
+# Builds the fst set builder offline against Debian's crate registry; prints
+# the program's path, or nothing when it cannot be built.
+build_fst() {
+    local dir=$build/fst-build cargo=/usr/bin/cargo rustc=/usr/bin/rustc
+    # Debian's cargo and rustc by full path: a rustup shim may come first in PATH.
+    if [ ! -x "$cargo" ] || [ ! -x "$rustc" ] || [ ! -d /usr/share/cargo/registry ]; then
+        note "fst peer skipped: Debian's cargo, rustc or /usr/share/cargo/registry is missing"
+        return 0
+    fi
+    mkdir -p "$dir/src" "$dir/home"
+    cp -a "$root/bench/fst-build/." "$dir/src/"
+    cat >"$dir/home/config.toml" <<'EOF'
+[source.crates-io]
+replace-with = "debian"
+[source.debian]
+directory = "/usr/share/cargo/registry"
+[net]
+offline = true
+EOF
+    if (cd "$dir/src" && CARGO_HOME="$dir/home" CARGO_TARGET_DIR="$dir/target" RUSTC="$rustc" \
+        "$cargo" build --offline --release --quiet) >>"$log" 2>&1; then
+        echo "$dir/target/release/fst-build"
+    else
+        note "fst peer skipped: cargo build --offline failed (see $log)"
+    fi
+}
+
+# Waits for the 1-minute load average to drop below MAX_LOAD, 10 minutes at most.
+wait_for_load() {
+    [ -z "${MAX_LOAD:-}" ] && return 0
+    local i
+    for i in $(seq 40); do
+        awk -v max="$MAX_LOAD" '{ exit !($1 < max) }' /proc/loadavg && return 0
+        [ "$i" -eq 1 ] && note "waiting for the load average to drop below $MAX_LOAD"
+        sleep 15
+    done
+    note "load average still at or above $MAX_LOAD; measuring anyway"
+}
+
+loadavg() { cut -d' ' -f1-3 /proc/loadavg; }
+
+# Quotes one argument for hyperfine's own command-line splitting.
+quote() { printf "'%s'" "${1//\'/\'\\\'\'}"; }
+
+# Times one command with hyperfine and measures its peak memory in one more
+# run; appends "tool<TAB>timed<TAB>median s<TAB>peak KiB<TAB>output bytes" to
+# the rows file. Arguments: rows file, tool, what was timed, output file or
+# "-", extra hyperfine options or "-", then the command.
+measure() {
+    local rows=$1 tool=$2 timed=$3 output=$4 options=$5
+    shift 5
+    local command="" arg slug median peak bytes="-"
+    for arg in "$@"; do command+="$(quote "$arg") "; done
+    slug=$(basename "$rows" .rows).$(printf '%s' "$tool" | tr -c 'A-Za-z0-9' '_')
+    local extra=()
+    [ "$options" != "-" ] && read -r -a extra <<<"$options"
+    if hyperfine -N --style basic --runs "$runs" --warmup 1 "${extra[@]}" \
+        --export-json "$out/$slug.json" --export-csv "$out/$slug.csv" -n "$tool" "$command" >>"$log" 2>&1; then
+        median=$(awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "median") c = i; next } { print $c }' "$out/$slug.csv")
+    else
+        note "  $tool failed (see $log)"
+        median="failed"
+    fi
+    rm -f "$out/$slug.peak"
+    peak=$( { /usr/bin/time -f %M -o "$out/$slug.peak" "$@" >/dev/null 2>&1 || true; } &&
+        tail -n 1 "$out/$slug.peak" 2>/dev/null || echo -)
+    [ "$output" != "-" ] && [ -f "$output" ] && bytes=$(stat -c %s "$output")
+    note "  $tool: median $median s, peak $peak KiB"
+    printf '%s\t%s\t%s\t%s\t%s\n' "$tool" "$timed" "$median" "$peak" "$bytes" >>"$rows"
+}
+
+# Counts the nodes of the letter trie of a sorted, unique list: each word adds
+# the letters past its common prefix with the word before it.
+trie_nodes_of_sorted() {
+    LC_ALL=C awk '{ n = length($0); m = length(p); k = 0
+        while (k < n && k < m && substr($0, k + 1, 1) == substr(p, k + 1, 1)) k++
+        t += n - k; p = $0 } END { print t + 0 }' "$1"
+}
+
+# Writes the lower-cased list and its byte-ordered unique version.
+prepare_peer_lists() {
+    local name=$1 list=$2
+    tr A-Z a-z <"$list" >"$inputs/$name.lower"
+    LC_ALL=C sort -u "$inputs/$name.lower" >"$inputs/$name.sorted"
+}
+
+# Times makedawg and each peer on one input and prints its markdown table.
+bench_input() {
+    local name=$1 title=$2 list=$3
+    local lower=$inputs/$name.lower sorted=$inputs/$name.sorted rows=$out/$name.rows
+    note "$title"
+    prepare_peer_lists "$name" "$list"
+    : >"$rows"
+    measure "$rows" makedawg "\`makedawg -q LIST out.DAW\` (list as shipped)" "$out/$name.DAW" - \
+        "$makedawg" -q "$list" "$out/$name.DAW"
+    measure "$rows" "sort -u" "\`sh -c \"tr A-Z a-z < LIST \\| LC_ALL=C sort -u > /dev/null\"\`" - - \
+        sh -c "tr A-Z a-z < $(quote "$list") | LC_ALL=C sort -u > /dev/null"
+    if command -v dawgdic-build >/dev/null; then
+        measure "$rows" dawgdic-build "\`dawgdic-build SORTED out.dic\`" "$out/$name.dic" - \
+            dawgdic-build "$sorted" "$out/$name.dic"
+    else
+        printf 'dawgdic-build\tnot installed\t-\t-\t-\n' >>"$rows"
+    fi
+    if [ -n "$fst" ]; then
+        measure "$rows" fst-build "\`fst-build SORTED out.fst\` (fst::SetBuilder)" "$out/$name.fst" - \
+            "$fst" "$sorted" "$out/$name.fst"
+    else
+        printf 'fst-build\tskipped: not built offline\t-\t-\t-\n' >>"$rows"
+    fi
+    if command -v marisa-build >/dev/null; then
+        measure "$rows" marisa-build "\`marisa-build -o out.marisa LOWER\` (lower-cased, unsorted)" "$out/$name.marisa" - \
+            marisa-build -o "$out/$name.marisa" "$lower"
+    else
+        printf 'marisa-build\tnot installed\t-\t-\t-\n' >>"$rows"
+    fi
+    measure "$rows" cat "\`cat LIST > /dev/null\` (floor)" - - cat "$list"
+    measure "$rows" HashSetFloor "\`HashSetFloor LIST\`: lines into a std::unordered_set (floor)" - - \
+        "$build/bench/HashSetFloor" "$list"
+
+    local nodes lines unique
+    nodes=$("$makedawg" "$list" "$out/$name.DAW" 2>/dev/null | awk '/Trie nodes:/ { print $3 }')
+    lines=$(wc -l <"$list")
+    unique=$(wc -l <"$sorted")
+    {
+        printf '\n## %s\n\n' "$title"
+        printf '%s lines, %s unique lower-cased words; makedawg trie nodes: %s.\n\n' "$lines" "$unique" "${nodes:-?}"
+        print_table "$rows" "$nodes"
+    } >>"$report"
+}
+
+# Prints the rows as a markdown table with each tool's time over makedawg's,
+# then the goal ratios.
+print_table() {
+    awk -F'\t' -v nodes="$2" '
+        function mib(kib) { return kib ~ /^[0-9]+$/ ? sprintf("%.1f", kib / 1024) : "-" }
+        function secs(s) { return s ~ /^[0-9.]+$/ ? sprintf("%.3f", s) : s }
+        function num(s) { return s ~ /^[0-9.]+$/ }
+        function ratio(a, b) { return num(a) && num(b) && b > 0 ? sprintf("%.2f", a / b) : "-" }
+        function goal(label, value, limit) {
+            printf "| %s | %s | <= %s | %s |\n", label, value, limit,
+                value == "-" ? "not measured" : (value + 0 <= limit ? "met" : "not met")
+        }
+        { tool[NR] = $1; timed[NR] = $2; median[NR] = $3; peak[NR] = $4; bytes[NR] = $5; row[$1] = NR }
+        END {
+            m = median[row["makedawg"]]
+            print "| tool | what was timed | median s | peak MiB | output bytes | time / makedawg |"
+            print "|---|---|---:|---:|---:|---:|"
+            for (i = 1; i <= NR; i++)
+                printf "| %s | %s | %s | %s | %s | %s |\n", tool[i], timed[i], secs(median[i]), mib(peak[i]),
+                    bytes[i], i == row["makedawg"] ? "1.00" : ratio(median[i], m)
+            mpeak = peak[row["makedawg"]]
+            perNode = num(mpeak) && nodes > 0 ? sprintf("%.1f", mpeak * 1024 / nodes) : "-"
+            s = median[row["sort -u"]]; d = median[row["dawgdic-build"]]; f = median[row["fst-build"]]
+            sd = num(s) && num(d) ? s + d : "-"
+            print ""
+            print "| goal | value | limit | |"
+            print "|---|---:|---:|---|"
+            goal("makedawg / (sort -u + dawgdic-build)", ratio(m, sd), 0.5)
+            goal("makedawg / dawgdic-build", ratio(m, d), 1.0)
+            goal("makedawg / fst-build", ratio(m, f), 1.0)
+            goal("makedawg peak bytes per trie node", perNode, 40)
+        }' "$1"
+}
+
+# Times the list that does not fit the format: makedawg must fail with
+# "Dictionary too large".
+bench_too_large() {
+    local name=random5m list=$inputs/random5m.txt rows=$out/random5m.rows
+    note "5M random words (must fail)"
+    : >"$rows"
+    LC_ALL=C sort -u "$list" >"$inputs/$name.sorted"
+    measure "$rows" makedawg "\`makedawg -q LIST out.DAW\`, exit status ignored" "$out/$name.DAW" "-i" \
+        "$makedawg" -q "$list" "$out/$name.DAW"
+    local message status=0 nodes peak median
+    message=$("$makedawg" -q "$list" "$out/$name.DAW" 2>&1 >/dev/null) || status=$?
+    nodes=$(trie_nodes_of_sorted "$inputs/$name.sorted")
+    IFS=$'\t' read -r _ _ median peak _ <"$rows"
+    {
+        printf '\n## 5M random words of 2-15 letters a-z (seed %s): must fail\n\n' "$seed5m"
+        printf '| | |\n|---|---|\n'
+        printf '| exit status | %s |\n' "$status"
+        printf '| message | `%s` |\n' "$message"
+        printf '| "Dictionary too large" | %s |\n' "$(grep -q 'Dictionary too large' <<<"$message" && echo yes || echo NO)"
+        printf '| median s until the failure | %s |\n' "$(awk -v s="$median" 'BEGIN { printf "%.3f", s }')"
+        printf '| peak MiB | %s |\n' "$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')"
+        printf '| trie nodes (counted from the sorted list) | %s |\n' "$nodes"
+        printf '| peak bytes per trie node (goal <= 40) | %s |\n' \
+            "$(awk -v k="$peak" -v n="$nodes" 'BEGIN { b = (n > 0 ? k * 1024 / n : 0); printf "%.1f, %s", b, (b <= 40 ? "met" : "not met") }')"
+    } >>"$report"
+}
+
+install_missing
+note "Building into $build"
+BUILD_DIR=$build bash "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release \
+    -DDICTCONV_WINDOW=OFF -DDICTCONV_TESTS=OFF -DDICTCONV_BENCH=ON >>"$log" 2>&1 ||
+    { note "build failed (see $log)"; exit 1; }
+makedawg=$build/cli/makedawg
+fst=$(build_fst)
+command -v hyperfine >/dev/null || { note "hyperfine is missing; nothing can be timed"; exit 1; }
+
+concat=(american-english-insane british-english-insane french ngerman spanish italian
+    portuguese brazilian dutch swedish danish catalan nynorsk bokmaal)
+"$build/bench/RandomWords" 1000000 "$seed1m" >"$inputs/random1m.txt"
+"$build/bench/RandomWords" 5000000 "$seed5m" >"$inputs/random5m.txt"
+
+wait_for_load
+report=$out/results.md
+started=$(date +%s)
+load_before=$(loadavg)
+{
+    printf '# Benchmark: makedawg beside general automaton builders\n\n'
+    printf 'Made by `bash bench/run.sh` on %s: %s cores (%s), load average %s at the start.\n' \
+        "$(date -u +%Y-%m-%d)" "$(nproc)" "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')" "$load_before"
+    printf 'Median of %s runs after one warm-up (hyperfine); peak memory is the largest resident set of one more run (`/usr/bin/time -f %%M`; for `sort -u`, its largest process).\n' "$runs"
+    printf 'Peers get the list lower-cased (`tr A-Z a-z`); dawgdic-build and fst-build also sorted and unique (`LC_ALL=C sort -u`), made beforehand and not timed with them.\n'
+    printf 'Versions: %s; dawgdic-tools %s; marisa %s; librust-fst-dev %s; hyperfine %s.\n' \
+        "$("$makedawg" --version)" \
+        "$(dpkg-query -W -f='${Version}' dawgdic-tools 2>/dev/null || echo -)" \
+        "$(dpkg-query -W -f='${Version}' marisa 2>/dev/null || echo -)" \
+        "$(dpkg-query -W -f='${Version}' librust-fst-dev 2>/dev/null || echo -)" \
+        "$(hyperfine --version | cut -d' ' -f2)"
+} >"$report"
+
+[ -z "$fst" ] && printf '\nfst-build skipped: it did not build offline from librust-fst-dev.\n' >>"$report"
+bench_input insane "Debian american-english-insane" "$dict/american-english-insane"
+if [ -f "$dict/polish" ]; then
+    bench_input polish "Debian polish (UTF-8)" "$dict/polish"
+else
+    printf '\n## Debian polish\n\nskipped: %s/polish is missing\n' "$dict" >>"$report"
+fi
+missing_lists=()
+for l in "${concat[@]}"; do [ -f "$dict/$l" ] || missing_lists+=("$l"); done
+if [ ${#missing_lists[@]} -eq 0 ]; then
+    (cd "$dict" && cat "${concat[@]}") >"$inputs/concat14.txt"
+    bench_input concat14 "14 of Debian's lists concatenated (${concat[*]})" "$inputs/concat14.txt"
+else
+    printf '\n## 14 lists concatenated\n\nskipped: missing %s\n' "${missing_lists[*]}" >>"$report"
+fi
+bench_input random1m "1M random words of 2-15 letters a-z (seed $seed1m)" "$inputs/random1m.txt"
+bench_too_large
+
+printf '\nLoad average at the end: %s; the run took %s s.\n' "$(loadavg)" "$(($(date +%s) - started))" >>"$report"
+cp "$report" "$results"
+cat "$report"
