@@ -20,6 +20,7 @@ log=$build/bench.log
 results=$root/bench/results.md
 seed1m=1
 seed5m=5
+seed20m=20
 
 mkdir -p "$inputs" "$out"
 : >"$log"
@@ -213,11 +214,11 @@ print_table() {
         }' "$1"
 }
 
-# Times the list that does not fit the format: makedawg must fail with
-# "Dictionary too large".
+# Times a list that does not fit the format ($1: its name, $2: its title,
+# $3: its seed): makedawg must fail with "Dictionary too large".
 bench_too_large() {
-    local name=random5m list=$inputs/random5m.txt rows=$out/random5m.rows
-    note "5M random words (must fail)"
+    local name=$1 list=$inputs/$1.txt rows=$out/$1.rows
+    note "$2 (must fail)"
     : >"$rows"
     LC_ALL=C sort -u "$list" >"$inputs/$name.sorted"
     measure "$rows" makedawg "\`makedawg -q LIST out.DAW\`, exit status ignored" "$out/$name.DAW" "-i" \
@@ -227,7 +228,7 @@ bench_too_large() {
     nodes=$(trie_nodes_of_sorted "$inputs/$name.sorted")
     IFS=$'\t' read -r _ _ median peak _ <"$rows"
     {
-        printf '\n## 5M random words of 2-15 letters a-z (seed %s): must fail\n\n' "$seed5m"
+        printf '\n## %s of 2-15 letters a-z (seed %s): must fail\n\n' "$2" "$3"
         printf '| | |\n|---|---|\n'
         printf '| exit status | %s |\n' "$status"
         printf '| message | `%s` |\n' "$message"
@@ -253,6 +254,7 @@ concat=(american-english-insane british-english-insane french ngerman spanish it
     portuguese brazilian dutch swedish danish catalan nynorsk bokmaal)
 "$build/bench/RandomWords" 1000000 "$seed1m" >"$inputs/random1m.txt"
 "$build/bench/RandomWords" 5000000 "$seed5m" >"$inputs/random5m.txt"
+"$build/bench/RandomWords" 20000000 "$seed20m" >"$inputs/random20m.txt"
 
 wait_for_load
 report=$out/results.md
@@ -288,7 +290,8 @@ else
     printf '\n## 14 lists concatenated\n\nskipped: missing %s\n' "${missing_lists[*]}" >>"$report"
 fi
 bench_input random1m "1M random words of 2-15 letters a-z (seed $seed1m)" "$inputs/random1m.txt"
-bench_too_large
+bench_too_large random5m "5M random words" "$seed5m"
+bench_too_large random20m "20M random words" "$seed20m"
 
 printf '\nLoad average at the end: %s; the run took %s s.\n' "$(loadavg)" "$(($(date +%s) - started))" >>"$report"
 cp "$report" "$results"
