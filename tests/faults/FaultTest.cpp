@@ -18,7 +18,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <regex>
 #include <sstream>
 
 #include "MakeDawg.h"
@@ -225,9 +224,12 @@ protected:
 
     static const std::vector<TOperation>& Operations(TStart start) { return Operations_[static_cast<int>(start)]; }
 
-    static bool IsTemporaryFile(const std::string& target) {
-        static const std::regex temporary(R"(words\.DAW\.~[0-9a-f]{8}\.tmp)");
-        return std::regex_match(target, temporary);
+    // Tells whether a name is that of the dictionary's temporary file, words.DAW.~XXXXXXXX.tmp.
+    static bool IsTemporaryFile(std::string_view name) {
+        const std::string_view start = "words.DAW.~", end = ".tmp";
+        if (name.size() != start.size() + 8 + end.size() || !name.starts_with(start) || !name.ends_with(end))
+            return false;
+        return name.substr(start.size(), 8).find_first_not_of("0123456789abcdef") == std::string_view::npos;
     }
 
     // Makes the failure of one operation and checks the answer and the folder.
