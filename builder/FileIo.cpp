@@ -10,7 +10,12 @@
 #include <random>
 
 #ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -358,14 +363,21 @@ void TDictionaryWriter::Create(const std::string& fileName) {
     FinalName_ = fileName;
     Buffer_.resize(WriteBlockSize);
 #ifdef _WIN32
+    // The target, where it exists, must be one that can be replaced: not a
+    // folder, not read-only, and not held open by another program, which the
+    // probe finds out now rather than at the final move.
     const DWORD attributes = GetFileAttributesA(fileName.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
-            Raise(ERROR_ACCESS_DENIED, fileName, TOperation::Other);
-        // Replacing a file that another program holds open fails; find out now.
-        HANDLE probe = CreateFileA(fileName.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (probe == INVALID_HANDLE_VALUE) Raise(LastSystemError(), fileName, TOperation::Other);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+        Raise(ERROR_ACCESS_DENIED, fileName, TOperation::Other);
+    HANDLE probe = CreateFileA(fileName.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        if (GetFileType(probe) != FILE_TYPE_DISK) {
+            // A device such as NUL has no content to keep safe: write to it directly.
+            Handle_ = probe;
+            IsOpen_ = true;
+            return;
+        }
         CloseHandle(probe);
     } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
         Raise(LastSystemError(), fileName, TOperation::Create);

@@ -7,7 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstdio>
-#include <limits>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -27,17 +27,37 @@ constexpr std::uint64_t MaxNodes = NoNode - 1;
 struct TDawgNode {
     std::uint8_t Letter = 0;
     bool EndOfWord = false;
+    std::uint16_t Wide = 0;  // 1 + index of the node's child table, 0 if none
     std::uint32_t Child = NoNode;
     std::uint32_t Next = NoNode;
 };
 static_assert(sizeof(TDawgNode) == 12);
 
+// A trie node in the preorder layout: its first child, if any, is the node
+// right after it.
+struct TPreorderNode {
+    std::uint32_t Next;  // following node of the list, NoNode if none
+    std::uint32_t Head;  // first node of the node's list
+    std::uint8_t Letter;
+    std::uint8_t Flags;
+};
+constexpr std::uint8_t EndOfWordFlag = 1;
+constexpr std::uint8_t HasChildFlag = 2;
+
+// A child table maps each letter to the child node that carries it, so that
+// insertion below a node with a long child list needs no walk along it.
+using TChildTable = std::array<std::uint32_t, 256>;
+// Lists at least this long get a table, while the tables stay within a few
+// bytes per node.
+constexpr int WideListLength = 10;
+constexpr std::size_t WideBytesPerNode = 6;
+constexpr std::size_t MaxChildTables = 0xFFFF;
+
 // Two nodes are equal when they have the same letter and word end, equal
-// child lists and equal following nodes. Equal nodes have the same class:
-// its key is the letter and word end with the classes of Child and Next, so
-// one hash lookup per node, bottom-up, finds every group of equal nodes. The
-// height of a node is a function of its class, so equal classes also mean
-// equal heights.
+// child lists and equal following nodes. Equal nodes have the same class: its
+// key is the letter and word end with the classes of Child and Next, so one
+// hash lookup per node, bottom-up, finds every group of equal nodes. A node's
+// height follows from its class, so equal classes also mean equal heights.
 struct TClassKey {
     std::uint32_t ChildClass;  // 0 for no child
     std::uint32_t NextClass;   // 0 for no following node
@@ -46,31 +66,32 @@ struct TClassKey {
     friend bool operator==(const TClassKey&, const TClassKey&) = default;
 };
 
-// What the later phases need of a class (class ids start at 1).
-struct TClassInfo {
-    std::uint32_t Representative;  // the member stored in place of all others
-    std::uint32_t Head;            // first node of the Representative's list
+// One class of equal nodes (ids start at 1). The class chain from a list's
+// first node through NextClass spells the whole list, so once the classes
+// are known the later phases need no trie.
+struct TClass {
+    TClassKey Key;
+    // The representative's list: its first node (in preorder), which tells
+    // copies of an equal list apart, and that node's class, where its chain
+    // starts.
+    std::uint32_t Head;
+    std::uint32_t HeadClass;
 };
 
 std::uint64_t HashKey(const TClassKey& key) {
     std::uint64_t x = (std::uint64_t{key.ChildClass} << 32 | key.NextClass) ^
                       (std::uint64_t{key.Meta} * 0x9E3779B97F4A7C15ull);
-    x ^= x >> 33;
-    x *= 0xFF51AFD7ED558CCDull;
-    x ^= x >> 33;
-    x *= 0xC4CEB9FE1A85EC53ull;
-    x ^= x >> 33;
+    x ^= x >> 32;
+    x *= 0xD6E8FEB86659FD93ull;
+    x ^= x >> 32;
     return x;
 }
 
 // Open-addressing table of node classes: the groups that the merge files
-// equal nodes into. Holds class ids; the keys live in Keys.
+// equal nodes into. Holds class ids; the keys live in Classes.
 class TNodeBuckets {
 public:
-    explicit TNodeBuckets(std::uint64_t maxClasses) : MaxClasses_(maxClasses) {
-        Keys.reserve(1024);
-        Resize(1024);
-    }
+    explicit TNodeBuckets(std::vector<TClass>& classes) : Classes_(classes) { Resize(std::size_t{1} << 12); }
 
     // Returns the class of key, making a new one if there is none yet.
     std::uint32_t Intern(const TClassKey& key) {
@@ -78,17 +99,16 @@ public:
         for (;;) {
             const std::uint32_t id = Slots_[slot];
             if (id == 0) break;
-            if (Keys[id - 1] == key) return id;
+            if (Classes_[id - 1].Key == key) return id;
             slot = (slot + 1) & Mask_;
         }
-        Keys.push_back(key);
-        const auto id = static_cast<std::uint32_t>(Keys.size());
+        Classes_.push_back(TClass{key, NoNode, 0});
+        const auto id = static_cast<std::uint32_t>(Classes_.size());
         Slots_[slot] = id;
-        if (Keys.size() * 2 > Slots_.size() && Keys.size() < MaxClasses_) Resize(Slots_.size() * 2);
+        // Grow at 70% load.
+        if (Classes_.size() * 10 > Slots_.size() * 7) Resize(Slots_.size() * 2);
         return id;
     }
-
-    std::vector<TClassKey> Keys;
 
 private:
     void Resize(std::size_t size) {
@@ -96,14 +116,14 @@ private:
         Slots_.assign(size, 0);
         Mask_ = size - 1;
         Shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
-        for (std::uint32_t id = 1; id <= Keys.size(); ++id) {
-            std::size_t slot = static_cast<std::size_t>(HashKey(Keys[id - 1]) >> Shift_);
+        for (std::uint32_t id = 1; id <= Classes_.size(); ++id) {
+            std::size_t slot = static_cast<std::size_t>(HashKey(Classes_[id - 1].Key) >> Shift_);
             while (Slots_[slot] != 0) slot = (slot + 1) & Mask_;
             Slots_[slot] = id;
         }
     }
 
-    std::uint64_t MaxClasses_;
+    std::vector<TClass>& Classes_;
     std::vector<std::uint32_t> Slots_;
     std::size_t Mask_ = 0;
     unsigned Shift_ = 64;
@@ -124,12 +144,15 @@ private:
     void ReadWordList(const std::string& wordListName);
     void AddWord(std::string_view line);
     std::uint32_t NewNode(std::uint8_t letter, std::uint32_t next);
+    std::uint32_t InsertChild(std::uint32_t parent, std::uint8_t letter, bool& created);
+    void MakeChildTable(std::uint32_t parent);
+    void LayOutInPreorder();
     void ComputeHeights();
     void CombineNodes();
     void ComputeOffsets(const std::string& dictionaryName);
-    void NumberList(std::uint32_t head);
+    void NumberList(std::uint32_t headClass, std::uint32_t head);
     void WriteNodes(MakeDawgIo::TDictionaryWriter& writer);
-    void WriteNodeRecord(std::uint32_t node, std::uint8_t* out) const;
+    std::uint32_t WriteNodeRecord(std::uint32_t nodeClass) const;
     void ProgressTick();
     void ShowStatus(const std::string& text) {
         if (Status_) Status_(text);
@@ -153,15 +176,19 @@ private:
     // begins like the one before starts its walk where their paths part.
     std::string PrevWord_;
     std::vector<std::uint32_t> PrevPath_;
+    // Child tables of the top-level list and of nodes with long child lists.
+    TChildTable RootTable_;
+    std::vector<std::unique_ptr<TChildTable>> ChildTables_;
 
-    // Set by ComputeHeights: every node's class, and each class's
-    // representative and its list. Index is set by ComputeOffsets for the
-    // representatives (-1 until numbered); the record of a node points at the
-    // Index of its child's class.
-    std::vector<std::uint32_t> NodeClass_;
-    std::vector<TClassInfo> Classes_;
+    // The trie in preorder, made by LayOutInPreorder for ComputeHeights.
+    std::vector<TPreorderNode> Preorder_;
+    // Set by ComputeHeights: the classes, and the top-level list's.
+    std::vector<TClass> Classes_;
+    std::uint32_t RootClass_ = 0;
+    // Set by ComputeOffsets: the record number of each class's representative
+    // (-1 until numbered), and the lists in the order they are written, as
+    // the class of their first node, the top-level list last.
     std::vector<std::int32_t> Index_;
-    // The lists in the order they are written, the top-level list last.
     std::vector<std::uint32_t> ListOrder_;
 };
 
@@ -172,12 +199,65 @@ void TConversion::ProgressTick() {
 
 std::uint32_t TConversion::NewNode(std::uint8_t letter, std::uint32_t next) {
     if (Nodes_.size() >= MaxNodes)
-        throw EConvertError("Word list too large: its letter trie needs more than " +
-                                std::to_string(MaxNodes) + " nodes",
+        throw EConvertError("Word list too large: its letter trie needs more than " + std::to_string(MaxNodes) + " nodes",
                             WordListName_);
-    Nodes_.push_back(TDawgNode{letter, false, NoNode, next});
+    Nodes_.push_back(TDawgNode{letter, false, 0, NoNode, next});
     ++NodeCount;
     return static_cast<std::uint32_t>(Nodes_.size() - 1);
+}
+
+// Gives a node with a long child list a table of its children by letter.
+void TConversion::MakeChildTable(std::uint32_t parent) {
+    if (ChildTables_.size() >= MaxChildTables ||
+        (ChildTables_.size() + 1) * sizeof(TChildTable) > Nodes_.size() * WideBytesPerNode)
+        return;
+    auto table = std::make_unique<TChildTable>();
+    table->fill(NoNode);
+    for (std::uint32_t node = Nodes_[parent].Child; node != NoNode; node = Nodes_[node].Next)
+        (*table)[Nodes_[node].Letter] = node;
+    ChildTables_.push_back(std::move(table));
+    Nodes_[parent].Wide = static_cast<std::uint16_t>(ChildTables_.size());
+}
+
+// Finds the child of parent (NoNode: the top-level list) that carries letter,
+// or puts a new one into the list at its place in letter order.
+std::uint32_t TConversion::InsertChild(std::uint32_t parent, std::uint8_t letter, bool& created) {
+    TChildTable* table = parent == NoNode            ? &RootTable_
+                         : Nodes_[parent].Wide != 0 ? ChildTables_[Nodes_[parent].Wide - 1].get()
+                                                    : nullptr;
+    std::uint32_t& head = parent == NoNode ? RootList : Nodes_[parent].Child;
+    if (table != nullptr) {
+        const std::uint32_t found = (*table)[letter];
+        if (found != NoNode) return found;
+        // The nearest smaller letter present is the new node's predecessor.
+        int before = letter - 1;
+        while (before >= 0 && (*table)[before] == NoNode) --before;
+        std::uint32_t next = before < 0 ? head : Nodes_[(*table)[before]].Next;
+        const std::uint32_t node = NewNode(letter, next);  // may move Nodes_
+        if (before < 0) (parent == NoNode ? RootList : Nodes_[parent].Child) = node;
+        else Nodes_[(*table)[before]].Next = node;
+        (*table)[letter] = node;
+        created = true;
+        return node;
+    }
+    std::uint32_t previous = NoNode;
+    std::uint32_t current = head;
+    int steps = 0;
+    while (current != NoNode && Nodes_[current].Letter < letter) {
+        previous = current;
+        current = Nodes_[current].Next;
+        ++steps;
+    }
+    if (current != NoNode && Nodes_[current].Letter == letter) {
+        if (steps >= WideListLength) MakeChildTable(parent);
+        return current;
+    }
+    const std::uint32_t node = NewNode(letter, current);  // may move Nodes_
+    if (previous != NoNode) Nodes_[previous].Next = node;
+    else Nodes_[parent].Child = node;
+    created = true;
+    if (steps >= WideListLength) MakeChildTable(parent);
+    return node;
 }
 
 // Adds a word below the top-level list, letter by letter, keeping each list
@@ -193,30 +273,16 @@ void TConversion::AddWord(std::string_view line) {
     if (PrevPath_.size() < length) PrevPath_.resize(length);
 
     std::uint32_t parent = depth == 0 ? NoNode : PrevPath_[depth - 1];
-    bool fresh = false;  // parent was made by this word: its child list is empty
+    bool created = false;  // once a node is new, all below it are new too
     for (; depth < length; ++depth) {
         const std::uint8_t c = FoldLetter(static_cast<std::uint8_t>(line[depth]));
         PrevWord_[depth] = static_cast<char>(c);
         std::uint32_t node;
-        if (fresh) {
+        if (created) {
             node = NewNode(c, NoNode);
             Nodes_[parent].Child = node;
         } else {
-            std::uint32_t previous = NoNode;
-            std::uint32_t current = parent == NoNode ? RootList : Nodes_[parent].Child;
-            while (current != NoNode && Nodes_[current].Letter < c) {
-                previous = current;
-                current = Nodes_[current].Next;
-            }
-            if (current != NoNode && Nodes_[current].Letter == c) {
-                node = current;
-            } else {
-                node = NewNode(c, current);
-                fresh = true;
-                if (previous != NoNode) Nodes_[previous].Next = node;
-                else if (parent == NoNode) RootList = node;
-                else Nodes_[parent].Child = node;
-            }
+            node = InsertChild(parent, c, created);
         }
         PrevPath_[depth] = node;
         parent = node;
@@ -228,10 +294,13 @@ void TConversion::AddWord(std::string_view line) {
 
 void TConversion::ReadWordList(const std::string& wordListName) {
     WordListName_ = wordListName;
+    RootTable_.fill(NoNode);
     MakeDawgIo::TTextReader reader;
     reader.Open(wordListName);
-    // A word list of n bytes makes at most n nodes.
-    if (reader.SizeHint() > 0) Nodes_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(reader.SizeHint(), std::uint64_t{1} << 24)));
+    // A word list of n bytes makes at most n nodes; pages never used of
+    // what is reserved cost nothing.
+    if (reader.SizeHint() > 0)
+        Nodes_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(reader.SizeHint(), std::uint64_t{1} << 26)));
     while (!reader.Eof()) {
         const MakeDawgIo::TLine line = reader.ReadLine();
         ++Stats_.LinesRead;
@@ -250,7 +319,7 @@ void TConversion::ReadWordList(const std::string& wordListName) {
         Stats_.LongestWord = std::max<std::int64_t>(Stats_.LongestWord, static_cast<std::int64_t>(line.Text.size()));
         bool lettersOnly = true;
         for (const char ch : line.Text) {
-            const std::uint8_t c = FoldLetter(static_cast<std::uint8_t>(ch));
+            const auto c = static_cast<std::uint8_t>(ch | 0x20);
             lettersOnly &= (c >= 'a' && c <= 'z');
         }
         if (!lettersOnly && Stats_.NonLetterWords++ == 0) {
@@ -263,59 +332,70 @@ void TConversion::ReadWordList(const std::string& wordListName) {
     Stats_.TrieNodes = NodeCount;
     std::string().swap(PrevWord_);
     std::vector<std::uint32_t>().swap(PrevPath_);
+    std::vector<std::unique_ptr<TChildTable>>().swap(ChildTables_);
+}
+
+// Lays the trie out again in preorder (a node, its subtree, then its
+// following nodes), so that a node's first child is the node after it and
+// the classifying pass can run straight through the array.
+void TConversion::LayOutInPreorder() {
+    Preorder_.resize(Nodes_.size());
+    struct TFrame {
+        std::uint32_t Cursor;    // the next node of the list, in the old layout
+        std::uint32_t Head;      // the list's first node, in preorder
+        std::uint32_t Previous;  // the list's last node laid out so far
+    };
+    std::vector<TFrame> frames;
+    std::uint32_t next = 0;
+    if (RootList != NoNode) frames.push_back({RootList, 0, NoNode});
+    while (!frames.empty()) {
+        TFrame& frame = frames.back();
+        if (frame.Cursor == NoNode) {
+            frames.pop_back();
+            continue;
+        }
+        const TDawgNode& n = Nodes_[frame.Cursor];
+        const std::uint32_t id = next++;
+        Preorder_[id] = TPreorderNode{NoNode, frame.Head, n.Letter,
+                                      static_cast<std::uint8_t>((n.EndOfWord ? EndOfWordFlag : 0) |
+                                                                (n.Child != NoNode ? HasChildFlag : 0))};
+        if (frame.Previous != NoNode) Preorder_[frame.Previous].Next = id;
+        frame.Previous = id;
+        frame.Cursor = n.Next;
+        if (n.Child != NoNode) frames.push_back({n.Child, id + 1, NoNode});
+    }
+    std::vector<TDawgNode>().swap(Nodes_);
 }
 
 // Files every node into its class, children and following nodes first, and
-// picks each class's representative: the member that the literal merge
+// records each class's representative: the member that the literal merge
 // finds first in its bucket chain, i.e. the one that a walk of the trie in
-// post-order (child list, then the node, then its following nodes) reaches
-// last. One progress tick per node.
+// post-order reaches last. Members of a class have equal heights, so none is
+// below another; for such nodes post-order and preorder agree, so the
+// representative is the member met first when going backwards through the
+// preorder layout. One progress tick per node. Releases the trie.
 void TConversion::ComputeHeights() {
-    NodeClass_.assign(Nodes_.size(), 0);
-    TNodeBuckets buckets(Nodes_.size());
+    LayOutInPreorder();
     Classes_.clear();
-
-    // A frame per list being walked; Pending holds the nodes of the open lists
-    // in order. When a list is done, its nodes are classified last to first,
-    // so each node's following node has its class already. Recording a list's
-    // representatives only after the subtrees of all its nodes changes no
-    // choice: no node of a subtree below a list's node can equal a node of
-    // that list or one before it (its following nodes would be lower).
-    struct TFrame {
-        std::uint32_t Cursor;
-        std::uint32_t Head;
-        std::size_t PendingBase;
-    };
-    std::vector<TFrame> frames;
-    std::vector<std::uint32_t> pending;
-    if (RootList != NoNode) frames.push_back({RootList, RootList, 0});
-    while (!frames.empty()) {
-        TFrame& frame = frames.back();
-        if (frame.Cursor != NoNode) {
-            const std::uint32_t node = frame.Cursor;
-            pending.push_back(node);
-            frame.Cursor = Nodes_[node].Next;
-            const std::uint32_t child = Nodes_[node].Child;
-            if (child != NoNode) frames.push_back({child, child, pending.size()});
-            continue;
-        }
-        const std::uint32_t head = frame.Head;
-        const std::size_t base = frame.PendingBase;
-        frames.pop_back();
-        for (std::size_t i = pending.size(); i-- > base;) {
-            const std::uint32_t node = pending[i];
-            const TDawgNode& n = Nodes_[node];
-            const TClassKey key{n.Child == NoNode ? 0 : NodeClass_[n.Child],
-                                n.Next == NoNode ? 0 : NodeClass_[n.Next],
-                                std::uint32_t{n.Letter} | (n.EndOfWord ? 256u : 0u)};
-            const std::uint32_t id = buckets.Intern(key);
-            NodeClass_[node] = id;
-            if (id > Classes_.size()) Classes_.resize(id);
-            Classes_[id - 1] = TClassInfo{node, head};
-            ProgressTick();
-        }
-        pending.resize(base);
+    // There are at most as many classes as nodes; pages never used of what is
+    // reserved cost nothing.
+    Classes_.reserve(static_cast<std::size_t>(NodeCount));
+    TNodeBuckets buckets(Classes_);
+    std::vector<std::uint32_t> nodeClass(Preorder_.size());
+    for (std::size_t i = Preorder_.size(); i-- > 0;) {
+        const TPreorderNode& n = Preorder_[i];
+        const TClassKey key{(n.Flags & HasChildFlag) != 0 ? nodeClass[i + 1] : 0,
+                            n.Next == NoNode ? 0 : nodeClass[n.Next],
+                            std::uint32_t{n.Letter} | ((n.Flags & EndOfWordFlag) != 0 ? 256u : 0u)};
+        const std::size_t before = Classes_.size();
+        const std::uint32_t id = buckets.Intern(key);
+        if (Classes_.size() != before) Classes_[id - 1].Head = n.Head;
+        nodeClass[i] = id;
+        ProgressTick();
     }
+    for (TClass& c : Classes_) c.HeadClass = nodeClass[c.Head];
+    RootClass_ = nodeClass.empty() ? 0 : nodeClass[0];
+    std::vector<TPreorderNode>().swap(Preorder_);
 }
 
 // Reports the merge's 432 bucket slots. The groups of equal nodes and their
@@ -325,17 +405,17 @@ void TConversion::CombineNodes() {
     for (int slot = 0; slot < Slots; ++slot) ShowProgress(slot * 100 / Slots);
 }
 
-// Numbers the node list starting at head with consecutive record numbers.
-void TConversion::NumberList(std::uint32_t head) {
-    for (std::uint32_t node = head; node != NoNode; node = Nodes_[node].Next) {
+// Numbers a list, given by the class of its first node and that node, with
+// consecutive record numbers; a node of it that represents its class gives
+// the class its number.
+void TConversion::NumberList(std::uint32_t headClass, std::uint32_t head) {
+    for (std::uint32_t id = headClass; id != 0; id = Classes_[id - 1].Key.NextClass) {
         const std::int64_t number = NextIndex++;
-        const std::uint32_t id = NodeClass_[node];
-        // Only representatives are pointed at; Index stays within 32 bits
-        // because the size check below comes before any record is written.
-        if (Classes_[id - 1].Representative == node)
-            Index_[id - 1] = static_cast<std::int32_t>(std::min<std::int64_t>(number, std::numeric_limits<std::int32_t>::max()));
+        // Numbers beyond the format's range are refused before anything uses
+        // them; until then they need only stay non-negative.
+        if (Classes_[id - 1].Head == head) Index_[id - 1] = static_cast<std::int32_t>(std::min<std::int64_t>(number, 0x7FFFFFFF));
     }
-    ListOrder_.push_back(head);
+    ListOrder_.push_back(headClass);
 }
 
 // Numbers the lists below the top-level list depth first, each when it is
@@ -344,26 +424,25 @@ void TConversion::NumberList(std::uint32_t head) {
 void TConversion::ComputeOffsets(const std::string& dictionaryName) {
     Index_.assign(Classes_.size(), -1);
     ListOrder_.clear();
-    if (RootList != NoNode) {
+    if (RootClass_ != 0) {
         ProgressTick();
-        std::vector<std::uint32_t> cursors{RootList};
+        std::vector<std::uint32_t> cursors{RootClass_};
         while (!cursors.empty()) {
-            const std::uint32_t node = cursors.back();
-            if (node == NoNode) {
+            const std::uint32_t id = cursors.back();
+            if (id == 0) {
                 cursors.pop_back();
                 continue;
             }
-            cursors.back() = Nodes_[node].Next;
-            const std::uint32_t child = Nodes_[node].Child;
-            if (child == NoNode) continue;
-            const std::uint32_t id = NodeClass_[child];
-            if (Index_[id - 1] >= 0) continue;
+            const TClassKey& key = Classes_[id - 1].Key;
+            cursors.back() = key.NextClass;
+            const std::uint32_t child = key.ChildClass;
+            if (child == 0 || Index_[child - 1] >= 0) continue;
             ProgressTick();
-            const std::uint32_t head = Classes_[id - 1].Head;
-            NumberList(head);
-            cursors.push_back(head);
+            const TClass& target = Classes_[child - 1];
+            NumberList(target.HeadClass, target.Head);
+            cursors.push_back(target.HeadClass);
         }
-        NumberList(RootList);
+        NumberList(RootClass_, 0);
     }
     const std::int64_t records = NextIndex - 1;
     if (records > DawgFormat::MaxChildIndex)
@@ -374,10 +453,12 @@ void TConversion::ComputeOffsets(const std::string& dictionaryName) {
     Stats_.Records = records;
 }
 
-void TConversion::WriteNodeRecord(std::uint32_t node, std::uint8_t* out) const {
-    const TDawgNode& n = Nodes_[node];
-    const std::uint32_t childIndex = n.Child == NoNode ? 0 : static_cast<std::uint32_t>(Index_[NodeClass_[n.Child] - 1]);
-    DawgFormat::StoreRecord(DawgFormat::PackRecord(childIndex, n.Next == NoNode, n.EndOfWord, n.Letter), out);
+// Returns the record of a node of the given class.
+std::uint32_t TConversion::WriteNodeRecord(std::uint32_t nodeClass) const {
+    const TClassKey& key = Classes_[nodeClass - 1].Key;
+    const std::uint32_t childIndex = key.ChildClass == 0 ? 0 : static_cast<std::uint32_t>(Index_[key.ChildClass - 1]);
+    return DawgFormat::PackRecord(childIndex, key.NextClass == 0, (key.Meta & 256) != 0,
+                                  static_cast<std::uint8_t>(key.Meta));
 }
 
 // Writes the numbered lists in their order, one progress tick per list as
@@ -391,8 +472,8 @@ void TConversion::WriteNodes(MakeDawgIo::TDictionaryWriter& writer) {
         const bool isTopLevel = i + 1 == ListOrder_.size();
         if (!isTopLevel) ProgressTick();
         std::size_t used = 0;
-        for (std::uint32_t node = ListOrder_[i]; node != NoNode; node = Nodes_[node].Next) {
-            WriteNodeRecord(node, list.data() + used);
+        for (std::uint32_t id = ListOrder_[i]; id != 0; id = Classes_[id - 1].Key.NextClass) {
+            DawgFormat::StoreRecord(WriteNodeRecord(id), list.data() + used);
             used += DawgFormat::RecordSize;
         }
         writer.Write(list.data(), used);

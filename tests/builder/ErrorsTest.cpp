@@ -4,7 +4,15 @@
 
 #include <random>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -130,6 +138,72 @@ TEST(InOutErrors, DiskFullKeepsTheExistingDictionary) {
         testing::ExitedWithCode(101), "");
     EXPECT_EQ(TestFiles::ReadFile(dir / "words.DAW"), OldDictionary);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
+}
+#endif
+
+#ifdef _WIN32
+// Keeps a file open the way another program would, sharing nothing.
+class THeldFile {
+public:
+    explicit THeldFile(const std::string& name)
+        : Handle_(CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {
+        if (Handle_ == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot hold " + name);
+    }
+    ~THeldFile() { CloseHandle(Handle_); }
+    THeldFile(const THeldFile&) = delete;
+    THeldFile& operator=(const THeldFile&) = delete;
+
+private:
+    HANDLE Handle_;
+};
+
+struct THeldCase {
+    const char* Name;
+    const char* Held;       // the file another program has open
+    const char* LastEvent;  // the last notification before the failure, "" for none
+};
+
+class HeldFiles : public testing::TestWithParam<THeldCase> {};
+
+TEST_P(HeldFiles, FailWithTheSharingViolation) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", "cat\r\n");
+    TestFiles::WriteFile(dir / "words.DAW", OldDictionary);
+    TRecorder recorder;
+    std::string message;
+    {
+        const THeldFile held(dir / GetParam().Held);
+        EXPECT_EQ(InOutCode(dir / "words.txt", dir / "words.DAW", &recorder, &message), 32);
+    }
+    EXPECT_EQ(message, "I/O error 32");
+    EXPECT_EQ(recorder.Events.empty() ? "" : recorder.Events.back(), GetParam().LastEvent);
+    EXPECT_EQ(TestFiles::ReadFile(dir / "words.DAW"), OldDictionary);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(InOutErrors, HeldFiles,
+                         testing::Values(THeldCase{"WordList", "words.txt", ""},
+                                         THeldCase{"Dictionary", "words.DAW", "S:Writing dictionary"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(InOutErrors, ReadOnlyDictionaryIsRefused) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", "cat\r\n");
+    TestFiles::WriteFile(dir / "words.DAW", OldDictionary);
+    ASSERT_TRUE(SetFileAttributesA((dir / "words.DAW").c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(InOutCode(dir / "words.txt", dir / "words.DAW"), 5);
+    EXPECT_EQ(TestFiles::ReadFile(dir / "words.DAW"), OldDictionary);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
+}
+
+TEST(InOutErrors, NamesWindowsCannotHold) {
+    // Characters that no Windows file name may contain give "Invalid filename".
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", "cat\r\n");
+    EXPECT_EQ(InOutCode(dir / "wo<rds.txt", dir / "words.DAW"), 3);
+    EXPECT_EQ(InOutCode(dir / "words.txt", dir / "wo|rds.DAW"), 3);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"words.txt"});
 }
 #endif
 

@@ -4,6 +4,16 @@
 
 #include <random>
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 #include "FileIo.h"
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
@@ -109,22 +119,35 @@ TEST(DictionaryWriter, UncommittedFileIsRemoved) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.DAW"});
 }
 
-#ifndef _WIN32
-// /dev/full accepts the open and fails every write with ENOSPC; a device is
-// written directly, without a temporary file.
+// Names a device that accepts the open and fails every write for want of
+// space, or gives "" where there is none: /dev/full on Linux, and under Wine
+// as well, whose drive Z: is the Unix root. A device is written directly,
+// without a temporary file.
+std::string FullDevice() {
+#ifdef _WIN32
+    if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") == nullptr) return "";
+    return "Z:\\dev\\full";
+#else
+    return "/dev/full";
+#endif
+}
+
+// Runs operation on a writer to the full device; returns the code it failed with, 0 for none.
 int FailureCode(void (*operation)(TDictionaryWriter&)) {
+    const std::string device = FullDevice();
     TDictionaryWriter writer;
-    writer.Create("/dev/full");
+    writer.Create(device);
     try {
         operation(writer);
     } catch (const EInOutError& error) {
-        EXPECT_EQ(error.FileName, "/dev/full");
+        EXPECT_EQ(error.FileName, device);
         return error.ErrorCode;
     }
     return 0;
 }
 
 TEST(DictionaryWriter, FailuresOfWriteFlushAndClose) {
+    if (FullDevice().empty()) GTEST_SKIP() << "this system has no device that is always full";
     // A write larger than the buffer goes through at once.
     EXPECT_EQ(FailureCode([](TDictionaryWriter& w) { w.Write(std::string(2 << 20, 'x').data(), 2 << 20); }), 101);
     // Small writes are buffered: the flush, or the close, reports the failure.
@@ -147,6 +170,7 @@ TEST(DictionaryWriter, FailuresOfWriteFlushAndClose) {
     EXPECT_EQ(FailureCode([](TDictionaryWriter& w) { w.Close(); }), 0);
 }
 
+#ifndef _WIN32
 TEST(SystemErrors, MapToTheRunTimeCodes) {
     EXPECT_EQ(MakeDawgIo::MapSystemError(ENOENT), 2);
     EXPECT_EQ(MakeDawgIo::MapSystemError(ENOTDIR), 3);
@@ -158,6 +182,54 @@ TEST(SystemErrors, MapToTheRunTimeCodes) {
     EXPECT_EQ(MakeDawgIo::MapSystemError(EFBIG), 101);
     EXPECT_EQ(MakeDawgIo::MapSystemError(EIO), EIO);
 }
+#else
+TEST(DictionaryWriter, DeviceIsWrittenDirectly) {
+    // NUL takes every write; there is no file to keep safe, so no temporary one.
+    TScratchDir dir;
+    TDictionaryWriter writer;
+    writer.Create(dir / "NUL");
+    EXPECT_TRUE(writer.TempName().empty());
+    writer.Write(std::string(3 << 20, 'x').data(), 3 << 20);
+    writer.Write("abcd", 4);
+    writer.Commit();
+    EXPECT_EQ(writer.BytesWritten(), (3u << 20) + 4);
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
+TEST(SystemErrors, MapToTheRunTimeCodes) {
+    // The system's own numbers, except that a full disk is reported as on
+    // every system and names Windows cannot parse count as invalid.
+    const std::pair<DWORD, int> cases[] = {
+        {ERROR_FILE_NOT_FOUND, 2},      {ERROR_PATH_NOT_FOUND, 3},   {ERROR_TOO_MANY_OPEN_FILES, 4},
+        {ERROR_ACCESS_DENIED, 5},       {ERROR_SHARING_VIOLATION, 32}, {ERROR_LOCK_VIOLATION, 33},
+        {ERROR_DISK_FULL, 101},         {ERROR_HANDLE_DISK_FULL, 101}, {ERROR_INVALID_NAME, 3},
+        {ERROR_BAD_PATHNAME, 3},        {ERROR_FILENAME_EXCED_RANGE, 3}, {ERROR_WRITE_PROTECT, 19},
+    };
+    for (const auto& [systemError, code] : cases)
+        EXPECT_EQ(MakeDawgIo::MapSystemError(static_cast<int>(systemError)), code) << "system error " << systemError;
+}
 #endif
+
+TEST(FileNames, BytesBeyondAsciiPassThrough) {
+    // Names are byte strings handed to the system as they are, with no
+    // conversion on the way. The names are joined by hand: std::filesystem
+    // would convert them on Windows.
+    TScratchDir dir;
+    const std::string folder = dir.Path().string() + "/";
+    const std::string wordList = folder + "w\xF6rter.txt";
+    const std::string dictionary = folder + "W\xD6RTER.DAW";
+    TestFiles::WriteFile(wordList, "cat\r\n");
+    TTextReader reader;
+    reader.Open(wordList);
+    ASSERT_FALSE(reader.Eof());
+    EXPECT_EQ(reader.ReadLine().Text, "cat");
+    reader.Close();
+    TDictionaryWriter writer;
+    writer.Create(dictionary);
+    writer.Write("abcd", 4);
+    writer.Commit();
+    EXPECT_EQ(TestFiles::ReadFile(dictionary), "abcd");
+    EXPECT_EQ(dir.Entries().size(), 2u);
+}
 
 }  // namespace

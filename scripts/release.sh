@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Builds the release artefacts into DIST_DIR (default: build-release/dist):
+#   dictconv_<version>_<arch>.deb               the Linux build: the window with
+#                                               its desktop entry, the command-line tools
+#   dictconv-<version>-windows-x86_64.zip       the Windows command-line tools
+# Programs not yet in the tree are left out; an artefact with nothing in it is
+# not made. Exits 1 when nothing at all could be packaged.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+work=${RELEASE_DIR:-$root/build-release}
+dist=${DIST_DIR:-$work/dist}
+jobs=$(nproc)
+
+# The Linux build's own packages, then what packaging and the cross build add.
+bash "$root/scripts/deps.sh"
+missing=()
+for pkg in dpkg-dev g++-mingw-w64-x86-64-posix; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+rm -rf "$dist"
+mkdir -p "$dist"
+made=0
+
+# Builds into $1 with the remaining arguments; true when an install puts any
+# file in place.
+build_and_stage() {
+  local dir=$1
+  shift
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDICTCONV_TESTS=OFF "$@" >/dev/null
+  cmake --build "$dir" --parallel "$jobs"
+  rm -rf "$dir/stage"
+  mkdir -p "$dir/stage"
+  cmake --install "$dir" --prefix "$dir/stage" >/dev/null
+  [ -n "$(find "$dir/stage" -type f -print -quit)" ]
+}
+
+echo "== Debian package of the Linux build"
+if build_and_stage "$work/linux"; then
+  (cd "$work/linux" && cpack -G DEB -B "$dist" >/dev/null)
+  rm -rf "$dist/_CPack_Packages"
+  for deb in "$dist"/*.deb; do
+    echo "$deb:"
+    dpkg-deb --contents "$deb" | awk '{print "  " $NF}' | grep -v '/$'
+  done
+  [ -e "$work/linux/stage/bin/dictconv" ] || echo "note: no dictconv in this tree yet: the package holds the command-line tools only"
+  made=1
+else
+  echo "skipped: the Linux build installs nothing yet (no dictconv, makedawg or dawg in the tree)"
+fi
+
+echo "== Zip of the Windows command-line tools"
+if build_and_stage "$work/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DDICTCONV_WINDOW=OFF; then
+  (cd "$work/windows" && cpack -G ZIP -B "$dist" >/dev/null)
+  rm -rf "$dist/_CPack_Packages"
+  for zip in "$dist"/*.zip; do
+    echo "$zip:"
+    cmake -E tar tf "$zip" | sed 's/^/  /' | grep -v '/$'
+  done
+  made=1
+else
+  echo "skipped: the Windows build installs nothing yet (no makedawg or dawg in the tree)"
+fi
+
+if [ "$made" -eq 0 ]; then
+  echo "nothing to release" >&2
+  exit 1
+fi

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs with MinGW-w64, runs their tests under
+# Wine and checks that the Windows build writes, for real word lists, the very
+# bytes that the Linux build writes. Needs g++-mingw-w64-x86-64-posix, wine and
+# googletest (.ci/steps/windows.sh installs them).
+#   BUILD_DIR  the cross build, its Wine prefix and a Linux reference build
+#              (default: build-mingw)
+#   WORDLISTS  word lists to compare (default: /usr/share/dict/american-english)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${BUILD_DIR:-$root/build-mingw}
+native=$build/linux-reference
+jobs=$(nproc)
+read -r -a wordlists <<<"${WORDLISTS:-/usr/share/dict/american-english}"
+
+# Quiet, headless Wine with a throw-away prefix of this build's own; console
+# programs need no X display. Mono and Gecko are never needed.
+export WINEPREFIX=$build/wine-prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+
+echo "Cross-building into $build"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DDICTCONV_WINDOW=OFF >/dev/null
+# Make the prefix before anything else starts Wine: test discovery runs the
+# test programs as they are linked, several at once.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  wine wineboot --init >/dev/null 2>&1
+  wineserver -w
+fi
+cmake --build "$build" --parallel "$jobs"
+
+echo "Running the tests under Wine"
+(cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+
+# The converter to compare: makedawg once it is built, the builder's bare
+# driver until then. The Linux side builds the same one.
+# Prints the first file named $1 in the cross build, if any.
+find_program_file() {
+  find "$build" -path "$native" -prune -o -type f -name "$1" -print | head -n 1
+}
+windows_tool=$(find_program_file makedawg.exe)
+if [ -n "$windows_tool" ]; then
+  target=makedawg
+  options=(-q)
+else
+  target=ConvertDriver
+  options=()
+  windows_tool=$(find_program_file ConvertDriver.exe)
+fi
+[ -n "$windows_tool" ] || { echo "no $target.exe in $build" >&2; exit 1; }
+
+echo "Building the Linux $target for comparison"
+cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDICTCONV_WINDOW=OFF >/dev/null
+cmake --build "$native" --parallel "$jobs" --target "$target" >/dev/null
+linux_tool=$(find "$native" -type f -name "$target" -perm -u+x | head -n 1)
+[ -n "$linux_tool" ] || { echo "no $target in $native" >&2; exit 1; }
+
+# Turns a Linux path into the name Wine's drive Z: gives it.
+windows_name() { printf 'Z:%s' "${1//\//\\}"; }
+
+work=$build/identity
+rm -rf "$work"
+mkdir -p "$work"
+inputs=()
+for list in "${wordlists[@]}"; do
+  [ -f "$list" ] || { echo "missing word list $list" >&2; exit 1; }
+  inputs+=("$list")
+done
+# The first list again with CR LF line ends, as Windows editors write it.
+sed 's/$/\r/' "${inputs[0]}" >"$work/crlf.txt"
+inputs+=("$work/crlf.txt")
+
+status=0
+for input in "${inputs[@]}"; do
+  name=$(basename "$input")
+  "$linux_tool" "${options[@]}" "$input" "$work/$name.linux.DAW"
+  # The word list by its absolute Windows name, the dictionary relative to
+  # the working folder: both forms of name go through the Windows file layer.
+  (cd "$work" && wine "$windows_tool" "${options[@]}" "$(windows_name "$input")" "$name.windows.DAW")
+  if cmp -s "$work/$name.linux.DAW" "$work/$name.windows.DAW"; then
+    echo "identical: $input ($(stat -c %s "$work/$name.windows.DAW") bytes, $target)"
+  else
+    echo "DIFFERENT: $input: Linux and Windows dictionaries differ ($target)" >&2
+    cmp "$work/$name.linux.DAW" "$work/$name.windows.DAW" >&2 || true
+    status=1
+  fi
+done
+exit "$status"
