@@ -102,7 +102,7 @@ TOutcome RunDriver(const std::string& wordList, const std::string& dictionary,
     std::vector<char*> envp;
     for (std::string& setting : environment) envp.push_back(setting.data());
     envp.push_back(nullptr);
-    std::string program = CONVERT_DRIVER, input = wordList, output = dictionary;
+    std::string program = FAULT_DRIVER, input = wordList, output = dictionary;
     char* argv[] = {program.data(), input.data(), output.data(), nullptr};
 
     int channel[2];
