@@ -1,0 +1,185 @@
+// Fuzz target: any bytes as a word list. The builder must give the literal
+// reference's bytes and notifications, or the error the reference predicts,
+// and its dictionary must spell exactly the list's words.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DawgFormat.h"
+#include "MakeDawg.h"
+#include "ReferenceDawg.h"
+#include "TestFiles.h"
+
+namespace {
+
+// The reference recurses once per letter; longer lines are only converted.
+constexpr std::size_t MaxComparedLine = 512;
+
+// What one conversion gave: the dictionary or the error, and the notifications.
+struct TOutcome {
+    std::vector<std::uint8_t> Bytes;
+    std::string Error;  // empty on success
+    std::vector<std::string> Events;
+    bool EventsKnown = true;  // the reference does not follow a refused numbering
+};
+
+// Stops the run with the reason, so that libFuzzer keeps the input.
+[[noreturn]] void Fail(const char* what, const std::string& detail = "") {
+    std::fprintf(stderr, "FuzzBuilder: %s%s%s\n", what, detail.empty() ? "" : ": ", detail.c_str());
+    std::abort();
+}
+
+// The folder the word list and dictionary are written to, for the whole run.
+const TestFiles::TScratchDir& Scratch() {
+    static const TestFiles::TScratchDir dir;
+    return dir;
+}
+
+TOutcome ConvertWithBuilder(const std::string& wordList) {
+    const std::string listName = Scratch() / "words.txt";
+    const std::string dictionaryName = Scratch() / "words.DAW";
+    std::filesystem::remove(dictionaryName);
+    TestFiles::WriteFile(listName, wordList);
+    TOutcome outcome;
+    try {
+        ConvertWordList(
+            listName, dictionaryName, [&](const std::string& text) { outcome.Events.push_back("S:" + text); },
+            [&](std::int32_t percent) { outcome.Events.push_back("P:" + std::to_string(percent)); });
+        outcome.Bytes = TestFiles::ReadBytes(dictionaryName);
+    } catch (const EConvertError& error) {
+        outcome.Error = error.what();
+    } catch (const EInOutError& error) {
+        Fail("a file operation failed", error.what());
+    }
+    const std::vector<std::string> left = Scratch().Entries();
+    if (outcome.Error.empty() ? left != std::vector<std::string>{"words.DAW", "words.txt"}
+                              : left != std::vector<std::string>{"words.txt"})
+        Fail("the run left other files than the word list and its dictionary");
+    return outcome;
+}
+
+// Finds the first line holding a control byte; returns its number from 1
+// and sets the byte, or returns 0.
+std::size_t FirstControlLine(const std::vector<std::string>& lines, unsigned& byte) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        for (const char c : lines[i]) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b < 32 || b == 127) {
+                byte = b;
+                return i + 1;
+            }
+        }
+    return 0;
+}
+
+// The notifications the reference makes up to the end of reading.
+std::vector<std::string> ReadingEvents(const std::vector<std::string>& lines) {
+    std::vector<std::string> events = ReferenceDawg::Convert(lines).Events;
+    for (std::size_t i = 0; i < events.size(); ++i)
+        if (events[i] == "S:Updating counts") events.resize(i);
+    return events;
+}
+
+TOutcome ConvertWithReference(const std::vector<std::string>& lines) {
+    TOutcome outcome;
+    unsigned byte = 0;
+    if (const std::size_t bad = FirstControlLine(lines, byte); bad != 0) {
+        char message[96];
+        std::snprintf(message, sizeof message, "Line %zu of the word list contains the control character 0x%02X", bad,
+                      byte);
+        outcome.Error = message;
+        outcome.Events = ReadingEvents({lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(bad - 1)});
+        return outcome;
+    }
+    ReferenceDawg::TResult result = ReferenceDawg::Convert(lines);
+    if (result.Records > DawgFormat::MaxChildIndex) {
+        outcome.Error = "Dictionary too large: " + std::to_string(result.Records) + " records, the format holds at most " +
+                        std::to_string(DawgFormat::MaxChildIndex);
+        outcome.EventsKnown = false;
+        return outcome;
+    }
+    outcome.Bytes = std::move(result.Bytes);
+    outcome.Events = std::move(result.Events);
+    return outcome;
+}
+
+// Spells out the words of a dictionary: walks the graph from the top-level
+// list, the last list of the file, with a stack of pending list positions.
+// Fails if the file is malformed or spells more letters than limit.
+std::set<std::string> ReadBackWords(const std::vector<std::uint8_t>& bytes, std::size_t limit) {
+    if (bytes.size() < DawgFormat::RecordSize || bytes.size() % DawgFormat::RecordSize != 0)
+        Fail("dictionary size is not a whole number of records");
+    const std::size_t count = bytes.size() / DawgFormat::RecordSize;
+    std::vector<DawgFormat::TRecord> records(count);
+    for (std::size_t i = 0; i < count; ++i)
+        records[i] = DawgFormat::UnpackRecord(DawgFormat::LoadRecord(bytes.data() + i * DawgFormat::RecordSize));
+    if (DawgFormat::LoadRecord(bytes.data()) != DawgFormat::HeaderRecord) Fail("wrong header record");
+    std::set<std::string> words;
+    if (count == 1) return words;
+    if (!records[count - 1].Last) Fail("the last record does not end a list");
+    std::size_t root = count - 1;
+    while (!records[root - 1].Last) --root;
+
+    struct TPending {
+        std::size_t Record;
+        std::size_t Depth;
+    };
+    std::vector<TPending> pending{{root, 0}};
+    std::string word;
+    std::size_t letters = 0;
+    while (!pending.empty()) {
+        const TPending at = pending.back();
+        pending.pop_back();
+        const DawgFormat::TRecord& record = records[at.Record];
+        if (++letters > limit) Fail("the dictionary spells more letters than the word list holds");
+        word.resize(at.Depth);
+        word += static_cast<char>(record.Letter);
+        if (record.EndOfWord && !words.insert(word).second) Fail("a word is spelled twice", word);
+        if (!record.Last) {
+            if (at.Record + 1 >= count) Fail("a list runs past the end of the file");
+            pending.push_back({at.Record + 1, at.Depth});
+        }
+        if (record.ChildIndex != 0) {
+            if (record.ChildIndex >= count) Fail("a child index points past the end of the file");
+            pending.push_back({record.ChildIndex, at.Depth + 1});
+        }
+    }
+    return words;
+}
+
+// The words a list holds: its non-empty lines with "A".."Z" folded, each once.
+std::set<std::string> ListedWords(const std::vector<std::string>& lines) {
+    std::set<std::string> words;
+    for (std::string line : lines) {
+        if (line.empty()) continue;
+        for (char& c : line)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        words.insert(std::move(line));
+    }
+    return words;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string wordList(reinterpret_cast<const char*>(data), size);
+    const std::vector<std::string> lines = ReferenceDawg::SplitLines(wordList);
+    const TOutcome built = ConvertWithBuilder(wordList);
+
+    std::size_t longest = 0;
+    for (const std::string& line : lines) longest = std::max(longest, line.size());
+    if (longest <= MaxComparedLine) {
+        const TOutcome expected = ConvertWithReference(lines);
+        if (built.Error != expected.Error) Fail("the error differs from the reference's", built.Error + " / " + expected.Error);
+        if (expected.EventsKnown && built.Events != expected.Events) Fail("the notifications differ from the reference's");
+        if (built.Bytes != expected.Bytes) Fail("the dictionary differs from the reference's");
+    }
+    if (built.Error.empty() && ReadBackWords(built.Bytes, wordList.size()) != ListedWords(lines))
+        Fail("the dictionary does not spell the word list");
+    return 0;
+}
