@@ -19,6 +19,9 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "MakeDawg.h"
 #include "ReferenceDawg.h"
@@ -132,6 +135,7 @@ struct TOperation {
     long Ordinal = 0;    // its number among the calls of its kind, from 1
     std::string Target;  // the file's name in the watched folder, or "fd:N"
 
+    // The shim's setting that fails this call, and the times-1 after it, with error.
     std::string Fault(const std::string& error, int times) const {
         return Call + ":" + std::to_string(Ordinal) + ":" + error + ":" + std::to_string(times);
     }
@@ -185,6 +189,7 @@ struct TFolder {
         TestFiles::WriteFile(WordList, words);
         if (start == TStart::ExistingDictionary) TestFiles::WriteFile(Dictionary, OldDictionary);
     }
+    // The shim's settings for a run that watches this folder, and more.
     std::vector<std::string> Settings(const std::vector<std::string>& more) const {
         std::vector<std::string> settings{"FAULTSHIM_WATCH=" + Dir.Path().string()};
         settings.insert(settings.end(), more.begin(), more.end());
