@@ -5,13 +5,20 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
+#include <chrono>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "BuildOptions.h"
 #include "DawgFormat.h"
 #include "FileIo.h"
 
@@ -71,11 +78,15 @@ struct TClassKey {
 // are known the later phases need no trie.
 struct TClass {
     TClassKey Key;
-    // The representative's list: its first node (in preorder), which tells
-    // copies of an equal list apart, and that node's class, where its chain
-    // starts.
-    std::uint32_t Head;
+    // The class of the representative's list's first node: where the chain
+    // of the list that is stored for this class starts.
     std::uint32_t HeadClass;
+    // While classifying: (1 + preorder number) << 32 of the member furthest
+    // in preorder, the representative, plus the preorder number of the first
+    // node of its list, which tells copies of an equal list apart.
+    std::uint64_t Representative;
+
+    std::uint32_t Head() const { return static_cast<std::uint32_t>(Representative); }
 };
 
 std::uint64_t HashKey(const TClassKey& key) {
@@ -87,66 +98,163 @@ std::uint64_t HashKey(const TClassKey& key) {
     return x;
 }
 
-// Open-addressing table of node classes: the groups that the merge files
-// equal nodes into. Holds class ids; the keys live in Classes.
+struct TFreeDeleter {
+    void operator()(void* memory) const { std::free(memory); }
+};
+
+// Open-addressing table of node classes, shared by the classifying threads:
+// the groups that the merge files equal nodes into. Sized once for the
+// largest possible number of classes (one per node); a slot is claimed by
+// compare-and-swap, so that each key gets exactly one class.
 class TNodeBuckets {
 public:
-    explicit TNodeBuckets(std::vector<TClass>& classes) : Classes_(classes) { Resize(std::size_t{1} << 12); }
+    TNodeBuckets(std::size_t maxClasses, TClass* classes) : Classes_(classes) {
+        std::size_t size = 1024;
+        while (size * 7 < maxClasses * 10) size *= 2;
+        // Zeroed pages straight from the system, touched only when used.
+        Slots_.reset(static_cast<std::uint32_t*>(std::calloc(size, sizeof(std::uint32_t))));
+        if (!Slots_) throw std::bad_alloc();
+        Mask_ = size - 1;
+        Shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
+    }
 
-    // Returns the class of key, making a new one if there is none yet.
-    std::uint32_t Intern(const TClassKey& key) {
+    // Class ids that one thread hands out, taken from the table in blocks so
+    // that threads neither contend for a counter nor share the cache lines of
+    // the classes they make.
+    struct TIdBlock {
+        std::uint32_t Next = 0;
+        std::uint32_t End = 0;
+    };
+    static constexpr std::uint32_t IdBlockSize = 1024;
+
+    // Returns the class of key, making one if there is none yet, and makes
+    // the node at preorder number node, first of its list at head, the
+    // class's representative if it lies further in preorder than the last.
+    std::uint32_t Intern(const TClassKey& key, std::uint32_t node, std::uint32_t head, TIdBlock& ids) {
         std::size_t slot = static_cast<std::size_t>(HashKey(key) >> Shift_);
+        std::uint32_t id;
         for (;;) {
-            const std::uint32_t id = Slots_[slot];
-            if (id == 0) break;
-            if (Classes_[id - 1].Key == key) return id;
+            std::atomic_ref<std::uint32_t> cell(Slots_.get()[slot]);
+            id = cell.load(std::memory_order_acquire);
+            if (id == 0) {
+                std::uint32_t expected = 0;
+                if (cell.compare_exchange_strong(expected, Claimed, std::memory_order_acquire)) {
+                    if (ids.Next == ids.End) {
+                        ids.Next = Count_.fetch_add(IdBlockSize, std::memory_order_relaxed) + 1;
+                        ids.End = ids.Next + IdBlockSize;
+                    }
+                    id = ids.Next++;
+                    Classes_[id - 1] = TClass{key, 0, 0};
+                    cell.store(id, std::memory_order_release);
+                    break;
+                }
+                id = expected;
+            }
+            while (id == Claimed) id = cell.load(std::memory_order_acquire);
+            if (Classes_[id - 1].Key == key) break;
             slot = (slot + 1) & Mask_;
         }
-        Classes_.push_back(TClass{key, NoNode, 0});
-        const auto id = static_cast<std::uint32_t>(Classes_.size());
-        Slots_[slot] = id;
-        // Grow at 70% load.
-        if (Classes_.size() * 10 > Slots_.size() * 7) Resize(Slots_.size() * 2);
+        const std::uint64_t mine = (std::uint64_t{node} + 1) << 32 | head;
+        std::atomic_ref<std::uint64_t> representative(Classes_[id - 1].Representative);
+        std::uint64_t current = representative.load(std::memory_order_relaxed);
+        while (current < mine && !representative.compare_exchange_weak(current, mine, std::memory_order_relaxed)) {
+        }
         return id;
     }
 
-private:
-    void Resize(std::size_t size) {
-        std::vector<std::uint32_t>().swap(Slots_);
-        Slots_.assign(size, 0);
-        Mask_ = size - 1;
-        Shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
-        for (std::uint32_t id = 1; id <= Classes_.size(); ++id) {
-            std::size_t slot = static_cast<std::size_t>(HashKey(Classes_[id - 1].Key) >> Shift_);
-            while (Slots_[slot] != 0) slot = (slot + 1) & Mask_;
-            Slots_[slot] = id;
-        }
+    // Marks the ids of a block that were never handed out as unused.
+    void Release(TIdBlock& ids) {
+        for (; ids.Next != ids.End; ++ids.Next) Classes_[ids.Next - 1] = TClass{{0, 0, 0}, 0, 0};
     }
 
-    std::vector<TClass>& Classes_;
-    std::vector<std::uint32_t> Slots_;
+    // The ids handed out so far, and those left unused among them (their
+    // Representative is 0).
+    std::uint32_t Count() const { return Count_.load(); }
+    // How many classes the ids can reach for a given number of nodes.
+    static std::size_t Capacity(std::size_t nodes, std::size_t blocks) { return nodes + blocks * IdBlockSize; }
+
+private:
+    static constexpr std::uint32_t Claimed = 0xFFFFFFFFu;  // a slot whose class is being written
+
+    TClass* Classes_;
+    std::unique_ptr<std::uint32_t, TFreeDeleter> Slots_;
     std::size_t Mask_ = 0;
     unsigned Shift_ = 64;
+    std::atomic<std::uint32_t> Count_{0};
 };
 
 std::uint8_t FoldLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + 32) : c; }
+
+// The words that begin with one letter and the subtrie below that letter's
+// top-level node. Buckets are built apart from one another, each by one
+// thread, since no node is shared between them.
+struct TBucket {
+    std::uint8_t Letter = 0;
+    std::string Words;                    // the words as read, each ended by '\n'
+    std::vector<TDawgNode> Nodes;         // Nodes[0] is the top-level node
+    std::vector<std::uint32_t> NewNodes;  // the nodes each word added, in order
+    std::vector<std::unique_ptr<TChildTable>> ChildTables;
+    std::string PrevWord;                 // the previous word, folded
+    std::vector<std::uint32_t> PrevPath;  // the nodes spelling it
+    std::int64_t Duplicates = 0;
+    std::uint32_t Start = 0;              // the top-level node's preorder number
+};
+
+// Runs task(i) for every i below count on up to threads threads while the
+// calling thread calls idle() now and then (on one thread the tasks run on
+// the calling thread itself); passes on the first exception of a task.
+template <typename TTask, typename TIdle>
+void RunTasks(std::size_t count, unsigned threads, TTask task, TIdle idle) {
+    std::atomic<std::size_t> nextTask{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    auto work = [&] {
+        for (std::size_t i; (i = nextTask.fetch_add(1)) < count;) {
+            try {
+                task(i);
+            } catch (...) {
+                const std::lock_guard<std::mutex> guard(failureLock);
+                if (!failure) failure = std::current_exception();
+                nextTask.store(count);
+            }
+        }
+    };
+    const auto workers = static_cast<unsigned>(std::min<std::size_t>(threads, count));
+    if (workers <= 1) {
+        work();
+    } else {
+        std::atomic<unsigned> running{workers};
+        std::vector<std::jthread> pool;
+        for (unsigned t = 0; t < workers; ++t) pool.emplace_back([&] {
+            work();
+            running.fetch_sub(1);
+        });
+        while (running.load() > 0) {
+            idle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    idle();
+    if (failure) std::rethrow_exception(failure);
+}
 
 // One conversion: the trie, the merge results and the progress of the phase
 // under way. Made fresh for every run, so runs never share state.
 class TConversion {
 public:
-    TConversion(TStatusProc status, TProgressProc progress, TConvertStats& stats)
-        : Status_(std::move(status)), Progress_(std::move(progress)), Stats_(stats) {}
+    TConversion(TStatusProc status, TProgressProc progress, TConvertStats& stats, unsigned threads)
+        : Status_(std::move(status)), Progress_(std::move(progress)), Stats_(stats), Threads_(threads) {}
 
     void Run(const std::string& wordListName, const std::string& dictionaryName);
 
 private:
     void ReadWordList(const std::string& wordListName);
-    void AddWord(std::string_view line);
-    std::uint32_t NewNode(std::uint8_t letter, std::uint32_t next);
-    std::uint32_t InsertChild(std::uint32_t parent, std::uint8_t letter, bool& created);
-    void MakeChildTable(std::uint32_t parent);
-    void LayOutInPreorder();
+    void BuildBucket(TBucket& bucket);
+    void AddWord(TBucket& bucket, std::string_view word);
+    std::uint32_t InsertChild(TBucket& bucket, std::uint32_t parent, std::uint8_t letter);
+    void MakeChildTable(TBucket& bucket, std::uint32_t parent);
+    void LayOutInPreorder(TBucket& bucket);
+    void ClassifyBucket(TBucket& bucket, TNodeBuckets& buckets);
     void ComputeHeights();
     void CombineNodes();
     void ComputeOffsets(const std::string& dictionaryName);
@@ -154,36 +262,35 @@ private:
     void WriteNodes(MakeDawgIo::TDictionaryWriter& writer);
     std::uint32_t WriteNodeRecord(std::uint32_t nodeClass) const;
     void ProgressTick();
+    void ProgressTicksUpTo(std::int64_t count);
     void ShowStatus(const std::string& text) {
         if (Status_) Status_(text);
     }
     void ShowProgress(std::int32_t percent) {
         if (Progress_) Progress_(percent);
     }
+    // The buckets that have words, in letter order.
+    std::vector<TBucket*> UsedBuckets();
 
     TStatusProc Status_;
     TProgressProc Progress_;
     TConvertStats& Stats_;
+    unsigned Threads_;
     std::string WordListName_;
 
-    std::vector<TDawgNode> Nodes_;
-    std::uint32_t RootList = NoNode;
+    std::array<TBucket, 256> Buckets_;
     std::int64_t NodeCount = 0;
     std::int64_t ProgressCount = 0;
     std::int64_t NextIndex = 1;
 
-    // The previous word, folded, and the nodes spelling it: a word that
-    // begins like the one before starts its walk where their paths part.
-    std::string PrevWord_;
-    std::vector<std::uint32_t> PrevPath_;
-    // Child tables of the top-level list and of nodes with long child lists.
-    TChildTable RootTable_;
-    std::vector<std::unique_ptr<TChildTable>> ChildTables_;
-
-    // The trie in preorder, made by LayOutInPreorder for ComputeHeights.
-    std::vector<TPreorderNode> Preorder_;
+    // The trie in preorder, made by LayOutInPreorder for ComputeHeights, and
+    // the class of each of its nodes.
+    std::unique_ptr<TPreorderNode[]> Preorder_;
+    std::unique_ptr<std::uint32_t[]> NodeClass_;
+    std::atomic<std::int64_t> Classified_{0};
     // Set by ComputeHeights: the classes, and the top-level list's.
-    std::vector<TClass> Classes_;
+    std::unique_ptr<TClass[]> Classes_;
+    std::uint32_t ClassCount_ = 0;
     std::uint32_t RootClass_ = 0;
     // Set by ComputeOffsets: the record number of each class's representative
     // (-1 until numbered), and the lists in the order they are written, as
@@ -197,164 +304,230 @@ void TConversion::ProgressTick() {
     ShowProgress(static_cast<std::int32_t>(ProgressCount * 100 / NodeCount));
 }
 
-std::uint32_t TConversion::NewNode(std::uint8_t letter, std::uint32_t next) {
-    if (Nodes_.size() >= MaxNodes)
-        throw EConvertError("Word list too large: its letter trie needs more than " + std::to_string(MaxNodes) + " nodes",
-                            WordListName_);
-    Nodes_.push_back(TDawgNode{letter, false, 0, NoNode, next});
-    ++NodeCount;
-    return static_cast<std::uint32_t>(Nodes_.size() - 1);
+void TConversion::ProgressTicksUpTo(std::int64_t count) {
+    while (ProgressCount < count) ProgressTick();
+}
+
+std::vector<TBucket*> TConversion::UsedBuckets() {
+    std::vector<TBucket*> used;
+    for (TBucket& bucket : Buckets_)
+        if (!bucket.Words.empty() || !bucket.Nodes.empty()) used.push_back(&bucket);
+    return used;
 }
 
 // Gives a node with a long child list a table of its children by letter.
-void TConversion::MakeChildTable(std::uint32_t parent) {
-    if (ChildTables_.size() >= MaxChildTables ||
-        (ChildTables_.size() + 1) * sizeof(TChildTable) > Nodes_.size() * WideBytesPerNode)
+void TConversion::MakeChildTable(TBucket& bucket, std::uint32_t parent) {
+    if (bucket.ChildTables.size() >= MaxChildTables ||
+        (bucket.ChildTables.size() + 1) * sizeof(TChildTable) > bucket.Nodes.size() * WideBytesPerNode)
         return;
     auto table = std::make_unique<TChildTable>();
     table->fill(NoNode);
-    for (std::uint32_t node = Nodes_[parent].Child; node != NoNode; node = Nodes_[node].Next)
-        (*table)[Nodes_[node].Letter] = node;
-    ChildTables_.push_back(std::move(table));
-    Nodes_[parent].Wide = static_cast<std::uint16_t>(ChildTables_.size());
+    for (std::uint32_t node = bucket.Nodes[parent].Child; node != NoNode; node = bucket.Nodes[node].Next)
+        (*table)[bucket.Nodes[node].Letter] = node;
+    bucket.ChildTables.push_back(std::move(table));
+    bucket.Nodes[parent].Wide = static_cast<std::uint16_t>(bucket.ChildTables.size());
 }
 
-// Finds the child of parent (NoNode: the top-level list) that carries letter,
-// or puts a new one into the list at its place in letter order.
-std::uint32_t TConversion::InsertChild(std::uint32_t parent, std::uint8_t letter, bool& created) {
-    TChildTable* table = parent == NoNode            ? &RootTable_
-                         : Nodes_[parent].Wide != 0 ? ChildTables_[Nodes_[parent].Wide - 1].get()
-                                                    : nullptr;
-    std::uint32_t& head = parent == NoNode ? RootList : Nodes_[parent].Child;
-    if (table != nullptr) {
-        const std::uint32_t found = (*table)[letter];
-        if (found != NoNode) return found;
+// Finds the child of parent that carries letter, or puts a new one into the
+// list at its place in letter order.
+std::uint32_t TConversion::InsertChild(TBucket& bucket, std::uint32_t parent, std::uint8_t letter) {
+    std::vector<TDawgNode>& nodes = bucket.Nodes;
+    const auto newNode = [&](std::uint32_t next) {
+        if (nodes.size() >= MaxNodes)
+            throw EConvertError("Word list too large: its letter trie needs more than " + std::to_string(MaxNodes) +
+                                    " nodes",
+                                WordListName_);
+        nodes.push_back(TDawgNode{letter, false, 0, NoNode, next});
+        return static_cast<std::uint32_t>(nodes.size() - 1);
+    };
+    if (nodes[parent].Wide != 0) {
+        TChildTable& table = *bucket.ChildTables[nodes[parent].Wide - 1];
+        if (table[letter] != NoNode) return table[letter];
         // The nearest smaller letter present is the new node's predecessor.
         int before = letter - 1;
-        while (before >= 0 && (*table)[before] == NoNode) --before;
-        std::uint32_t next = before < 0 ? head : Nodes_[(*table)[before]].Next;
-        const std::uint32_t node = NewNode(letter, next);  // may move Nodes_
-        if (before < 0) (parent == NoNode ? RootList : Nodes_[parent].Child) = node;
-        else Nodes_[(*table)[before]].Next = node;
-        (*table)[letter] = node;
-        created = true;
+        while (before >= 0 && table[before] == NoNode) --before;
+        const std::uint32_t node = newNode(before < 0 ? nodes[parent].Child : nodes[table[before]].Next);
+        if (before < 0) nodes[parent].Child = node;
+        else nodes[table[before]].Next = node;
+        table[letter] = node;
         return node;
     }
     std::uint32_t previous = NoNode;
-    std::uint32_t current = head;
+    std::uint32_t current = nodes[parent].Child;
     int steps = 0;
-    while (current != NoNode && Nodes_[current].Letter < letter) {
+    while (current != NoNode && nodes[current].Letter < letter) {
         previous = current;
-        current = Nodes_[current].Next;
+        current = nodes[current].Next;
         ++steps;
     }
-    if (current != NoNode && Nodes_[current].Letter == letter) {
-        if (steps >= WideListLength) MakeChildTable(parent);
-        return current;
+    std::uint32_t node = current;
+    if (current == NoNode || nodes[current].Letter != letter) {
+        node = newNode(current);
+        if (previous != NoNode) nodes[previous].Next = node;
+        else nodes[parent].Child = node;
     }
-    const std::uint32_t node = NewNode(letter, current);  // may move Nodes_
-    if (previous != NoNode) Nodes_[previous].Next = node;
-    else Nodes_[parent].Child = node;
-    created = true;
-    if (steps >= WideListLength) MakeChildTable(parent);
+    if (steps >= WideListLength) MakeChildTable(bucket, parent);
     return node;
 }
 
-// Adds a word below the top-level list, letter by letter, keeping each list
-// in ascending order; walks only the part not shared with the previous word.
-void TConversion::AddWord(std::string_view line) {
-    const std::size_t length = line.size();
-    const std::size_t shared = std::min(length, PrevWord_.size());
-    std::size_t depth = 0;
-    while (depth < shared && FoldLetter(static_cast<std::uint8_t>(line[depth])) ==
-                                 static_cast<std::uint8_t>(PrevWord_[depth]))
+// Adds a word to its bucket's subtrie, letter by letter, keeping each list in
+// ascending order; walks only the part not shared with the previous word.
+void TConversion::AddWord(TBucket& bucket, std::string_view word) {
+    const std::size_t nodesBefore = bucket.Nodes.size();
+    if (bucket.Nodes.empty()) {
+        bucket.Nodes.push_back(TDawgNode{bucket.Letter, false, 0, NoNode, NoNode});
+        bucket.PrevWord.assign(1, static_cast<char>(bucket.Letter));
+        bucket.PrevPath.assign(1, 0);
+    }
+    const std::size_t length = word.size();
+    const std::size_t shared = std::min(length, bucket.PrevWord.size());
+    std::size_t depth = 1;  // the first letter is the bucket's
+    while (depth < shared &&
+           FoldLetter(static_cast<std::uint8_t>(word[depth])) == static_cast<std::uint8_t>(bucket.PrevWord[depth]))
         ++depth;
-    PrevWord_.resize(length);
-    if (PrevPath_.size() < length) PrevPath_.resize(length);
+    bucket.PrevWord.resize(length);
+    if (bucket.PrevPath.size() < length) bucket.PrevPath.resize(length);
 
-    std::uint32_t parent = depth == 0 ? NoNode : PrevPath_[depth - 1];
-    bool created = false;  // once a node is new, all below it are new too
+    std::uint32_t parent = bucket.PrevPath[depth - 1];
     for (; depth < length; ++depth) {
-        const std::uint8_t c = FoldLetter(static_cast<std::uint8_t>(line[depth]));
-        PrevWord_[depth] = static_cast<char>(c);
+        const std::uint8_t c = FoldLetter(static_cast<std::uint8_t>(word[depth]));
+        bucket.PrevWord[depth] = static_cast<char>(c);
         std::uint32_t node;
-        if (created) {
-            node = NewNode(c, NoNode);
-            Nodes_[parent].Child = node;
+        if (bucket.Nodes[parent].Child == NoNode && bucket.Nodes.size() > nodesBefore) {
+            // Below a node this word made, every node is new: no list to search.
+            if (bucket.Nodes.size() >= MaxNodes) node = InsertChild(bucket, parent, c);
+            else {
+                bucket.Nodes.push_back(TDawgNode{c, false, 0, NoNode, NoNode});
+                node = static_cast<std::uint32_t>(bucket.Nodes.size() - 1);
+                bucket.Nodes[parent].Child = node;
+            }
         } else {
-            node = InsertChild(parent, c, created);
+            node = InsertChild(bucket, parent, c);
         }
-        PrevPath_[depth] = node;
+        bucket.PrevPath[depth] = node;
         parent = node;
     }
-    TDawgNode& last = Nodes_[PrevPath_[length - 1]];
-    if (last.EndOfWord) ++Stats_.DuplicateWords;
+    TDawgNode& last = bucket.Nodes[bucket.PrevPath[length - 1]];
+    if (last.EndOfWord) ++bucket.Duplicates;
     last.EndOfWord = true;
+    bucket.NewNodes.push_back(static_cast<std::uint32_t>(bucket.Nodes.size() - nodesBefore));
 }
 
+// Builds one bucket's subtrie from its words, in the order they were read.
+void TConversion::BuildBucket(TBucket& bucket) {
+    bucket.Nodes.reserve(bucket.Words.size());
+    std::string_view words = bucket.Words;
+    while (!words.empty()) {
+        const std::size_t end = words.find('\n');
+        AddWord(bucket, words.substr(0, end));
+        words.remove_prefix(end + 1);
+    }
+    std::vector<std::unique_ptr<TChildTable>>().swap(bucket.ChildTables);
+    std::string().swap(bucket.PrevWord);
+    std::vector<std::uint32_t>().swap(bucket.PrevPath);
+}
+
+// Reads the word list into its buckets, builds their subtries, and then shows
+// the lines that the literal one-word-at-a-time reading would show: a line
+// whenever the node count before it is a multiple of 100. A failure while
+// reading comes after the lines read before it have been shown.
 void TConversion::ReadWordList(const std::string& wordListName) {
     WordListName_ = wordListName;
-    RootTable_.fill(NoNode);
-    MakeDawgIo::TTextReader reader;
-    reader.Open(wordListName);
-    // A word list of n bytes makes at most n nodes; pages never used of
-    // what is reserved cost nothing.
-    if (reader.SizeHint() > 0)
-        Nodes_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(reader.SizeHint(), std::uint64_t{1} << 26)));
-    while (!reader.Eof()) {
-        const MakeDawgIo::TLine line = reader.ReadLine();
-        ++Stats_.LinesRead;
-        if (line.ControlChar >= 0) {
-            char message[96];
-            std::snprintf(message, sizeof message, "Line %lld of the word list contains the control character 0x%02X",
-                          static_cast<long long>(Stats_.LinesRead), static_cast<unsigned>(line.ControlChar));
-            throw EConvertError(message, wordListName);
+    for (int letter = 0; letter < 256; ++letter) Buckets_[letter].Letter = static_cast<std::uint8_t>(letter);
+    std::vector<std::uint8_t> wordBuckets;  // each word's bucket, in file order
+    std::exception_ptr failure;
+    std::uint64_t size = 0;
+    try {
+        MakeDawgIo::TTextReader reader;
+        reader.Open(wordListName);
+        size = reader.SizeHint();
+        while (!reader.Eof()) {
+            const MakeDawgIo::TLine line = reader.ReadLine();
+            ++Stats_.LinesRead;
+            if (line.ControlChar >= 0) {
+                char message[96];
+                std::snprintf(message, sizeof message,
+                              "Line %lld of the word list contains the control character 0x%02X",
+                              static_cast<long long>(Stats_.LinesRead), static_cast<unsigned>(line.ControlChar));
+                throw EConvertError(message, wordListName);
+            }
+            if (line.Text.empty()) {
+                ++Stats_.EmptyLines;
+                continue;
+            }
+            ++Stats_.WordsAdded;
+            Stats_.LongestWord = std::max<std::int64_t>(Stats_.LongestWord, static_cast<std::int64_t>(line.Text.size()));
+            bool lettersOnly = true;
+            for (const char ch : line.Text) {
+                const auto c = static_cast<std::uint8_t>(ch | 0x20);
+                lettersOnly &= (c >= 'a' && c <= 'z');
+            }
+            if (!lettersOnly && Stats_.NonLetterWords++ == 0) {
+                Stats_.FirstNonLetterLine = Stats_.LinesRead;
+                Stats_.FirstNonLetterWord = std::string(line.Text);
+            }
+            const std::uint8_t letter = FoldLetter(static_cast<std::uint8_t>(line.Text[0]));
+            wordBuckets.push_back(letter);
+            Buckets_[letter].Words.append(line.Text).push_back('\n');
         }
-        if (line.Text.empty()) {
-            ++Stats_.EmptyLines;
-            continue;
-        }
-        if (NodeCount % 100 == 0) ShowStatus(std::string(line.Text));
-        ++Stats_.WordsAdded;
-        Stats_.LongestWord = std::max<std::int64_t>(Stats_.LongestWord, static_cast<std::int64_t>(line.Text.size()));
-        bool lettersOnly = true;
-        for (const char ch : line.Text) {
-            const auto c = static_cast<std::uint8_t>(ch | 0x20);
-            lettersOnly &= (c >= 'a' && c <= 'z');
-        }
-        if (!lettersOnly && Stats_.NonLetterWords++ == 0) {
-            Stats_.FirstNonLetterLine = Stats_.LinesRead;
-            Stats_.FirstNonLetterWord = std::string(line.Text);
-        }
-        AddWord(line.Text);
+        reader.Close();
+    } catch (...) {
+        failure = std::current_exception();
     }
-    reader.Close();
+
+    // Largest buckets first, so that the threads finish together.
+    std::vector<TBucket*> order = UsedBuckets();
+    std::sort(order.begin(), order.end(), [](const TBucket* a, const TBucket* b) { return a->Words.size() > b->Words.size(); });
+    const unsigned threads = size < (std::uint64_t{4} << 20) ? 1 : Threads_;
+    RunTasks(order.size(), threads, [&](std::size_t i) { BuildBucket(*order[i]); }, [] {});
+
+    std::uint64_t total = 0;
+    for (const TBucket* bucket : order) {
+        total += bucket->Nodes.size();
+        Stats_.DuplicateWords += bucket->Duplicates;
+    }
+    if (total > MaxNodes)
+        throw EConvertError("Word list too large: its letter trie needs more than " + std::to_string(MaxNodes) + " nodes",
+                            WordListName_);
+
+    std::array<std::size_t, 256> wordAt{};  // each bucket's next word
+    std::array<std::size_t, 256> countAt{};
+    for (const std::uint8_t letter : wordBuckets) {
+        TBucket& bucket = Buckets_[letter];
+        const std::size_t end = bucket.Words.find('\n', wordAt[letter]);
+        if (NodeCount % 100 == 0) ShowStatus(bucket.Words.substr(wordAt[letter], end - wordAt[letter]));
+        wordAt[letter] = end + 1;
+        NodeCount += bucket.NewNodes[countAt[letter]++];
+    }
+    for (TBucket& bucket : Buckets_) {
+        std::string().swap(bucket.Words);
+        std::vector<std::uint32_t>().swap(bucket.NewNodes);
+    }
+    if (failure) std::rethrow_exception(failure);
     Stats_.TrieNodes = NodeCount;
-    std::string().swap(PrevWord_);
-    std::vector<std::uint32_t>().swap(PrevPath_);
-    std::vector<std::unique_ptr<TChildTable>>().swap(ChildTables_);
 }
 
-// Lays the trie out again in preorder (a node, its subtree, then its
-// following nodes), so that a node's first child is the node after it and
-// the classifying pass can run straight through the array.
-void TConversion::LayOutInPreorder() {
-    Preorder_.resize(Nodes_.size());
+// Lays a bucket's subtrie out again in preorder (a node, its subtree, then
+// its following nodes) at its place in the whole trie's preorder, so that a
+// node's first child is the node after it and the classifying pass can run
+// straight through the array. Releases the bucket's nodes.
+void TConversion::LayOutInPreorder(TBucket& bucket) {
     struct TFrame {
-        std::uint32_t Cursor;    // the next node of the list, in the old layout
+        std::uint32_t Cursor;    // the next node of the list, in the bucket
         std::uint32_t Head;      // the list's first node, in preorder
         std::uint32_t Previous;  // the list's last node laid out so far
     };
+    const std::vector<TDawgNode>& nodes = bucket.Nodes;
     std::vector<TFrame> frames;
-    std::uint32_t next = 0;
-    if (RootList != NoNode) frames.push_back({RootList, 0, NoNode});
+    std::uint32_t next = bucket.Start + 1;
+    if (nodes[0].Child != NoNode) frames.push_back({nodes[0].Child, next, NoNode});
     while (!frames.empty()) {
         TFrame& frame = frames.back();
         if (frame.Cursor == NoNode) {
             frames.pop_back();
             continue;
         }
-        const TDawgNode& n = Nodes_[frame.Cursor];
+        const TDawgNode& n = nodes[frame.Cursor];
         const std::uint32_t id = next++;
         Preorder_[id] = TPreorderNode{NoNode, frame.Head, n.Letter,
                                       static_cast<std::uint8_t>((n.EndOfWord ? EndOfWordFlag : 0) |
@@ -364,7 +537,30 @@ void TConversion::LayOutInPreorder() {
         frame.Cursor = n.Next;
         if (n.Child != NoNode) frames.push_back({n.Child, id + 1, NoNode});
     }
-    std::vector<TDawgNode>().swap(Nodes_);
+    std::vector<TDawgNode>().swap(bucket.Nodes);
+}
+
+// Classifies the nodes below a bucket's top-level node, last to first in
+// preorder, so that a node's child and following nodes have their classes.
+void TConversion::ClassifyBucket(TBucket& bucket, TNodeBuckets& buckets) {
+    TNodeBuckets::TIdBlock ids;
+    const std::uint32_t start = bucket.Start;
+    const std::uint32_t end = start + static_cast<std::uint32_t>(bucket.Nodes.size());
+    LayOutInPreorder(bucket);
+    std::int64_t done = 0;
+    for (std::uint32_t i = end; i-- > start + 1;) {
+        const TPreorderNode& n = Preorder_[i];
+        const TClassKey key{(n.Flags & HasChildFlag) != 0 ? NodeClass_[i + 1] : 0,
+                            n.Next == NoNode ? 0 : NodeClass_[n.Next],
+                            std::uint32_t{n.Letter} | ((n.Flags & EndOfWordFlag) != 0 ? 256u : 0u)};
+        NodeClass_[i] = buckets.Intern(key, i, n.Head, ids);
+        if (++done == 4096) {
+            Classified_.fetch_add(done, std::memory_order_relaxed);
+            done = 0;
+        }
+    }
+    Classified_.fetch_add(done, std::memory_order_relaxed);
+    buckets.Release(ids);
 }
 
 // Files every node into its class, children and following nodes first, and
@@ -372,30 +568,53 @@ void TConversion::LayOutInPreorder() {
 // finds first in its bucket chain, i.e. the one that a walk of the trie in
 // post-order reaches last. Members of a class have equal heights, so none is
 // below another; for such nodes post-order and preorder agree, so the
-// representative is the member met first when going backwards through the
-// preorder layout. One progress tick per node. Releases the trie.
+// representative is the member furthest in preorder. The subtries below the
+// top-level nodes are classified in parallel, the top-level list after them.
+// One progress tick per node. Releases the trie.
 void TConversion::ComputeHeights() {
-    LayOutInPreorder();
-    Classes_.clear();
-    // There are at most as many classes as nodes; pages never used of what is
-    // reserved cost nothing.
-    Classes_.reserve(static_cast<std::size_t>(NodeCount));
-    TNodeBuckets buckets(Classes_);
-    std::vector<std::uint32_t> nodeClass(Preorder_.size());
-    for (std::size_t i = Preorder_.size(); i-- > 0;) {
-        const TPreorderNode& n = Preorder_[i];
-        const TClassKey key{(n.Flags & HasChildFlag) != 0 ? nodeClass[i + 1] : 0,
-                            n.Next == NoNode ? 0 : nodeClass[n.Next],
+    std::vector<TBucket*> used = UsedBuckets();
+    std::uint32_t start = 0;
+    for (TBucket* bucket : used) {
+        bucket->Start = start;
+        start += static_cast<std::uint32_t>(bucket->Nodes.size());
+    }
+    const auto count = static_cast<std::size_t>(NodeCount);
+    Preorder_ = std::make_unique_for_overwrite<TPreorderNode[]>(count);
+    NodeClass_ = std::make_unique_for_overwrite<std::uint32_t[]>(count);
+    // At most one class per node, and ids left unused at the end of each
+    // bucket's blocks; pages never used cost nothing.
+    Classes_ = std::make_unique_for_overwrite<TClass[]>(TNodeBuckets::Capacity(count, used.size() + 1));
+    TNodeBuckets buckets(count, Classes_.get());
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        const TDawgNode& top = used[i]->Nodes[0];
+        Preorder_[used[i]->Start] = TPreorderNode{i + 1 < used.size() ? used[i + 1]->Start : NoNode, 0, top.Letter,
+                                                  static_cast<std::uint8_t>((top.EndOfWord ? EndOfWordFlag : 0) |
+                                                                            (top.Child != NoNode ? HasChildFlag : 0))};
+    }
+
+    std::vector<TBucket*> order = used;
+    std::sort(order.begin(), order.end(), [](const TBucket* a, const TBucket* b) { return a->Nodes.size() > b->Nodes.size(); });
+    const unsigned threads = NodeCount < (std::int64_t{1} << 19) ? 1 : Threads_;
+    RunTasks(order.size(), threads, [&](std::size_t i) { ClassifyBucket(*order[i], buckets); },
+             [&] { ProgressTicksUpTo(Classified_.load(std::memory_order_relaxed)); });
+
+    TNodeBuckets::TIdBlock ids;
+    for (std::size_t i = used.size(); i-- > 0;) {
+        const std::uint32_t node = used[i]->Start;
+        const TPreorderNode& n = Preorder_[node];
+        const TClassKey key{(n.Flags & HasChildFlag) != 0 ? NodeClass_[node + 1] : 0,
+                            n.Next == NoNode ? 0 : NodeClass_[n.Next],
                             std::uint32_t{n.Letter} | ((n.Flags & EndOfWordFlag) != 0 ? 256u : 0u)};
-        const std::size_t before = Classes_.size();
-        const std::uint32_t id = buckets.Intern(key);
-        if (Classes_.size() != before) Classes_[id - 1].Head = n.Head;
-        nodeClass[i] = id;
+        NodeClass_[node] = buckets.Intern(key, node, 0, ids);
         ProgressTick();
     }
-    for (TClass& c : Classes_) c.HeadClass = nodeClass[c.Head];
-    RootClass_ = nodeClass.empty() ? 0 : nodeClass[0];
-    std::vector<TPreorderNode>().swap(Preorder_);
+    buckets.Release(ids);
+    ClassCount_ = buckets.Count();
+    for (std::uint32_t id = 0; id < ClassCount_; ++id)
+        if (Classes_[id].Representative != 0) Classes_[id].HeadClass = NodeClass_[Classes_[id].Head()];
+    RootClass_ = used.empty() ? 0 : NodeClass_[0];
+    Preorder_.reset();
+    NodeClass_.reset();
 }
 
 // Reports the merge's 432 bucket slots. The groups of equal nodes and their
@@ -413,7 +632,7 @@ void TConversion::NumberList(std::uint32_t headClass, std::uint32_t head) {
         const std::int64_t number = NextIndex++;
         // Numbers beyond the format's range are refused before anything uses
         // them; until then they need only stay non-negative.
-        if (Classes_[id - 1].Head == head) Index_[id - 1] = static_cast<std::int32_t>(std::min<std::int64_t>(number, 0x7FFFFFFF));
+        if (Classes_[id - 1].Head() == head) Index_[id - 1] = static_cast<std::int32_t>(std::min<std::int64_t>(number, 0x7FFFFFFF));
     }
     ListOrder_.push_back(headClass);
 }
@@ -422,7 +641,7 @@ void TConversion::NumberList(std::uint32_t headClass, std::uint32_t head) {
 // first reached, and then the top-level list itself, which takes the last
 // numbers even when it was reached (and numbered) as a child list before.
 void TConversion::ComputeOffsets(const std::string& dictionaryName) {
-    Index_.assign(Classes_.size(), -1);
+    Index_.assign(ClassCount_, -1);
     ListOrder_.clear();
     if (RootClass_ != 0) {
         ProgressTick();
@@ -439,7 +658,7 @@ void TConversion::ComputeOffsets(const std::string& dictionaryName) {
             if (child == 0 || Index_[child - 1] >= 0) continue;
             ProgressTick();
             const TClass& target = Classes_[child - 1];
-            NumberList(target.HeadClass, target.Head);
+            NumberList(target.HeadClass, target.Head());
             cursors.push_back(target.HeadClass);
         }
         NumberList(RootClass_, 0);
@@ -518,6 +737,11 @@ void TConversion::Run(const std::string& wordListName, const std::string& dictio
     ShowStatus("Conversion complete.");
 }
 
+unsigned Threads(const TBuildOptions& options) {
+    if (options.Threads != 0) return options.Threads;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
 }  // namespace
 
 EInOutError::EInOutError(int errorCode, std::string fileName)
@@ -539,12 +763,17 @@ std::string InOutErrorMessage(int errorCode) {
     }
 }
 
-TConvertStats ConvertWordListWithStats(const std::string& WordListName, const std::string& DictionaryName,
-                                       TStatusProc Status, TProgressProc Progress) {
+TConvertStats ConvertWordListWithOptions(const std::string& WordListName, const std::string& DictionaryName,
+                                         TStatusProc Status, TProgressProc Progress, const TBuildOptions& options) {
     TConvertStats stats;
-    TConversion conversion(std::move(Status), std::move(Progress), stats);
+    TConversion conversion(std::move(Status), std::move(Progress), stats, Threads(options));
     conversion.Run(WordListName, DictionaryName);
     return stats;
+}
+
+TConvertStats ConvertWordListWithStats(const std::string& WordListName, const std::string& DictionaryName,
+                                       TStatusProc Status, TProgressProc Progress) {
+    return ConvertWordListWithOptions(WordListName, DictionaryName, std::move(Status), std::move(Progress), {});
 }
 
 void ConvertWordList(const std::string& WordListName, const std::string& DictionaryName, TStatusProc Status,

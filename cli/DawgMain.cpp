@@ -1,0 +1,237 @@
+// dawg: reads, checks and queries a dictionary file from the command line;
+// answers go to stdout one word per line.
+#include <charconv>
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CommandLine.h"
+#include "Console.h"
+#include "DawgReader.h"
+#include "MakeDawg.h"
+
+namespace {
+
+constexpr char HelpText[] =
+    "Usage: dawg COMMAND DICTIONARY [ARGS]\n"
+    "Read, check and query a dictionary file. Words are given one per line.\n"
+    "\n"
+    "Commands:\n"
+    "  info DICTIONARY             show the file's figures\n"
+    "  check DICTIONARY            check that the file is a dictionary file\n"
+    "  list DICTIONARY             list every word, in byte order\n"
+    "  has DICTIONARY WORD...      tell for each WORD whether it is in the dictionary\n"
+    "  prefix DICTIONARY PREFIX    list the words that begin with PREFIX\n"
+    "  anagram DICTIONARY RACK [--min N]\n"
+    "                              list the words made of the letters of RACK\n"
+    "  match DICTIONARY PATTERN    list the words that PATTERN matches\n"
+    "\n"
+    "  -h, --help     show this help, or a command's help after the command\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "Capitals A-Z in words, prefixes, racks and patterns are folded to lower case,\n"
+    "as the conversion folds them.\n"
+    "Exit status: 0 on success, 1 for a file that cannot be read or is no\n"
+    "dictionary file (and for has, a word that is not there), 2 for a command\n"
+    "line that cannot be used.\n";
+
+struct TCommand {
+    std::string_view Name;
+    std::size_t MinOperands;  // after the command name, the dictionary included
+    std::size_t MaxOperands;  // 0: no limit
+    std::string_view Argument;  // what follows the dictionary, for messages
+    const char* Help;
+};
+
+constexpr TCommand Commands[] = {
+    {"info", 1, 1, "",
+     "Usage: dawg info DICTIONARY\n"
+     "Show the figures of the dictionary file: its records, its stored lists,\n"
+     "its words, the longest word, the letters used, and the records of earlier\n"
+     "copies of the top-level list.\n"},
+    {"check", 1, 1, "",
+     "Usage: dawg check DICTIONARY\n"
+     "Check that the file is a dictionary file: its size, its header, its child\n"
+     "indices and the absence of cycles. Exit 1 with the reason when it is not.\n"},
+    {"list", 1, 1, "",
+     "Usage: dawg list DICTIONARY\n"
+     "List every word of the dictionary, one per line, in byte order.\n"},
+    {"has", 2, 0, "word",
+     "Usage: dawg has DICTIONARY WORD...\n"
+     "Print each WORD, a tab and \"yes\" or \"no\". Exit 0 only if every WORD is in\n"
+     "the dictionary, else 1.\n"},
+    {"prefix", 2, 2, "prefix",
+     "Usage: dawg prefix DICTIONARY PREFIX\n"
+     "List the words that begin with PREFIX, PREFIX itself included.\n"},
+    {"anagram", 2, 2, "rack",
+     "Usage: dawg anagram DICTIONARY RACK [--min N]\n"
+     "List the words that the letters of RACK spell, each letter used at most\n"
+     "once; \"?\" is a blank that stands for any letter. Without --min only words\n"
+     "that use the whole rack are listed; with it, every word of N or more letters.\n"
+     "A rack holds at most 64 letters.\n"
+     "\n"
+     "  -m, --min N    list words of N letters or more\n"},
+    {"match", 2, 2, "pattern",
+     "Usage: dawg match DICTIONARY PATTERN\n"
+     "List the words that PATTERN matches: \"?\" stands for one letter, \"*\" for any\n"
+     "run of letters (none included), every other character for itself. Quote the\n"
+     "pattern to keep the shell from expanding it.\n"},
+};
+
+constexpr TOptionRule Options[] = {{'h', "help", false}, {0, "version", false}, {'m', "min", true}};
+
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "dawg: %s\nTry 'dawg --help' for more information.\n", message.c_str());
+    return 2;
+}
+
+// Collects output in large blocks for stdout.
+class TOutput {
+public:
+    ~TOutput() { Flush(); }
+    void Line(std::string_view text) {
+        Buffer_.append(text);
+        Buffer_.push_back('\n');
+        if (Buffer_.size() >= 1 << 16) Flush();
+    }
+    // Writes what is held; false when stdout failed.
+    bool Flush() {
+        if (!Buffer_.empty() && std::fwrite(Buffer_.data(), 1, Buffer_.size(), stdout) != Buffer_.size()) Failed_ = true;
+        Buffer_.clear();
+        if (std::fflush(stdout) != 0) Failed_ = true;
+        return !Failed_;
+    }
+
+private:
+    std::string Buffer_;
+    bool Failed_ = false;
+};
+
+// Shows letter bytes, with those that are not printable ASCII as \xHH.
+std::string ShowLetters(std::string_view letters) {
+    std::string shown;
+    for (const char ch : letters) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c > 32 && c < 127) {
+            shown += ch;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(c));
+            shown += hex;
+        }
+    }
+    return shown;
+}
+
+int RunCommand(const TCommand& command, const TCommandLine& commandLine, TOutput& output) {
+    const std::vector<std::string> operands(commandLine.Operands.begin() + 1, commandLine.Operands.end());
+    const std::string& fileName = operands[0];
+    std::size_t minLength = 0;
+    if (command.Name == "anagram" && commandLine.Has("min")) {
+        const std::string text = commandLine.Value("min");
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), minLength);
+        if (error != std::errc() || end != text.data() + text.size() || text.empty())
+            return UsageError("invalid --min value '" + text + "'");
+    }
+    if (command.Name == "anagram" && operands[1].size() > TDawgReader::MaxRackLength)
+        return UsageError("a rack holds at most " + std::to_string(TDawgReader::MaxRackLength) + " letters");
+
+    const TDawgReader reader = TDawgReader::Open(fileName);
+    const auto sink = [&output](std::string_view word) { output.Line(word); };
+    if (command.Name == "info") {
+        const TDawgStats stats = reader.Statistics();
+        std::string letters = std::to_string(stats.LettersUsed.size());
+        if (!stats.LettersUsed.empty()) letters += " (" + ShowLetters(stats.LettersUsed) + ")";
+        output.Line("File:                          " + fileName);
+        output.Line("Records:                       " + std::to_string(stats.Records));
+        output.Line("Stored lists:                  " + std::to_string(stats.StoredLists));
+        output.Line("Words:                         " + std::to_string(stats.Words));
+        output.Line("Longest word:                  " + std::to_string(stats.LongestWord));
+        output.Line("Letters used:                  " + letters);
+        output.Line("Duplicated top-level records:  " + std::to_string(stats.DuplicatedTopLevelRecords));
+    } else if (command.Name == "check") {
+        output.Line(fileName + ": a dictionary file of " + std::to_string(reader.RecordCount()) + " records");
+    } else if (command.Name == "list") {
+        reader.ListWords(sink);
+    } else if (command.Name == "has") {
+        bool all = true;
+        for (std::size_t i = 1; i < operands.size(); ++i) {
+            const bool found = reader.Has(operands[i]);
+            all = all && found;
+            output.Line(operands[i] + (found ? "\tyes" : "\tno"));
+        }
+        if (!output.Flush()) throw std::runtime_error("Write error on standard output");
+        return all ? 0 : 1;
+    } else if (command.Name == "prefix") {
+        reader.WordsWithPrefix(operands[1], sink);
+    } else if (command.Name == "anagram") {
+        const std::string& rack = operands[1];
+        reader.Anagrams(rack, commandLine.Has("min") ? minLength : rack.size(), sink);
+    } else if (command.Name == "match") {
+        reader.Match(operands[1], sink);
+    }
+    if (!output.Flush()) throw std::runtime_error("Write error on standard output");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SetBinaryMode(stdout);
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+    TCommandLine commandLine;
+    try {
+        commandLine = ParseCommandLine(args, Options);
+    } catch (const EUsageError& error) {
+        return UsageError(error.what());
+    }
+    if (commandLine.Operands.empty()) {
+        if (commandLine.Has("help")) {
+            std::fputs(HelpText, stdout);
+            return 0;
+        }
+        if (commandLine.Has("version")) {
+            std::printf("dawg (Dictionary Converter) %s\n", DICTCONV_VERSION);
+            return 0;
+        }
+        return UsageError("missing command");
+    }
+    const std::string& name = commandLine.Operands[0];
+    const TCommand* command = nullptr;
+    for (const TCommand& candidate : Commands)
+        if (candidate.Name == name) command = &candidate;
+    if (command == nullptr) return UsageError("unknown command '" + name + "'");
+    if (commandLine.Has("help")) {
+        std::fputs(command->Help, stdout);
+        return 0;
+    }
+    if (commandLine.Has("version")) return UsageError("--version takes no command");
+    if (commandLine.Has("min") && command->Name != "anagram") return UsageError("--min is an option of anagram only");
+    const std::size_t given = commandLine.Operands.size() - 1;
+    if (given == 0) return UsageError("missing dictionary file");
+    if (given < command->MinOperands)
+        return UsageError("missing " + std::string(command->Argument));
+    if (command->MaxOperands != 0 && given > command->MaxOperands)
+        return UsageError("extra operand '" + commandLine.Operands[command->MaxOperands + 1] + "'");
+
+    TOutput output;
+    try {
+        return RunCommand(*command, commandLine, output);
+    } catch (const EDawgFormatError& error) {
+        output.Flush();
+        std::fprintf(stderr, "dawg: %s\n", error.what());
+    } catch (const EInOutError& error) {
+        output.Flush();
+        std::fprintf(stderr, "dawg: %s (%s)\n", error.what(), error.FileName.c_str());
+    } catch (const std::bad_alloc&) {
+        output.Flush();
+        std::fprintf(stderr, "dawg: Out of memory (%s)\n", commandLine.Operands[1].c_str());
+    } catch (const std::exception& error) {
+        output.Flush();
+        std::fprintf(stderr, "dawg: %s (%s)\n", error.what(), commandLine.Operands[1].c_str());
+    }
+    return 1;
+}

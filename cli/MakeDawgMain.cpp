@@ -1,0 +1,133 @@
+// makedawg: converts a word list into a dictionary file from the command
+// line, with the builder's phases on stderr and a summary at the end.
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "Console.h"
+#include "ConsoleProgress.h"
+#include "MakeDawg.h"
+#include "OutputName.h"
+
+namespace {
+
+constexpr char HelpText[] =
+    "Usage: makedawg [OPTION]... WORDLIST [DICTIONARY]\n"
+    "Convert WORDLIST, a text file with one word per line, into the dictionary\n"
+    "file DICTIONARY. Without DICTIONARY the name is WORDLIST with the extension\n"
+    "of its file name replaced by .DAW (or .DAW appended when it has none).\n"
+    "\n"
+    "Capitals A-Z are folded to lower case; empty lines are skipped; a line with\n"
+    "a control character fails the conversion. An existing DICTIONARY is replaced\n"
+    "only once the new one is complete.\n"
+    "\n"
+    "  -q, --quiet    show no progress and no summary\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the dictionary was written, 1 when the conversion failed\n"
+    "(nothing is written then), 2 for a command line that cannot be used.\n";
+
+constexpr TOptionRule Options[] = {{'q', "quiet", false}, {'h', "help", false}, {0, "version", false}};
+
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "makedawg: %s\nTry 'makedawg --help' for more information.\n", message.c_str());
+    return 2;
+}
+
+int Failure(const std::string& message, const std::string& fileName) {
+    std::fprintf(stderr, "makedawg: %s (%s)\n", message.c_str(), fileName.c_str());
+    return 1;
+}
+
+// Tells whether the two names are one existing file.
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return a == b || std::filesystem::equivalent(a, b, error);
+}
+
+void PrintSummary(const TConvertStats& stats, const std::string& dictionaryName, double seconds) {
+    std::printf("Wrote %s\n", dictionaryName.c_str());
+    std::printf("  Words:       %lld\n", static_cast<long long>(stats.WordsAdded - stats.DuplicateWords));
+    std::printf("  Duplicates:  %lld\n", static_cast<long long>(stats.DuplicateWords));
+    std::printf("  Trie nodes:  %lld\n", static_cast<long long>(stats.TrieNodes));
+    std::printf("  Records:     %lld\n", static_cast<long long>(stats.Records));
+    std::printf("  Bytes:       %lld\n", static_cast<long long>(stats.BytesWritten));
+    std::printf("  Seconds:     %.2f\n", seconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    IgnoreFileSizeSignal();
+    SetBinaryMode(stdout);
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+    TCommandLine commandLine;
+    try {
+        commandLine = ParseCommandLine(args, Options);
+    } catch (const EUsageError& error) {
+        return UsageError(error.what());
+    }
+    if (commandLine.Has("help")) {
+        std::fputs(HelpText, stdout);
+        return 0;
+    }
+    if (commandLine.Has("version")) {
+        std::printf("makedawg (Dictionary Converter) %s\n", DICTCONV_VERSION);
+        return 0;
+    }
+    const std::vector<std::string>& operands = commandLine.Operands;
+    if (operands.empty()) return UsageError("missing word list");
+    if (operands.size() > 2) return UsageError("extra operand '" + operands[2] + "'");
+    const bool quiet = commandLine.Has("quiet");
+    const std::string& wordListName = operands[0];
+    const std::string dictionaryName = operands.size() == 2 ? operands[1] : DefaultDictionaryName(wordListName);
+    if (SameFile(wordListName, dictionaryName))
+        return Failure("The dictionary file would replace the word list", dictionaryName);
+
+    TConsoleProgress progress([](std::string_view text) {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+    }, IsTerminal(stderr));
+    TStatusProc status;
+    TProgressProc percent;
+    if (!quiet) {
+        status = [&progress](const std::string& text) { progress.Status(text); };
+        percent = [&progress](std::int32_t value) { progress.Progress(value); };
+        progress.Start();
+    }
+
+    const auto started = std::chrono::steady_clock::now();
+    TConvertStats stats;
+    try {
+        stats = ConvertWordListWithStats(wordListName, dictionaryName, status, percent);
+    } catch (const EInOutError& error) {
+        progress.Interrupt();
+        return Failure(error.what(), error.FileName);
+    } catch (const EConvertError& error) {
+        progress.Interrupt();
+        return Failure(error.what(), error.FileName);
+    } catch (const std::bad_alloc&) {
+        progress.Interrupt();
+        return Failure("Out of memory", wordListName);
+    } catch (const std::exception& error) {
+        progress.Interrupt();
+        return Failure(error.what(), wordListName);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    progress.Finish();
+
+    if (stats.NonLetterWords > 0)
+        std::fprintf(stderr,
+                     "makedawg: warning: %lld %s bytes outside \"a\"-\"z\"; the first is line %lld: \"%s\"\n"
+                     "(a stray space or apostrophe is the usual cause)\n",
+                     static_cast<long long>(stats.NonLetterWords), stats.NonLetterWords == 1 ? "word holds" : "words hold",
+                     static_cast<long long>(stats.FirstNonLetterLine), stats.FirstNonLetterWord.c_str());
+    if (!quiet) PrintSummary(stats, dictionaryName, seconds);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}

@@ -1,0 +1,93 @@
+// Reads a dictionary file: validates its records once, then answers word
+// queries by walking the records in place (see DawgFormat.h for the layout).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Thrown when the bytes are not a dictionary file; what() names the file and
+// the first rule they break, e.g. "words.DAW is not a dictionary file:
+// record 17 points past the end".
+class EDawgFormatError : public std::runtime_error {
+public:
+    EDawgFormatError(const std::string& fileName, const std::string& reason);
+
+    std::string FileName;
+    std::string Reason;
+};
+
+// Receives one word of a query's answer; the view is valid during the call.
+using TWordSink = std::function<void(std::string_view Word)>;
+
+// Figures of a dictionary file, counted over the graph reachable from the
+// top-level list.
+struct TDawgStats {
+    std::int64_t Records = 0;      // node records after the header
+    std::int64_t StoredLists = 0;  // runs of records ended by a last bit, every copy counted
+    std::uint64_t Words = 0;       // saturates at the largest value
+    std::int64_t LongestWord = 0;  // in bytes
+    std::string LettersUsed;       // the distinct letter bytes of the words, ascending
+    std::int64_t DuplicatedTopLevelRecords = 0;  // records of earlier copies of the top-level list
+};
+
+// A validated dictionary over bytes that the caller keeps alive, or over the
+// bytes of a file that the reader owns (Open). Queries fold "A".."Z" to lower
+// case as the conversion does, and give words in the order of the records,
+// which is byte order for every file that the builder writes.
+class TDawgReader {
+public:
+    // The most records after the header that a child index can address.
+    static constexpr std::int64_t MaxRecords = (std::int64_t{1} << 22) - 1;
+    // The most letters a rack may hold (blanks included).
+    static constexpr std::size_t MaxRackLength = 64;
+
+    // Validates bytes; fileName is only used in messages. Throws EDawgFormatError.
+    TDawgReader(std::span<const std::uint8_t> bytes, std::string fileName);
+
+    // Reads fileName whole and validates it. Throws EInOutError (MakeDawg.h)
+    // when it cannot be read, EDawgFormatError when it is no dictionary file.
+    static TDawgReader Open(const std::string& fileName);
+
+    TDawgReader(TDawgReader&&) noexcept = default;
+    TDawgReader& operator=(TDawgReader&&) noexcept = default;
+    TDawgReader(const TDawgReader&) = delete;
+    TDawgReader& operator=(const TDawgReader&) = delete;
+
+    const std::string& FileName() const { return FileName_; }
+    std::int64_t RecordCount() const { return RecordCount_; }
+    // The first record of the top-level list (RecordCount() + 1 when it is empty).
+    std::uint32_t TopLevelList() const { return TopLevel_; }
+
+    // Tells whether word is in the dictionary.
+    bool Has(std::string_view word) const;
+    // Sends every word.
+    void ListWords(const TWordSink& sink) const;
+    // Sends every word that begins with prefix (prefix itself included).
+    void WordsWithPrefix(std::string_view prefix, const TWordSink& sink) const;
+    // Sends every word of at least minLength letters that the letters of rack
+    // can spell, each rack letter used once and "?" standing for any letter.
+    // Throws std::invalid_argument for a rack of more than MaxRackLength letters.
+    void Anagrams(std::string_view rack, std::size_t minLength, const TWordSink& sink) const;
+    // Sends every word that pattern matches: "?" one letter, "*" any run of
+    // letters (none included), every other byte itself.
+    void Match(std::string_view pattern, const TWordSink& sink) const;
+
+    TDawgStats Statistics() const;
+
+private:
+    void Validate();
+
+    std::vector<std::uint8_t> Owned_;  // the file's bytes when the reader read them
+    std::span<const std::uint8_t> Bytes_;
+    std::string FileName_;
+    std::int64_t RecordCount_ = 0;
+    std::uint32_t TopLevel_ = 1;
+};
+
+// Lower-cases "A".."Z" the way the conversion does; every other byte stays.
+std::string FoldWord(std::string_view word);

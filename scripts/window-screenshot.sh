@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Makes docs/window.png from the real program: runs dictconv under Xvfb,
+# types a word list and a dictionary name, presses Convert and takes the
+# window while the progress bar is well under way. Linux only; needs xvfb,
+# xdotool and imagemagick, and a build in BUILD_DIR (default: build).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+program=${BUILD_DIR:-$root/build}/window/dictconv
+output=$root/docs/window.png
+[ -x "$program" ] || { echo "no $program: build first" >&2; exit 1; }
+
+work=$(mktemp -d)
+xvfb=""
+app=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+
+# A large list of made-up words, so that the conversion lasts a few seconds.
+awk 'BEGIN { srand(11); for (i = 0; i < 1200000; i++) { n = 4 + int(rand() * 8); w = "";
+       for (j = 0; j < n; j++) w = w sprintf("%c", 97 + int(rand() * 26)); printf "%s\r\n", w } }' >"$work/words.txt"
+
+(cd "$work" && exec "$program") &
+app=$!
+xdotool search --sync --onlyvisible --name "Dictionary Converter" >/dev/null
+# Without a window manager the window sits exactly at 292, 134.
+left=292 top=134
+click() { xdotool mousemove $((left + $1)) $((top + $2)) click 1; }
+click 200 34 && xdotool type --delay 20 "words.txt"
+click 200 66 && xdotool type --delay 20 "words.DAW"
+click 204 172
+
+# The progress bar runs from 80 to 329; wait for its chunk to pass a third.
+for _ in $(seq 600); do
+  import -window root "$work/shot.png"
+  if [ "$(convert "$work/shot.png" -format "%[fx:(p{$((left + 165)),$((top + 144))}.b - p{$((left + 165)),$((top + 144))}.r) > 0.2]" info:)" = 1 ]; then
+    mkdir -p "$(dirname "$output")"
+    convert "$work/shot.png" -crop "423x212+$left+$top" +repage -bordercolor "#808080" -border 1 "$output"
+    echo "wrote $output"
+    exit 0
+  fi
+  sleep 0.05
+done
+echo "the progress bar never showed" >&2
+exit 1

@@ -1,0 +1,185 @@
+// dawg end to end: real word lists through makedawg and back through
+// "dawg list" against the system's own sort, each command's output and exit
+// code, and its messages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ProgramRunner.h"
+#include "TestFiles.h"
+
+namespace {
+
+using TestFiles::TScratchDir;
+
+const std::string MakeDawg = MAKEDAWG_PROGRAM;
+const std::string Dawg = DAWG_PROGRAM;
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+class RealWordList : public testing::TestWithParam<const char*> {};
+
+TEST_P(RealWordList, ListEqualsTheSortedLowerCasedLines) {
+    const std::string list = GetParam();
+    ASSERT_TRUE(std::filesystem::exists(list)) << list << " is missing: bash scripts/deps.sh installs it";
+    TScratchDir dir;
+    const std::string dictionary = dir / "list.DAW";
+    ASSERT_EQ(RunProgram({MakeDawg, "-q", list, dictionary}).Exit, 0);
+
+    const TRunResult check = RunProgram({Dawg, "check", dictionary});
+    EXPECT_EQ(check.Exit, 0) << check.Err;
+    const auto records = std::filesystem::file_size(dictionary) / 4 - 1;
+    EXPECT_EQ(check.Out, dictionary + ": a dictionary file of " + std::to_string(records) + " records\n");
+
+    const TRunResult compare = RunShell(
+        "LC_ALL=C; export LC_ALL; " + Quoted(Dawg) + " list " + Quoted(dictionary) + " > " + Quoted(dir / "listed") +
+        " && tr A-Z a-z < " + Quoted(list) + " | grep -v '^$' | sort -u > " + Quoted(dir / "expected") + " && cmp " +
+        Quoted(dir / "listed") + " " + Quoted(dir / "expected") + " && wc -l < " + Quoted(dir / "expected"));
+    EXPECT_EQ(compare.Exit, 0) << compare.Out << compare.Err;
+
+    const TRunResult info = RunProgram({Dawg, "info", dictionary});
+    EXPECT_EQ(info.Exit, 0);
+    EXPECT_NE(info.Out.find("Words:                         " + compare.Out), std::string::npos) << info.Out;
+    EXPECT_NE(info.Out.find("Records:                       " + std::to_string(records) + "\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, RealWordList,
+                         testing::Values("/usr/share/dict/american-english", "/usr/share/dict/french"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "AmericanEnglish" : "French"); });
+
+// A dictionary of a few words in a scratch folder.
+class SmallDictionary : public testing::Test {
+protected:
+    void SetUp() override {
+        TestFiles::WriteFile(Dir / "words.txt", "cat\ncats\ndog\ndogs\nact\ntac\ncast\nscat\nDOGMA\n");
+        ASSERT_EQ(RunProgram({MakeDawg, "-q", Dir / "words.txt"}).Exit, 0);
+    }
+    TRunResult Dawg_(std::vector<std::string> args) {
+        args.insert(args.begin(), Dawg);
+        return RunProgram(args);
+    }
+    std::string Name() const { return Dir / "words.DAW"; }
+
+    TScratchDir Dir;
+};
+
+TEST_F(SmallDictionary, QueriesPrintOneWordPerLine) {
+    struct TCase {
+        std::vector<std::string> Args;
+        const char* Out;
+    };
+    const TCase cases[] = {
+        {{"list"}, "act\ncast\ncat\ncats\ndog\ndogma\ndogs\nscat\ntac\n"},
+        {{"prefix", "ca"}, "cast\ncat\ncats\n"},
+        {{"prefix", "DOG"}, "dog\ndogma\ndogs\n"},
+        {{"prefix", "x"}, ""},
+        {{"anagram", "tac"}, "act\ncat\ntac\n"},
+        {{"anagram", "tacs"}, "cast\ncats\nscat\n"},
+        {{"anagram", "tacs", "--min", "4"}, "cast\ncats\nscat\n"},
+        {{"anagram", "tacs", "--min=3"}, "act\ncast\ncat\ncats\nscat\ntac\n"},
+        {{"anagram", "-m3", "TAC?"}, "act\ncast\ncat\ncats\nscat\ntac\n"},
+        {{"match", "?a?"}, "cat\ntac\n"},
+        {{"match", "*s*"}, "cast\ncats\ndogs\nscat\n"},
+        {{"match", "D*A"}, "dogma\n"},
+        {{"match", "--", "*"}, "act\ncast\ncat\ncats\ndog\ndogma\ndogs\nscat\ntac\n"},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::string> args{c.Args[0], Name()};
+        args.insert(args.end(), c.Args.begin() + 1, c.Args.end());
+        const TRunResult run = Dawg_(args);
+        EXPECT_EQ(run.Exit, 0) << c.Args[0] << " " << c.Args.back() << ": " << run.Err;
+        EXPECT_EQ(run.Out, c.Out) << c.Args[0] << " " << c.Args.back();
+        EXPECT_EQ(run.Err, "");
+    }
+}
+
+TEST_F(SmallDictionary, HasAnswersEachWordAndExitsZeroOnlyIfAllAreThere) {
+    const TRunResult all = Dawg_({"has", Name(), "cat", "DOGS"});
+    EXPECT_EQ(all.Exit, 0);
+    EXPECT_EQ(all.Out, "cat\tyes\nDOGS\tyes\n");
+    const TRunResult some = Dawg_({"has", Name(), "cat", "ca", "--", "-q"});
+    EXPECT_EQ(some.Exit, 1);
+    EXPECT_EQ(some.Out, "cat\tyes\nca\tno\n-q\tno\n");
+}
+
+TEST_F(SmallDictionary, InfoShowsTheFigures) {
+    const TRunResult run = Dawg_({"info", Name()});
+    EXPECT_EQ(run.Exit, 0);
+    const auto bytes = TestFiles::ReadBytes(Name());
+    int lists = 0;
+    for (std::size_t i = 4; i < bytes.size(); i += 4) lists += (bytes[i + 2] & 0x02) != 0 ? 1 : 0;
+    EXPECT_EQ(run.Out, "File:                          " + Name() + "\n" +
+                           "Records:                       " + std::to_string(bytes.size() / 4 - 1) + "\n" +
+                           "Stored lists:                  " + std::to_string(lists) + "\n" +
+                           "Words:                         9\n"
+                           "Longest word:                  5\n"
+                           "Letters used:                  8 (acdgmost)\n"
+                           "Duplicated top-level records:  0\n");
+}
+
+TEST(Dawg, BadFilesExitOneWithTheReason) {
+    TScratchDir dir;
+    // A record whose child index is past the end.
+    TestFiles::WriteFile(dir / "bad.DAW", std::string("\x00\x00\x03\x00\x00\x00\x0F\x61", 8));
+    for (const char* command : {"check", "list", "info"}) {
+        const TRunResult run = RunProgram({Dawg, command, dir / "bad.DAW"});
+        EXPECT_EQ(run.Exit, 1) << command;
+        EXPECT_EQ(run.Err, "dawg: " + (dir / "bad.DAW") + " is not a dictionary file: record 1 points past the end\n");
+        EXPECT_EQ(run.Out, "");
+    }
+    const TRunResult has = RunProgram({Dawg, "has", dir / "bad.DAW", "a"});
+    EXPECT_EQ(has.Exit, 1);
+    const TRunResult missing = RunProgram({Dawg, "check", dir / "missing.DAW"});
+    EXPECT_EQ(missing.Exit, 1);
+    EXPECT_EQ(missing.Err, "dawg: File not found (" + (dir / "missing.DAW") + ")\n");
+}
+
+TEST(Dawg, UsageErrorsExitTwo) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "a.DAW", std::string("\x00\x00\x03\x00\x00\x00\x03\x61", 8));
+    const std::string name = dir / "a.DAW";
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Message;
+    };
+    const TCase cases[] = {
+        {{}, "missing command"},
+        {{"frobnicate", name}, "unknown command 'frobnicate'"},
+        {{"list"}, "missing dictionary file"},
+        {{"list", name, "extra"}, "extra operand 'extra'"},
+        {{"has", name}, "missing word"},
+        {{"prefix", name}, "missing prefix"},
+        {{"anagram", name}, "missing rack"},
+        {{"match", name}, "missing pattern"},
+        {{"match", name, "a", "b"}, "extra operand 'b'"},
+        {{"match", name, "a", "--min", "2"}, "--min is an option of anagram only"},
+        {{"anagram", name, "abc", "--min", "two"}, "invalid --min value 'two'"},
+        {{"anagram", name, "abc", "--min", "-1"}, "invalid --min value '-1'"},
+        {{"anagram", name, std::string(65, 'a')}, "a rack holds at most 64 letters"},
+        {{"list", name, "--bogus"}, "unrecognized option '--bogus'"},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::string> argv{Dawg};
+        argv.insert(argv.end(), c.Args.begin(), c.Args.end());
+        const TRunResult run = RunProgram(argv);
+        EXPECT_EQ(run.Exit, 2) << c.Message;
+        EXPECT_EQ(run.Err, "dawg: " + c.Message + "\nTry 'dawg --help' for more information.\n");
+    }
+}
+
+TEST(Dawg, HelpForTheProgramAndEachCommand) {
+    const TRunResult help = RunProgram({Dawg, "--help"});
+    EXPECT_EQ(help.Exit, 0);
+    EXPECT_EQ(help.Out.rfind("Usage: dawg COMMAND DICTIONARY [ARGS]\n", 0), 0u);
+    for (const char* command : {"info", "check", "list", "has", "prefix", "anagram", "match"}) {
+        EXPECT_NE(help.Out.find(std::string("  ") + command + " DICTIONARY"), std::string::npos) << command;
+        const TRunResult run = RunProgram({Dawg, command, "--help"});
+        EXPECT_EQ(run.Exit, 0) << command;
+        EXPECT_EQ(run.Out.rfind(std::string("Usage: dawg ") + command + " DICTIONARY", 0), 0u) << run.Out;
+    }
+    const TRunResult version = RunProgram({Dawg, "--version"});
+    EXPECT_EQ(version.Exit, 0);
+    EXPECT_EQ(version.Out.rfind("dawg (Dictionary Converter) ", 0), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// makedawg end to end: the derived name, what it shows on a terminal and in
+// a pipe, its summary and warning, and its messages and exit codes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ProgramRunner.h"
+#include "TestFiles.h"
+
+namespace {
+
+using TestFiles::TScratchDir;
+
+const std::string MakeDawg = MAKEDAWG_PROGRAM;
+const std::string Dawg = DAWG_PROGRAM;
+
+bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+
+// The last line of a program's output, without its line end.
+std::string LastLine(const std::string& text) {
+    std::string trimmed = text;
+    while (!trimmed.empty() && trimmed.back() == '\n') trimmed.pop_back();
+    return trimmed.substr(trimmed.rfind('\n') == std::string::npos ? 0 : trimmed.rfind('\n') + 1);
+}
+
+struct TNamed {
+    const char* Folder;    // made inside the scratch folder
+    const char* WordList;
+    const char* Dictionary;
+};
+
+class DerivedName : public testing::TestWithParam<TNamed> {};
+
+TEST_P(DerivedName, IsWrittenBesideTheWordList) {
+    TScratchDir dir;
+    const std::string folder = dir / GetParam().Folder;
+    std::filesystem::create_directories(folder);
+    TestFiles::WriteFile(folder + "/" + GetParam().WordList, "cat\ncats\n");
+    const TRunResult run = RunProgram({MakeDawg, "-q", folder + "/" + GetParam().WordList});
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_TRUE(Exists(folder + "/" + GetParam().Dictionary));
+    const TRunResult list = RunProgram({Dawg, "list", folder + "/" + GetParam().Dictionary});
+    EXPECT_EQ(list.Out, "cat\ncats\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DerivedName,
+                         testing::Values(TNamed{"lists", "words.txt", "words.DAW"},
+                                         TNamed{"lists", "words", "words.DAW"},
+                                         TNamed{"lists.d", "words", "words.DAW"},
+                                         TNamed{"lists", "words.big.txt", "words.big.DAW"},
+                                         TNamed{"lists", "words.", "words.DAW"}));
+
+TEST(MakeDawg, PipedShowsEachPhaseOnceAndTheSummary) {
+    TScratchDir dir;
+    std::string list;
+    for (int i = 0; i < 5000; ++i) list.append("w").append(std::to_string(i * 7919 % 100000)).append("\n");
+    TestFiles::WriteFile(dir / "words.txt", list + "Cat\ncat\n");
+    const TRunResult run = RunProgram({MakeDawg, dir / "words.txt", dir / "out.DAW"});
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    const std::string warning =
+        "makedawg: warning: 5000 words hold bytes outside \"a\"-\"z\"; the first is line 1: \"w0\"\n"
+        "(a stray space or apostrophe is the usual cause)\n";
+    EXPECT_EQ(run.Err,
+              "Reading word list\nUpdating counts\nCombining nodes\nWriting dictionary\n"
+              "Computing offsets\nWriting nodes\nConversion complete.\n" + warning);
+    EXPECT_EQ(run.Out.find('\r'), std::string::npos);
+    EXPECT_EQ(run.Out.rfind("Wrote " + (dir / "out.DAW") + "\n", 0), 0u) << run.Out;
+    EXPECT_NE(run.Out.find("  Words:       5001\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("  Duplicates:  1\n"), std::string::npos) << run.Out;
+    const auto bytes = std::filesystem::file_size(dir / "out.DAW");
+    EXPECT_NE(run.Out.find("  Bytes:       " + std::to_string(bytes) + "\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("  Records:     " + std::to_string(bytes / 4 - 1) + "\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("  Trie nodes:  "), std::string::npos);
+    EXPECT_NE(run.Out.find("  Seconds:     "), std::string::npos);
+}
+
+TEST(MakeDawg, OnATerminalRedrawsOneLine) {
+    TScratchDir dir;
+    std::string list;
+    for (int i = 0; i < 20000; ++i)
+        list.append(1, static_cast<char>('a' + i % 26)).append(std::to_string(i)).append("\n");
+    TestFiles::WriteFile(dir / "words.txt", list);
+    const TRunResult run = RunOnTerminal({MakeDawg, dir / "words.txt"});
+    ASSERT_EQ(run.Exit, 0) << run.Out;
+    // Each phase is drawn over the line before it, after a carriage return.
+    for (const char* phase : {"\rReading word list: ", "\rUpdating counts", "\rCombining nodes", "\rWriting dictionary",
+                              "\rComputing offsets", "\rWriting nodes", "\rConversion complete."})
+        EXPECT_NE(run.Out.find(phase), std::string::npos) << phase << " in " << run.Out;
+    EXPECT_NE(run.Out.find("] "), std::string::npos);
+    EXPECT_NE(run.Out.find("%"), std::string::npos);
+    EXPECT_EQ(run.Out.find("Updating counts\r\n"), std::string::npos) << "a phase on a line of its own";
+    EXPECT_NE(run.Out.find("Wrote " + (dir / "words.DAW")), std::string::npos);
+    EXPECT_TRUE(Exists(dir / "words.DAW"));
+}
+
+TEST(MakeDawg, QuietShowsNothing) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", "cat\n");
+    for (const char* flag : {"-q", "--quiet"}) {
+        const TRunResult run = RunProgram({MakeDawg, flag, dir / "words.txt"});
+        EXPECT_EQ(run.Exit, 0);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err, "");
+        EXPECT_TRUE(Exists(dir / "words.DAW"));
+    }
+    const TRunResult onTerminal = RunOnTerminal({MakeDawg, "-q", dir / "words.txt"});
+    EXPECT_EQ(onTerminal.Out, "");
+}
+
+TEST(MakeDawg, DoubleDashLetsAWordListStartWithADash) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "-q.txt", "cat\n");
+    const TRunResult run = RunShell("cd '" + dir.Path().string() + "' && '" + MakeDawg + "' -q -- -q.txt");
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_TRUE(Exists(dir / "-q.DAW"));
+}
+
+struct TFailure {
+    const char* Name;
+    std::vector<std::string> Args;  // "@" stands for the scratch folder
+    const char* Message;  // the last line of stderr, "@" again the folder
+    const char* Unwritten;  // a file that must not appear
+};
+
+class Failures : public testing::TestWithParam<TFailure> {};
+
+std::string Expand(const std::string& text, const std::string& folder) {
+    std::string expanded;
+    for (const char ch : text) expanded += ch == '@' ? folder : std::string(1, ch);
+    return expanded;
+}
+
+TEST_P(Failures, SayWhatAndWhichFileAndWriteNothing) {
+    TScratchDir dir;
+    const std::string folder = dir.Path().string();
+    TestFiles::WriteFile(dir / "words.txt", "cat\ncats\n");
+    TestFiles::WriteFile(dir / "bad.txt", "cat\ndo\tg\n");
+    std::vector<std::string> argv{MakeDawg};
+    for (const std::string& arg : GetParam().Args) argv.push_back(Expand(arg, folder));
+    const TRunResult run = RunProgram(argv);
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(LastLine(run.Err), Expand(GetParam().Message, folder));
+    EXPECT_EQ(run.Out, "");
+    EXPECT_FALSE(Exists(Expand(GetParam().Unwritten, folder)));
+    // Nothing is left behind: no temporary file either.
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"bad.txt", "words.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MakeDawg, Failures,
+    testing::Values(
+        TFailure{"MissingWordList", {"@/missing.txt"}, "makedawg: File not found (@/missing.txt)", "@/missing.DAW"},
+        TFailure{"WordListInAMissingFolder", {"@/none/words.txt"}, "makedawg: Invalid filename (@/none/words.txt)",
+                 "@/none"},
+        TFailure{"DictionaryInAMissingFolder", {"@/words.txt", "@/none/words.DAW"},
+                 "makedawg: Invalid filename (@/none/words.DAW)", "@/none"},
+        TFailure{"ControlCharacter", {"@/bad.txt"},
+                 "makedawg: Line 2 of the word list contains the control character 0x09 (@/bad.txt)", "@/bad.DAW"},
+        TFailure{"DictionaryWouldReplaceTheWordList", {"@/words.txt", "@/words.txt"},
+                 "makedawg: The dictionary file would replace the word list (@/words.txt)", "@/words.DAW"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(MakeDawg, MissingWordListShowsNoPhase) {
+    TScratchDir dir;
+    const TRunResult run = RunProgram({MakeDawg, dir / "missing.txt"});
+    EXPECT_EQ(run.Err, "makedawg: File not found (" + (dir / "missing.txt") + ")\n");
+}
+
+TEST(MakeDawg, FailedRunKeepsAnExistingDictionary) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "bad.txt", "cat\n\x01\n");
+    TestFiles::WriteFile(dir / "bad.DAW", "old");
+    const TRunResult run = RunProgram({MakeDawg, dir / "bad.txt"});
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(TestFiles::ReadFile(dir / "bad.DAW"), "old");
+}
+
+TEST(MakeDawg, FileSizeLimitIsADiskFullError) {
+    TScratchDir dir;
+    std::string list;
+    unsigned seed = 1;
+    for (int i = 0; i < 3000; ++i) {
+        for (int k = 0; k < 8; ++k) list += static_cast<char>('a' + (seed = seed * 1103515245u + 12345u) / 65536 % 26);
+        list += '\n';
+    }
+    TestFiles::WriteFile(dir / "words.txt", list);
+    // A limit of one 1024-byte block: writing the dictionary passes it.
+    const TRunResult run =
+        RunShell("ulimit -f 1 && exec '" + MakeDawg + "' -q '" + (dir / "words.txt") + "' '" + (dir / "out.DAW") + "'");
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(run.Err, "makedawg: Disk full (" + (dir / "out.DAW") + ")\n");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"words.txt"});
+}
+
+struct TUsage {
+    std::vector<std::string> Args;
+    const char* FirstLine;
+};
+
+class Usage : public testing::TestWithParam<TUsage> {};
+
+TEST_P(Usage, IsRefusedWithExitCode2) {
+    std::vector<std::string> argv{MakeDawg};
+    argv.insert(argv.end(), GetParam().Args.begin(), GetParam().Args.end());
+    const TRunResult run = RunProgram(argv);
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_EQ(run.Err, std::string(GetParam().FirstLine) + "\nTry 'makedawg --help' for more information.\n");
+    EXPECT_EQ(run.Out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(MakeDawg, Usage,
+                         testing::Values(TUsage{{}, "makedawg: missing word list"},
+                                         TUsage{{"-q"}, "makedawg: missing word list"},
+                                         TUsage{{"a", "b", "c"}, "makedawg: extra operand 'c'"},
+                                         TUsage{{"--bogus", "a"}, "makedawg: unrecognized option '--bogus'"},
+                                         TUsage{{"-x", "a"}, "makedawg: invalid option -- 'x'"},
+                                         TUsage{{"--quiet=1", "a"}, "makedawg: option '--quiet' doesn't allow an argument"}));
+
+TEST(MakeDawg, HelpAndVersion) {
+    for (const char* flag : {"-h", "--help"}) {
+        const TRunResult run = RunProgram({MakeDawg, flag});
+        EXPECT_EQ(run.Exit, 0);
+        EXPECT_EQ(run.Out.rfind("Usage: makedawg [OPTION]... WORDLIST [DICTIONARY]\n", 0), 0u);
+        EXPECT_NE(run.Out.find("--quiet"), std::string::npos);
+        EXPECT_EQ(run.Err, "");
+    }
+    const TRunResult version = RunProgram({MakeDawg, "--version"});
+    EXPECT_EQ(version.Exit, 0);
+    EXPECT_EQ(version.Out.rfind("makedawg (Dictionary Converter) ", 0), 0u);
+}
+
+}  // namespace

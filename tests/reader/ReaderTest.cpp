@@ -1,0 +1,284 @@
+// The reader on small files made record by record: what validation refuses
+// and says, the queries on odd but valid graphs, the statistics, and graphs
+// whose paths outnumber any walk that does not remember dead ends.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "DawgReader.h"
+#include "MakeDawg.h"
+#include "TestFiles.h"
+#include "WordQueries.h"
+
+namespace {
+
+using namespace WordQueries;
+using Words = std::vector<std::string>;
+
+struct TBadFile {
+    const char* Name;
+    std::vector<std::uint8_t> Bytes;
+    const char* Reason;
+};
+
+class BadFiles : public testing::TestWithParam<TBadFile> {};
+
+TEST_P(BadFiles, AreRefusedWithTheReason) {
+    try {
+        TDawgReader reader(GetParam().Bytes, "words.DAW");
+        FAIL() << "the file was taken";
+    } catch (const EDawgFormatError& error) {
+        EXPECT_EQ(error.Reason, GetParam().Reason);
+        EXPECT_EQ(error.FileName, "words.DAW");
+        EXPECT_EQ(std::string(error.what()), std::string("words.DAW is not a dictionary file: ") + GetParam().Reason);
+    }
+}
+
+std::vector<std::uint8_t> WithTail(std::vector<std::uint8_t> bytes, std::size_t extra) {
+    bytes.resize(bytes.size() + extra, 0);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Validation, BadFiles,
+    testing::Values(
+        TBadFile{"Empty", {}, "it is empty"},
+        TBadFile{"ShortHeader", {0, 0, 3}, "its size, 3 bytes, is not a multiple of 4"},
+        TBadFile{"TrailingBytes", WithTail(FileOf({Node('a', 0, true, true)}), 2),
+                 "its size, 10 bytes, is not a multiple of 4"},
+        TBadFile{"WrongHeader", {0x00, 0x00, 0x03, 0x01, 0x00, 0x00, 0x03, 0x61},
+                 "its header is 00 00 03 01, not 00 00 03 00"},
+        TBadFile{"TextFile", {'c', 'a', 't', '\n'}, "its header is 63 61 74 0A, not 00 00 03 00"},
+        TBadFile{"LastRecordOpen", FileOf({Node('a', 0, true, true), Node('b', 0, false, true)}),
+                 "its last record, 2, does not end a list"},
+        TBadFile{"ChildPastTheEnd", FileOf({Node('a', 0, true, true), Node('b', 3, true, false)}),
+                 "record 2 points past the end"},
+        // Every child index counts, also in records that no walk reaches.
+        TBadFile{"UnreachableChildPastTheEnd", FileOf({Node('a', 9, true, true), Node('b', 0, true, true)}),
+                 "record 1 points past the end"},
+        TBadFile{"SelfLoop", FileOf({Node('a', 1, true, false)}), "record 1 is part of a cycle"},
+        TBadFile{"TwoListCycle", FileOf({Node('b', 2, true, true), Node('a', 1, true, false)}),
+                 "record 2 is part of a cycle"},
+        // The cycle runs through the next record of a list, then back up.
+        TBadFile{"CycleThroughAListsNextRecord",
+                 FileOf({Node('x', 0, true, true), Node('a', 3, false, true), Node('b', 2, true, false)}),
+                 "record 2 is part of a cycle"},
+        TBadFile{"TooManyRecords",
+                 WithTail(FileOf({}), 4 * static_cast<std::size_t>(TDawgReader::MaxRecords + 1)),
+                 "it holds 4194304 records after the header, more than 4194303"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Validation, CycleOutsideTheReachableGraphIsNoFault) {
+    const auto bytes = FileOf({Node('a', 1, true, true), Node('b', 0, true, true)});
+    const TDawgReader reader(bytes, "words.DAW");
+    EXPECT_EQ(All(reader), Words{"b"});
+}
+
+TEST(Validation, HeaderAloneIsAnEmptyDictionary) {
+    const auto bytes = FileOf({});
+    const TDawgReader reader(bytes, "empty.DAW");
+    EXPECT_EQ(reader.RecordCount(), 0);
+    EXPECT_TRUE(All(reader).empty());
+    EXPECT_FALSE(reader.Has("a"));
+    EXPECT_TRUE(Matches(reader, "*").empty());
+    EXPECT_TRUE(Anagrams(reader, "a?", 1).empty());
+    const TDawgStats stats = reader.Statistics();
+    EXPECT_EQ(stats.Records, 0);
+    EXPECT_EQ(stats.StoredLists, 0);
+    EXPECT_EQ(stats.Words, 0u);
+    EXPECT_EQ(stats.LongestWord, 0);
+    EXPECT_EQ(stats.LettersUsed, "");
+}
+
+TEST(Open, ReadsAFileWholeAndNamesItInErrors) {
+    TestFiles::TScratchDir dir;
+    const auto bytes = FileOf({Node('a', 0, true, true)});
+    TestFiles::WriteFile(dir / "a.DAW", std::string(bytes.begin(), bytes.end()));
+    const TDawgReader reader = TDawgReader::Open(dir / "a.DAW");
+    EXPECT_EQ(All(reader), Words{"a"});
+    EXPECT_EQ(reader.FileName(), dir / "a.DAW");
+
+    TestFiles::WriteFile(dir / "short.DAW", "abcde");
+    try {
+        TDawgReader::Open(dir / "short.DAW");
+        FAIL();
+    } catch (const EDawgFormatError& error) {
+        EXPECT_EQ(std::string(error.what()), dir / "short.DAW" + " is not a dictionary file: its size, 5 bytes, is not a multiple of 4");
+    }
+}
+
+TEST(Open, FailuresAreInOutErrors) {
+    TestFiles::TScratchDir dir;
+    try {
+        TDawgReader::Open(dir / "missing.DAW");
+        FAIL();
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.ErrorCode, 2);
+        EXPECT_STREQ(error.what(), "File not found");
+        EXPECT_EQ(error.FileName, dir / "missing.DAW");
+    }
+    try {
+        TDawgReader::Open(dir.Path().string());
+        FAIL();
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.ErrorCode, 5);
+    }
+}
+
+TEST(Open, FileLargerThanTheFormatIsRefusedWithoutReadingItAll) {
+    TestFiles::TScratchDir dir;
+    TestFiles::WriteFile(dir / "big.DAW", std::string(4 * static_cast<std::size_t>(TDawgReader::MaxRecords + 1) + 4, '\0'));
+    try {
+        TDawgReader::Open(dir / "big.DAW");
+        FAIL();
+    } catch (const EDawgFormatError& error) {
+        EXPECT_EQ(error.Reason, "it is larger than a dictionary file can be (4194303 records after the header)");
+    }
+}
+
+// cat, cats, dog, dogs as the builder writes them.
+const std::vector<std::uint32_t> CatsAndDogs = {0xA61, 0xF74, 0x373, 0x166F, 0xF67, 0x463, 0x1264};
+
+TEST(Queries, OnTheWorkedExample) {
+    const auto bytes = FileOf(CatsAndDogs);
+    const TDawgReader reader(bytes, "cats.DAW");
+    EXPECT_EQ(All(reader), (Words{"cat", "cats", "dog", "dogs"}));
+    EXPECT_EQ(Prefixed(reader, "ca"), (Words{"cat", "cats"}));
+    EXPECT_EQ(Prefixed(reader, "cats"), (Words{"cats"}));
+    EXPECT_EQ(Prefixed(reader, "catsup"), Words{});
+    EXPECT_EQ(Prefixed(reader, ""), All(reader));
+    EXPECT_EQ(Anagrams(reader, "tac", 3), (Words{"cat"}));
+    EXPECT_EQ(Anagrams(reader, "stac", 3), (Words{"cat", "cats"}));
+    EXPECT_EQ(Anagrams(reader, "sgo?", 4), (Words{"dogs"}));
+    EXPECT_EQ(Anagrams(reader, "????", 1), (Words{"cat", "cats", "dog", "dogs"}));
+    EXPECT_EQ(Anagrams(reader, "???", 4), Words{});
+    EXPECT_EQ(Matches(reader, "*s"), (Words{"cats", "dogs"}));
+    EXPECT_EQ(Matches(reader, "?o*"), (Words{"dog", "dogs"}));
+    EXPECT_EQ(Matches(reader, "***"), All(reader));
+    EXPECT_EQ(Matches(reader, "c?t?"), (Words{"cats"}));
+    EXPECT_EQ(Matches(reader, "*a*t*"), (Words{"cat", "cats"}));
+    EXPECT_EQ(Matches(reader, "cat"), (Words{"cat"}));
+    EXPECT_EQ(Matches(reader, ""), Words{});
+    EXPECT_TRUE(reader.Has("dog"));
+    EXPECT_FALSE(reader.Has("do"));
+    EXPECT_FALSE(reader.Has("dogsx"));
+    EXPECT_FALSE(reader.Has(""));
+}
+
+TEST(Queries, FoldCapitalsAsTheConversionDoes) {
+    const auto bytes = FileOf(CatsAndDogs);
+    const TDawgReader reader(bytes, "cats.DAW");
+    EXPECT_TRUE(reader.Has("CAT"));
+    EXPECT_TRUE(reader.Has("DoGs"));
+    EXPECT_EQ(Prefixed(reader, "DO"), (Words{"dog", "dogs"}));
+    EXPECT_EQ(Anagrams(reader, "TAC", 3), (Words{"cat"}));
+    EXPECT_EQ(Matches(reader, "C?T*"), (Words{"cat", "cats"}));
+    EXPECT_EQ(FoldWord("AZaz@[\xC9"), "azaz@[\xC9");
+}
+
+TEST(Queries, ChildIndexIntoTheMiddleOfAList) {
+    // Records 1..3 hold a, b, c; x leads to all three, y only to b and c.
+    const auto bytes = FileOf({Node('a', 0, false, true), Node('b', 0, false, true), Node('c', 0, true, true),
+                               Node('x', 1, false, false), Node('y', 2, true, false)});
+    const TDawgReader reader(bytes, "mid.DAW");
+    EXPECT_EQ(All(reader), (Words{"xa", "xb", "xc", "yb", "yc"}));
+    EXPECT_FALSE(reader.Has("ya"));
+    EXPECT_EQ(Matches(reader, "?a"), (Words{"xa"}));
+    EXPECT_EQ(Anagrams(reader, "ay", 2), Words{});
+    EXPECT_EQ(reader.Statistics().Words, 5u);
+}
+
+TEST(Statistics, TopLevelListStoredTwice) {
+    // ab, b: records 1 and 2 are an unreachable first copy of the top-level list.
+    const auto bytes = FileOf({0x1061, 0x362, 0x1061, 0x362});
+    const TDawgReader reader(bytes, "ab.DAW");
+    EXPECT_EQ(reader.TopLevelList(), 3u);
+    EXPECT_EQ(All(reader), (Words{"ab", "b"}));
+    const TDawgStats stats = reader.Statistics();
+    EXPECT_EQ(stats.Records, 4);
+    EXPECT_EQ(stats.StoredLists, 2);
+    EXPECT_EQ(stats.Words, 2u);
+    EXPECT_EQ(stats.LongestWord, 2);
+    EXPECT_EQ(stats.LettersUsed, "ab");
+    EXPECT_EQ(stats.DuplicatedTopLevelRecords, 2);
+}
+
+TEST(Statistics, CountOnlyWhatTheWordsUse) {
+    // z leads nowhere and ends no word; q is only in an unreachable list.
+    const auto bytes = FileOf({Node('q', 0, true, true), Node('b', 0, false, true), Node('c', 0, true, true),
+                               Node('a', 2, false, false), Node('z', 0, true, false)});
+    const TDawgStats stats = TDawgReader(bytes, "x.DAW").Statistics();
+    EXPECT_EQ(stats.Words, 2u);
+    EXPECT_EQ(stats.LongestWord, 2);
+    EXPECT_EQ(stats.LettersUsed, "abc");
+    EXPECT_EQ(stats.StoredLists, 3);
+    EXPECT_EQ(stats.DuplicatedTopLevelRecords, 0);
+}
+
+// Lists L1..Lk of two records each, both leading to the next list; the
+// top-level list L1 is stored last. Without end-of-word bits no word exists
+// although there are 2^k paths; with them on the last list there are 2^k
+// words of k letters.
+std::vector<std::uint8_t> Doubling(int lists, char first, char second, bool words) {
+    std::vector<std::uint32_t> records;
+    for (int k = lists; k >= 1; --k) {
+        const std::uint32_t child = k == lists ? 0 : static_cast<std::uint32_t>(records.size() - 1);
+        records.push_back(Node(first, child, false, words && k == lists));
+        records.push_back(Node(second, child, true, words && k == lists));
+    }
+    return FileOf(records);
+}
+
+TEST(Bounded, ManyPathsAndNoWordsAreWalkedOnce) {
+    // With repeated letters, even "has" would try every path if it forgot.
+    const auto bytes = Doubling(80, 'a', 'a', false);
+    const TDawgReader reader(bytes, "dead.DAW");
+    EXPECT_TRUE(All(reader).empty());
+    EXPECT_FALSE(reader.Has(std::string(80, 'a')));
+    EXPECT_FALSE(reader.Has(std::string(79, 'a') + "b"));
+    EXPECT_TRUE(Prefixed(reader, "aaaa").empty());
+    EXPECT_TRUE(Matches(reader, "*a*a*a*a*").empty());
+    EXPECT_TRUE(Anagrams(reader, std::string(64, '?'), 1).empty());
+    EXPECT_EQ(reader.Statistics().Words, 0u);
+}
+
+TEST(Bounded, ManyWordsButNoAnswerIsFound) {
+    const auto bytes = Doubling(70, 'a', 'b', true);
+    const TDawgReader reader(bytes, "many.DAW");
+    const TDawgStats stats = reader.Statistics();
+    EXPECT_EQ(stats.Words, std::numeric_limits<std::uint64_t>::max());  // 2^70 saturates
+    EXPECT_EQ(stats.LongestWord, 70);
+    EXPECT_TRUE(reader.Has(std::string(35, 'a') + std::string(35, 'b')));
+    EXPECT_FALSE(reader.Has(std::string(69, 'a')));
+    EXPECT_TRUE(Matches(reader, "*a*b*a*c").empty());
+    EXPECT_TRUE(Matches(reader, std::string(69, '?')).empty());
+    EXPECT_TRUE(Anagrams(reader, std::string(64, '?'), 1).empty());
+    EXPECT_TRUE(Anagrams(reader, std::string(32, 'a') + std::string(32, 'b'), 1).empty());
+    // Only the answer's own size costs: one word of 70 letters.
+    EXPECT_EQ(Matches(reader, std::string(70, 'b')), Words{std::string(70, 'b')});
+    EXPECT_EQ(Prefixed(reader, std::string(69, 'a')), (Words{std::string(70, 'a'), std::string(69, 'a') + "b"}));
+}
+
+TEST(Limits, RackOfMoreThan64LettersIsRefused) {
+    const auto bytes = FileOf(CatsAndDogs);
+    const TDawgReader reader(bytes, "cats.DAW");
+    EXPECT_NO_THROW(Anagrams(reader, std::string(64, '?'), 1));
+    EXPECT_THROW(Anagrams(reader, std::string(65, '?'), 1), std::invalid_argument);
+}
+
+TEST(Limits, LongWordsAreWalkedWithoutRecursion) {
+    // One word of a million letters: a chain of one-record lists.
+    constexpr std::uint32_t Length = 1'000'000;
+    std::vector<std::uint32_t> records;
+    for (std::uint32_t k = 0; k < Length; ++k) records.push_back(Node('q', k == 0 ? 0 : k, true, k == 0));
+    const auto bytes = FileOf(records);
+    const TDawgReader reader(bytes, "long.DAW");
+    const Words all = All(reader);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0], std::string(Length, 'q'));
+    EXPECT_TRUE(reader.Has(std::string(Length, 'q')));
+    EXPECT_EQ(Matches(reader, "q*q").size(), 1u);
+    EXPECT_EQ(reader.Statistics().LongestWord, Length);
+}
+
+}  // namespace

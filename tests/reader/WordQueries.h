@@ -1,0 +1,101 @@
+// Test helpers for the reader: dictionary bytes from records, the reader's
+// answers as vectors, and the queries answered by scanning a word list.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DawgFormat.h"
+#include "DawgReader.h"
+
+namespace WordQueries {
+
+// A dictionary file: the header and then the given records.
+inline std::vector<std::uint8_t> FileOf(const std::vector<std::uint32_t>& records) {
+    std::vector<std::uint8_t> bytes(4 * (records.size() + 1));
+    DawgFormat::StoreRecord(DawgFormat::HeaderRecord, bytes.data());
+    for (std::size_t i = 0; i < records.size(); ++i) DawgFormat::StoreRecord(records[i], bytes.data() + 4 * (i + 1));
+    return bytes;
+}
+
+// A record in the format's own terms.
+inline std::uint32_t Node(char letter, std::uint32_t child, bool last, bool endOfWord) {
+    return DawgFormat::PackRecord(child, last, endOfWord, static_cast<std::uint8_t>(letter));
+}
+
+inline std::vector<std::string> All(const TDawgReader& reader) {
+    std::vector<std::string> words;
+    reader.ListWords([&](std::string_view word) { words.emplace_back(word); });
+    return words;
+}
+
+inline std::vector<std::string> Prefixed(const TDawgReader& reader, std::string_view prefix) {
+    std::vector<std::string> words;
+    reader.WordsWithPrefix(prefix, [&](std::string_view word) { words.emplace_back(word); });
+    return words;
+}
+
+inline std::vector<std::string> Anagrams(const TDawgReader& reader, std::string_view rack, std::size_t minLength) {
+    std::vector<std::string> words;
+    reader.Anagrams(rack, minLength, [&](std::string_view word) { words.emplace_back(word); });
+    return words;
+}
+
+inline std::vector<std::string> Matches(const TDawgReader& reader, std::string_view pattern) {
+    std::vector<std::string> words;
+    reader.Match(pattern, [&](std::string_view word) { words.emplace_back(word); });
+    return words;
+}
+
+// Tells whether the letters of rack ("?" a blank) spell word.
+inline bool SpellsFromRack(std::string_view word, std::string_view rack) {
+    std::array<int, 256> left{};
+    int blanks = 0;
+    for (const char ch : FoldWord(rack)) {
+        if (ch == '?') ++blanks;
+        else ++left[static_cast<std::uint8_t>(ch)];
+    }
+    for (const char ch : word) {
+        if (left[static_cast<std::uint8_t>(ch)] > 0) --left[static_cast<std::uint8_t>(ch)];
+        else if (blanks > 0) --blanks;
+        else return false;
+    }
+    return true;
+}
+
+// Tells whether the pattern ("?" one letter, "*" any run) matches word, by
+// the table of which pattern prefixes match which word prefixes.
+inline bool GlobMatches(std::string_view pattern, std::string_view word) {
+    const std::string p = FoldWord(pattern);
+    std::vector<char> row(word.size() + 1, 0), next(word.size() + 1, 0);
+    row[0] = 1;
+    for (std::size_t j = 1; j <= word.size(); ++j) row[j] = 0;
+    for (const char c : p) {
+        std::fill(next.begin(), next.end(), 0);
+        for (std::size_t j = 0; j <= word.size(); ++j) {
+            if (c == '*') next[j] = row[j] || (j > 0 && next[j - 1]);
+            else if (j > 0) next[j] = row[j - 1] && (c == '?' || c == word[j - 1]);
+        }
+        row.swap(next);
+    }
+    return row[word.size()] != 0;
+}
+
+// The words of a list that a query picks, in the list's order.
+template <class TPredicate>
+std::vector<std::string> Pick(const std::vector<std::string>& words, TPredicate predicate) {
+    std::vector<std::string> picked;
+    std::copy_if(words.begin(), words.end(), std::back_inserter(picked), predicate);
+    return picked;
+}
+
+inline std::vector<std::string> Sorted(std::vector<std::string> words) {
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
+}  // namespace WordQueries
