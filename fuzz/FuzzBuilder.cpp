@@ -1,6 +1,6 @@
 // Fuzz target: any bytes as a word list. The builder must give the literal
 // reference's bytes and notifications, or the error the reference predicts,
-// and its dictionary must spell exactly the list's words.
+// and the reader must read its dictionary back to exactly the list's words.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DawgFormat.h"
+#include "DawgReader.h"
 #include "MakeDawg.h"
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
@@ -108,52 +110,24 @@ TOutcome ConvertWithReference(const std::vector<std::string>& lines) {
     return outcome;
 }
 
-// Spells out the words of a dictionary: walks the graph from the top-level
-// list, the last list of the file, with a stack of pending list positions.
-// Fails if the file is malformed or spells more letters than limit.
-std::set<std::string> ReadBackWords(const std::vector<std::uint8_t>& bytes, std::size_t limit) {
-    if (bytes.size() < DawgFormat::RecordSize || bytes.size() % DawgFormat::RecordSize != 0)
-        Fail("dictionary size is not a whole number of records");
-    const std::size_t count = bytes.size() / DawgFormat::RecordSize;
-    std::vector<DawgFormat::TRecord> records(count);
-    for (std::size_t i = 0; i < count; ++i)
-        records[i] = DawgFormat::UnpackRecord(DawgFormat::LoadRecord(bytes.data() + i * DawgFormat::RecordSize));
-    if (DawgFormat::LoadRecord(bytes.data()) != DawgFormat::HeaderRecord) Fail("wrong header record");
-    std::set<std::string> words;
-    if (count == 1) return words;
-    if (!records[count - 1].Last) Fail("the last record does not end a list");
-    std::size_t root = count - 1;
-    while (!records[root - 1].Last) --root;
-
-    struct TPending {
-        std::size_t Record;
-        std::size_t Depth;
-    };
-    std::vector<TPending> pending{{root, 0}};
-    std::string word;
-    std::size_t letters = 0;
-    while (!pending.empty()) {
-        const TPending at = pending.back();
-        pending.pop_back();
-        const DawgFormat::TRecord& record = records[at.Record];
-        if (++letters > limit) Fail("the dictionary spells more letters than the word list holds");
-        word.resize(at.Depth);
-        word += static_cast<char>(record.Letter);
-        if (record.EndOfWord && !words.insert(word).second) Fail("a word is spelled twice", word);
-        if (!record.Last) {
-            if (at.Record + 1 >= count) Fail("a list runs past the end of the file");
-            pending.push_back({at.Record + 1, at.Depth});
-        }
-        if (record.ChildIndex != 0) {
-            if (record.ChildIndex >= count) Fail("a child index points past the end of the file");
-            pending.push_back({record.ChildIndex, at.Depth + 1});
-        }
+// Reads a dictionary back with the reader, which must take it: its words in
+// the order it gives them.
+std::vector<std::string> ReadBackWords(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::string> words;
+    try {
+        const TDawgReader reader(bytes, "words.DAW");
+        reader.ListWords([&](std::string_view word) { words.emplace_back(word); });
+        for (const std::string& word : words)
+            if (!reader.Has(word)) Fail("the reader lists a word it does not have", word);
+    } catch (const EDawgFormatError& error) {
+        Fail("the reader refuses the builder's dictionary", error.what());
     }
     return words;
 }
 
-// The words a list holds: its non-empty lines with "A".."Z" folded, each once.
-std::set<std::string> ListedWords(const std::vector<std::string>& lines) {
+// The words a list holds: its non-empty lines with "A".."Z" folded, each
+// once, in byte order.
+std::vector<std::string> ListedWords(const std::vector<std::string>& lines) {
     std::set<std::string> words;
     for (std::string line : lines) {
         if (line.empty()) continue;
@@ -161,7 +135,7 @@ std::set<std::string> ListedWords(const std::vector<std::string>& lines) {
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
         words.insert(std::move(line));
     }
-    return words;
+    return {words.begin(), words.end()};
 }
 
 }  // namespace
@@ -179,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (expected.EventsKnown && built.Events != expected.Events) Fail("the notifications differ from the reference's");
         if (built.Bytes != expected.Bytes) Fail("the dictionary differs from the reference's");
     }
-    if (built.Error.empty() && ReadBackWords(built.Bytes, wordList.size()) != ListedWords(lines))
-        Fail("the dictionary does not spell the word list");
+    if (built.Error.empty() && ReadBackWords(built.Bytes) != ListedWords(lines))
+        Fail("the reader does not read the word list back, in byte order");
     return 0;
 }

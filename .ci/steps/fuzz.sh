@@ -45,7 +45,7 @@ for seeds in "$root"/fuzz/corpus/*/; do
   mkdir -p "$work" "$build/artifacts-$name"
   echo "fuzz: $name for $seconds seconds"
   log="$build/fuzz-$name.log"
-  if ! "$target" -max_total_time="$seconds" -max_len=2048 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  if ! "$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$build/artifacts-$name/" "$work" "$seeds" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzz: $name failed; the input is in $build/artifacts-$name/"
