@@ -81,12 +81,11 @@ struct TClass {
     // The class of the representative's list's first node: where the chain
     // of the list that is stored for this class starts.
     std::uint32_t HeadClass;
-    // While classifying: (1 + preorder number) << 32 of the member furthest
-    // in preorder, the representative, plus the preorder number of the first
-    // node of its list, which tells copies of an equal list apart.
-    std::uint64_t Representative;
-
-    std::uint32_t Head() const { return static_cast<std::uint32_t>(Representative); }
+    // While classifying: 1 + the preorder number of the member furthest in
+    // preorder, the representative (0 for an id never handed out). Then the
+    // preorder number of the first node of the representative's list, which
+    // tells copies of an equal list apart.
+    std::uint32_t Head;
 };
 
 std::uint64_t HashKey(const TClassKey& key) {
@@ -103,19 +102,16 @@ struct TFreeDeleter {
 };
 
 // Open-addressing table of node classes, shared by the classifying threads:
-// the groups that the merge files equal nodes into. Sized once for the
-// largest possible number of classes (one per node); a slot is claimed by
-// compare-and-swap, so that each key gets exactly one class.
+// the groups that the merge files equal nodes into. Sized once, for 70% load
+// at the largest possible number of classes (one per node); a slot is
+// claimed by compare-and-swap, so that each key gets exactly one class.
 class TNodeBuckets {
 public:
-    TNodeBuckets(std::size_t maxClasses, TClass* classes) : Classes_(classes) {
-        std::size_t size = 1024;
-        while (size * 7 < maxClasses * 10) size *= 2;
+    TNodeBuckets(std::size_t maxClasses, TClass* classes)
+        : Classes_(classes), Size_(std::max<std::size_t>(1024, maxClasses / 7 * 10 + 16)) {
         // Zeroed pages straight from the system, touched only when used.
-        Slots_.reset(static_cast<std::uint32_t*>(std::calloc(size, sizeof(std::uint32_t))));
+        Slots_.reset(static_cast<std::uint32_t*>(std::calloc(Size_, sizeof(std::uint32_t))));
         if (!Slots_) throw std::bad_alloc();
-        Mask_ = size - 1;
-        Shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
     }
 
     // Class ids that one thread hands out, taken from the table in blocks so
@@ -128,10 +124,10 @@ public:
     static constexpr std::uint32_t IdBlockSize = 1024;
 
     // Returns the class of key, making one if there is none yet, and makes
-    // the node at preorder number node, first of its list at head, the
-    // class's representative if it lies further in preorder than the last.
-    std::uint32_t Intern(const TClassKey& key, std::uint32_t node, std::uint32_t head, TIdBlock& ids) {
-        std::size_t slot = static_cast<std::size_t>(HashKey(key) >> Shift_);
+    // the node at preorder number node the class's representative if it lies
+    // further in preorder than the one before.
+    std::uint32_t Intern(const TClassKey& key, std::uint32_t node, TIdBlock& ids) {
+        std::size_t slot = static_cast<std::size_t>((HashKey(key) >> 32) * Size_ >> 32);
         std::uint32_t id;
         for (;;) {
             std::atomic_ref<std::uint32_t> cell(Slots_.get()[slot]);
@@ -152,11 +148,11 @@ public:
             }
             while (id == Claimed) id = cell.load(std::memory_order_acquire);
             if (Classes_[id - 1].Key == key) break;
-            slot = (slot + 1) & Mask_;
+            if (++slot == Size_) slot = 0;
         }
-        const std::uint64_t mine = (std::uint64_t{node} + 1) << 32 | head;
-        std::atomic_ref<std::uint64_t> representative(Classes_[id - 1].Representative);
-        std::uint64_t current = representative.load(std::memory_order_relaxed);
+        const std::uint32_t mine = node + 1;
+        std::atomic_ref<std::uint32_t> representative(Classes_[id - 1].Head);
+        std::uint32_t current = representative.load(std::memory_order_relaxed);
         while (current < mine && !representative.compare_exchange_weak(current, mine, std::memory_order_relaxed)) {
         }
         return id;
@@ -167,8 +163,8 @@ public:
         for (; ids.Next != ids.End; ++ids.Next) Classes_[ids.Next - 1] = TClass{{0, 0, 0}, 0, 0};
     }
 
-    // The ids handed out so far, and those left unused among them (their
-    // Representative is 0).
+    // The ids handed out so far, those left unused among them included
+    // (their Head is 0).
     std::uint32_t Count() const { return Count_.load(); }
     // How many classes the ids can reach for a given number of nodes.
     static std::size_t Capacity(std::size_t nodes, std::size_t blocks) { return nodes + blocks * IdBlockSize; }
@@ -177,9 +173,8 @@ private:
     static constexpr std::uint32_t Claimed = 0xFFFFFFFFu;  // a slot whose class is being written
 
     TClass* Classes_;
+    std::size_t Size_;
     std::unique_ptr<std::uint32_t, TFreeDeleter> Slots_;
-    std::size_t Mask_ = 0;
-    unsigned Shift_ = 64;
     std::atomic<std::uint32_t> Count_{0};
 };
 
@@ -250,7 +245,8 @@ public:
 private:
     void ReadWordList(const std::string& wordListName);
     void BuildBucket(TBucket& bucket);
-    void AddWord(TBucket& bucket, std::string_view word);
+    std::uint32_t AddWord(TBucket& bucket, std::string_view word);
+    void ReleaseBuildState(TBucket& bucket);
     std::uint32_t InsertChild(TBucket& bucket, std::uint32_t parent, std::uint8_t letter);
     void MakeChildTable(TBucket& bucket, std::uint32_t parent);
     void LayOutInPreorder(TBucket& bucket);
@@ -293,10 +289,14 @@ private:
     std::uint32_t ClassCount_ = 0;
     std::uint32_t RootClass_ = 0;
     // Set by ComputeOffsets: the record number of each class's representative
-    // (-1 until numbered), and the lists in the order they are written, as
+    // (-1 until numbered), and the lists in the order they are written, by
     // the class of their first node, the top-level list last.
     std::vector<std::int32_t> Index_;
-    std::vector<std::uint32_t> ListOrder_;
+    struct TStoredList {
+        std::uint32_t HeadClass;
+        std::uint32_t First;  // record number of its first node
+    };
+    std::vector<TStoredList> ListOrder_;
 };
 
 void TConversion::ProgressTick() {
@@ -372,7 +372,8 @@ std::uint32_t TConversion::InsertChild(TBucket& bucket, std::uint32_t parent, st
 
 // Adds a word to its bucket's subtrie, letter by letter, keeping each list in
 // ascending order; walks only the part not shared with the previous word.
-void TConversion::AddWord(TBucket& bucket, std::string_view word) {
+// Returns the number of nodes added.
+std::uint32_t TConversion::AddWord(TBucket& bucket, std::string_view word) {
     const std::size_t nodesBefore = bucket.Nodes.size();
     if (bucket.Nodes.empty()) {
         bucket.Nodes.push_back(TDawgNode{bucket.Letter, false, 0, NoNode, NoNode});
@@ -410,7 +411,7 @@ void TConversion::AddWord(TBucket& bucket, std::string_view word) {
     TDawgNode& last = bucket.Nodes[bucket.PrevPath[length - 1]];
     if (last.EndOfWord) ++bucket.Duplicates;
     last.EndOfWord = true;
-    bucket.NewNodes.push_back(static_cast<std::uint32_t>(bucket.Nodes.size() - nodesBefore));
+    return static_cast<std::uint32_t>(bucket.Nodes.size() - nodesBefore);
 }
 
 // Builds one bucket's subtrie from its words, in the order they were read.
@@ -419,28 +420,34 @@ void TConversion::BuildBucket(TBucket& bucket) {
     std::string_view words = bucket.Words;
     while (!words.empty()) {
         const std::size_t end = words.find('\n');
-        AddWord(bucket, words.substr(0, end));
+        bucket.NewNodes.push_back(AddWord(bucket, words.substr(0, end)));
         words.remove_prefix(end + 1);
     }
+    ReleaseBuildState(bucket);
+}
+
+void TConversion::ReleaseBuildState(TBucket& bucket) {
     std::vector<std::unique_ptr<TChildTable>>().swap(bucket.ChildTables);
     std::string().swap(bucket.PrevWord);
     std::vector<std::uint32_t>().swap(bucket.PrevPath);
 }
 
-// Reads the word list into its buckets, builds their subtries, and then shows
-// the lines that the literal one-word-at-a-time reading would show: a line
-// whenever the node count before it is a multiple of 100. A failure while
-// reading comes after the lines read before it have been shown.
+// Reads the word list into its buckets and builds their subtries, showing a
+// line whenever the node count before it is a multiple of 100. A small list,
+// or one of unknown size such as a pipe, is built line by line as it is read.
+// A large one is read whole first, its buckets are built on several threads,
+// and then the lines are shown that line-by-line building would have shown;
+// a failure while reading then comes after the lines read before it.
 void TConversion::ReadWordList(const std::string& wordListName) {
     WordListName_ = wordListName;
     for (int letter = 0; letter < 256; ++letter) Buckets_[letter].Letter = static_cast<std::uint8_t>(letter);
     std::vector<std::uint8_t> wordBuckets;  // each word's bucket, in file order
     std::exception_ptr failure;
-    std::uint64_t size = 0;
+    bool lineByLine = true;
     try {
         MakeDawgIo::TTextReader reader;
         reader.Open(wordListName);
-        size = reader.SizeHint();
+        lineByLine = Threads_ <= 1 || reader.SizeHint() < (std::uint64_t{4} << 20);
         while (!reader.Eof()) {
             const MakeDawgIo::TLine line = reader.ReadLine();
             ++Stats_.LinesRead;
@@ -466,44 +473,48 @@ void TConversion::ReadWordList(const std::string& wordListName) {
                 Stats_.FirstNonLetterLine = Stats_.LinesRead;
                 Stats_.FirstNonLetterWord = std::string(line.Text);
             }
-            const std::uint8_t letter = FoldLetter(static_cast<std::uint8_t>(line.Text[0]));
-            wordBuckets.push_back(letter);
-            Buckets_[letter].Words.append(line.Text).push_back('\n');
+            TBucket& bucket = Buckets_[FoldLetter(static_cast<std::uint8_t>(line.Text[0]))];
+            if (lineByLine) {
+                if (NodeCount % 100 == 0) ShowStatus(std::string(line.Text));
+                NodeCount += AddWord(bucket, line.Text);
+            } else {
+                wordBuckets.push_back(bucket.Letter);
+                bucket.Words.append(line.Text).push_back('\n');
+            }
         }
         reader.Close();
     } catch (...) {
         failure = std::current_exception();
     }
 
-    // Largest buckets first, so that the threads finish together.
-    std::vector<TBucket*> order = UsedBuckets();
-    std::sort(order.begin(), order.end(), [](const TBucket* a, const TBucket* b) { return a->Words.size() > b->Words.size(); });
-    const unsigned threads = size < (std::uint64_t{4} << 20) ? 1 : Threads_;
-    RunTasks(order.size(), threads, [&](std::size_t i) { BuildBucket(*order[i]); }, [] {});
-
-    std::uint64_t total = 0;
-    for (const TBucket* bucket : order) {
-        total += bucket->Nodes.size();
-        Stats_.DuplicateWords += bucket->Duplicates;
+    if (lineByLine) {
+        for (TBucket& bucket : Buckets_) ReleaseBuildState(bucket);
+    } else {
+        // Largest buckets first, so that the threads finish together.
+        std::vector<TBucket*> order = UsedBuckets();
+        std::sort(order.begin(), order.end(),
+                  [](const TBucket* a, const TBucket* b) { return a->Words.size() > b->Words.size(); });
+        RunTasks(order.size(), Threads_, [&](std::size_t i) { BuildBucket(*order[i]); }, [] {});
+        std::array<std::size_t, 256> wordAt{};  // each bucket's next word
+        std::array<std::size_t, 256> countAt{};
+        for (const std::uint8_t letter : wordBuckets) {
+            TBucket& bucket = Buckets_[letter];
+            const std::size_t end = bucket.Words.find('\n', wordAt[letter]);
+            if (NodeCount % 100 == 0) ShowStatus(bucket.Words.substr(wordAt[letter], end - wordAt[letter]));
+            wordAt[letter] = end + 1;
+            NodeCount += bucket.NewNodes[countAt[letter]++];
+        }
+        for (TBucket& bucket : Buckets_) {
+            std::string().swap(bucket.Words);
+            std::vector<std::uint32_t>().swap(bucket.NewNodes);
+        }
     }
-    if (total > MaxNodes)
+    for (const TBucket& bucket : Buckets_) Stats_.DuplicateWords += bucket.Duplicates;
+    if (failure) std::rethrow_exception(failure);
+    // Each bucket keeps below the limit by itself; together they may not.
+    if (static_cast<std::uint64_t>(NodeCount) > MaxNodes)
         throw EConvertError("Word list too large: its letter trie needs more than " + std::to_string(MaxNodes) + " nodes",
                             WordListName_);
-
-    std::array<std::size_t, 256> wordAt{};  // each bucket's next word
-    std::array<std::size_t, 256> countAt{};
-    for (const std::uint8_t letter : wordBuckets) {
-        TBucket& bucket = Buckets_[letter];
-        const std::size_t end = bucket.Words.find('\n', wordAt[letter]);
-        if (NodeCount % 100 == 0) ShowStatus(bucket.Words.substr(wordAt[letter], end - wordAt[letter]));
-        wordAt[letter] = end + 1;
-        NodeCount += bucket.NewNodes[countAt[letter]++];
-    }
-    for (TBucket& bucket : Buckets_) {
-        std::string().swap(bucket.Words);
-        std::vector<std::uint32_t>().swap(bucket.NewNodes);
-    }
-    if (failure) std::rethrow_exception(failure);
     Stats_.TrieNodes = NodeCount;
 }
 
@@ -553,7 +564,7 @@ void TConversion::ClassifyBucket(TBucket& bucket, TNodeBuckets& buckets) {
         const TClassKey key{(n.Flags & HasChildFlag) != 0 ? NodeClass_[i + 1] : 0,
                             n.Next == NoNode ? 0 : NodeClass_[n.Next],
                             std::uint32_t{n.Letter} | ((n.Flags & EndOfWordFlag) != 0 ? 256u : 0u)};
-        NodeClass_[i] = buckets.Intern(key, i, n.Head, ids);
+        NodeClass_[i] = buckets.Intern(key, i, ids);
         if (++done == 4096) {
             Classified_.fetch_add(done, std::memory_order_relaxed);
             done = 0;
@@ -605,13 +616,17 @@ void TConversion::ComputeHeights() {
         const TClassKey key{(n.Flags & HasChildFlag) != 0 ? NodeClass_[node + 1] : 0,
                             n.Next == NoNode ? 0 : NodeClass_[n.Next],
                             std::uint32_t{n.Letter} | ((n.Flags & EndOfWordFlag) != 0 ? 256u : 0u)};
-        NodeClass_[node] = buckets.Intern(key, node, 0, ids);
+        NodeClass_[node] = buckets.Intern(key, node, ids);
         ProgressTick();
     }
     buckets.Release(ids);
     ClassCount_ = buckets.Count();
-    for (std::uint32_t id = 0; id < ClassCount_; ++id)
-        if (Classes_[id].Representative != 0) Classes_[id].HeadClass = NodeClass_[Classes_[id].Head()];
+    for (std::uint32_t id = 0; id < ClassCount_; ++id) {
+        TClass& nodeClass = Classes_[id];
+        if (nodeClass.Head == 0) continue;
+        nodeClass.Head = Preorder_[nodeClass.Head - 1].Head;
+        nodeClass.HeadClass = NodeClass_[nodeClass.Head];
+    }
     RootClass_ = used.empty() ? 0 : NodeClass_[0];
     Preorder_.reset();
     NodeClass_.reset();
@@ -628,13 +643,14 @@ void TConversion::CombineNodes() {
 // consecutive record numbers; a node of it that represents its class gives
 // the class its number.
 void TConversion::NumberList(std::uint32_t headClass, std::uint32_t head) {
+    const auto first = static_cast<std::uint32_t>(std::min<std::int64_t>(NextIndex, 0xFFFFFFFF));
     for (std::uint32_t id = headClass; id != 0; id = Classes_[id - 1].Key.NextClass) {
         const std::int64_t number = NextIndex++;
         // Numbers beyond the format's range are refused before anything uses
         // them; until then they need only stay non-negative.
-        if (Classes_[id - 1].Head() == head) Index_[id - 1] = static_cast<std::int32_t>(std::min<std::int64_t>(number, 0x7FFFFFFF));
+        if (Classes_[id - 1].Head == head) Index_[id - 1] = static_cast<std::int32_t>(std::min<std::int64_t>(number, 0x7FFFFFFF));
     }
-    ListOrder_.push_back(headClass);
+    ListOrder_.push_back(TStoredList{headClass, first});
 }
 
 // Numbers the lists below the top-level list depth first, each when it is
@@ -658,7 +674,7 @@ void TConversion::ComputeOffsets(const std::string& dictionaryName) {
             if (child == 0 || Index_[child - 1] >= 0) continue;
             ProgressTick();
             const TClass& target = Classes_[child - 1];
-            NumberList(target.HeadClass, target.Head());
+            NumberList(target.HeadClass, target.Head);
             cursors.push_back(target.HeadClass);
         }
         NumberList(RootClass_, 0);
@@ -686,17 +702,32 @@ std::uint32_t TConversion::WriteNodeRecord(std::uint32_t nodeClass) const {
 void TConversion::WriteNodes(MakeDawgIo::TDictionaryWriter& writer) {
     if (ListOrder_.empty()) return;
     ProgressTick();
-    std::array<std::uint8_t, 256 * DawgFormat::RecordSize> list{};
-    for (std::size_t i = 0; i < ListOrder_.size(); ++i) {
-        const bool isTopLevel = i + 1 == ListOrder_.size();
-        if (!isTopLevel) ProgressTick();
-        std::size_t used = 0;
-        for (std::uint32_t id = ListOrder_[i]; id != 0; id = Classes_[id - 1].Key.NextClass) {
-            DawgFormat::StoreRecord(WriteNodeRecord(id), list.data() + used);
-            used += DawgFormat::RecordSize;
+    // The records go into one buffer, filled by several threads, each list at
+    // its first record's number; the buffer is written in large pieces, with
+    // the ticks of the lists each piece completes.
+    constexpr std::size_t Size = DawgFormat::RecordSize;
+    std::vector<std::uint8_t> records(static_cast<std::size_t>(NextIndex - 1) * Size);
+    constexpr std::size_t ListsPerTask = 1 << 14;
+    const std::size_t tasks = (ListOrder_.size() + ListsPerTask - 1) / ListsPerTask;
+    RunTasks(tasks, records.size() < (std::size_t{4} << 20) ? 1 : Threads_, [&](std::size_t task) {
+        const std::size_t end = std::min(ListOrder_.size(), (task + 1) * ListsPerTask);
+        for (std::size_t i = task * ListsPerTask; i < end; ++i) {
+            std::uint8_t* out = records.data() + std::size_t{ListOrder_[i].First - 1} * Size;
+            for (std::uint32_t id = ListOrder_[i].HeadClass; id != 0; id = Classes_[id - 1].Key.NextClass, out += Size)
+                DawgFormat::StoreRecord(WriteNodeRecord(id), out);
         }
-        writer.Write(list.data(), used);
+    }, [] {});
+    constexpr std::size_t Piece = std::size_t{1} << 20;
+    std::size_t written = 0;
+    for (std::size_t i = 0; i + 1 < ListOrder_.size(); ++i) {
+        ProgressTick();
+        const std::size_t end = std::size_t{ListOrder_[i + 1].First - 1} * Size;
+        if (end - written >= Piece) {
+            writer.Write(records.data() + written, end - written);
+            written = end;
+        }
     }
+    writer.Write(records.data() + written, records.size() - written);
 }
 
 void TConversion::Run(const std::string& wordListName, const std::string& dictionaryName) {

@@ -13,17 +13,7 @@ jobs=$(nproc)
 
 # The Linux build's own packages, then what packaging and the cross build add.
 bash "$root/scripts/deps.sh"
-missing=()
-for pkg in dpkg-dev g++-mingw-w64-x86-64-posix; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash "$root/scripts/deps.sh" dpkg-dev g++-mingw-w64-x86-64-posix
 
 rm -rf "$dist"
 mkdir -p "$dist"

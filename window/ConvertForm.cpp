@@ -2,6 +2,7 @@
 // dictionary name, dropped files, and the hand-over of notifications.
 #include "ConvertForm.h"
 
+
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -23,6 +24,7 @@
 #include <span>
 
 #include "MakeDawg.h"
+#include "OutputName.h"
 
 namespace {
 
@@ -241,20 +243,11 @@ void TForm1::OutputSelectButtonClick() {
     OutputFileField->setText(*fileName);
 }
 
-// Derives the dictionary name from the word list name: the extension after
-// the last dot of the file name itself becomes "DAW", or ".DAW" is appended.
+// Derives the dictionary name from the word list name, as makedawg does: the
+// extension after the last dot of the file name itself becomes "DAW", or
+// ".DAW" is appended.
 void TForm1::SetOutputFilename() {
-    QString s = InputFileField->text();
-    qsizetype i = s.size();
-    const auto at = [&s](qsizetype position) { return s.at(position - 1); };
-    while (i > 0 && at(i) != u'.' && at(i) != u'\\' && at(i) != u'/') --i;
-    if (i == 0 || at(i) != u'.') {
-        s += QStringLiteral(".DAW");
-    } else {
-        s.truncate(i);
-        s += QStringLiteral("DAW");
-    }
-    OutputFileField->setText(s);
+    OutputFileField->setText(QString::fromStdString(DefaultDictionaryName(InputFileField->text().toStdString())));
 }
 
 void TForm1::Button1Click() {

@@ -7,19 +7,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 root=$(pwd)
 
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 googletest wamerican cmake ninja-build g++ libgtest-dev)
-missing=()
-for pkg in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  if ! { $sudo apt-get update -qq &&
-         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; }; then
-    echo "windows: skipped: could not install ${missing[*]}"
-    exit 0
-  fi
+if ! bash scripts/deps.sh "${packages[@]}"; then
+  echo "windows: skipped: could not install ${packages[*]}"
+  exit 0
 fi
 for program in x86_64-w64-mingw32-g++-posix wine wineserver; do
   if ! command -v "$program" >/dev/null; then

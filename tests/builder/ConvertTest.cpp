@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "BuildOptions.h"
 #include "MakeDawg.h"
 #include "Recorder.h"
 #include "ReferenceDawg.h"
@@ -238,6 +239,61 @@ TEST(Runs, AreIndependent) {
               (std::vector<std::uint32_t>{0x300, 0x1061, 0x362, 0x1061, 0x362}));
     EXPECT_EQ(Records(TestFiles::ReadBytes(dir / "b.DAW")),
               (std::vector<std::uint32_t>{0x300, 0xA61, 0xF74, 0x373, 0x166F, 0xF67, 0x463, 0x1264}));
+}
+
+}  // namespace
+
+namespace {
+
+// Folds a conversion's notifications into one number, for lists with
+// millions of them.
+struct THashRecorder {
+    std::uint64_t Hash = 1469598103934665603ull;
+    std::int64_t Count = 0;
+
+    void Add(const std::string& event) {
+        for (const char c : event) Hash = (Hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        Hash = (Hash ^ 0xFF) * 1099511628211ull;
+        ++Count;
+    }
+    TStatusProc Status() {
+        return [this](const std::string& text) { Add("S:" + text); };
+    }
+    TProgressProc Progress() {
+        return [this](std::int32_t percent) { Add("P:" + std::to_string(percent)); };
+    }
+};
+
+TEST(Threads, AnyNumberGivesTheSameBytesAndNotifications) {
+    // Large enough to be read whole and built on several threads; unsorted,
+    // with repeats, capitals and bytes beyond a..z.
+    std::mt19937 random(31);
+    const std::string alphabet = "aabcdeeilnorstuyzAE\xC3\xA9'";
+    std::string list;
+    while (list.size() < (std::size_t{6} << 20)) {
+        const int length = 1 + static_cast<int>(random() % 12);
+        for (int i = 0; i < length; ++i) list += alphabet[random() % alphabet.size()];
+        list += random() % 4 == 0 ? "\r\n" : "\n";
+    }
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", list);
+    std::vector<std::uint8_t> first;
+    THashRecorder firstEvents;
+    for (const unsigned threads : {1u, 2u, 5u, 8u}) {
+        THashRecorder events;
+        TBuildOptions options;
+        options.Threads = threads;
+        ConvertWordListWithOptions(dir / "words.txt", dir / "words.DAW", events.Status(), events.Progress(), options);
+        const auto bytes = TestFiles::ReadBytes(dir / "words.DAW");
+        if (threads == 1) {
+            first = bytes;
+            firstEvents = events;
+            continue;
+        }
+        EXPECT_EQ(bytes, first) << threads << " threads";
+        EXPECT_EQ(events.Count, firstEvents.Count) << threads << " threads";
+        EXPECT_EQ(events.Hash, firstEvents.Hash) << threads << " threads";
+    }
 }
 
 }  // namespace
