@@ -10,19 +10,9 @@ root=$(pwd)
 seconds=${FUZZ_SECONDS:-60}
 
 packages=(clang libclang-rt-14-dev cmake ninja-build)
-missing=()
-for pkg in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  if ! { $sudo apt-get update -qq &&
-         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; }; then
-    echo "fuzz: skipped: could not install ${missing[*]}"
-    exit 0
-  fi
+if ! bash scripts/deps.sh "${packages[@]}"; then
+  echo "fuzz: skipped: could not install ${packages[*]}"
+  exit 0
 fi
 
 build=$root/build-ci-fuzz

@@ -9,24 +9,12 @@ root=$(pwd)
 build=${BUILD_DIR:-$root/build-ci}
 
 packages=(xvfb xdotool imagemagick dbus-daemon at-spi2-core python3-dbus)
-missing=()
-for pkg in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash scripts/deps.sh "${packages[@]}"
 
 if [ ! -x "$build/window/dictconv" ]; then
   bash "$root/scripts/deps.sh"
   cmake -S "$root" -B "$build" -G Ninja -DDICTCONV_WINDOW=ON >/dev/null
 fi
-# Configure again: the test is only defined once the window is built.
-cmake "$build" >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target dictconv ConvertDriver
 cd "$build"
 ctest -R '^WindowUnderX$' --output-on-failure --no-tests=error | tee window-x11.log
