@@ -19,7 +19,12 @@ build=$root/build-ci-fuzz
 rm -rf "$build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDICTCONV_FUZZ=ON -DDICTCONV_SANITIZE=address,undefined -DDICTCONV_TESTS=OFF -DDICTCONV_WINDOW=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+targets=()
+for seeds in "$root"/fuzz/corpus/*/; do
+  name=$(basename "$seeds")
+  targets+=("Fuzz${name^}")
+done
+cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
