@@ -179,6 +179,7 @@ private:
 };
 
 std::uint8_t FoldLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + 32) : c; }
+bool IsLetter(std::uint8_t folded) { return folded >= 'a' && folded <= 'z'; }
 
 // The words that begin with one letter and the subtrie below that letter's
 // top-level node. Buckets are built apart from one another, each by one
@@ -191,7 +192,9 @@ struct TBucket {
     std::vector<std::unique_ptr<TChildTable>> ChildTables;
     std::string PrevWord;                 // the previous word, folded
     std::vector<std::uint32_t> PrevPath;  // the nodes spelling it
+    std::size_t PrevLetters = 0;          // how many of its bytes are a..z from the start
     std::int64_t Duplicates = 0;
+    std::int64_t NonLetterWords = 0;      // words with a byte outside a..z
     std::uint32_t Start = 0;              // the top-level node's preorder number
 };
 
@@ -379,6 +382,7 @@ std::uint32_t TConversion::AddWord(TBucket& bucket, std::string_view word) {
         bucket.Nodes.push_back(TDawgNode{bucket.Letter, false, 0, NoNode, NoNode});
         bucket.PrevWord.assign(1, static_cast<char>(bucket.Letter));
         bucket.PrevPath.assign(1, 0);
+        bucket.PrevLetters = IsLetter(bucket.Letter) ? 1 : 0;
     }
     const std::size_t length = word.size();
     const std::size_t shared = std::min(length, bucket.PrevWord.size());
@@ -389,9 +393,12 @@ std::uint32_t TConversion::AddWord(TBucket& bucket, std::string_view word) {
     bucket.PrevWord.resize(length);
     if (bucket.PrevPath.size() < length) bucket.PrevPath.resize(length);
 
+    // The shared part's letters are the previous word's.
+    std::size_t letters = std::min(bucket.PrevLetters, depth);
     std::uint32_t parent = bucket.PrevPath[depth - 1];
     for (; depth < length; ++depth) {
         const std::uint8_t c = FoldLetter(static_cast<std::uint8_t>(word[depth]));
+        if (letters == depth && IsLetter(c)) ++letters;
         bucket.PrevWord[depth] = static_cast<char>(c);
         std::uint32_t node;
         if (bucket.Nodes[parent].Child == NoNode && bucket.Nodes.size() > nodesBefore) {
@@ -408,6 +415,8 @@ std::uint32_t TConversion::AddWord(TBucket& bucket, std::string_view word) {
         bucket.PrevPath[depth] = node;
         parent = node;
     }
+    bucket.PrevLetters = letters;
+    if (letters < length) ++bucket.NonLetterWords;
     TDawgNode& last = bucket.Nodes[bucket.PrevPath[length - 1]];
     if (last.EndOfWord) ++bucket.Duplicates;
     last.EndOfWord = true;
@@ -464,12 +473,10 @@ void TConversion::ReadWordList(const std::string& wordListName) {
             }
             ++Stats_.WordsAdded;
             Stats_.LongestWord = std::max<std::int64_t>(Stats_.LongestWord, static_cast<std::int64_t>(line.Text.size()));
-            bool lettersOnly = true;
-            for (const char ch : line.Text) {
-                const auto c = static_cast<std::uint8_t>(ch | 0x20);
-                lettersOnly &= (c >= 'a' && c <= 'z');
-            }
-            if (!lettersOnly && Stats_.NonLetterWords++ == 0) {
+            // The builder counts such words; only the first is looked for here.
+            if (Stats_.FirstNonLetterLine == 0 &&
+                std::any_of(line.Text.begin(), line.Text.end(),
+                            [](char c) { return !IsLetter(FoldLetter(static_cast<std::uint8_t>(c))); })) {
                 Stats_.FirstNonLetterLine = Stats_.LinesRead;
                 Stats_.FirstNonLetterWord = std::string(line.Text);
             }
@@ -509,7 +516,10 @@ void TConversion::ReadWordList(const std::string& wordListName) {
             std::vector<std::uint32_t>().swap(bucket.NewNodes);
         }
     }
-    for (const TBucket& bucket : Buckets_) Stats_.DuplicateWords += bucket.Duplicates;
+    for (const TBucket& bucket : Buckets_) {
+        Stats_.DuplicateWords += bucket.Duplicates;
+        Stats_.NonLetterWords += bucket.NonLetterWords;
+    }
     if (failure) std::rethrow_exception(failure);
     // Each bucket keeps below the limit by itself; together they may not.
     if (static_cast<std::uint64_t>(NodeCount) > MaxNodes)

@@ -279,17 +279,29 @@ TEST(Threads, AnyNumberGivesTheSameBytesAndNotifications) {
     TestFiles::WriteFile(dir / "words.txt", list);
     std::vector<std::uint8_t> first;
     THashRecorder firstEvents;
+    TConvertStats firstStats;
     for (const unsigned threads : {1u, 2u, 5u, 8u}) {
         THashRecorder events;
         TBuildOptions options;
         options.Threads = threads;
-        ConvertWordListWithOptions(dir / "words.txt", dir / "words.DAW", events.Status(), events.Progress(), options);
+        const TConvertStats stats = ConvertWordListWithOptions(dir / "words.txt", dir / "words.DAW", events.Status(),
+                                                               events.Progress(), options);
         const auto bytes = TestFiles::ReadBytes(dir / "words.DAW");
         if (threads == 1) {
             first = bytes;
             firstEvents = events;
+            firstStats = stats;
+            EXPECT_GT(stats.NonLetterWords, 0);
+            EXPECT_GT(stats.DuplicateWords, 0);
             continue;
         }
+        const auto figures = [](const TConvertStats& s) {
+            return std::vector<std::int64_t>{s.LinesRead, s.EmptyLines, s.WordsAdded, s.DuplicateWords,
+                                             s.NonLetterWords, s.FirstNonLetterLine, s.LongestWord, s.TrieNodes,
+                                             s.StoredLists, s.Records, s.BytesWritten};
+        };
+        EXPECT_EQ(figures(stats), figures(firstStats)) << threads << " threads";
+        EXPECT_EQ(stats.FirstNonLetterWord, firstStats.FirstNonLetterWord) << threads << " threads";
         EXPECT_EQ(bytes, first) << threads << " threads";
         EXPECT_EQ(events.Count, firstEvents.Count) << threads << " threads";
         EXPECT_EQ(events.Hash, firstEvents.Hash) << threads << " threads";
