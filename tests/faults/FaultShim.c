@@ -99,6 +99,7 @@ static void* NextSymbol(const char* name) {
         atomic_store_explicit(&nextSlot_, next_, memory_order_release);                         \
     }
 
+// Reads an error: an errno name, SHORT, or a number.
 static int ParseError(const char* text) {
     for (size_t i = 0; i < sizeof ErrorNames / sizeof ErrorNames[0]; ++i)
         if (strcmp(text, ErrorNames[i].Name) == 0) return ErrorNames[i].Value;
@@ -130,6 +131,7 @@ static void ParseFault(char* text) {
     fault->Last = fault->First + count - 1;
 }
 
+// Reads the settings once, when the library is loaded.
 __attribute__((constructor)) static void LoadSettings(void) {
     const char* watch = getenv("FAULTSHIM_WATCH");
     if (watch == NULL || *watch == '\0') return;
@@ -169,8 +171,10 @@ static int IsWatchedPath(int dirFd, const char* path) {
     return path[WatchLength] == '/' || path[WatchLength] == '\0' || WatchPrefix[WatchLength - 1] == '/';
 }
 
+// Tells whether a descriptor was opened from a watched file.
 static int IsWatchedFd(int fd) { return fd >= 0 && fd < MaxWatchedFd && atomic_load(&WatchedFds[fd]); }
 
+// Marks a descriptor as watched or not.
 static void SetWatchedFd(int fd, int watched) {
     if (fd >= 0 && fd < MaxWatchedFd) atomic_store(&WatchedFds[fd], (unsigned char)watched);
 }
@@ -240,6 +244,7 @@ static void Trace(int call, long ordinal, long result, const char* path, int fd)
         return fd_;                                        \
     } while (0)
 
+// Tells whether open flags come with a mode argument.
 static int TakesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
 
 // Takes the mode argument that open and openat have only when creating.
@@ -252,6 +257,8 @@ static int TakesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TM
         va_end(arguments);                       \
     }
 
+// The calls themselves, each a stand-in for the C library's: they count,
+// fail or pass on through the helpers above.
 int open(const char* path, int flags, ...) {
     MODE_ARGUMENT(flags, mode)
     NEXT(open)
