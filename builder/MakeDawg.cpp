@@ -240,8 +240,12 @@ void RunTasks(std::size_t count, unsigned threads, TTask task, TIdle idle) {
 // under way. Made fresh for every run, so runs never share state.
 class TConversion {
 public:
-    TConversion(TStatusProc status, TProgressProc progress, TConvertStats& stats, unsigned threads)
-        : Status_(std::move(status)), Progress_(std::move(progress)), Stats_(stats), Threads_(threads) {}
+    TConversion(TStatusProc status, TProgressProc progress, TConvertStats& stats, const TBuildOptions& options)
+        : Status_(std::move(status)),
+          Progress_(std::move(progress)),
+          Stats_(stats),
+          Threads_(options.Threads != 0 ? options.Threads : std::clamp(std::thread::hardware_concurrency(), 1u, 8u)),
+          ParallelFrom_(options.ParallelFrom) {}
 
     void Run(const std::string& wordListName, const std::string& dictionaryName);
 
@@ -275,6 +279,7 @@ private:
     TProgressProc Progress_;
     TConvertStats& Stats_;
     unsigned Threads_;
+    std::uint64_t ParallelFrom_;
     std::string WordListName_;
 
     std::array<TBucket, 256> Buckets_;
@@ -456,7 +461,7 @@ void TConversion::ReadWordList(const std::string& wordListName) {
     try {
         MakeDawgIo::TTextReader reader;
         reader.Open(wordListName);
-        lineByLine = Threads_ <= 1 || reader.SizeHint() < (std::uint64_t{4} << 20);
+        lineByLine = Threads_ <= 1 || reader.SizeHint() < ParallelFrom_ || reader.SizeHint() == 0;
         while (!reader.Eof()) {
             const MakeDawgIo::TLine line = reader.ReadLine();
             ++Stats_.LinesRead;
@@ -615,7 +620,7 @@ void TConversion::ComputeHeights() {
 
     std::vector<TBucket*> order = used;
     std::sort(order.begin(), order.end(), [](const TBucket* a, const TBucket* b) { return a->Nodes.size() > b->Nodes.size(); });
-    const unsigned threads = NodeCount < (std::int64_t{1} << 19) ? 1 : Threads_;
+    const unsigned threads = static_cast<std::uint64_t>(NodeCount) * 8 < ParallelFrom_ ? 1 : Threads_;
     RunTasks(order.size(), threads, [&](std::size_t i) { ClassifyBucket(*order[i], buckets); },
              [&] { ProgressTicksUpTo(Classified_.load(std::memory_order_relaxed)); });
 
@@ -719,7 +724,7 @@ void TConversion::WriteNodes(MakeDawgIo::TDictionaryWriter& writer) {
     std::vector<std::uint8_t> records(static_cast<std::size_t>(NextIndex - 1) * Size);
     constexpr std::size_t ListsPerTask = 1 << 14;
     const std::size_t tasks = (ListOrder_.size() + ListsPerTask - 1) / ListsPerTask;
-    RunTasks(tasks, records.size() < (std::size_t{4} << 20) ? 1 : Threads_, [&](std::size_t task) {
+    RunTasks(tasks, records.size() < ParallelFrom_ ? 1 : Threads_, [&](std::size_t task) {
         const std::size_t end = std::min(ListOrder_.size(), (task + 1) * ListsPerTask);
         for (std::size_t i = task * ListsPerTask; i < end; ++i) {
             std::uint8_t* out = records.data() + std::size_t{ListOrder_[i].First - 1} * Size;
@@ -778,11 +783,6 @@ void TConversion::Run(const std::string& wordListName, const std::string& dictio
     ShowStatus("Conversion complete.");
 }
 
-unsigned Threads(const TBuildOptions& options) {
-    if (options.Threads != 0) return options.Threads;
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-}
-
 }  // namespace
 
 EInOutError::EInOutError(int errorCode, std::string fileName)
@@ -807,7 +807,7 @@ std::string InOutErrorMessage(int errorCode) {
 TConvertStats ConvertWordListWithOptions(const std::string& WordListName, const std::string& DictionaryName,
                                          TStatusProc Status, TProgressProc Progress, const TBuildOptions& options) {
     TConvertStats stats;
-    TConversion conversion(std::move(Status), std::move(Progress), stats, Threads(options));
+    TConversion conversion(std::move(Status), std::move(Progress), stats, options);
     conversion.Run(WordListName, DictionaryName);
     return stats;
 }

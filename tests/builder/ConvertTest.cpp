@@ -22,13 +22,30 @@ std::vector<std::uint32_t> Records(const std::vector<std::uint8_t>& bytes) {
     return records;
 }
 
-// Converts a word list given as bytes; returns the dictionary's bytes.
+// Forces the way large lists go, whatever the list's size: read whole,
+// buckets built and classified on several threads.
+TBuildOptions ParallelBuild() {
+    TBuildOptions options;
+    options.Threads = 3;
+    options.ParallelFrom = 0;
+    return options;
+}
+
+// Converts a word list given as bytes, both line by line and read whole on
+// several threads, which must agree; returns the dictionary's bytes.
 std::vector<std::uint8_t> Convert(const std::string& wordList, TRecorder* recorder = nullptr) {
     TScratchDir dir;
     TestFiles::WriteFile(dir / "words.txt", wordList);
-    if (recorder != nullptr) ConvertWordList(dir / "words.txt", dir / "words.DAW", recorder->Status(), recorder->Progress());
-    else ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
-    return TestFiles::ReadBytes(dir / "words.DAW");
+    TRecorder lineByLine;
+    ConvertWordList(dir / "words.txt", dir / "words.DAW", lineByLine.Status(), lineByLine.Progress());
+    const auto bytes = TestFiles::ReadBytes(dir / "words.DAW");
+    TRecorder parallel;
+    ConvertWordListWithOptions(dir / "words.txt", dir / "parallel.DAW", parallel.Status(), parallel.Progress(),
+                               ParallelBuild());
+    EXPECT_EQ(TestFiles::ReadBytes(dir / "parallel.DAW"), bytes) << "read whole on several threads";
+    EXPECT_EQ(parallel.Events, lineByLine.Events) << "read whole on several threads";
+    if (recorder != nullptr) recorder->Events = lineByLine.Events;
+    return bytes;
 }
 
 struct TExample {

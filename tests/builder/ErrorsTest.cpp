@@ -18,6 +18,7 @@
 #include <unistd.h>
 #endif
 
+#include "BuildOptions.h"
 #include "MakeDawg.h"
 #include "Recorder.h"
 #include "TestFiles.h"
@@ -235,15 +236,25 @@ TEST_P(ControlCharacters, FailTheRunBeforeAnyDictionary) {
     TScratchDir dir;
     TestFiles::WriteFile(dir / "words.txt", GetParam().WordList);
     TestFiles::WriteFile(dir / "old.DAW", OldDictionary);
-    TRecorder recorder;
-    try {
-        ConvertWordList(dir / "words.txt", dir / "words.DAW", recorder.Status(), recorder.Progress());
-        FAIL() << "the conversion did not fail";
-    } catch (const EConvertError& error) {
-        EXPECT_STREQ(error.what(), GetParam().Message);
-        EXPECT_EQ(error.FileName, dir / "words.txt");
+    // Line by line, and read whole on several threads: the same lines shown.
+    TBuildOptions parallel;
+    parallel.Threads = 3;
+    parallel.ParallelFrom = 0;
+    std::vector<std::vector<std::string>> shown;
+    for (const TBuildOptions& options : {TBuildOptions{}, parallel}) {
+        TRecorder recorder;
+        try {
+            ConvertWordListWithOptions(dir / "words.txt", dir / "words.DAW", recorder.Status(), recorder.Progress(),
+                                       options);
+            ADD_FAILURE() << "the conversion did not fail";
+        } catch (const EConvertError& error) {
+            EXPECT_STREQ(error.what(), GetParam().Message);
+            EXPECT_EQ(error.FileName, dir / "words.txt");
+        }
+        for (const auto& event : recorder.Events) EXPECT_EQ(event.rfind("S:", 0), 0u) << "only lines were shown";
+        shown.push_back(recorder.Events);
     }
-    for (const auto& event : recorder.Events) EXPECT_EQ(event.rfind("S:", 0), 0u) << "only lines were shown";
+    EXPECT_EQ(shown[0], shown[1]);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"old.DAW", "words.txt"}));
 }
 
