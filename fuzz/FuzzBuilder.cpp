@@ -1,6 +1,7 @@
-// Fuzz target: any bytes as a word list. The builder must give the literal
-// reference's bytes and notifications, or the error the reference predicts,
-// and the reader must read its dictionary back to exactly the list's words.
+// Fuzz target: any bytes as a word list. The builder, line by line and read
+// whole on several threads alike, must give the literal reference's bytes and
+// notifications, or the error the reference predicts, and the reader must
+// read its dictionary back to exactly the list's words.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BuildOptions.h"
 #include "DawgFormat.h"
 #include "DawgReader.h"
 #include "MakeDawg.h"
@@ -42,16 +44,23 @@ const TestFiles::TScratchDir& Scratch() {
     return dir;
 }
 
-TOutcome ConvertWithBuilder(const std::string& wordList) {
+// Converts with the builder, line by line as read, or with parallel set, read
+// whole and built on several threads as large lists are.
+TOutcome ConvertWithBuilder(const std::string& wordList, bool parallel) {
     const std::string listName = Scratch() / "words.txt";
     const std::string dictionaryName = Scratch() / "words.DAW";
     std::filesystem::remove(dictionaryName);
     TestFiles::WriteFile(listName, wordList);
+    TBuildOptions options;
+    if (parallel) {
+        options.Threads = 3;
+        options.ParallelFrom = 0;
+    }
     TOutcome outcome;
     try {
-        ConvertWordList(
+        ConvertWordListWithOptions(
             listName, dictionaryName, [&](const std::string& text) { outcome.Events.push_back("S:" + text); },
-            [&](std::int32_t percent) { outcome.Events.push_back("P:" + std::to_string(percent)); });
+            [&](std::int32_t percent) { outcome.Events.push_back("P:" + std::to_string(percent)); }, options);
         outcome.Bytes = TestFiles::ReadBytes(dictionaryName);
     } catch (const EConvertError& error) {
         outcome.Error = error.what();
@@ -143,7 +152,10 @@ std::vector<std::string> ListedWords(const std::vector<std::string>& lines) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string wordList(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string> lines = ReferenceDawg::SplitLines(wordList);
-    const TOutcome built = ConvertWithBuilder(wordList);
+    const TOutcome built = ConvertWithBuilder(wordList, false);
+    const TOutcome threaded = ConvertWithBuilder(wordList, true);
+    if (threaded.Error != built.Error || threaded.Events != built.Events || threaded.Bytes != built.Bytes)
+        Fail("reading whole on several threads gives another outcome than reading line by line");
 
     std::size_t longest = 0;
     for (const std::string& line : lines) longest = std::max(longest, line.size());
