@@ -87,10 +87,14 @@ std::string Drain(int fd) {
     return text;
 }
 
+// How the driver converts: line by line as read, or read whole and built on
+// several threads, as large word lists are.
+enum class TBuild { LineByLine, Threaded };
+
 // Runs the driver program on a word list and a dictionary. With settings
 // (FAULTSHIM_...=value), it runs under the fault shim.
 TOutcome RunDriver(const std::string& wordList, const std::string& dictionary,
-                   const std::vector<std::string>& settings) {
+                   const std::vector<std::string>& settings, TBuild build = TBuild::LineByLine) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view setting(*entry);
@@ -105,8 +109,9 @@ TOutcome RunDriver(const std::string& wordList, const std::string& dictionary,
     std::vector<char*> envp;
     for (std::string& setting : environment) envp.push_back(setting.data());
     envp.push_back(nullptr);
-    std::string program = FAULT_DRIVER, input = wordList, output = dictionary;
-    char* argv[] = {program.data(), input.data(), output.data(), nullptr};
+    std::string program = FAULT_DRIVER, input = wordList, output = dictionary, threaded = "threaded";
+    char* argv[] = {program.data(), input.data(), output.data(),
+                    build == TBuild::Threaded ? threaded.data() : nullptr, nullptr};
 
     int channel[2];
     if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
@@ -179,6 +184,17 @@ std::string LargeWordList() {
 // existing dictionary of the target's name or none.
 enum class TStart { ExistingDictionary, NoDictionary };
 
+// One way of running the conversion whose operations fail in turn.
+struct TRun {
+    TStart Start;
+    TBuild Build;
+    const char* Name;
+};
+
+const TRun Runs[] = {{TStart::ExistingDictionary, TBuild::LineByLine, "over an existing dictionary"},
+                     {TStart::NoDictionary, TBuild::LineByLine, "with no dictionary yet"},
+                     {TStart::ExistingDictionary, TBuild::Threaded, "on several threads, over an existing dictionary"}};
+
 // A folder holding a word list and, if asked, an old dictionary.
 struct TFolder {
     TScratchDir Dir;
@@ -217,17 +233,17 @@ protected:
         TestFiles::WriteFile(dir / "words.txt", Words_);
         ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
         Expected_ = TestFiles::ReadFile(dir / "words.DAW");
-        for (const TStart start : {TStart::ExistingDictionary, TStart::NoDictionary}) {
-            TFolder folder(Words_, start);
+        for (std::size_t i = 0; i < std::size(Runs); ++i) {
+            TFolder folder(Words_, Runs[i].Start);
             TScratchDir traceDir;
             const TOutcome outcome = RunDriver(folder.WordList, folder.Dictionary,
-                                               folder.Settings({"FAULTSHIM_TRACE=" + traceDir / "trace"}));
+                                               folder.Settings({"FAULTSHIM_TRACE=" + traceDir / "trace"}), Runs[i].Build);
             ASSERT_EQ(outcome.ExitCode, 0) << outcome.Output;
-            Operations_[static_cast<int>(start)] = ReadTrace(traceDir / "trace", folder.Dir.Path().string());
+            Operations_[i] = ReadTrace(traceDir / "trace", folder.Dir.Path().string());
         }
     }
 
-    static const std::vector<TOperation>& Operations(TStart start) { return Operations_[static_cast<int>(start)]; }
+    static const std::vector<TOperation>& Operations(const TRun& run) { return Operations_[&run - Runs]; }
 
     // Tells whether a name is that of the dictionary's temporary file, words.DAW.~XXXXXXXX.tmp.
     static bool IsTemporaryFile(std::string_view name) {
@@ -238,12 +254,13 @@ protected:
     }
 
     // Makes the failure of one operation and checks the answer and the folder.
-    void FailOne(TStart start, const TOperation& operation) {
+    void FailOne(const TRun& run, const TOperation& operation) {
         const TFaultCase& fault = GetParam();
+        const TStart start = run.Start;
         TFolder folder(Words_, start);
         const TOutcome outcome =
             RunDriver(folder.WordList, folder.Dictionary,
-                      folder.Settings({"FAULTSHIM_FAIL=" + operation.Fault(fault.Error, fault.Times)}));
+                      folder.Settings({"FAULTSHIM_FAIL=" + operation.Fault(fault.Error, fault.Times)}), run.Build);
         int code = fault.Code;
         std::string message = fault.Message != nullptr ? fault.Message : "";
         // Copying the old file's permissions is a courtesy, not a need.
@@ -275,24 +292,22 @@ protected:
 
     static std::string Words_;
     static std::string Expected_;
-    static std::vector<TOperation> Operations_[2];
+    static std::vector<TOperation> Operations_[std::size(Runs)];
 };
 
 std::string FileFaults::Words_;
 std::string FileFaults::Expected_;
-std::vector<TOperation> FileFaults::Operations_[2];
+std::vector<TOperation> FileFaults::Operations_[std::size(Runs)];
 
 TEST_P(FileFaults, EveryOperationOfAConversionInTurn) {
-    for (const TStart start : {TStart::ExistingDictionary, TStart::NoDictionary}) {
-        ASSERT_FALSE(Operations(start).empty());
-        for (const TOperation& operation : Operations(start)) {
+    for (const TRun& run : Runs) {
+        ASSERT_FALSE(Operations(run).empty());
+        for (const TOperation& operation : Operations(run)) {
             // Only reads and writes can be cut short.
             if (std::string_view(GetParam().Error) == "SHORT" && operation.Call != "read" && operation.Call != "write")
                 continue;
-            SCOPED_TRACE(testing::Message() << operation
-                                            << (start == TStart::ExistingDictionary ? " over an existing dictionary"
-                                                                                    : " with no dictionary yet"));
-            FailOne(start, operation);
+            SCOPED_TRACE(testing::Message() << operation << " " << run.Name);
+            FailOne(run, operation);
         }
     }
 }
@@ -318,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FileFaults, TraceHoldsEveryKindOfOperation) {
     // The premise of the loop above: several reads and writes, the dictionary
     // built in a temporary file and moved over the target at the end.
-    const auto& operations = Operations(TStart::ExistingDictionary);
+    const auto& operations = Operations(Runs[0]);
     std::map<std::string, int> calls;
     for (const TOperation& operation : operations) ++calls[operation.Call];
     EXPECT_GE(calls["read"], 3);
