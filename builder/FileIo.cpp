@@ -2,8 +2,10 @@
 // every failure carries the system's own error number.
 #include "FileIo.h"
 
+#include <array>
 #include <bit>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -86,6 +88,39 @@ bool FolderExists(const std::string& folder) {
 }
 #endif
 
+#ifndef _WIN32
+// A system error whose number is also a run-time code with a text of its own
+// (EIO is 5, the code of a refused access; ENETDOWN is 100): it keeps the
+// system's number and reads "I/O error N", as any other error does.
+class TOtherSystemError final : public EInOutError {
+public:
+    TOtherSystemError(int code, const std::string& fileName) : EInOutError(code, fileName) {
+        std::snprintf(Message_.data(), Message_.size(), "I/O error %d", code);
+    }
+    const char* what() const noexcept override { return Message_.data(); }
+
+private:
+    std::array<char, 32> Message_{};
+};
+
+// Tells whether a system error is passed on as its own number although that
+// number already stands for something else.
+bool NumberMeansSomethingElse(int systemError) {
+    return systemError != ENOENT && MapSystemError(systemError) == systemError &&
+           InOutErrorMessage(systemError) != "I/O error " + std::to_string(systemError);
+}
+
+// Repeats a system call that a signal interrupted before it did anything.
+template <typename TCall>
+auto Retry(TCall call) {
+    decltype(call()) result;
+    do {
+        result = call();
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+#endif
+
 [[noreturn]] void Raise(int systemError, const std::string& fileName, TOperation operation) {
     int code = MapSystemError(systemError);
     // A missing file and a missing folder give the same system error; the
@@ -93,6 +128,9 @@ bool FolderExists(const std::string& folder) {
     if (code == 2 && operation == TOperation::Create) code = 3;
     if (code == 2 && operation == TOperation::OpenForReading && !FolderExists(FolderOf(fileName)))
         code = 3;
+#ifndef _WIN32
+    if (NumberMeansSomethingElse(systemError)) throw TOtherSystemError(code, fileName);
+#endif
     throw EInOutError(code, fileName);
 }
 
@@ -174,15 +212,12 @@ void TTextReader::Open(const std::string& fileName) {
     if (GetFileSizeEx(Handle_, &size) && size.QuadPart > 0)
         SizeHint_ = static_cast<std::uint64_t>(size.QuadPart);
 #else
-    int fd;
-    do {
-        fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = Retry([&] { return ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC); });
     if (fd < 0) Raise(errno, fileName, TOperation::OpenForReading);
     Handle_ = fd;
     IsOpen_ = true;
     struct stat info {};
-    if (fstat(fd, &info) != 0) Raise(errno, fileName, TOperation::Other);
+    if (Retry([&] { return ::fstat(fd, &info); }) != 0) Raise(errno, fileName, TOperation::Other);
     // Reading a folder fails later with EISDIR; say so at once, as Windows does.
     if (S_ISDIR(info.st_mode)) Raise(EISDIR, fileName, TOperation::Other);
     if (S_ISREG(info.st_mode) && info.st_size > 0) SizeHint_ = static_cast<std::uint64_t>(info.st_size);
@@ -376,7 +411,7 @@ void TDictionaryWriter::Discard() noexcept {
 #ifdef _WIN32
         DeleteFileA(TempName_.c_str());
 #else
-        ::unlink(TempName_.c_str());
+        Retry([&] { return ::unlink(TempName_.c_str()); });
 #endif
         TempName_.clear();
     }
@@ -420,26 +455,25 @@ void TDictionaryWriter::Create(const std::string& fileName) {
 #else
     struct stat info {};
     bool exists = false;
-    if (::stat(fileName.c_str(), &info) == 0) {
+    if (Retry([&] { return ::stat(fileName.c_str(), &info); }) == 0) {
         if (S_ISDIR(info.st_mode)) Raise(EISDIR, fileName, TOperation::Other);
         if (!S_ISREG(info.st_mode)) {
             // A device or pipe has no content to keep safe: write to it directly.
-            int fd;
-            do {
-                fd = ::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-            } while (fd < 0 && errno == EINTR);
+            const int fd = Retry([&] { return ::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC); });
             if (fd < 0) Raise(errno, fileName, TOperation::Create);
             Handle_ = fd;
             IsOpen_ = true;
             return;
         }
-        if (::access(fileName.c_str(), W_OK) != 0) Raise(errno, fileName, TOperation::Other);
+        if (Retry([&] { return ::access(fileName.c_str(), W_OK); }) != 0) Raise(errno, fileName, TOperation::Other);
         exists = true;
         struct stat link {};
-        if (::lstat(fileName.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (Retry([&] { return ::lstat(fileName.c_str(), &link); }) != 0) Raise(errno, fileName, TOperation::Other);
+        if (S_ISLNK(link.st_mode)) {
             // Replace the file the link names, not the link itself.
             char resolved[PATH_MAX];
-            if (::realpath(fileName.c_str(), resolved) != nullptr) FinalName_ = resolved;
+            if (::realpath(fileName.c_str(), resolved) == nullptr) Raise(errno, fileName, TOperation::Other);
+            FinalName_ = resolved;
         }
     } else if (errno != ENOENT) {
         Raise(errno, fileName, TOperation::Create);
@@ -530,7 +564,8 @@ void TDictionaryWriter::Commit() {
     if (!MoveFileExA(TempName_.c_str(), FinalName_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         Raise(LastSystemError(), FileName_, TOperation::Other);
 #else
-    if (::rename(TempName_.c_str(), FinalName_.c_str()) != 0) Raise(errno, FileName_, TOperation::Other);
+    if (Retry([&] { return ::rename(TempName_.c_str(), FinalName_.c_str()); }) != 0)
+        Raise(errno, FileName_, TOperation::Other);
 #endif
     Committed_ = true;
     TempName_.clear();

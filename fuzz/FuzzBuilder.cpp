@@ -1,0 +1,171 @@
+// Fuzz target: any bytes as a word list. The builder, line by line and read
+// whole on several threads alike, must give the literal reference's bytes and
+// notifications, or the error the reference predicts, and the reader must
+// read its dictionary back to exactly the list's words.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BuildOptions.h"
+#include "DawgFormat.h"
+#include "DawgReader.h"
+#include "MakeDawg.h"
+#include "ReferenceDawg.h"
+#include "TestFiles.h"
+
+namespace {
+
+// The reference recurses once per letter; longer lines are only converted.
+constexpr std::size_t MaxComparedLine = 512;
+
+// What one conversion gave: the dictionary or the error, and the notifications.
+struct TOutcome {
+    std::vector<std::uint8_t> Bytes;
+    std::string Error;  // empty on success
+    std::vector<std::string> Events;
+    bool EventsKnown = true;  // the reference does not follow a refused numbering
+};
+
+// Stops the run with the reason, so that libFuzzer keeps the input.
+[[noreturn]] void Fail(const char* what, const std::string& detail = "") {
+    std::fprintf(stderr, "FuzzBuilder: %s%s%s\n", what, detail.empty() ? "" : ": ", detail.c_str());
+    std::abort();
+}
+
+// The folder the word list and dictionary are written to, for the whole run.
+const TestFiles::TScratchDir& Scratch() {
+    static const TestFiles::TScratchDir dir;
+    return dir;
+}
+
+// Converts with the builder, line by line as read, or with parallel set, read
+// whole and built on several threads as large lists are.
+TOutcome ConvertWithBuilder(const std::string& wordList, bool parallel) {
+    const std::string listName = Scratch() / "words.txt";
+    const std::string dictionaryName = Scratch() / "words.DAW";
+    std::filesystem::remove(dictionaryName);
+    TestFiles::WriteFile(listName, wordList);
+    TBuildOptions options;
+    if (parallel) {
+        options.Threads = 3;
+        options.ParallelFrom = 0;
+    }
+    TOutcome outcome;
+    try {
+        ConvertWordListWithOptions(
+            listName, dictionaryName, [&](const std::string& text) { outcome.Events.push_back("S:" + text); },
+            [&](std::int32_t percent) { outcome.Events.push_back("P:" + std::to_string(percent)); }, options);
+        outcome.Bytes = TestFiles::ReadBytes(dictionaryName);
+    } catch (const EConvertError& error) {
+        outcome.Error = error.what();
+    } catch (const EInOutError& error) {
+        Fail("a file operation failed", error.what());
+    }
+    const std::vector<std::string> left = Scratch().Entries();
+    if (outcome.Error.empty() ? left != std::vector<std::string>{"words.DAW", "words.txt"}
+                              : left != std::vector<std::string>{"words.txt"})
+        Fail("the run left other files than the word list and its dictionary");
+    return outcome;
+}
+
+// Finds the first line holding a control byte; returns its number from 1
+// and sets the byte, or returns 0.
+std::size_t FirstControlLine(const std::vector<std::string>& lines, unsigned& byte) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        for (const char c : lines[i]) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b < 32 || b == 127) {
+                byte = b;
+                return i + 1;
+            }
+        }
+    return 0;
+}
+
+// The notifications the reference makes up to the end of reading.
+std::vector<std::string> ReadingEvents(const std::vector<std::string>& lines) {
+    std::vector<std::string> events = ReferenceDawg::Convert(lines).Events;
+    for (std::size_t i = 0; i < events.size(); ++i)
+        if (events[i] == "S:Updating counts") events.resize(i);
+    return events;
+}
+
+TOutcome ConvertWithReference(const std::vector<std::string>& lines) {
+    TOutcome outcome;
+    unsigned byte = 0;
+    if (const std::size_t bad = FirstControlLine(lines, byte); bad != 0) {
+        char message[96];
+        std::snprintf(message, sizeof message, "Line %zu of the word list contains the control character 0x%02X", bad,
+                      byte);
+        outcome.Error = message;
+        outcome.Events = ReadingEvents({lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(bad - 1)});
+        return outcome;
+    }
+    ReferenceDawg::TResult result = ReferenceDawg::Convert(lines);
+    if (result.Records > DawgFormat::MaxChildIndex) {
+        outcome.Error = "Dictionary too large: " + std::to_string(result.Records) + " records, the format holds at most " +
+                        std::to_string(DawgFormat::MaxChildIndex);
+        outcome.EventsKnown = false;
+        return outcome;
+    }
+    outcome.Bytes = std::move(result.Bytes);
+    outcome.Events = std::move(result.Events);
+    return outcome;
+}
+
+// Reads a dictionary back with the reader, which must take it: its words in
+// the order it gives them.
+std::vector<std::string> ReadBackWords(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::string> words;
+    try {
+        const TDawgReader reader(bytes, "words.DAW");
+        reader.ListWords([&](std::string_view word) { words.emplace_back(word); });
+        for (const std::string& word : words)
+            if (!reader.Has(word)) Fail("the reader lists a word it does not have", word);
+    } catch (const EDawgFormatError& error) {
+        Fail("the reader refuses the builder's dictionary", error.what());
+    }
+    return words;
+}
+
+// The words a list holds: its non-empty lines with "A".."Z" folded, each
+// once, in byte order.
+std::vector<std::string> ListedWords(const std::vector<std::string>& lines) {
+    std::set<std::string> words;
+    for (std::string line : lines) {
+        if (line.empty()) continue;
+        for (char& c : line)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        words.insert(std::move(line));
+    }
+    return {words.begin(), words.end()};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string wordList(reinterpret_cast<const char*>(data), size);
+    const std::vector<std::string> lines = ReferenceDawg::SplitLines(wordList);
+    const TOutcome built = ConvertWithBuilder(wordList, false);
+    const TOutcome threaded = ConvertWithBuilder(wordList, true);
+    if (threaded.Error != built.Error || threaded.Events != built.Events || threaded.Bytes != built.Bytes)
+        Fail("reading whole on several threads gives another outcome than reading line by line");
+
+    std::size_t longest = 0;
+    for (const std::string& line : lines) longest = std::max(longest, line.size());
+    if (longest <= MaxComparedLine) {
+        const TOutcome expected = ConvertWithReference(lines);
+        if (built.Error != expected.Error) Fail("the error differs from the reference's", built.Error + " / " + expected.Error);
+        if (expected.EventsKnown && built.Events != expected.Events) Fail("the notifications differ from the reference's");
+        if (built.Bytes != expected.Bytes) Fail("the dictionary differs from the reference's");
+    }
+    if (built.Error.empty() && ReadBackWords(built.Bytes) != ListedWords(lines))
+        Fail("the reader does not read the word list back, in byte order");
+    return 0;
+}

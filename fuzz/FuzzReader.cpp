@@ -1,0 +1,148 @@
+// Fuzz target: any bytes as a dictionary file. The reader either refuses them
+// with a format error or answers every query, in bounded time and memory,
+// with what a plain walk of the records' paths gives.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "DawgFormat.h"
+#include "DawgReader.h"
+#include "WordQueries.h"
+
+namespace {
+
+using namespace WordQueries;
+using TWords = std::vector<std::string>;
+
+// Files with more words than this are only probed, not listed whole.
+constexpr std::uint64_t MaxListedWords = 20000;
+
+// Stops the run with the reason, so that libFuzzer keeps the input.
+[[noreturn]] void Fail(const char* what, const std::string& detail = "") {
+    std::fprintf(stderr, "FuzzReader: %s%s%s\n", what, detail.empty() ? "" : ": ", detail.c_str());
+    std::abort();
+}
+
+// Thrown by a sink that has seen enough words; the reader must let it pass.
+struct TEnough {};
+
+// Sends at most limit words to words, then stops the query.
+TWordSink Collector(TWords& words, std::size_t limit) {
+    return [&words, limit](std::string_view word) {
+        if (words.size() == limit) throw TEnough{};
+        words.emplace_back(word);
+    };
+}
+
+// The words of every path from the top-level list, by a plain walk of the
+// records, or nothing past limit steps.
+std::optional<TWords> PlainWords(std::span<const std::uint8_t> bytes, std::uint32_t top, std::size_t limit) {
+    TWords words;
+    struct TStep {
+        std::uint32_t Record;
+        std::size_t Depth;
+    };
+    std::vector<TStep> stack;
+    if (top < bytes.size() / DawgFormat::RecordSize) stack.push_back({top, 0});
+    std::string word;
+    for (std::size_t steps = 0; !stack.empty(); ++steps) {
+        if (steps == limit) return std::nullopt;
+        const TStep step = stack.back();
+        stack.pop_back();
+        const auto record = DawgFormat::UnpackRecord(
+            DawgFormat::LoadRecord(bytes.data() + std::size_t{step.Record} * DawgFormat::RecordSize));
+        word.resize(step.Depth);
+        word += static_cast<char>(record.Letter);
+        if (record.EndOfWord) words.push_back(word);
+        if (!record.Last) stack.push_back({step.Record + 1, step.Depth});
+        if (record.ChildIndex != 0) stack.push_back({record.ChildIndex, step.Depth + 1});
+    }
+    return words;
+}
+
+// Asks the queries whose answers may be huge with a capped sink: each must
+// end, either by itself or when the sink stops it.
+void Probe(const TDawgReader& reader) {
+    for (const char* pattern : {"*q", "?*", "a*b", "*", "???"}) {
+        TWords words;
+        try {
+            reader.Match(pattern, Collector(words, 1000));
+        } catch (const TEnough&) {
+        }
+    }
+    for (const char* rack : {"abc?", "????", "etaoin"}) {
+        TWords words;
+        try {
+            reader.Anagrams(rack, 2, Collector(words, 1000));
+        } catch (const TEnough&) {
+        }
+    }
+    (void)reader.Has("abcdeabcdeq");
+    if (reader.Has("")) Fail("the empty word is in the dictionary");
+    try {
+        reader.Anagrams(std::string(TDawgReader::MaxRackLength + 1, 'a'), 1, [](std::string_view) {});
+        Fail("a rack longer than the limit was taken");
+    } catch (const std::invalid_argument&) {
+    }
+}
+
+// Checks every query against a scan of the listed words.
+void CheckQueries(const TDawgReader& reader, const TWords& all) {
+    const auto stored = [&](const std::string& w) { return std::find(all.begin(), all.end(), FoldWord(w)) != all.end(); };
+    for (std::size_t i = 0; i < all.size() && i < 20; ++i) {
+        const std::string& word = all[i];
+        if (reader.Has(word) != stored(word)) Fail("Has disagrees with the listed words", word);
+        const std::string prefix = word.substr(0, 2);
+        if (Sorted(Prefixed(reader, prefix)) !=
+            Sorted(Pick(all, [&](const std::string& w) { return w.starts_with(FoldWord(prefix)); })))
+            Fail("WordsWithPrefix disagrees with the listed words", prefix);
+        // A pattern made of the word: its middle letter any, a run after its first.
+        std::string pattern = word;
+        pattern[pattern.size() / 2] = '?';
+        pattern.insert(1, "*");
+        if (Sorted(Matches(reader, pattern)) !=
+            Sorted(Pick(all, [&](const std::string& w) { return GlobMatches(pattern, w); })))
+            Fail("Match disagrees with the listed words", pattern);
+        std::string rack = word.substr(0, TDawgReader::MaxRackLength - 1) + "?";
+        std::reverse(rack.begin(), rack.end());
+        const std::size_t minLength = 1 + i % 3;
+        if (Sorted(Anagrams(reader, rack, minLength)) != Sorted(Pick(all, [&](const std::string& w) {
+                return w.size() >= minLength && SpellsFromRack(w, rack);
+            })))
+            Fail("Anagrams disagrees with the listed words", rack);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> bytes(data, size);
+    std::optional<TDawgReader> reader;
+    try {
+        reader.emplace(bytes, "fuzz.DAW");
+    } catch (const EDawgFormatError& error) {
+        if (std::string_view(error.what()).rfind("fuzz.DAW is not a dictionary file: ", 0) != 0)
+            Fail("a format error that does not name the file", error.what());
+        return 0;
+    }
+    const TDawgStats stats = reader->Statistics();
+    if (stats.Records != reader->RecordCount()) Fail("the statistics count other records");
+    Probe(*reader);
+    if (stats.Words > MaxListedWords) return 0;
+
+    const TWords all = All(*reader);
+    if (all.size() != stats.Words) Fail("the statistics count other words than are listed");
+    std::size_t longest = 0;
+    for (const std::string& word : all) longest = std::max(longest, word.size());
+    if (static_cast<std::size_t>(stats.LongestWord) != longest) Fail("the statistics give another longest word");
+    const std::optional<TWords> plain = PlainWords(bytes, reader->TopLevelList(), 1'000'000);
+    if (plain && Sorted(*plain) != Sorted(all)) Fail("the listed words are not those of the file's paths");
+    CheckQueries(*reader, all);
+    return 0;
+}

@@ -1,0 +1,109 @@
+// The format's 22-bit child index reached by a list of many words whose
+// record count is known by construction, not found by trying.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "MakeDawg.h"
+#include "ReferenceDawg.h"
+#include "TestFiles.h"
+
+namespace {
+
+using TestFiles::TScratchDir;
+
+// The first Count numbers in base Base, each written with Digits digits (the
+// letters 0x80 + digit) and followed by the same digits reversed. No two
+// number parts below different prefixes are equal, since each word ends in
+// its own prefix reversed; the endings share exactly their common suffixes,
+// which are reversed common prefixes. With P(j) the number of distinct j-digit
+// prefixes, the number part stores P(j) records at depth j and the endings
+// P(r) records r letters before the end: 2 * (P(1) + ... + P(Digits)).
+// The two parts never meet, as every ending node is lower than every node
+// of the number part.
+struct TDistinctEndings {
+    int Base;
+    int Digits;
+    std::int64_t Count;
+
+    std::int64_t Prefixes(int length) const {
+        std::int64_t divisor = 1;
+        for (int i = length; i < Digits; ++i) divisor *= Base;
+        return (Count + divisor - 1) / divisor;
+    }
+
+    std::int64_t Records() const {
+        std::int64_t records = 0;
+        for (int j = 1; j <= Digits; ++j) records += 2 * Prefixes(j);
+        return records;
+    }
+
+    std::string WordList() const {
+        std::string list;
+        std::string word(2 * static_cast<std::size_t>(Digits), '\0');
+        list.reserve(static_cast<std::size_t>(Count) * (word.size() + 1));
+        for (std::int64_t n = 0; n < Count; ++n) {
+            std::int64_t rest = n;
+            for (int i = Digits - 1; i >= 0; --i, rest /= Base) {
+                const char letter = static_cast<char>(0x80 + rest % Base);
+                word[static_cast<std::size_t>(i)] = letter;
+                word[word.size() - 1 - static_cast<std::size_t>(i)] = letter;
+            }
+            list += word;
+            list += '\n';
+        }
+        return list;
+    }
+};
+
+void PrintTo(const TDistinctEndings& family, std::ostream* out) {
+    *out << family.Count << " numbers of " << family.Digits << " digits in base " << family.Base;
+}
+
+class DistinctEndings : public testing::TestWithParam<TDistinctEndings> {};
+
+TEST_P(DistinctEndings, NeedTheRecordsTheirConstructionPredicts) {
+    const TDistinctEndings& family = GetParam();
+    const std::string list = family.WordList();
+    const auto reference = ReferenceDawg::ConvertBytes(list);
+    EXPECT_EQ(reference.Records, family.Records());
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", list);
+    ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
+    EXPECT_EQ(TestFiles::ReadBytes(dir / "words.DAW"), reference.Bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, DistinctEndings,
+                         testing::Values(TDistinctEndings{2, 3, 8}, TDistinctEndings{2, 4, 11},
+                                         TDistinctEndings{3, 2, 7}, TDistinctEndings{5, 3, 97},
+                                         TDistinctEndings{7, 3, 343}, TDistinctEndings{128, 2, 300},
+                                         TDistinctEndings{128, 3, 2000}),
+                         [](const auto& info) {
+                             return "Base" + std::to_string(info.param.Base) + "Digits" +
+                                    std::to_string(info.param.Digits) + "Count" + std::to_string(info.param.Count);
+                         });
+
+TEST(Limits, ManyWordsAtTheFormatsLimit) {
+    // 2,080,767 words of six letters need 4,194,300 records; "dqq" adds its
+    // letter to the top-level list and two lists of its own: 4,194,303, the
+    // most the child index can address. "c" adds one more record.
+    const TDistinctEndings family{128, 3, 2'080'767};
+    ASSERT_EQ(family.Records() + 3, 4'194'303);
+    const std::string list = family.WordList() + "dqq\n";
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "fits.txt", list);
+    TestFiles::WriteFile(dir / "over.txt", list + "c\n");
+    const TConvertStats stats = ConvertWordListWithStats(dir / "fits.txt", dir / "fits.DAW", nullptr, nullptr);
+    EXPECT_EQ(stats.Records, 4'194'303);
+    EXPECT_EQ(std::filesystem::file_size(dir.Path() / "fits.DAW"), 4u * (4'194'303 + 1));
+    try {
+        ConvertWordList(dir / "over.txt", dir / "over.DAW", nullptr, nullptr);
+        FAIL() << "the conversion did not fail";
+    } catch (const EConvertError& error) {
+        EXPECT_STREQ(error.what(), "Dictionary too large: 4194304 records, the format holds at most 4194303");
+    }
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"fits.DAW", "fits.txt", "over.txt"}));
+}
+
+}  // namespace

@@ -1,0 +1,558 @@
+// Conversions under the faults of a real machine: a preloaded shim fails each
+// file operation of a conversion in turn, a tiny file system fills up, and an
+// unprivileged user meets files and folders it may not write.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <link.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "MakeDawg.h"
+#include "ReferenceDawg.h"
+#include "TestFiles.h"
+
+extern char** environ;
+
+namespace {
+
+using TestFiles::TScratchDir;
+
+const std::string OldDictionary = "an existing dictionary";
+const std::string SmallList = "cat\r\ndog\r\n";
+constexpr uid_t NobodyId = 65534;
+
+// How a conversion in another process ended: its exit code and the line it
+// printed ("EInOutError <code> <message>"; nothing on success).
+struct TOutcome {
+    int ExitCode = -1;
+    std::string Output;
+};
+
+// The names of the files in a folder, sorted.
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Describes a conversion's failure as the driver program prints it.
+std::string FailureLine(int code, const std::string& message) {
+    return "EInOutError " + std::to_string(code) + " " + message + "\n";
+}
+
+// Finds the shared AddressSanitizer runtime this program runs with, if any:
+// it has to come before the shim in LD_PRELOAD.
+std::string SanitizerRuntime() {
+    std::string found;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (name.find("libasan.so") == std::string::npos && name.find("libclang_rt.asan") == std::string::npos)
+                return 0;
+            *static_cast<std::string*>(data) = name;
+            return 1;
+        },
+        &found);
+    return found;
+}
+
+// Reads everything from a descriptor until its end, then closes it.
+std::string Drain(int fd) {
+    std::string text;
+    char block[4096];
+    for (;;) {
+        const ssize_t n = read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(block, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return text;
+}
+
+// How the driver converts: line by line as read, or read whole and built on
+// several threads, as large word lists are.
+enum class TBuild { LineByLine, Threaded };
+
+// Runs the driver program on a word list and a dictionary. With settings
+// (FAULTSHIM_...=value), it runs under the fault shim.
+TOutcome RunDriver(const std::string& wordList, const std::string& dictionary,
+                   const std::vector<std::string>& settings, TBuild build = TBuild::LineByLine) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view setting(*entry);
+        if (setting.starts_with("LD_PRELOAD=") || setting.starts_with("FAULTSHIM_")) continue;
+        environment.emplace_back(setting);
+    }
+    if (!settings.empty()) {
+        const std::string runtime = SanitizerRuntime();
+        environment.push_back("LD_PRELOAD=" + (runtime.empty() ? "" : runtime + ":") + FAULT_SHIM);
+        environment.insert(environment.end(), settings.begin(), settings.end());
+    }
+    std::vector<char*> envp;
+    for (std::string& setting : environment) envp.push_back(setting.data());
+    envp.push_back(nullptr);
+    std::string program = FAULT_DRIVER, input = wordList, output = dictionary, threaded = "threaded";
+    char* argv[] = {program.data(), input.data(), output.data(),
+                    build == TBuild::Threaded ? threaded.data() : nullptr, nullptr};
+
+    int channel[2];
+    if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        dup2(channel[1], 1);
+        close(channel[0]);
+        close(channel[1]);
+        execve(argv[0], argv, envp.data());
+        _exit(127);
+    }
+    close(channel[1]);
+    TOutcome outcome;
+    outcome.Output = Drain(channel[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    outcome.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return outcome;
+}
+
+// One file system call of a traced conversion.
+struct TOperation {
+    std::string Call;    // the shim's kind of call: open, read, write, ...
+    long Ordinal = 0;    // its number among the calls of its kind, from 1
+    std::string Target;  // the file's name in the watched folder, or "fd:N"
+
+    // The shim's setting that fails this call, and the times-1 after it, with error.
+    std::string Fault(const std::string& error, int times) const {
+        return Call + ":" + std::to_string(Ordinal) + ":" + error + ":" + std::to_string(times);
+    }
+    friend std::ostream& operator<<(std::ostream& out, const TOperation& operation) {
+        return out << operation.Call << " #" << operation.Ordinal << " (" << operation.Target << ")";
+    }
+};
+
+// Reads a trace, naming each file by its name within the watched folder.
+std::vector<TOperation> ReadTrace(const std::string& name, const std::string& folder) {
+    std::ifstream in(name);
+    std::vector<TOperation> operations;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        TOperation operation;
+        long result = 0;
+        int error = 0;
+        fields >> operation.Call >> operation.Ordinal >> result >> error >> operation.Target;
+        if (operation.Target.starts_with(folder + "/")) operation.Target.erase(0, folder.size() + 1);
+        operations.push_back(operation);
+    }
+    return operations;
+}
+
+// A word list that fills several read buffers (1 MiB each) and whose
+// dictionary fills several write buffers, so that every kind of read and
+// write happens more than once.
+std::string LargeWordList() {
+    std::mt19937 random(6);
+    std::string list;
+    while (list.size() < (std::size_t{5} << 18)) {
+        for (int length = 3 + static_cast<int>(random() % 9); length > 0; --length)
+            list += static_cast<char>('a' + random() % 26);
+        list += "\r\n";
+    }
+    return list;
+}
+
+// What a conversion in a watched folder starts from: the word list, and an
+// existing dictionary of the target's name or none.
+enum class TStart { ExistingDictionary, NoDictionary };
+
+// One way of running the conversion whose operations fail in turn.
+struct TRun {
+    TStart Start;
+    TBuild Build;
+    const char* Name;
+};
+
+const TRun Runs[] = {{TStart::ExistingDictionary, TBuild::LineByLine, "over an existing dictionary"},
+                     {TStart::NoDictionary, TBuild::LineByLine, "with no dictionary yet"},
+                     {TStart::ExistingDictionary, TBuild::Threaded, "on several threads, over an existing dictionary"}};
+
+// A folder holding a word list and, if asked, an old dictionary.
+struct TFolder {
+    TScratchDir Dir;
+    std::string WordList = Dir / "words.txt";
+    std::string Dictionary = Dir / "words.DAW";
+
+    TFolder(const std::string& words, TStart start) {
+        TestFiles::WriteFile(WordList, words);
+        if (start == TStart::ExistingDictionary) TestFiles::WriteFile(Dictionary, OldDictionary);
+    }
+    // The shim's settings for a run that watches this folder, and more.
+    std::vector<std::string> Settings(const std::vector<std::string>& more) const {
+        std::vector<std::string> settings{"FAULTSHIM_WATCH=" + Dir.Path().string()};
+        settings.insert(settings.end(), more.begin(), more.end());
+        return settings;
+    }
+};
+
+// An error the shim injects, and what the conversion must answer. Code 0:
+// the file layer copes and the conversion succeeds.
+struct TFaultCase {
+    const char* Name;
+    const char* Error;  // as the shim takes it: an errno name or number, or SHORT
+    int Times;          // consecutive calls that fail
+    int Code;
+    const char* Message;
+};
+
+void PrintTo(const TFaultCase& test, std::ostream* out) { *out << test.Name; }
+
+class FileFaults : public testing::TestWithParam<TFaultCase> {
+protected:
+    static void SetUpTestSuite() {
+        Words_ = LargeWordList();
+        TScratchDir dir;
+        TestFiles::WriteFile(dir / "words.txt", Words_);
+        ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
+        Expected_ = TestFiles::ReadFile(dir / "words.DAW");
+        for (std::size_t i = 0; i < std::size(Runs); ++i) {
+            TFolder folder(Words_, Runs[i].Start);
+            TScratchDir traceDir;
+            const TOutcome outcome = RunDriver(folder.WordList, folder.Dictionary,
+                                               folder.Settings({"FAULTSHIM_TRACE=" + traceDir / "trace"}), Runs[i].Build);
+            ASSERT_EQ(outcome.ExitCode, 0) << outcome.Output;
+            Operations_[i] = ReadTrace(traceDir / "trace", folder.Dir.Path().string());
+        }
+    }
+
+    static const std::vector<TOperation>& Operations(const TRun& run) { return Operations_[&run - Runs]; }
+
+    // Tells whether a name is that of the dictionary's temporary file, words.DAW.~XXXXXXXX.tmp.
+    static bool IsTemporaryFile(std::string_view name) {
+        const std::string_view start = "words.DAW.~", end = ".tmp";
+        if (name.size() != start.size() + 8 + end.size() || !name.starts_with(start) || !name.ends_with(end))
+            return false;
+        return name.substr(start.size(), 8).find_first_not_of("0123456789abcdef") == std::string_view::npos;
+    }
+
+    // Makes the failure of one operation and checks the answer and the folder.
+    void FailOne(const TRun& run, const TOperation& operation) {
+        const TFaultCase& fault = GetParam();
+        const TStart start = run.Start;
+        TFolder folder(Words_, start);
+        const TOutcome outcome =
+            RunDriver(folder.WordList, folder.Dictionary,
+                      folder.Settings({"FAULTSHIM_FAIL=" + operation.Fault(fault.Error, fault.Times)}), run.Build);
+        int code = fault.Code;
+        std::string message = fault.Message != nullptr ? fault.Message : "";
+        // Copying the old file's permissions is a courtesy, not a need.
+        if (operation.Call == "fchmod") code = 0;
+        if (code == 2 && operation.Call == "open" && IsTemporaryFile(operation.Target)) {
+            // Creating a file in a folder that is not there is a missing folder.
+            code = 3;
+            message = "Invalid filename";
+        }
+        // A target that looks absent is simply written anew.
+        if (code == 2 && operation.Call == "stat" && operation.Target == "words.DAW") code = 0;
+
+        const std::vector<std::string> dictionaryOnly{"words.DAW", "words.txt"};
+        if (code == 0) {
+            EXPECT_EQ(outcome.ExitCode, 0) << outcome.Output;
+            EXPECT_TRUE(TestFiles::ReadFile(folder.Dictionary) == Expected_) << "the dictionary differs";
+            EXPECT_EQ(folder.Dir.Entries(), dictionaryOnly);
+            return;
+        }
+        EXPECT_EQ(outcome.ExitCode, 1);
+        EXPECT_EQ(outcome.Output, FailureLine(code, message));
+        if (start == TStart::ExistingDictionary) {
+            EXPECT_TRUE(TestFiles::ReadFile(folder.Dictionary) == OldDictionary) << "the old dictionary changed";
+            EXPECT_EQ(folder.Dir.Entries(), dictionaryOnly);
+        } else {
+            EXPECT_EQ(folder.Dir.Entries(), std::vector<std::string>{"words.txt"});
+        }
+    }
+
+    static std::string Words_;
+    static std::string Expected_;
+    static std::vector<TOperation> Operations_[std::size(Runs)];
+};
+
+std::string FileFaults::Words_;
+std::string FileFaults::Expected_;
+std::vector<TOperation> FileFaults::Operations_[std::size(Runs)];
+
+TEST_P(FileFaults, EveryOperationOfAConversionInTurn) {
+    for (const TRun& run : Runs) {
+        ASSERT_FALSE(Operations(run).empty());
+        for (const TOperation& operation : Operations(run)) {
+            // Only reads and writes can be cut short.
+            if (std::string_view(GetParam().Error) == "SHORT" && operation.Call != "read" && operation.Call != "write")
+                continue;
+            SCOPED_TRACE(testing::Message() << operation << " " << run.Name);
+            FailOne(run, operation);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, FileFaults,
+    testing::Values(TFaultCase{"MissingFile", "ENOENT", 1, 2, "File not found"},
+                    TFaultCase{"MissingFolder", "ENOTDIR", 1, 3, "Invalid filename"},
+                    TFaultCase{"AccessRefused", "EACCES", 1, 5, "File access denied"},
+                    TFaultCase{"ReadOnlyFileSystem", "EROFS", 1, 5, "File access denied"},
+                    TFaultCase{"TooManyOpenFiles", "EMFILE", 1, 4, "Too many open files"},
+                    TFaultCase{"DiskFull", "ENOSPC", 1, 101, "Disk full"},
+                    TFaultCase{"QuotaExceeded", "EDQUOT", 1, 101, "Disk full"},
+                    TFaultCase{"FileTooLarge", "EFBIG", 1, 101, "Disk full"},
+                    // System numbers that are also codes of the table keep their own text.
+                    TFaultCase{"DeviceError", "EIO", 1, 5, "I/O error 5"},
+                    TFaultCase{"NetworkDown", "ENETDOWN", 1, 100, "I/O error 100"},
+                    TFaultCase{"StaleNetworkFile", "ESTALE", 1, 116, "I/O error 116"},
+                    TFaultCase{"Interrupted", "EINTR", 3, 0, nullptr},
+                    TFaultCase{"ShortTransfer", "SHORT", 3, 0, nullptr}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(FileFaults, TraceHoldsEveryKindOfOperation) {
+    // The premise of the loop above: several reads and writes, the dictionary
+    // built in a temporary file and moved over the target at the end.
+    const auto& operations = Operations(Runs[0]);
+    std::map<std::string, int> calls;
+    for (const TOperation& operation : operations) ++calls[operation.Call];
+    EXPECT_GE(calls["read"], 3);
+    EXPECT_GE(calls["write"], 2);
+    EXPECT_GE(calls["close"], 2);
+    EXPECT_TRUE(IsTemporaryFile(operations.back().Target)) << operations.back();
+    EXPECT_EQ(operations.back().Call, "rename");
+}
+
+TEST_F(FileFaults, CleanupIsNotStoppedByAnInterruption) {
+    TFolder folder(Words_, TStart::ExistingDictionary);
+    const TOutcome outcome = RunDriver(folder.WordList, folder.Dictionary,
+                                       folder.Settings({"FAULTSHIM_FAIL=write:2:ENOSPC,unlink:1:EINTR:3"}));
+    EXPECT_EQ(outcome.Output, FailureLine(101, "Disk full"));
+    EXPECT_EQ(TestFiles::ReadFile(folder.Dictionary), OldDictionary);
+    EXPECT_EQ(folder.Dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
+}
+
+TEST_F(FileFaults, EveryWriteOfAFullDiskFails) {
+    // A full disk keeps failing: the write, the flush at closing, and so on.
+    TFolder folder(Words_, TStart::ExistingDictionary);
+    const TOutcome outcome = RunDriver(folder.WordList, folder.Dictionary,
+                                       folder.Settings({"FAULTSHIM_FAIL=write:1:ENOSPC:1000"}));
+    EXPECT_EQ(outcome.Output, FailureLine(101, "Disk full"));
+    EXPECT_EQ(TestFiles::ReadFile(folder.Dictionary), OldDictionary);
+    EXPECT_EQ(folder.Dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
+}
+
+TEST(Links, ADictionaryNamedByALinkIsReplacedWhereTheLinkPoints) {
+    TScratchDir dir;
+    std::filesystem::create_directory(dir.Path() / "store");
+    TestFiles::WriteFile(dir / "store/real.DAW", OldDictionary);
+    std::filesystem::create_symlink("store/real.DAW", dir.Path() / "words.DAW");
+    TestFiles::WriteFile(dir / "words.txt", SmallList);
+    ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "words.DAW"));
+    EXPECT_EQ(TestFiles::ReadBytes(dir / "store/real.DAW"), ReferenceDawg::ConvertBytes(SmallList).Bytes);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"store", "words.DAW", "words.txt"}));
+    EXPECT_EQ(FolderEntries(dir.Path() / "store"), std::vector<std::string>{"real.DAW"});
+}
+
+// Random words, one per line.
+std::string RandomWords(int count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string list;
+    for (int i = 0; i < count; ++i) {
+        for (int length = 3 + static_cast<int>(random() % 8); length > 0; --length)
+            list += static_cast<char>('a' + random() % 26);
+        list += "\n";
+    }
+    return list;
+}
+
+// A tmpfs of a few pages mounted on a folder for the object's lifetime.
+class TSmallFileSystem {
+public:
+    TSmallFileSystem(const std::string& folder, const char* size) : Folder_(folder) {
+        std::filesystem::create_directory(folder);
+        const std::string options = std::string("size=") + size + ",mode=0755";
+        if (mount("dawgtest", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0) Mounted_ = true;
+        else Error_ = std::strerror(errno);
+    }
+    ~TSmallFileSystem() {
+        if (Mounted_) umount2(Folder_.c_str(), MNT_DETACH);
+    }
+    TSmallFileSystem(const TSmallFileSystem&) = delete;
+    TSmallFileSystem& operator=(const TSmallFileSystem&) = delete;
+
+    bool Mounted() const { return Mounted_; }
+    const std::string& Error() const { return Error_; }
+
+private:
+    std::string Folder_;
+    bool Mounted_ = false;
+    std::string Error_;
+};
+
+// Fills a file system with one file until a write finds no space.
+void FillUp(const std::string& name) {
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'f');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    close(fd);
+}
+
+struct TFullDiskCase {
+    const char* Name;
+    std::string WordList;
+    bool FilledBeforehand;  // not even the header fits
+};
+
+void PrintTo(const TFullDiskCase& test, std::ostream* out) { *out << test.Name; }
+
+class FullFileSystem : public testing::TestWithParam<TFullDiskCase> {};
+
+TEST_P(FullFileSystem, FailsWithDiskFullAndKeepsTheOldDictionary) {
+    TScratchDir dir;
+    const TSmallFileSystem small(dir / "small", "64k");
+    if (!small.Mounted())
+        GTEST_SKIP() << "cannot mount a 64 KiB tmpfs here (" << small.Error()
+                     << "); mounting needs root and a system that allows it";
+    const std::string dictionary = dir / "small/words.DAW";
+    TestFiles::WriteFile(dir / "words.txt", GetParam().WordList);
+    TestFiles::WriteFile(dictionary, OldDictionary);
+    std::vector<std::string> expectedEntries{"words.DAW"};
+    if (GetParam().FilledBeforehand) {
+        FillUp(dir / "small/filler");
+        expectedEntries.push_back("filler");
+    }
+    try {
+        ConvertWordList(dir / "words.txt", dictionary, nullptr, nullptr);
+        FAIL() << "the conversion did not fail";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.ErrorCode, 101);
+        EXPECT_STREQ(error.what(), "Disk full");
+        EXPECT_EQ(error.FileName, dictionary);
+    }
+    EXPECT_EQ(TestFiles::ReadFile(dictionary), OldDictionary);
+    std::sort(expectedEntries.begin(), expectedEntries.end());
+    EXPECT_EQ(FolderEntries(dir.Path() / "small"), expectedEntries);
+
+    // The space the failed run took is given back: a small list fits.
+    std::filesystem::remove(dir.Path() / "small/filler");
+    TestFiles::WriteFile(dir / "words.txt", SmallList);
+    ConvertWordList(dir / "words.txt", dictionary, nullptr, nullptr);
+    EXPECT_EQ(TestFiles::ReadBytes(dictionary), ReferenceDawg::ConvertBytes(SmallList).Bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(WordList, FullFileSystem,
+                         testing::Values(TFullDiskCase{"DictionaryLargerThanTheDisk", RandomWords(20000, 3), false},
+                                         TFullDiskCase{"NoRoomForTheHeader", SmallList, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Files and folders a user may not write. Each case is run by an ordinary
+// user who owns the files: the test's own user, or user 65534 when the
+// tests run as root, who may write anything.
+struct TPermissionCase {
+    const char* Name;
+    mode_t WordListMode;
+    mode_t FolderMode;
+    mode_t DictionaryMode;  // 0: no dictionary beforehand
+    int Code;               // 0: the conversion succeeds
+};
+
+void PrintTo(const TPermissionCase& test, std::ostream* out) { *out << test.Name; }
+
+class Permissions : public testing::TestWithParam<TPermissionCase> {};
+
+// Converts in a child process that runs as user 65534 when this one is
+// root; returns the child's exit code: 0, the error's code, or 255 when
+// the child could not become that user.
+int ConvertAsOrdinaryUser(const std::string& wordList, const std::string& dictionary) {
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(NobodyId) != 0 || setuid(NobodyId) != 0))
+            _exit(255);
+        try {
+            ConvertWordList(wordList, dictionary, nullptr, nullptr);
+        } catch (const EInOutError& error) {
+            _exit(error.ErrorCode);
+        } catch (...) {
+            _exit(254);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 253;
+}
+
+TEST_P(Permissions, RefusedWritesKeepEverythingAsItWas) {
+    const TPermissionCase& test = GetParam();
+    TScratchDir dir;
+    const bool root = geteuid() == 0;
+    const uid_t user = root ? NobodyId : geteuid();
+    const gid_t group = root ? NobodyId : getegid();
+    const std::string folder = dir / "target";
+    const std::string wordList = dir / "words.txt";
+    const std::string dictionary = folder + "/words.DAW";
+    std::filesystem::create_directory(folder);
+    TestFiles::WriteFile(wordList, SmallList);
+    if (test.DictionaryMode != 0) TestFiles::WriteFile(dictionary, OldDictionary);
+    std::vector<std::string> owned{wordList, folder};
+    if (test.DictionaryMode != 0) owned.push_back(dictionary);
+    for (const std::string& name : owned) ASSERT_EQ(chown(name.c_str(), user, group), 0) << name;
+    chmod(dir.Path().c_str(), 0755);
+    chmod(wordList.c_str(), test.WordListMode);
+    if (test.DictionaryMode != 0) chmod(dictionary.c_str(), test.DictionaryMode);
+    chmod(folder.c_str(), test.FolderMode);
+
+    const int code = ConvertAsOrdinaryUser(wordList, dictionary);
+    if (code == 255) GTEST_SKIP() << "running as root, but cannot switch to user 65534 to be refused anything";
+    EXPECT_EQ(code, test.Code);
+
+    chmod(folder.c_str(), 0755);
+    const std::vector<std::string> entries = FolderEntries(folder);
+    if (test.Code == 0) {
+        EXPECT_EQ(TestFiles::ReadBytes(dictionary), ReferenceDawg::ConvertBytes(SmallList).Bytes);
+        EXPECT_EQ(entries, std::vector<std::string>{"words.DAW"});
+    } else if (test.DictionaryMode != 0) {
+        EXPECT_EQ(TestFiles::ReadFile(dictionary), OldDictionary);
+        EXPECT_EQ(entries, std::vector<std::string>{"words.DAW"});
+    } else {
+        EXPECT_TRUE(entries.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OrdinaryUser, Permissions,
+    testing::Values(TPermissionCase{"AllWritable", 0644, 0755, 0644, 0},
+                    TPermissionCase{"ReadOnlyFolder", 0644, 0555, 0, 5},
+                    TPermissionCase{"ReadOnlyFolderWithDictionary", 0644, 0555, 0644, 5},
+                    TPermissionCase{"ReadOnlyDictionary", 0644, 0755, 0444, 5},
+                    TPermissionCase{"FolderWithoutSearchRight", 0644, 0644, 0644, 5},
+                    TPermissionCase{"UnreadableWordList", 0000, 0755, 0644, 5}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
