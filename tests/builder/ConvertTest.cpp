@@ -54,6 +54,9 @@ struct TExample {
     std::vector<std::uint32_t> Records;
 };
 
+// Names a case in test listings by its name, not its bytes.
+void PrintTo(const TExample& c, std::ostream* out) { *out << c.Name; }
+
 class Examples : public testing::TestWithParam<TExample> {};
 
 TEST_P(Examples, GiveTheExactRecords) {
@@ -140,6 +143,9 @@ struct TLineCase {
     std::string Input;
     const char* SameAs;
 };
+
+// Names a case in test listings by its name, not its bytes.
+void PrintTo(const TLineCase& c, std::ostream* out) { *out << c.Name; }
 
 class LineRules : public testing::TestWithParam<TLineCase> {};
 

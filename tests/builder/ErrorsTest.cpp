@@ -165,6 +165,9 @@ struct THeldCase {
     const char* LastEvent;  // the last notification before the failure, "" for none
 };
 
+// Names a case in test listings by its name, not its bytes.
+void PrintTo(const THeldCase& c, std::ostream* out) { *out << c.Name; }
+
 class HeldFiles : public testing::TestWithParam<THeldCase> {};
 
 TEST_P(HeldFiles, FailWithTheSharingViolation) {
@@ -229,6 +232,9 @@ struct TControlCase {
     std::string WordList;
     const char* Message;
 };
+
+// Names a case in test listings by its name, not its bytes.
+void PrintTo(const TControlCase& c, std::ostream* out) { *out << c.Name; }
 
 class ControlCharacters : public testing::TestWithParam<TControlCase> {};
 

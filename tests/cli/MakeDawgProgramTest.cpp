@@ -122,6 +122,9 @@ struct TFailure {
     const char* Unwritten;  // a file that must not appear
 };
 
+// Names a case in test listings by its name, not its bytes.
+void PrintTo(const TFailure& c, std::ostream* out) { *out << c.Name; }
+
 class Failures : public testing::TestWithParam<TFailure> {};
 
 std::string Expand(const std::string& text, const std::string& folder) {
