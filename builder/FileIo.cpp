@@ -134,6 +134,17 @@ auto Retry(TCall call) {
     throw EInOutError(code, fileName);
 }
 
+// Closes a file and tests the result. Linux closes the descriptor even when
+// close reports EINTR, and by then the data has been handed to the system,
+// so that is no failure.
+void CloseChecked(THandle handle, const std::string& fileName) {
+#ifdef _WIN32
+    if (!CloseHandle(handle)) Raise(LastSystemError(), fileName, TOperation::Other);
+#else
+    if (::close(handle) != 0 && errno != EINTR) Raise(errno, fileName, TOperation::Other);
+#endif
+}
+
 std::string RandomSuffix() {
     static constexpr char Digits[] = "0123456789abcdef";
     std::random_device device;
@@ -386,12 +397,7 @@ TLine TTextReader::ReadLine() {
 void TTextReader::Close() {
     if (!IsOpen_) return;
     IsOpen_ = false;
-#ifdef _WIN32
-    if (!CloseHandle(Handle_)) Raise(LastSystemError(), FileName_, TOperation::Other);
-#else
-    // After EINTR the descriptor is closed on Linux; nothing is lost on reading.
-    if (::close(Handle_) != 0 && errno != EINTR) Raise(errno, FileName_, TOperation::Other);
-#endif
+    CloseChecked(Handle_, FileName_);
 }
 
 // ---- TDictionaryWriter ----------------------------------------------------
@@ -545,13 +551,7 @@ void TDictionaryWriter::Close() {
     if (!IsOpen_) return;
     Flush();
     IsOpen_ = false;
-#ifdef _WIN32
-    if (!CloseHandle(Handle_)) Raise(LastSystemError(), FileName_, TOperation::Other);
-#else
-    // Linux closes the descriptor even when close reports EINTR, and the data
-    // has already been handed to the system by then.
-    if (::close(Handle_) != 0 && errno != EINTR) Raise(errno, FileName_, TOperation::Other);
-#endif
+    CloseChecked(Handle_, FileName_);
 }
 
 void TDictionaryWriter::Commit() {
