@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # CI step: builds the libFuzzer targets with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs each for FUZZ_SECONDS (default 60) from
-# its seed corpus in fuzz/corpus/<target>. Installs clang and libFuzzer from
+# its seed corpus in fuzz/corpus/<target>, in FUZZ_JOBS processes (default 1). Installs clang and libFuzzer from
 # Debian's archive when they are missing; when they cannot be installed, says
 # so and skips.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 root=$(pwd)
 seconds=${FUZZ_SECONDS:-60}
+jobs=${FUZZ_JOBS:-1}
 
 packages=(clang libclang-rt-14-dev cmake ninja-build)
 if ! bash scripts/deps.sh "${packages[@]}"; then
@@ -40,11 +41,13 @@ for seeds in "$root"/fuzz/corpus/*/; do
   mkdir -p "$work" "$build/artifacts-$name"
   echo "fuzz: $name for $seconds seconds"
   log="$build/fuzz-$name.log"
-  if ! "$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  fork=()
+  [ "$jobs" -gt 1 ] && fork=(-fork="$jobs")
+  if ! "$target" "${fork[@]}" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$build/artifacts-$name/" "$work" "$seeds" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzz: $name failed; the input is in $build/artifacts-$name/"
     exit 1
   fi
-  grep '^stat::' "$log"
+  grep -E '^stat::|^#[0-9]+: cov' "$log" | tail -n 6
 done
