@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -15,12 +16,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QUrl>
 
 #include <algorithm>
+#include <mutex>
 #include <span>
 
 #include "MakeDawg.h"
@@ -122,6 +125,13 @@ QFileDialog* NewFileDialog(QWidget* parent, const char* name, QFileDialog::Accep
     return dialog;
 }
 
+// Applies a worker's notifications on the window in turns of about 10 ms,
+// each turn asking the event loop for the next.
+void ApplyInTurns(TForm1* form, QPointer<TConvertThread> worker) {
+    if (!worker || form->ApplyNotifications(worker)) return;
+    QMetaObject::invokeMethod(form, [form, worker] { ApplyInTurns(form, worker); }, Qt::QueuedConnection);
+}
+
 }  // namespace
 
 TConvertThread::TConvertThread(TForm1& Form)
@@ -129,8 +139,30 @@ TConvertThread::TConvertThread(TForm1& Form)
       DictionaryName_(LocalFileName(Form.OutputFileField->text())),
       WordListName_(LocalFileName(Form.InputFileField->text())) {
     setObjectName(QStringLiteral("ConvertThread"));
-    connect(this, &TConvertThread::StatusChanged, &Form, &TForm1::ApplyStatus, Qt::QueuedConnection);
-    connect(this, &TConvertThread::ProgressChanged, &Form, &TForm1::ApplyProgress, Qt::QueuedConnection);
+    connect(this, &TConvertThread::NotificationsWaiting, &Form, [form = &Form, worker = QPointer<TConvertThread>(this)] {
+        ApplyInTurns(form, worker);
+    }, Qt::QueuedConnection);
+}
+
+void TConvertThread::HandOver(TNotification Notification) {
+    bool ask = false;
+    {
+        const std::lock_guard<std::mutex> guard(QueueLock_);
+        Queue_.push_back(std::move(Notification));
+        ask = !std::exchange(Waiting_, true);
+    }
+    if (ask) emit NotificationsWaiting();
+}
+
+bool TConvertThread::TakeNotification(TNotification& Notification) {
+    const std::lock_guard<std::mutex> guard(QueueLock_);
+    if (Queue_.empty()) {
+        Waiting_ = false;
+        return false;
+    }
+    Notification = std::move(Queue_.front());
+    Queue_.pop_front();
+    return true;
 }
 
 TConvertThread::~TConvertThread() {
@@ -158,7 +190,9 @@ void TConvertThread::StopIfRequested() const {
 
 void TConvertThread::ShowStatus(const std::string& Text) {
     StopIfRequested();
-    emit StatusChanged(QString::fromLocal8Bit(Text.data(), static_cast<qsizetype>(Text.size())));
+    const QString text = QString::fromLocal8Bit(Text.data(), static_cast<qsizetype>(Text.size()));
+    HandOver(TNotification{true, text, 0});
+    emit StatusChanged(text);
 }
 
 void TConvertThread::ShowProgress(std::int32_t Percent) {
@@ -167,6 +201,7 @@ void TConvertThread::ShowProgress(std::int32_t Percent) {
     // the changes, and the event queue stays short.
     if (Percent == LastProgress_) return;
     LastProgress_ = Percent;
+    HandOver(TNotification{false, QString(), Percent});
     emit ProgressChanged(Percent);
 }
 
@@ -281,6 +316,18 @@ void TForm1::ApplyStatus(const QString& Text) {
     ProgressLabel->resize(Text.isEmpty() ? EmptyLabelWidth : ProgressLabel->sizeHint().width(), LabelHeight);
 }
 
+bool TForm1::ApplyNotifications(TConvertThread* Worker) {
+    QElapsedTimer clock;
+    clock.start();
+    TConvertThread::TNotification notification;
+    while (Worker->TakeNotification(notification)) {
+        if (notification.IsStatus) ApplyStatus(notification.Text);
+        else ApplyProgress(notification.Percent);
+        if (clock.elapsed() >= 10) return false;
+    }
+    return true;
+}
+
 void TForm1::ApplyProgress(int Percent) {
     if (Percent < 0) {
         ProgressBar1->hide();
@@ -299,8 +346,17 @@ std::optional<QString> TForm1::ExecuteDialog(QFileDialog& Dialog) {
 
 void TForm1::ConversionEnded(TConvertThread* worker) {
     if (worker != Worker_) return;
-    Worker_ = nullptr;
     worker->wait();
+    // Whatever is still waiting is shown before the end, in turns too.
+    if (!ApplyNotifications(worker)) {
+        QMetaObject::invokeMethod(
+            this, [this, later = QPointer<TConvertThread>(worker)] {
+                if (later) ConversionEnded(later);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    Worker_ = nullptr;
     const std::exception_ptr error = worker->FatalException();
     worker->deleteLater();
     if (error) {

@@ -7,8 +7,10 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -48,9 +50,22 @@ public:
     // one. Read once the thread has finished.
     std::exception_ptr FatalException() const { return FatalException_; }
 
+    // A status text or a progress value handed over to the window.
+    struct TNotification {
+        bool IsStatus = false;
+        QString Text;
+        int Percent = 0;
+    };
+    // Takes the oldest notification not yet taken; false when none is left,
+    // and the next one handed over then asks the window for a turn again.
+    bool TakeNotification(TNotification& Notification);
+
 signals:
+    // Made on the worker for each notification handed over.
     void StatusChanged(const QString& Text);
     void ProgressChanged(int Percent);
+    // Notifications wait for the window; sent once until they are all taken.
+    void NotificationsWaiting();
 
 protected:
     // Runs the conversion; keeps the error that ends it.
@@ -68,8 +83,16 @@ private:
     // encoding for file names.
     std::string DictionaryName_;
     std::string WordListName_;
+    // Puts a notification in the queue for the window.
+    void HandOver(TNotification Notification);
+
     // Set and read on the worker only.
     std::int32_t LastProgress_ = std::numeric_limits<std::int32_t>::min();
+    // The notifications handed over and not yet taken by the window, in the
+    // order made; Waiting_ is set while the window has been asked for a turn.
+    std::mutex QueueLock_;
+    std::deque<TNotification> Queue_;
+    bool Waiting_ = false;
     std::exception_ptr FatalException_;
 };
 
@@ -117,6 +140,10 @@ public:
     virtual void ApplyStatus(const QString& Text);
     // Shows the progress bar at Percent, or hides it for a negative value.
     virtual void ApplyProgress(int Percent);
+    // Applies the notifications Worker has handed over, in order, for about
+    // 10 ms at most, so that a burst of status texts keeps the window
+    // answering; true when none is left.
+    bool ApplyNotifications(TConvertThread* Worker);
 
 signals:
     // A conversion ended with an error; the program's handler for unhandled
