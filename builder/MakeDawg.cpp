@@ -35,8 +35,8 @@ constexpr std::uint32_t NoNode = 0xFFFFFFFFu;
 constexpr std::uint64_t MaxNodes = NoNode - 1;
 
 // One letter node of the trie. A list is a chain through Next in ascending
-// letter order, reached through its first node: the parent's Child, or
-// RootList for the top-level list.
+// letter order, reached through its first node: the parent's Child. Each
+// bucket's Nodes[0] is a node of the top-level list (see RootList).
 struct TDawgNode {
     std::uint8_t Letter = 0;
     bool EndOfWord = false;
@@ -322,7 +322,7 @@ private:
     std::uint32_t InsertChild(TBucket& bucket, std::uint32_t parent, std::uint8_t letter);
     void MakeChildTable(TBucket& bucket, std::uint32_t parent);
     void LayOutInPreorder(TBucket& bucket);
-    void ClassifyBucket(TBucket& bucket, TNodeBuckets& buckets);
+    void ClassifyBucket(TBucket& bucket, TNodeBuckets& NodeBuckets);
     void ComputeHeights();
     void CombineNodes();
     void ComputeOffsets(const std::string& dictionaryName);
@@ -361,6 +361,9 @@ private:
     TPageArray<TClass> Classes_;
     std::uint32_t ClassCount_ = 0;
     std::uint32_t RootClass_ = 0;
+    // The top-level list's first node in preorder (NoNode for no words): the
+    // buckets' top-level nodes in letter order make up that list.
+    std::uint32_t RootList = NoNode;
     // Set by ComputeOffsets: the record number of each class's representative
     // (-1 until numbered), and the lists in the order they are written, by
     // the class of their first node, the top-level list last.
@@ -695,7 +698,7 @@ void TConversion::LayOutInPreorder(TBucket& bucket) {
 
 // Classifies the nodes below a bucket's top-level node, last to first in
 // preorder, so that a node's child and following nodes have their classes.
-void TConversion::ClassifyBucket(TBucket& bucket, TNodeBuckets& buckets) {
+void TConversion::ClassifyBucket(TBucket& bucket, TNodeBuckets& NodeBuckets) {
     TNodeBuckets::TIdBlock ids;
     const std::uint32_t start = bucket.Start;
     const std::uint32_t end = start + static_cast<std::uint32_t>(bucket.Nodes.size());
@@ -706,14 +709,14 @@ void TConversion::ClassifyBucket(TBucket& bucket, TNodeBuckets& buckets) {
         const TClassKey key{(n.Flags & HasChildFlag) != 0 ? NodeClass_[i + 1] : 0,
                             n.Next == NoNode ? 0 : NodeClass_[n.Next],
                             std::uint32_t{n.Letter} | ((n.Flags & EndOfWordFlag) != 0 ? 256u : 0u)};
-        NodeClass_[i] = buckets.Intern(key, i, ids);
+        NodeClass_[i] = NodeBuckets.Intern(key, i, ids);
         if (++done == 4096) {
             Classified_.fetch_add(done, std::memory_order_relaxed);
             done = 0;
         }
     }
     Classified_.fetch_add(done, std::memory_order_relaxed);
-    buckets.Release(ids);
+    NodeBuckets.Release(ids);
 }
 
 // Files every node into its class, children and following nodes first, and
@@ -737,7 +740,7 @@ void TConversion::ComputeHeights() {
     // At most one class per node, and ids left unused at the end of each
     // bucket's blocks; pages never used cost nothing.
     Classes_ = TPageArray<TClass>(TNodeBuckets::Capacity(count, used.size() + 1));
-    TNodeBuckets buckets(count, Classes_.Get());
+    TNodeBuckets NodeBuckets(count, Classes_.Get());
     for (std::size_t i = 0; i < used.size(); ++i) {
         const TDawgNode& top = used[i]->Nodes[0];
         Preorder_[used[i]->Start] = TPreorderNode{i + 1 < used.size() ? used[i + 1]->Start : NoNode, 0, top.Letter,
@@ -748,7 +751,7 @@ void TConversion::ComputeHeights() {
     std::vector<TBucket*> order = used;
     std::sort(order.begin(), order.end(), [](const TBucket* a, const TBucket* b) { return a->Nodes.size() > b->Nodes.size(); });
     const unsigned threads = static_cast<std::uint64_t>(NodeCount) * 8 < ParallelFrom_ ? 1 : Threads_;
-    RunTasks(order.size(), threads, [&](std::size_t i) { ClassifyBucket(*order[i], buckets); },
+    RunTasks(order.size(), threads, [&](std::size_t i) { ClassifyBucket(*order[i], NodeBuckets); },
              [&] { ProgressTicksUpTo(Classified_.load(std::memory_order_relaxed)); });
 
     TNodeBuckets::TIdBlock ids;
@@ -758,18 +761,19 @@ void TConversion::ComputeHeights() {
         const TClassKey key{(n.Flags & HasChildFlag) != 0 ? NodeClass_[node + 1] : 0,
                             n.Next == NoNode ? 0 : NodeClass_[n.Next],
                             std::uint32_t{n.Letter} | ((n.Flags & EndOfWordFlag) != 0 ? 256u : 0u)};
-        NodeClass_[node] = buckets.Intern(key, node, ids);
+        NodeClass_[node] = NodeBuckets.Intern(key, node, ids);
         ProgressTick();
     }
-    buckets.Release(ids);
-    ClassCount_ = buckets.Count();
+    NodeBuckets.Release(ids);
+    ClassCount_ = NodeBuckets.Count();
     for (std::uint32_t id = 0; id < ClassCount_; ++id) {
         TClass& nodeClass = Classes_[id];
         if (nodeClass.Head == 0) continue;
         nodeClass.Head = Preorder_[nodeClass.Head - 1].Head;
         nodeClass.HeadClass = NodeClass_[nodeClass.Head];
     }
-    RootClass_ = used.empty() ? 0 : NodeClass_[0];
+    RootList = used.empty() ? NoNode : 0;
+    RootClass_ = used.empty() ? 0 : NodeClass_[RootList];
     Preorder_.Reset();
     NodeClass_.Reset();
 }
@@ -819,7 +823,7 @@ void TConversion::ComputeOffsets(const std::string& dictionaryName) {
             NumberList(target.HeadClass, target.Head);
             cursors.push_back(target.HeadClass);
         }
-        NumberList(RootClass_, 0);
+        NumberList(RootClass_, RootList);
     }
     const std::int64_t records = NextIndex - 1;
     if (records > DawgFormat::MaxChildIndex)
