@@ -35,7 +35,7 @@ void* AllocatePages(std::size_t bytes) {
     return ::operator new(bytes == 0 ? 1 : bytes);
 }
 
-void FreePages(void* memory, std::size_t bytes) noexcept {
+void FreePages(void* memory, [[maybe_unused]] std::size_t bytes) noexcept {
     if (memory == nullptr) return;
 #ifndef DICTCONV_HEAP_ONLY
     if (bytes >= PageThreshold) {
