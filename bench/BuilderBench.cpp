@@ -38,7 +38,7 @@ std::map<std::string, double> TimedConversion(TConvertStats& stats) {
     std::map<std::string, double> seconds;
     std::string phase = "trie";
     auto start = TClock::now();
-    stats = ConvertWordListWithStats(
+    stats = ConvertWordList(
         WordList(), Output(),
         [&](const std::string& text) {
             const auto found = PhaseOf.find(text);
@@ -88,7 +88,7 @@ void ReadingLines(benchmark::State& state) {
 
 void WholeConversion(benchmark::State& state) {
     TConvertStats stats;
-    for (auto _ : state) stats = ConvertWordListWithStats(WordList(), Output(), nullptr, nullptr);
+    for (auto _ : state) stats = ConvertWordList(WordList(), Output(), nullptr, nullptr);
     SetCounters(state, stats);
     state.counters["words/s"] =
         benchmark::Counter(static_cast<double>(stats.WordsAdded), benchmark::Counter::kIsIterationInvariantRate);

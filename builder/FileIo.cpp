@@ -89,22 +89,10 @@ bool FolderExists(const std::string& folder) {
 #endif
 
 #ifndef _WIN32
-// A system error whose number is also a run-time code with a text of its own
-// (EIO is 5, the code of a refused access; ENETDOWN is 100): it keeps the
-// system's number and reads "I/O error N", as any other error does.
-class TOtherSystemError final : public EInOutError {
-public:
-    TOtherSystemError(int code, const std::string& fileName) : EInOutError(code, fileName) {
-        std::snprintf(Message_.data(), Message_.size(), "I/O error %d", code);
-    }
-    const char* what() const noexcept override { return Message_.data(); }
-
-private:
-    std::array<char, 32> Message_{};
-};
-
 // Tells whether a system error is passed on as its own number although that
-// number already stands for something else.
+// number already stands for something else (EIO is 5, the code of a refused
+// access; ENETDOWN is 100): it then reads "I/O error N", as any other error
+// does.
 bool NumberMeansSomethingElse(int systemError) {
     return systemError != ENOENT && MapSystemError(systemError) == systemError &&
            InOutErrorMessage(systemError) != "I/O error " + std::to_string(systemError);
@@ -129,7 +117,7 @@ auto Retry(TCall call) {
     if (code == 2 && operation == TOperation::OpenForReading && !FolderExists(FolderOf(fileName)))
         code = 3;
 #ifndef _WIN32
-    if (NumberMeansSomethingElse(systemError)) throw TOtherSystemError(code, fileName);
+    if (NumberMeansSomethingElse(systemError)) throw EInOutError(code, "I/O error " + std::to_string(code), fileName);
 #endif
     throw EInOutError(code, fileName);
 }

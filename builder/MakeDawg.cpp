@@ -18,8 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "BuildOptions.h"
 #include "DawgFormat.h"
+#include "Letters.h"
+#include "PhaseTexts.h"
 #include "FileIo.h"
 #include "PageAllocator.h"
 
@@ -178,8 +179,6 @@ private:
     std::atomic<std::uint32_t> Count_{0};
 };
 
-std::uint8_t FoldLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + 32) : c; }
-bool IsLetter(std::uint8_t folded) { return folded >= 'a' && folded <= 'z'; }
 
 // The words that begin with one letter and the subtrie below that letter's
 // top-level node. Buckets are built apart from one another, each by one
@@ -304,12 +303,13 @@ struct TPiece {
 // under way. Made fresh for every run, so runs never share state.
 class TConversion {
 public:
-    TConversion(TStatusProc status, TProgressProc progress, TConvertStats& stats, const TBuildOptions& options)
+    TConversion(TStatusProc status, TProgressProc progress, TConvertStats& stats, const TConvertOptions& options)
         : Status_(std::move(status)),
           Progress_(std::move(progress)),
           Stats_(stats),
           Threads_(options.Threads != 0 ? options.Threads : std::clamp(std::thread::hardware_concurrency(), 1u, 8u)),
-          ParallelFrom_(options.ParallelFrom) {}
+          ParallelFrom_(options.ParallelFrom),
+          StopRequested_(options.StopRequested) {}
 
     void Run(const std::string& wordListName, const std::string& dictionaryName);
 
@@ -332,10 +332,17 @@ private:
     void ProgressTick();
     void ProgressTicksUpTo(std::int64_t count);
     void ShowStatus(const std::string& text) {
+        StopIfRequested();
         if (Status_) Status_(text);
     }
     void ShowProgress(std::int32_t percent) {
+        StopIfRequested();
         if (Progress_) Progress_(percent);
+    }
+    // Ends the run once the caller has asked it to stop.
+    void StopIfRequested() const {
+        if (StopRequested_ != nullptr && StopRequested_->load(std::memory_order_relaxed))
+            throw EConversionStopped("Conversion stopped", WordListName_);
     }
     // The buckets that have words, in letter order.
     std::vector<TBucket*> UsedBuckets();
@@ -345,6 +352,7 @@ private:
     TConvertStats& Stats_;
     unsigned Threads_;
     std::uint64_t ParallelFrom_;
+    const std::atomic<bool>* StopRequested_;
     std::string WordListName_;
 
     std::array<TBucket, 256> Buckets_;
@@ -882,28 +890,28 @@ void TConversion::Run(const std::string& wordListName, const std::string& dictio
 
     ReadWordList(wordListName);
 
-    ShowStatus("Updating counts");
+    ShowStatus(PhaseTexts::UpdatingCounts);
     ProgressCount = 0;
     ShowProgress(0);
     ComputeHeights();
 
-    ShowStatus("Combining nodes");
+    ShowStatus(PhaseTexts::CombiningNodes);
     CombineNodes();
 
     NextIndex = 1;
-    ShowStatus("Writing dictionary");
+    ShowStatus(PhaseTexts::WritingDictionary);
     MakeDawgIo::TDictionaryWriter writer;
     writer.Create(dictionaryName);
     std::uint8_t header[DawgFormat::RecordSize];
     DawgFormat::StoreRecord(DawgFormat::HeaderRecord, header);
     writer.Write(header, sizeof header);
 
-    ShowStatus("Computing offsets");
+    ShowStatus(PhaseTexts::ComputingOffsets);
     ProgressCount = 0;
     ShowProgress(0);
     ComputeOffsets(dictionaryName);
 
-    ShowStatus("Writing nodes");
+    ShowStatus(PhaseTexts::WritingNodes);
     ProgressCount = 0;
     ShowProgress(0);
     WriteNodes(writer);
@@ -911,44 +919,15 @@ void TConversion::Run(const std::string& wordListName, const std::string& dictio
     ShowProgress(-1);
     writer.Commit();
     Stats_.BytesWritten = static_cast<std::int64_t>(writer.BytesWritten());
-    ShowStatus("Conversion complete.");
+    ShowStatus(PhaseTexts::ConversionComplete);
 }
 
 }  // namespace
 
-EInOutError::EInOutError(int errorCode, std::string fileName)
-    : std::runtime_error(InOutErrorMessage(errorCode)), ErrorCode(errorCode), FileName(std::move(fileName)) {}
-
-EConvertError::EConvertError(const std::string& message, std::string fileName)
-    : std::runtime_error(message), FileName(std::move(fileName)) {}
-
-std::string InOutErrorMessage(int errorCode) {
-    switch (errorCode) {
-        case 2: return "File not found";
-        case 3: return "Invalid filename";
-        case 4: return "Too many open files";
-        case 5: return "File access denied";
-        case 100: return "Read beyond end of file";
-        case 101: return "Disk full";
-        case 106: return "Invalid numeric input";
-        default: return "I/O error " + std::to_string(errorCode);
-    }
-}
-
-TConvertStats ConvertWordListWithOptions(const std::string& WordListName, const std::string& DictionaryName,
-                                         TStatusProc Status, TProgressProc Progress, const TBuildOptions& options) {
+TConvertStats ConvertWordList(const std::string& WordListName, const std::string& DictionaryName, TStatusProc Status,
+                              TProgressProc Progress, const TConvertOptions& Options) {
     TConvertStats stats;
-    TConversion conversion(std::move(Status), std::move(Progress), stats, options);
+    TConversion conversion(std::move(Status), std::move(Progress), stats, Options);
     conversion.Run(WordListName, DictionaryName);
     return stats;
-}
-
-TConvertStats ConvertWordListWithStats(const std::string& WordListName, const std::string& DictionaryName,
-                                       TStatusProc Status, TProgressProc Progress) {
-    return ConvertWordListWithOptions(WordListName, DictionaryName, std::move(Status), std::move(Progress), {});
-}
-
-void ConvertWordList(const std::string& WordListName, const std::string& DictionaryName, TStatusProc Status,
-                     TProgressProc Progress) {
-    ConvertWordListWithStats(WordListName, DictionaryName, std::move(Status), std::move(Progress));
 }

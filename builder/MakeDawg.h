@@ -2,43 +2,19 @@
 // as a minimised word graph of 4-byte node records (see DawgFormat.h).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <string>
+
+#include "DawgErrors.h"
 
 // Shows a phase text, or a line of the word list as it was read.
 using TStatusProc = std::function<void(const std::string& Text)>;
 // Shows progress at 0..100 percent; a negative value hides the progress display.
 using TProgressProc = std::function<void(std::int32_t Percent)>;
 
-// Thrown when a file operation fails. ErrorCode is the system's error number
-// mapped to the classic run-time codes (2 file not found, 3 invalid filename,
-// 4 too many open files, 5 access denied, 32 sharing violation, 100 read
-// beyond end of file, 101 disk full); what() is the message for that code.
-class EInOutError : public std::runtime_error {
-public:
-    EInOutError(int errorCode, std::string fileName);
-
-    int ErrorCode;
-    // The file the failed operation was made on, as given by the caller.
-    std::string FileName;
-};
-
-// Thrown when the word list or the graph cannot be turned into a dictionary:
-// a control character in a line, or more records than the format can address.
-class EConvertError : public std::runtime_error {
-public:
-    EConvertError(const std::string& message, std::string fileName);
-
-    // The word list or dictionary file the error is about.
-    std::string FileName;
-};
-
-// Returns the message of the run-time error table for an I/O error code.
-std::string InOutErrorMessage(int errorCode);
-
-// Figures of one conversion, filled in by ConvertWordListWithStats.
+// Figures of one conversion, returned by ConvertWordList.
 struct TConvertStats {
     std::int64_t LinesRead = 0;        // every line, empty ones included
     std::int64_t EmptyLines = 0;       // lines skipped because they hold nothing
@@ -54,15 +30,33 @@ struct TConvertStats {
     std::int64_t BytesWritten = 0;     // size of the dictionary file
 };
 
+// How a conversion is carried out; the dictionary is the same whatever the
+// options.
+struct TConvertOptions {
+    // Threads for building and classifying the subtries and filling the
+    // records; 0 takes the machine's cores, at most 8.
+    unsigned Threads = 0;
+    // How much work makes several threads worth their start: a word list of
+    // this many bytes is read whole and its buckets built apart (smaller ones,
+    // and pipes, are built line by line as read); a trie of an eighth as many
+    // nodes is classified, and records of as many bytes are filled, in parallel.
+    std::uint64_t ParallelFrom = std::uint64_t{4} << 20;
+    // When given, the conversion polls it and, once it reads true, ends with
+    // EConversionStopped, leaving no file behind.
+    const std::atomic<bool>* StopRequested = nullptr;
+};
+
+// Thrown when a conversion ends because its caller asked it to stop.
+class EConversionStopped : public EDawgError {
+public:
+    using EDawgError::EDawgError;
+};
+
 // Reads WordListName, builds and merges the word graph and writes it to
 // DictionaryName, reporting each phase through Status and Progress on the
-// calling thread. The dictionary is written to a temporary file and moved over
-// DictionaryName only once complete, so a failure leaves an existing file as
-// it was. Throws EInOutError or EConvertError.
-void ConvertWordList(const std::string& WordListName, const std::string& DictionaryName,
-                     TStatusProc Status, TProgressProc Progress);
-
-// The same conversion as ConvertWordList, returning its figures.
-TConvertStats ConvertWordListWithStats(const std::string& WordListName,
-                                       const std::string& DictionaryName,
-                                       TStatusProc Status, TProgressProc Progress);
+// calling thread, and returns the conversion's figures. The dictionary is
+// written to a temporary file and moved over DictionaryName only once
+// complete, so a failure leaves an existing file as it was. Throws
+// EInOutError, EConvertError or EConversionStopped.
+TConvertStats ConvertWordList(const std::string& WordListName, const std::string& DictionaryName,
+                              TStatusProc Status, TProgressProc Progress, const TConvertOptions& Options = {});

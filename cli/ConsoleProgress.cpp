@@ -6,11 +6,10 @@
 #include <cstdio>
 #include <utility>
 
+#include "PhaseTexts.h"
+
 namespace {
 
-// The phase texts of the builder; any other status is a line being read.
-constexpr std::array<std::string_view, 6> PhaseTexts = {"Updating counts",  "Combining nodes", "Writing dictionary",
-                                                        "Computing offsets", "Writing nodes",  "Conversion complete."};
 
 constexpr std::size_t BarWidth = 30;
 constexpr std::size_t ReadingWidth = 40;
@@ -45,7 +44,7 @@ std::string TConsoleProgress::Line(std::string_view phase, std::string_view read
 void TConsoleProgress::Start() { Started_ = true; }
 
 void TConsoleProgress::Status(const std::string& text) {
-    const bool isPhase = std::find(PhaseTexts.begin(), PhaseTexts.end(), text) != PhaseTexts.end();
+    const bool isPhase = std::find(PhaseTexts::InOrder.begin(), PhaseTexts::InOrder.end(), text) != PhaseTexts::InOrder.end();
     // The builder says nothing before the word list is open, so a list that
     // cannot be opened shows no phase at all.
     if (Started_) {

@@ -11,7 +11,7 @@
 #include "CommandLine.h"
 #include "Console.h"
 #include "DawgReader.h"
-#include "MakeDawg.h"
+#include "DawgErrors.h"
 
 namespace {
 

@@ -105,11 +105,8 @@ int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     TConvertStats stats;
     try {
-        stats = ConvertWordListWithStats(wordListName, dictionaryName, status, percent);
-    } catch (const EInOutError& error) {
-        progress.Interrupt();
-        return Failure(error.what(), error.FileName);
-    } catch (const EConvertError& error) {
+        stats = ConvertWordList(wordListName, dictionaryName, status, percent);
+    } catch (const EDawgError& error) {
         progress.Interrupt();
         return Failure(error.what(), error.FileName);
     } catch (const std::bad_alloc&) {

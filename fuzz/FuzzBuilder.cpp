@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "BuildOptions.h"
+#include "MakeDawg.h"
 #include "DawgFormat.h"
 #include "DawgReader.h"
 #include "MakeDawg.h"
@@ -51,14 +51,14 @@ TOutcome ConvertWithBuilder(const std::string& wordList, bool parallel) {
     const std::string dictionaryName = Scratch() / "words.DAW";
     std::filesystem::remove(dictionaryName);
     TestFiles::WriteFile(listName, wordList);
-    TBuildOptions options;
+    TConvertOptions options;
     if (parallel) {
         options.Threads = 3;
         options.ParallelFrom = 0;
     }
     TOutcome outcome;
     try {
-        ConvertWordListWithOptions(
+        ConvertWordList(
             listName, dictionaryName, [&](const std::string& text) { outcome.Events.push_back("S:" + text); },
             [&](std::int32_t percent) { outcome.Events.push_back("P:" + std::to_string(percent)); }, options);
         outcome.Bytes = TestFiles::ReadBytes(dictionaryName);

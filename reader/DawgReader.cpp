@@ -15,9 +15,10 @@
 #include <memory>
 #include <utility>
 
+#include "DawgErrors.h"
 #include "DawgFormat.h"
 #include "FileIo.h"
-#include "MakeDawg.h"
+#include "Letters.h"
 
 namespace {
 
@@ -31,7 +32,6 @@ bool IsLast(std::uint32_t value) { return (value & LastBit) != 0; }
 bool EndsWord(std::uint32_t value) { return (value & EndOfWordBit) != 0; }
 std::uint8_t LetterOf(std::uint32_t value) { return static_cast<std::uint8_t>(value & LetterMask); }
 
-std::uint8_t FoldLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + 32) : c; }
 
 // The records of a validated file. A list is named by the record it starts
 // at; it runs to the next record with the last bit.
@@ -515,9 +515,6 @@ std::string Hex2(std::uint8_t byte) {
 }
 
 }  // namespace
-
-EDawgFormatError::EDawgFormatError(const std::string& fileName, const std::string& reason)
-    : std::runtime_error(fileName + " is not a dictionary file: " + reason), FileName(fileName), Reason(reason) {}
 
 std::string FoldWord(std::string_view word) {
     std::string folded(word);

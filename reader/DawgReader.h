@@ -10,16 +10,7 @@
 #include <string_view>
 #include <vector>
 
-// Thrown when the bytes are not a dictionary file; what() names the file and
-// the first rule they break, e.g. "words.DAW is not a dictionary file:
-// record 17 points past the end".
-class EDawgFormatError : public std::runtime_error {
-public:
-    EDawgFormatError(const std::string& fileName, const std::string& reason);
-
-    std::string FileName;
-    std::string Reason;
-};
+#include "DawgErrors.h"
 
 // Receives one word of a query's answer; the view is valid during the call.
 using TWordSink = std::function<void(std::string_view Word)>;
@@ -49,7 +40,7 @@ public:
     // Validates bytes; fileName is only used in messages. Throws EDawgFormatError.
     TDawgReader(std::span<const std::uint8_t> bytes, std::string fileName);
 
-    // Reads fileName whole and validates it. Throws EInOutError (MakeDawg.h)
+    // Reads fileName whole and validates it. Throws EInOutError
     // when it cannot be read, EDawgFormatError when it is no dictionary file.
     static TDawgReader Open(const std::string& fileName);
 

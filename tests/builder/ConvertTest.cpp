@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "BuildOptions.h"
+#include "MakeDawg.h"
 #include "MakeDawg.h"
 #include "Recorder.h"
 #include "ReferenceDawg.h"
@@ -24,8 +24,8 @@ std::vector<std::uint32_t> Records(const std::vector<std::uint8_t>& bytes) {
 
 // Forces the way large lists go, whatever the list's size: read whole,
 // buckets built and classified on several threads.
-TBuildOptions ParallelBuild() {
-    TBuildOptions options;
+TConvertOptions ParallelBuild() {
+    TConvertOptions options;
     options.Threads = 3;
     options.ParallelFrom = 0;
     return options;
@@ -40,7 +40,7 @@ std::vector<std::uint8_t> Convert(const std::string& wordList, TRecorder* record
     ConvertWordList(dir / "words.txt", dir / "words.DAW", lineByLine.Status(), lineByLine.Progress());
     const auto bytes = TestFiles::ReadBytes(dir / "words.DAW");
     TRecorder parallel;
-    ConvertWordListWithOptions(dir / "words.txt", dir / "parallel.DAW", parallel.Status(), parallel.Progress(),
+    ConvertWordList(dir / "words.txt", dir / "parallel.DAW", parallel.Status(), parallel.Progress(),
                                ParallelBuild());
     EXPECT_EQ(TestFiles::ReadBytes(dir / "parallel.DAW"), bytes) << "read whole on several threads";
     EXPECT_EQ(parallel.Events, lineByLine.Events) << "read whole on several threads";
@@ -230,7 +230,7 @@ TEST(Limits, TenMillionLetterLineGoesThroughEveryPhase) {
 TEST(Stats, CountWhatTheConversionSaw) {
     TScratchDir dir;
     TestFiles::WriteFile(dir / "words.txt", "cat\r\n\r\nCats\ncat\ndog's\ndogs\n");
-    const TConvertStats stats = ConvertWordListWithStats(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
+    const TConvertStats stats = ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
     EXPECT_EQ(stats.LinesRead, 6);
     EXPECT_EQ(stats.EmptyLines, 1);
     EXPECT_EQ(stats.WordsAdded, 5);
@@ -305,9 +305,9 @@ TEST(Threads, AnyNumberGivesTheSameBytesAndNotifications) {
     TConvertStats firstStats;
     for (const unsigned threads : {1u, 2u, 5u, 8u}) {
         THashRecorder events;
-        TBuildOptions options;
+        TConvertOptions options;
         options.Threads = threads;
-        const TConvertStats stats = ConvertWordListWithOptions(dir / "words.txt", dir / "words.DAW", events.Status(),
+        const TConvertStats stats = ConvertWordList(dir / "words.txt", dir / "words.DAW", events.Status(),
                                                                events.Progress(), options);
         const auto bytes = TestFiles::ReadBytes(dir / "words.DAW");
         if (threads == 1) {

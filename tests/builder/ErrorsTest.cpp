@@ -18,7 +18,7 @@
 #include <unistd.h>
 #endif
 
-#include "BuildOptions.h"
+#include "MakeDawg.h"
 #include "MakeDawg.h"
 #include "Recorder.h"
 #include "TestFiles.h"
@@ -243,14 +243,14 @@ TEST_P(ControlCharacters, FailTheRunBeforeAnyDictionary) {
     TestFiles::WriteFile(dir / "words.txt", GetParam().WordList);
     TestFiles::WriteFile(dir / "old.DAW", OldDictionary);
     // Line by line, and read whole on several threads: the same lines shown.
-    TBuildOptions parallel;
+    TConvertOptions parallel;
     parallel.Threads = 3;
     parallel.ParallelFrom = 0;
     std::vector<std::vector<std::string>> shown;
-    for (const TBuildOptions& options : {TBuildOptions{}, parallel}) {
+    for (const TConvertOptions& options : {TConvertOptions{}, parallel}) {
         TRecorder recorder;
         try {
-            ConvertWordListWithOptions(dir / "words.txt", dir / "words.DAW", recorder.Status(), recorder.Progress(),
+            ConvertWordList(dir / "words.txt", dir / "words.DAW", recorder.Status(), recorder.Progress(),
                                        options);
             ADD_FAILURE() << "the conversion did not fail";
         } catch (const EConvertError& error) {

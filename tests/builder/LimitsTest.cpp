@@ -94,7 +94,7 @@ TEST(Limits, ManyWordsAtTheFormatsLimit) {
     TScratchDir dir;
     TestFiles::WriteFile(dir / "fits.txt", list);
     TestFiles::WriteFile(dir / "over.txt", list + "c\n");
-    const TConvertStats stats = ConvertWordListWithStats(dir / "fits.txt", dir / "fits.DAW", nullptr, nullptr);
+    const TConvertStats stats = ConvertWordList(dir / "fits.txt", dir / "fits.DAW", nullptr, nullptr);
     EXPECT_EQ(stats.Records, 4'194'303);
     EXPECT_EQ(std::filesystem::file_size(dir.Path() / "fits.DAW"), 4u * (4'194'303 + 1));
     try {

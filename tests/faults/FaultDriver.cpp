@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "BuildOptions.h"
+#include "MakeDawg.h"
 #include "MakeDawg.h"
 
 // Converts argv[1] into argv[2], with "threaded" as argv[3] read whole and
@@ -16,13 +16,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s WORDLIST DICTIONARY [threaded]\n", argv[0]);
         return 2;
     }
-    TBuildOptions options;
+    TConvertOptions options;
     if (threaded) {
         options.Threads = 3;
         options.ParallelFrom = 0;
     }
     try {
-        ConvertWordListWithOptions(argv[1], argv[2], nullptr, nullptr, options);
+        ConvertWordList(argv[1], argv[2], nullptr, nullptr, options);
     } catch (const EInOutError& error) {
         std::printf("EInOutError %d %s\n", error.ErrorCode, error.what());
         return 1;

@@ -100,7 +100,7 @@ TEST_P(RealWordLists, ComeBackWholeAndAnswerLikeAScan) {
     const std::string path = GetParam().Path;
     ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing: bash scripts/deps.sh installs it";
     TestFiles::TScratchDir dir;
-    const TConvertStats built = ConvertWordListWithStats(path, dir / "list.DAW", nullptr, nullptr);
+    const TConvertStats built = ConvertWordList(path, dir / "list.DAW", nullptr, nullptr);
     const TDawgReader reader = TDawgReader::Open(dir / "list.DAW");
     const Words words = ExpectedWords(TestFiles::ReadFile(path));
     ASSERT_EQ(All(reader), words);
