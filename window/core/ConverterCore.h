@@ -224,7 +224,8 @@ public:
     // The view must outlive the core; nothing is called on it here.
     explicit TConverterCore(IConverterView& View);
     // Stops a running conversion and waits for it, calling nothing on the
-    // view. A view calls Stop() first while its controls still exist.
+    // view but the ending worker's PostToUiThread. A view calls Stop() first
+    // while its controls still exist.
     ~TConverterCore();
     TConverterCore(const TConverterCore&) = delete;
     TConverterCore& operator=(const TConverterCore&) = delete;
