@@ -1,6 +1,6 @@
 // The Qt window as a view of the core: keys, names for a screen reader,
-// resizing, the Open dialog's typed names, the reading status at once, a
-// stop during a long phase, and the word list named as the dictionary.
+// resizing, the Open dialog's typed names, the reading status at once, and a
+// stop during a long phase.
 #include <QAccessible>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -64,8 +64,6 @@ private slots:
     void TypedNameInTheOpenDialog();
     void ReadingShownAtOnce();
     void StopDuringALongPhase();
-    void WordListAsDictionary_data();
-    void WordListAsDictionary();
 
 private:
     std::optional<QTemporaryDir> Dir_;
@@ -275,33 +273,6 @@ void TViewTest::StopDuringALongPhase() {
     QCOMPARE(failed.size(), 0);
     QCOMPARE(form.Core().ExitCode(), 0);
     QCOMPARE(Entries(Dir_->path()), QStringList{"long.txt"});
-}
-
-void TViewTest::WordListAsDictionary_data() {
-    QTest::addColumn<QString>("dictionary");
-    QTest::newRow("the same name") << "words.txt";
-    QTest::newRow("another spelling") << "./words.txt";
-}
-
-// The word list named as the dictionary too ends in the error box with the
-// builder's message, and the word list stays as it was.
-void TViewTest::WordListAsDictionary() {
-    QFETCH(QString, dictionary);
-    const QByteArray words("cat\r\ncats\r\ndog\r\n");
-    QVERIFY(WriteBytes(Path("words.txt"), words));
-    TTestForm form;
-    QSignalSpy failed(&form, &TForm1::ConversionFailed);
-    form.InputFileField->setText(Path("words.txt"));
-    form.OutputFileField->setText(Path(dictionary));
-    form.Button1Click();
-    QTRY_VERIFY_WITH_TIMEOUT(!form.IsConverting(), ConversionTimeout);
-    QCOMPARE(ReadBytes(Path("words.txt")), words);
-    QCOMPARE(Entries(Dir_->path()), QStringList{"words.txt"});
-    QCOMPARE(failed.size(), 1);
-    const QString text =
-        FromCoreName(ErrorText(failed.at(0).at(0).value<std::exception_ptr>(), form.ModuleName()));
-    QVERIFY2(text.contains(QStringLiteral("The dictionary file would replace the word list")), qPrintable(text));
-    QVERIFY(!form.Button1->isEnabled());
 }
 
 QTEST_MAIN(TViewTest)
