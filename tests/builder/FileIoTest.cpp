@@ -126,8 +126,11 @@ TEST(DictionaryWriter, BufferedWritesOfEverySizeArriveInOrder) {
     {
         TDictionaryWriter writer;
         writer.Create(dir / "out.DAW");
-        ASSERT_FALSE(writer.TempName().empty());
-        EXPECT_EQ(std::filesystem::path(writer.TempName()).parent_path(), dir.Path());
+        // The file is written in the target's folder: anonymous, or under a
+        // temporary name there.
+        if (!writer.TempName().empty()) {
+            EXPECT_EQ(std::filesystem::path(writer.TempName()).parent_path(), dir.Path());
+        }
         std::mt19937 random(5);
         // Small writes, one of exactly the buffer's size and some far larger.
         for (const std::size_t size : {std::size_t{1}, std::size_t{4}, std::size_t{1000}, std::size_t{1} << 20,
@@ -140,8 +143,13 @@ TEST(DictionaryWriter, BufferedWritesOfEverySizeArriveInOrder) {
         writer.Flush();
         writer.Write("tail", 4);
         expected += "tail";
-        // Nothing under the target's name until the commit.
+        // Nothing under the target's name until the commit, nor any other
+        // name than the temporary file's.
         EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out.DAW"));
+        const std::vector<std::string> named =
+            writer.TempName().empty() ? std::vector<std::string>{}
+                                      : std::vector<std::string>{std::filesystem::path(writer.TempName()).filename().string()};
+        EXPECT_EQ(dir.Entries(), named);
         writer.Commit();
         EXPECT_EQ(writer.BytesWritten(), expected.size());
     }
