@@ -2,8 +2,14 @@
 // buffered writing, and failures of writes, flush and close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <random>
 
+#ifndef _WIN32
+#include <csignal>
+#include <unistd.h>
+#endif
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -14,7 +20,9 @@
 #include <windows.h>
 #endif
 
+#include "DawgErrors.h"
 #include "FileIo.h"
+#include "SystemFile.h"
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
 
@@ -261,10 +269,117 @@ TEST(SystemErrors, MapToTheRunTimeCodes) {
 }
 #endif
 
+// Ends this process at once, as a power cut or the task manager would: no
+// destructor, no handler runs.
+[[noreturn]] void KillThisProcess() {
+#ifdef _WIN32
+    TerminateProcess(GetCurrentProcess(), 9);
+#else
+    kill(getpid(), SIGKILL);
+#endif
+    std::abort();
+}
+
+TEST(DictionaryWriter, AProgramKilledWhileWritingLeavesNothingBehind) {
+    // Linux writes an anonymous file; Windows marks the temporary file for
+    // deletion until the commit.
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "out.DAW", "old");
+    const auto killedWhileWriting = [&] {
+        TDictionaryWriter writer;
+        writer.Create(dir / "out.DAW");
+        writer.Write(std::string(3 << 20, 'x').data(), 3 << 20);
+        KillThisProcess();
+    };
+#ifdef _WIN32
+    EXPECT_EXIT(killedWhileWriting(), testing::ExitedWithCode(9), "");
+#else
+    EXPECT_EXIT(killedWhileWriting(), testing::KilledBySignal(SIGKILL), "");
+#endif
+    EXPECT_EQ(TestFiles::ReadFile(dir / "out.DAW"), "old");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.DAW"});
+}
+
+TEST(WholeFiles, ReadAsTheDictionaryReaderDoes) {
+    TScratchDir dir;
+    std::string bytes(200000, '\0');
+    std::mt19937 random(3);
+    for (char& c : bytes) c = static_cast<char>(random());
+    TestFiles::WriteFile(dir / "a.DAW", bytes);
+    const auto whole = SystemFiles::ReadWholeFile(dir / "a.DAW", bytes.size() + 1);
+    EXPECT_EQ(std::string(whole.begin(), whole.end()), bytes);
+    // No more than the limit.
+    EXPECT_EQ(SystemFiles::ReadWholeFile(dir / "a.DAW", 1000).size(), 1000u);
+    const auto code = [](const std::string& name) {
+        try {
+            SystemFiles::ReadWholeFile(name, 100);
+        } catch (const EInOutError& error) {
+            EXPECT_EQ(error.FileName, name);
+            return error.ErrorCode;
+        }
+        return 0;
+    };
+    EXPECT_EQ(code(dir / "missing.DAW"), 2);
+    // A missing folder too is a missing file to the reader.
+    EXPECT_EQ(code(dir / "nowhere/a.DAW"), 2);
+    EXPECT_EQ(code(dir.Path().string()), 5);
+}
+
+TEST(FileNames, Utf8NamesNameTheirFiles) {
+    // Every name is UTF-8; Windows gets it as its wide name. The files are
+    // looked for by std::filesystem, which knows the names as UTF-8 too.
+    TScratchDir dir;
+    const std::u8string folder = u8"W\u00f6rter";
+    const std::u8string list = u8"s\u0142ownik \u00bd.txt";
+    const std::u8string dictionary = u8"s\u0142ownik \u00bd.DAW";
+    std::filesystem::create_directory(dir.Path() / folder);
+    const std::filesystem::path listPath = dir.Path() / folder / list;
+    {
+        std::ofstream out(listPath, std::ios::binary);
+        out << "cat\r\n";
+    }
+    const auto utf8 = [](const std::filesystem::path& path) {
+        const std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
+    };
+    TTextReader reader;
+    reader.Open(utf8(listPath));
+    ASSERT_FALSE(reader.Eof());
+    EXPECT_EQ(reader.ReadLine().Text, "cat");
+    reader.Close();
+    const std::filesystem::path dictionaryPath = dir.Path() / folder / dictionary;
+    for (int round = 0; round < 2; ++round) {  // made, then replaced
+        TDictionaryWriter writer;
+        writer.Create(utf8(dictionaryPath));
+        writer.Write("abcd", 4);
+        writer.Commit();
+    }
+    EXPECT_EQ(std::filesystem::file_size(dictionaryPath), 4u);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / folder))
+        names.push_back(utf8(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{utf8(dictionary), utf8(list)}));
+    EXPECT_FALSE(SystemFiles::IsSameFile(utf8(listPath), utf8(dictionaryPath)));
+}
+
+#ifdef _WIN32
+TEST(FileNames, BytesThatAreNotUtf8NameNoFile) {
+    TScratchDir dir;
+    const std::string name = dir.Path().string() + "\\w\xF6rter.txt";
+    TTextReader reader;
+    try {
+        reader.Open(name);
+        ADD_FAILURE() << "opened";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.ErrorCode, 3);
+        EXPECT_EQ(error.FileName, name);
+    }
+}
+#else
 TEST(FileNames, BytesBeyondAsciiPassThrough) {
     // Names are byte strings handed to the system as they are, with no
-    // conversion on the way. The names are joined by hand: std::filesystem
-    // would convert them on Windows.
+    // conversion on the way, UTF-8 or not.
     TScratchDir dir;
     const std::string folder = dir.Path().string() + "/";
     const std::string wordList = folder + "w\xF6rter.txt";
@@ -282,5 +397,6 @@ TEST(FileNames, BytesBeyondAsciiPassThrough) {
     EXPECT_EQ(TestFiles::ReadFile(dictionary), "abcd");
     EXPECT_EQ(dir.Entries().size(), 2u);
 }
+#endif
 
 }  // namespace
