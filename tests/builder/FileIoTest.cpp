@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 
 #ifndef _WIN32
@@ -280,24 +282,47 @@ TEST(SystemErrors, MapToTheRunTimeCodes) {
     std::abort();
 }
 
+// Sets or clears a variable of this process's environment.
+void SetEnvironment(const char* name, const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    if (value.empty()) unsetenv(name);
+    else setenv(name, value.c_str(), 1);
+#endif
+}
+
 TEST(DictionaryWriter, AProgramKilledWhileWritingLeavesNothingBehind) {
     // Linux writes an anonymous file; Windows marks the temporary file for
-    // deletion until the commit.
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "out.DAW", "old");
+    // deletion until the commit. On Windows the death test's child runs this
+    // test again from its start: it is handed the folder in the environment.
+    constexpr const char* FolderVariable = "DAWG_TEST_KILLED_WRITER_FOLDER";
+    std::optional<TScratchDir> scratch;
+    std::string folder;
+    if (const char* given = std::getenv(FolderVariable); given != nullptr && *given != '\0') {
+        folder = given;
+    } else {
+        scratch.emplace();
+        folder = scratch->Path().string();
+        TestFiles::WriteFile(*scratch / "out.DAW", "old");
+        SetEnvironment(FolderVariable, folder);
+    }
     const auto killedWhileWriting = [&] {
         TDictionaryWriter writer;
-        writer.Create(dir / "out.DAW");
+        writer.Create(folder + "/out.DAW");
         writer.Write(std::string(3 << 20, 'x').data(), 3 << 20);
         KillThisProcess();
     };
 #ifdef _WIN32
-    EXPECT_EXIT(killedWhileWriting(), testing::ExitedWithCode(9), "");
+    const auto killed = testing::ExitedWithCode(9);
 #else
-    EXPECT_EXIT(killedWhileWriting(), testing::KilledBySignal(SIGKILL), "");
+    const auto killed = testing::KilledBySignal(SIGKILL);
 #endif
-    EXPECT_EQ(TestFiles::ReadFile(dir / "out.DAW"), "old");
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.DAW"});
+    EXPECT_EXIT(killedWhileWriting(), killed, "");
+    SetEnvironment(FolderVariable, "");
+    ASSERT_TRUE(scratch.has_value());
+    EXPECT_EQ(TestFiles::ReadFile(*scratch / "out.DAW"), "old");
+    EXPECT_EQ(scratch->Entries(), std::vector<std::string>{"out.DAW"});
 }
 
 TEST(WholeFiles, ReadAsTheDictionaryReaderDoes) {
@@ -320,8 +345,13 @@ TEST(WholeFiles, ReadAsTheDictionaryReaderDoes) {
         return 0;
     };
     EXPECT_EQ(code(dir / "missing.DAW"), 2);
-    // A missing folder too is a missing file to the reader.
+    // A missing folder is what the system says it is, as the dictionary
+    // reader has always had it: Windows tells it apart, POSIX does not.
+#ifdef _WIN32
+    EXPECT_EQ(code(dir / "nowhere/a.DAW"), 3);
+#else
     EXPECT_EQ(code(dir / "nowhere/a.DAW"), 2);
+#endif
     EXPECT_EQ(code(dir.Path().string()), 5);
 }
 
