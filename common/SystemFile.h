@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace SystemFiles {
@@ -125,7 +126,8 @@ private:
 
 // Reads a whole file, at most limit bytes of it. Missing files, folders and
 // refused access raise EInOutError as TSystemFile::OpenForReading with
-// TOperation::Other does; a failed read raises code 100.
+// TOperation::Other does; a failed read raises code 100. These are the codes
+// the dictionary reader has always given.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName, std::size_t limit);
 
 // Tells whether two names are one existing file: the same name, or the same
