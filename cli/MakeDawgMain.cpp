@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "ConsoleProgress.h"
 #include "MakeDawg.h"
 #include "OutputName.h"
+#include "SystemFile.h"
 
 namespace {
 
@@ -45,12 +45,6 @@ int Failure(const std::string& message, const std::string& fileName) {
     return 1;
 }
 
-// Tells whether the two names are one existing file.
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return a == b || std::filesystem::equivalent(a, b, error);
-}
-
 void PrintSummary(const TConvertStats& stats, const std::string& dictionaryName, double seconds) {
     std::printf("Wrote %s\n", dictionaryName.c_str());
     std::printf("  Words:       %lld\n", static_cast<long long>(stats.WordsAdded - stats.DuplicateWords));
@@ -65,6 +59,8 @@ void PrintSummary(const TConvertStats& stats, const std::string& dictionaryName,
 
 int main(int argc, char** argv) {
     IgnoreFileSizeSignal();
+    // Ctrl-C, SIGTERM and SIGHUP remove the dictionary's temporary file.
+    SystemFiles::RemoveTemporaryFilesOnSignals();
     SetBinaryMode(stdout);
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     TCommandLine commandLine;
@@ -87,8 +83,6 @@ int main(int argc, char** argv) {
     const bool quiet = commandLine.Has("quiet");
     const std::string& wordListName = operands[0];
     const std::string dictionaryName = operands.size() == 2 ? operands[1] : DefaultDictionaryName(wordListName);
-    if (SameFile(wordListName, dictionaryName))
-        return Failure("The dictionary file would replace the word list", dictionaryName);
 
     TConsoleProgress progress([](std::string_view text) {
         std::fwrite(text.data(), 1, text.size(), stderr);
