@@ -12,6 +12,13 @@
 
 #include "DawgErrors.h"
 
+// Thrown for a query that cannot be asked: a rack of too many letters, or a
+// pattern that ends in a lone backslash.
+class EQueryError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
 // Receives one word of a query's answer; the view is valid during the call.
 using TWordSink = std::function<void(std::string_view Word)>;
 
@@ -37,7 +44,8 @@ public:
     // The most letters a rack may hold (blanks included).
     static constexpr std::size_t MaxRackLength = 64;
 
-    // Validates bytes; fileName is only used in messages. Throws EDawgFormatError.
+    // Validates bytes (see DawgValidation.h for the rules); fileName is only
+    // used in messages. Throws EDawgFormatError.
     TDawgReader(std::span<const std::uint8_t> bytes, std::string fileName);
 
     // Reads fileName whole and validates it. Throws EInOutError
@@ -62,17 +70,18 @@ public:
     void WordsWithPrefix(std::string_view prefix, const TWordSink& sink) const;
     // Sends every word of at least minLength letters that the letters of rack
     // can spell, each rack letter used once and "?" standing for any letter.
-    // Throws std::invalid_argument for a rack of more than MaxRackLength letters.
+    // Throws EQueryError for a rack of more than MaxRackLength letters.
     void Anagrams(std::string_view rack, std::size_t minLength, const TWordSink& sink) const;
     // Sends every word that pattern matches: "?" one letter, "*" any run of
-    // letters (none included), every other byte itself.
+    // letters (none included), a backslash and the byte after it that byte
+    // itself (\? a question mark, \* a star, \\ a backslash), every other
+    // byte itself. Throws EQueryError for a pattern that ends in a lone
+    // backslash.
     void Match(std::string_view pattern, const TWordSink& sink) const;
 
     TDawgStats Statistics() const;
 
 private:
-    void Validate();
-
     std::vector<std::uint8_t> Owned_;  // the file's bytes when the reader read them
     std::span<const std::uint8_t> Bytes_;
     std::string FileName_;
