@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -24,6 +25,23 @@ public:
 
     std::uint32_t Value(std::uint32_t record) const {
         return DawgFormat::LoadRecord(Bytes_.data() + std::size_t{record} * DawgFormat::RecordSize);
+    }
+
+    // The record that ends the list that runs through record; the file's
+    // last record must end a list.
+    std::uint32_t ListEnd(std::uint32_t record) const {
+        while (!IsLast(Value(record))) ++record;
+        return record;
+    }
+
+    // Tells whether the list first..last holds the very records of the list
+    // that starts at other and ends at the file's last record: a copy of the
+    // top-level list when other is its first record.
+    bool IsCopyOfFinalList(std::uint32_t first, std::uint32_t last, std::uint32_t other) const {
+        const std::size_t size = Bytes_.size() - std::size_t{other} * DawgFormat::RecordSize;
+        return std::size_t{last - first + 1} * DawgFormat::RecordSize == size &&
+               std::memcmp(Bytes_.data() + std::size_t{first} * DawgFormat::RecordSize,
+                           Bytes_.data() + std::size_t{other} * DawgFormat::RecordSize, size) == 0;
     }
 
 private:

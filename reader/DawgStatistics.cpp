@@ -2,7 +2,6 @@
 // top-level list.
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -56,15 +55,9 @@ TDawgStats TDawgReader::Statistics() const {
         if (used[static_cast<std::size_t>(c)]) stats.LettersUsed.push_back(static_cast<char>(c));
 
     // Earlier lists that are copies of the top-level list, record for record.
-    const std::size_t topLength = last - TopLevel_ + 1;
-    const std::uint8_t* topBytes = Bytes_.data() + std::size_t{TopLevel_} * DawgFormat::RecordSize;
     for (std::uint32_t start = 1; start < TopLevel_;) {
-        std::uint32_t end = start;
-        while (!IsLast(graph.Value(end))) ++end;
-        if (end - start + 1 == topLength &&
-            std::memcmp(Bytes_.data() + std::size_t{start} * DawgFormat::RecordSize, topBytes,
-                        topLength * DawgFormat::RecordSize) == 0)
-            stats.DuplicatedTopLevelRecords += static_cast<std::int64_t>(topLength);
+        const std::uint32_t end = graph.ListEnd(start);
+        if (graph.IsCopyOfFinalList(start, end, TopLevel_)) stats.DuplicatedTopLevelRecords += end - start + 1;
         start = end + 1;
     }
     return stats;

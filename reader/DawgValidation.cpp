@@ -4,7 +4,6 @@
 #include "DawgValidation.h"
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "DawgErrors.h"
@@ -93,16 +92,12 @@ private:
             if (const std::uint32_t cycle = DepthFirst(Graph_, r, Unreachable, colour, nullptr); cycle != 0)
                 Fail(cycle, "is part of a cycle");
 
-        const std::size_t topBytes = std::size_t{last - top + 1} * DawgFormat::RecordSize;
         for (std::uint32_t start = 1; start < top;) {
-            std::uint32_t end = start;
-            while (!IsLast(Graph_.Value(end))) ++end;
+            const std::uint32_t end = Graph_.ListEnd(start);
             std::uint32_t unreached = start;
             while (unreached <= end && colour[unreached] == Reachable) ++unreached;
-            const bool copy = end - start == last - top &&
-                              std::memcmp(Bytes_.data() + std::size_t{start} * DawgFormat::RecordSize,
-                                          Bytes_.data() + std::size_t{top} * DawgFormat::RecordSize, topBytes) == 0;
-            if (unreached <= end && !copy) Fail(unreached, "is not reachable from the top-level list");
+            if (unreached <= end && !Graph_.IsCopyOfFinalList(start, end, top))
+                Fail(unreached, "is not reachable from the top-level list");
             start = end + 1;
         }
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 
 #include "DawgReader.h"
 #include "MakeDawg.h"
@@ -21,6 +22,9 @@ struct TBadFile {
     std::vector<std::uint8_t> Bytes;
     const char* Reason;
 };
+
+// Shows a case in test listings by its name and reason, not its bytes.
+void PrintTo(const TBadFile& c, std::ostream* out) { *out << c.Name << ": " << c.Reason; }
 
 class BadFiles : public testing::TestWithParam<TBadFile> {};
 
@@ -224,6 +228,9 @@ struct TEscapeCase {
     const char* Pattern;
     std::vector<std::string> Words;
 };
+
+// By its name alone: a backslash in a listing would run into the next test's.
+void PrintTo(const TEscapeCase& c, std::ostream* out) { *out << c.Name; }
 
 class Escapes : public testing::TestWithParam<TEscapeCase> {};
 
