@@ -35,8 +35,10 @@ struct TDawgStats {
 
 // A validated dictionary over bytes that the caller keeps alive, or over the
 // bytes of a file that the reader owns (Open). Queries fold "A".."Z" to lower
-// case as the conversion does, and give words in the order of the records,
-// which is byte order for every file that the builder writes.
+// case as the conversion does, and give words in byte order: validation holds
+// the letters of every list to ascending bytes, so every word comes once.
+// A letter is one byte of a word, whatever it is: an accented letter in
+// UTF-8 is two.
 class TDawgReader {
 public:
     // The most records after the header that a child index can address.
@@ -69,7 +71,8 @@ public:
     // Sends every word that begins with prefix (prefix itself included).
     void WordsWithPrefix(std::string_view prefix, const TWordSink& sink) const;
     // Sends every word of at least minLength letters that the letters of rack
-    // can spell, each rack letter used once and "?" standing for any letter.
+    // can spell, each rack letter used once and "?" a blank that stands for
+    // any one letter byte.
     // Throws EQueryError for a rack of more than MaxRackLength letters.
     void Anagrams(std::string_view rack, std::size_t minLength, const TWordSink& sink) const;
     // Sends every word that pattern matches: "?" one letter, "*" any run of
