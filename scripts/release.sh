@@ -33,7 +33,12 @@ build_and_stage() {
 }
 
 echo "== Debian package of the Linux build"
-if build_and_stage "$work/linux"; then
+# Debian's build flags, hardening included (stack protector, fortify, relro,
+# bind now), as lintian expects of a package's programs.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+deb_flags=(-DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+           -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)")
+if build_and_stage "$work/linux" "${deb_flags[@]}"; then
   (cd "$work/linux" && cpack -G DEB -B "$dist" >/dev/null)
   rm -rf "$dist/_CPack_Packages"
   for deb in "$dist"/*.deb; do

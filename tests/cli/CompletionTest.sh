@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The bash completion of dawg and makedawg, called as bash calls it: with
+# COMP_WORDS and COMP_CWORD set for a command line, in a folder of a few
+# files, each answer (COMPREPLY, sorted) against the expected one.
+#   CompletionTest.sh COMPLETIONS_DIR [BASH_COMPLETION]
+set -uo pipefail
+completions=$1
+framework=${2:-/usr/share/bash-completion/bash_completion}
+[ -r "$framework" ] || { echo "no $framework (apt-get install bash-completion)"; exit 1; }
+# shellcheck source=/dev/null
+source "$framework"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+
+# bash-completion finds each file by the program's name in a completions
+# folder, as it finds the installed ones, when the program is first completed.
+mkdir -p "$scratch/user/completions"
+cp "$completions/dawg" "$completions/makedawg" "$scratch/user/completions/"
+export BASH_COMPLETION_USER_DIR=$scratch/user
+for program in dawg makedawg; do
+    if ! __load_completion "$program" || ! complete -p "$program" | grep -q -- "-F _$program "; then
+        echo "FAIL: bash-completion does not load the completion of $program by its name"
+        failures=$((failures + 1))
+    fi
+done
+
+mkdir "$scratch/files"
+cd "$scratch/files" || exit 1
+mkdir lists
+touch words.DAW old.daw list.txt -- -odd.txt
+
+# expect "COMMAND LINE|" "ANSWER..." : the line up to the cursor, the last
+# word the one being completed ("" after a space).
+expect() {
+    local line=$1
+    shift
+    local expected
+    expected=$(printf '%s\n' "$@" | sed '/^$/d' | sort | tr '\n' ' ')
+    read -r -a COMP_WORDS <<<"$line"
+    [[ $line == *" " ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMP_LINE=$line
+    COMP_POINT=${#line}
+    COMPREPLY=()
+    "_${COMP_WORDS[0]}" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    local got
+    got=$(printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | sort | tr '\n' ' ')
+    if [[ $got != "$expected" ]]; then
+        echo "FAIL: '$line': got [$got], expected [$expected]"
+        failures=$((failures + 1))
+    fi
+}
+
+commands=(anagram check has info list match prefix)
+expect "dawg " "${commands[@]}"
+expect "dawg a" anagram
+expect "dawg -" --help --version
+expect "dawg --min 3 an" anagram
+# The dictionary: .DAW files, in either case, and folders to walk into.
+expect "dawg info " lists old.daw words.DAW
+expect "dawg check w" words.DAW
+expect "dawg anagram -m 3 " lists old.daw words.DAW
+# Each command's own options.
+expect "dawg info words.DAW -" --json --help
+expect "dawg anagram words.DAW tac -" --min --help
+expect "dawg list words.DAW --" --help
+# No guesses for a count, a word, a rack or a pattern.
+expect "dawg anagram words.DAW tac --min "
+expect "dawg anagram words.DAW tac -m "
+expect "dawg has words.DAW "
+expect "dawg match words.DAW c"
+# After "--" an operand may begin with a dash.
+expect "dawg has words.DAW -- -"
+
+expect "makedawg -" --quiet --json --help --version
+expect "makedawg --j" --json
+expect "makedawg " -odd.txt list.txt lists old.daw words.DAW
+expect "makedawg -q l" list.txt lists
+expect "makedawg -q -- -" -odd.txt
+
+if [ "$failures" -gt 0 ]; then
+    exit 1
+fi
+echo "all completions as expected"
