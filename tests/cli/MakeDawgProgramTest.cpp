@@ -237,6 +237,12 @@ struct TUsage {
     const char* FirstLine;
 };
 
+// Names a case in test listings by its command line.
+void PrintTo(const TUsage& c, std::ostream* out) {
+    *out << "makedawg";
+    for (const std::string& arg : c.Args) *out << ' ' << arg;
+}
+
 class Usage : public testing::TestWithParam<TUsage> {};
 
 TEST_P(Usage, IsRefusedWithExitCode2) {
