@@ -82,8 +82,10 @@ constexpr TCommand Commands[] = {
      "Usage: dawg match DICTIONARY PATTERN\n"
      "List the words that PATTERN matches: \"?\" stands for any one letter (one\n"
      "byte, as a blank of anagram), \"*\" for any run of letters (none included),\n"
-     "every other character for itself. Quote the pattern to keep the shell from\n"
-     "expanding it.\n"},
+     "a backslash makes the character after it stand for itself (\\? a question\n"
+     "mark, \\* a star, \\\\ a backslash), every other character stands for itself.\n"
+     "A pattern cannot end in a lone backslash. Quote the pattern to keep the shell\n"
+     "from expanding it.\n"},
 };
 
 constexpr TOptionRule Options[] = {{'h', "help", false}, {0, "version", false}, {'m', "min", true}, {0, "json", false}};
@@ -131,6 +133,14 @@ std::string ShowLetters(std::string_view letters) {
     return shown;
 }
 
+// Tells whether pattern ends in a backslash that has no character after it
+// to make literal: an odd run of backslashes at the end.
+bool EndsInLoneBackslash(std::string_view pattern) {
+    std::size_t run = 0;
+    while (run < pattern.size() && pattern[pattern.size() - 1 - run] == '\\') ++run;
+    return run % 2 == 1;
+}
+
 // The figures of "dawg info" as one JSON object, named as the text names them.
 std::string InfoJson(const std::string& fileName, const TDawgStats& stats) {
     TJsonObject json;
@@ -157,6 +167,8 @@ int RunCommand(const TCommand& command, const TCommandLine& commandLine, TOutput
     }
     if (command.Name == "anagram" && operands[1].size() > TDawgReader::MaxRackLength)
         return UsageError("a rack holds at most " + std::to_string(TDawgReader::MaxRackLength) + " letters");
+    if (command.Name == "match" && EndsInLoneBackslash(operands[1]))
+        return UsageError("a pattern cannot end in a lone backslash");
 
     const TDawgReader reader = TDawgReader::Open(fileName);
     const auto sink = [&output](std::string_view word) { output.Line(word); };

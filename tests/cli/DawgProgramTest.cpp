@@ -202,6 +202,8 @@ TEST(Dawg, UsageErrorsExitTwo) {
         {{"match", name, "a", "b"}, "extra operand 'b'"},
         {{"match", name, "a", "--min", "2"}, "--min is an option of anagram only"},
         {{"check", name, "--json"}, "--json is an option of info only"},
+        {{"match", name, "ab\\"}, "a pattern cannot end in a lone backslash"},
+        {{"match", name, "\\\\\\"}, "a pattern cannot end in a lone backslash"},
         {{"anagram", name, "abc", "--min", "two"}, "invalid --min value 'two'"},
         {{"anagram", name, "abc", "--min", "-1"}, "invalid --min value '-1'"},
         {{"anagram", name, std::string(65, 'a')}, "a rack holds at most 64 letters"},
