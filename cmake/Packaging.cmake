@@ -31,7 +31,7 @@ set(DICTCONV_PACKAGE_CONTACT "Dictionary Converter developers <dictconv@example.
     CACHE STRING "Maintainer named in the Debian package")
 
 # ---- Debian package: what a Debian system expects beside the programs ----
-# The icon in the hicolor sizes, bash completion, the copyright file, the
+# The icon in the hicolor sizes, bash and fish completion, the copyright file, the
 # changelog and lintian's overrides (the manual pages come from docs/man).
 # Linux build only.
 if(NOT WIN32)
@@ -45,6 +45,9 @@ if(NOT WIN32)
   endif()
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/completions/dawg ${PROJECT_SOURCE_DIR}/packaging/completions/makedawg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/completions/dawg.fish
+                ${PROJECT_SOURCE_DIR}/packaging/completions/makedawg.fish
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
   # The package's version: the program's, and the Debian revision.
   set(DICTCONV_DEBIAN_REVISION 1 CACHE STRING "Debian revision of the package")

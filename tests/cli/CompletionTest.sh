@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The bash completion of dawg and makedawg, called as bash calls it: with
+# The bash (and fish) completion of dawg and makedawg, called as bash calls it: with
 # COMP_WORDS and COMP_CWORD set for a command line, in a folder of a few
 # files, each answer (COMPREPLY, sorted) against the expected one.
 #   CompletionTest.sh COMPLETIONS_DIR [BASH_COMPLETION]
 set -uo pipefail
-completions=$1
+completions=$(cd "$1" && pwd)
 framework=${2:-/usr/share/bash-completion/bash_completion}
 [ -r "$framework" ] || { echo "no $framework (apt-get install bash-completion)"; exit 1; }
 # shellcheck source=/dev/null
@@ -79,6 +79,33 @@ expect "makedawg --j" --json
 expect "makedawg " -odd.txt list.txt lists old.daw words.DAW
 expect "makedawg -q l" list.txt lists
 expect "makedawg -q -- -" -odd.txt
+
+# The fish completion, where fish is there: its answers to the same kind of
+# command lines, through "complete -C".
+fish_expect() {
+    local line=$1
+    shift
+    local expected got
+    expected=$(printf '%s\n' "$@" | sed '/^$/d' | sort | tr '\n' ' ')
+    got=$(fish --no-config -c "source '$completions/dawg.fish'; source '$completions/makedawg.fish'; complete -C '$line'" |
+        cut -f1 | sed '/^$/d' | sort | tr '\n' ' ')
+    if [[ $got != "$expected" ]]; then
+        echo "FAIL (fish): '$line': got [$got], expected [$expected]"
+        failures=$((failures + 1))
+    fi
+}
+if command -v fish >/dev/null; then
+    fish_expect "dawg " "${commands[@]}"
+    fish_expect "dawg info " -odd.txt list.txt lists/ old.daw words.DAW
+    fish_expect "dawg -m 3 anagram w" words.DAW
+    fish_expect "dawg anagram words.DAW t"
+    fish_expect "dawg anagram words.DAW t --" --help --min
+    fish_expect "dawg info words.DAW --" --help --json
+    fish_expect "makedawg --" --help --json --quiet --version
+    fish_expect "makedawg l" list.txt lists/
+else
+    echo "fish not found: its completion not checked"
+fi
 
 if [ "$failures" -gt 0 ]; then
     exit 1
