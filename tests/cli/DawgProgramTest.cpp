@@ -175,6 +175,9 @@ TEST(Dawg, BadFilesExitOneWithTheReason) {
         EXPECT_EQ(run.Err, "dawg: " + (dir / "bad.DAW") + " is not a dictionary file: record 1 points past the end\n");
         EXPECT_EQ(run.Out, "");
     }
+    const TRunResult json = RunProgram({Dawg, "info", "--json", dir / "bad.DAW"});
+    EXPECT_EQ(json.Exit, 1);
+    EXPECT_EQ(json.Out, "");
     const TRunResult has = RunProgram({Dawg, "has", dir / "bad.DAW", "a"});
     EXPECT_EQ(has.Exit, 1);
     const TRunResult missing = RunProgram({Dawg, "check", dir / "missing.DAW"});

@@ -197,7 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
         TFailure{"ControlCharacter", {"@/bad.txt"},
                  "makedawg: Line 2 of the word list contains the control character 0x09 (@/bad.txt)", "@/bad.DAW"},
         TFailure{"DictionaryWouldReplaceTheWordList", {"@/words.txt", "@/words.txt"},
-                 "makedawg: The dictionary file would replace the word list (@/words.txt)", "@/words.DAW"}),
+                 "makedawg: The dictionary file would replace the word list (@/words.txt)", "@/words.DAW"},
+        TFailure{"JsonPrintsNoObjectForAFailure", {"--json", "@/bad.txt"},
+                 "makedawg: Line 2 of the word list contains the control character 0x09 (@/bad.txt)", "@/bad.DAW"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(MakeDawg, MissingWordListShowsNoPhase) {
