@@ -31,9 +31,9 @@ set(DICTCONV_PACKAGE_CONTACT "Dictionary Converter developers <dictconv@example.
     CACHE STRING "Maintainer named in the Debian package")
 
 # ---- Debian package: what a Debian system expects beside the programs ----
-# The icon in the hicolor sizes, bash and fish completion, the copyright file, the
-# changelog and lintian's overrides (the manual pages come from docs/man).
-# Linux build only.
+# The icon in the hicolor sizes, bash and fish completion, the copyright
+# file, the changelog and lintian's overrides (the manual pages come from
+# docs/man). Linux build only.
 if(NOT WIN32)
   if(TARGET dictconv)
     foreach(size 16 22 24 32 48 64 128 256)
@@ -101,7 +101,7 @@ programs walk in place.
 .
 The package holds the converter window (dictconv), the command-line
 converter (makedawg) and a tool that checks and queries dictionary files
-(dawg), with their manual pages and bash completion.")
+(dawg), with their manual pages and bash and fish completion.")
 
 if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-windows-x86_64)

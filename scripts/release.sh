@@ -35,9 +35,8 @@ build_and_stage() {
 echo "== Debian package of the Linux build"
 # Debian's build flags, hardening included (stack protector, fortify, relro,
 # bind now), as lintian expects of a package's programs.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-deb_flags=(-DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-           -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)")
+deb_flag() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+deb_flags=(-DCMAKE_CXX_FLAGS="$(deb_flag CXXFLAGS) $(deb_flag CPPFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(deb_flag LDFLAGS)")
 if build_and_stage "$work/linux" "${deb_flags[@]}"; then
   (cd "$work/linux" && cpack -G DEB -B "$dist" >/dev/null)
   rm -rf "$dist/_CPack_Packages"

@@ -12,10 +12,10 @@ build=${PACKAGE_BUILD_DIR:-$root/build-ci-package}
 bash scripts/deps.sh
 bash scripts/deps.sh dpkg-dev lintian desktop-file-utils man-db
 
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+# Debian's build flags with all hardening, as scripts/release.sh builds.
+deb_flag() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDICTCONV_TESTS=OFF \
-  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+  -DCMAKE_CXX_FLAGS="$(deb_flag CXXFLAGS) $(deb_flag CPPFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(deb_flag LDFLAGS)" >/dev/null
 cmake --build "$build" --parallel "${JOBS:-$(nproc)}"
 rm -rf "$build/dist"
 (cd "$build" && cpack -G DEB -B "$build/dist" >/dev/null)
