@@ -31,7 +31,7 @@ set(DICTCONV_PACKAGE_CONTACT "Dictionary Converter developers <dictconv@example.
     CACHE STRING "Maintainer named in the Debian package")
 
 # ---- Debian package: what a Debian system expects beside the programs ----
-# The icon in the hicolor sizes, bash and fish completion, the copyright
+# The icon in the hicolor sizes, bash, fish and zsh completion, the copyright
 # file, the changelog and lintian's overrides (the manual pages come from
 # docs/man). Linux build only.
 if(NOT WIN32)
@@ -48,6 +48,8 @@ if(NOT WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/completions/dawg.fish
                 ${PROJECT_SOURCE_DIR}/packaging/completions/makedawg.fish
           DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/completions/_dawg ${PROJECT_SOURCE_DIR}/packaging/completions/_makedawg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 
   # The package's version: the program's, and the Debian revision.
   set(DICTCONV_DEBIAN_REVISION 1 CACHE STRING "Debian revision of the package")
@@ -101,7 +103,7 @@ programs walk in place.
 .
 The package holds the converter window (dictconv), the command-line
 converter (makedawg) and a tool that checks and queries dictionary files
-(dawg), with their manual pages and bash and fish completion.")
+(dawg), with their manual pages and bash, fish and zsh completion.")
 
 if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-windows-x86_64)

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The bash (and fish) completion of dawg and makedawg, called as bash calls it: with
+# The bash completion of dawg and makedawg, called as bash calls it: with
 # COMP_WORDS and COMP_CWORD set for a command line, in a folder of a few
-# files, each answer (COMPREPLY, sorted) against the expected one.
+# files, each answer (COMPREPLY, sorted) against the expected one; then the
+# fish and zsh completion on such lines, where those shells are there.
 #   CompletionTest.sh COMPLETIONS_DIR [BASH_COMPLETION]
 set -uo pipefail
 completions=$(cd "$1" && pwd)
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 framework=${2:-/usr/share/bash-completion/bash_completion}
 [ -r "$framework" ] || { echo "no $framework (apt-get install bash-completion)"; exit 1; }
 # shellcheck source=/dev/null
@@ -105,6 +107,36 @@ if command -v fish >/dev/null; then
     fish_expect "makedawg l" list.txt lists/
 else
     echo "fish not found: its completion not checked"
+fi
+
+# The zsh completion, where zsh is there, through an interactive zsh on a
+# pseudo-terminal (ZshCompletion.zsh).
+zsh_expect() {
+    local line=$1
+    shift
+    local expected got
+    expected=$(printf '%s\n' "$@" | sed '/^$/d' | sort | tr '\n' ' ')
+    got=$(timeout 20 zsh -f "$here/ZshCompletion.zsh" "$completions" "$PWD" "$line" | sed '/^$/d' | sort -u |
+        tr '\n' ' ')
+    if [[ $got != "$expected" ]]; then
+        echo "FAIL (zsh): '$line': got [$got], expected [$expected]"
+        failures=$((failures + 1))
+    fi
+}
+if command -v zsh >/dev/null; then
+    zsh_expect "dawg " "${commands[@]}"
+    zsh_expect "dawg -" --help --version -h
+    zsh_expect "dawg info " lists old.daw words.DAW
+    zsh_expect "dawg anagram -m 3 w" words.DAW
+    zsh_expect "dawg info words.DAW -" --help --json -h
+    zsh_expect "dawg anagram words.DAW t -" --help --min -h -m
+    zsh_expect "dawg has words.DAW "
+    zsh_expect "dawg match words.DAW c"
+    # zsh offers a file that begins with a dash as well.
+    zsh_expect "makedawg -" --help --json --quiet --version -h -q -odd.txt
+    zsh_expect "makedawg l" list.txt lists
+else
+    echo "zsh not found: its completion not checked"
 fi
 
 if [ "$failures" -gt 0 ]; then
