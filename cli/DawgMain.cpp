@@ -57,8 +57,12 @@ constexpr TCommand Commands[] = {
      "      --json     print the figures as one JSON object\n"},
     {"check", 1, 1, "",
      "Usage: dawg check DICTIONARY\n"
-     "Check that the file is a dictionary file: its size, its header, its child\n"
-     "indices and the absence of cycles. Exit 1 with the reason when it is not.\n"},
+     "Check that the file is a dictionary file as makedawg writes it: its size and\n"
+     "header; for every record a child index within the file, a letter that is no\n"
+     "capital A-Z and no control character, and the end of a word or a child list;\n"
+     "the letters of each list in ascending byte order; no cycle; and every record\n"
+     "reachable from the top-level list or in an earlier copy of it. Exit 1 naming\n"
+     "the first fault and its record when it is not.\n"},
     {"list", 1, 1, "",
      "Usage: dawg list DICTIONARY\n"
      "List every word of the dictionary, one per line, in byte order.\n"},

@@ -56,7 +56,7 @@ private:
         const std::size_t size = Bytes_.size();
         if (size == 0) Fail("it is empty");
         if (size % DawgFormat::RecordSize != 0)
-            Fail("its size, " + std::to_string(size) + " bytes, is not a multiple of 4");
+            Fail("its size, " + std::to_string(size) + (size == 1 ? " byte" : " bytes") + ", is not a multiple of 4");
         const std::uint64_t records = size / DawgFormat::RecordSize - 1;
         if (records > static_cast<std::uint64_t>(TDawgReader::MaxRecords))
             Fail("it holds " + std::to_string(records) + " records after the header, more than " +
