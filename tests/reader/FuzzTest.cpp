@@ -35,7 +35,7 @@ struct TVerdict {
 TVerdict PlainCheck(const std::vector<std::uint8_t>& bytes) {
     TVerdict verdict;
     if (bytes.empty()) return {"it is empty"};
-    if (bytes.size() % 4 != 0) return {"its size, " + std::to_string(bytes.size()) + " bytes, is not a multiple of 4"};
+    if (bytes.size() % 4 != 0) return {"its size, " + std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte" : " bytes") + ", is not a multiple of 4"};
     if (At(bytes, 0) != 0x300) return {"header"};
     const std::size_t last = bytes.size() / 4 - 1;
     if (last > 0 && !DawgFormat::UnpackRecord(At(bytes, last)).Last)

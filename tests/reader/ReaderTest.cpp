@@ -48,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
     Validation, BadFiles,
     testing::Values(
         TBadFile{"Empty", {}, "it is empty"},
+        TBadFile{"OneByte", {0}, "its size, 1 byte, is not a multiple of 4"},
         TBadFile{"ShortHeader", {0, 0, 3}, "its size, 3 bytes, is not a multiple of 4"},
         TBadFile{"TrailingBytes", WithTail(FileOf({Node('a', 0, true, true)}), 2),
                  "its size, 10 bytes, is not a multiple of 4"},
