@@ -32,7 +32,21 @@
 #include "stages/WordListReading.h"
 #include "stages/WordTrie.h"
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace {
+
+// The cores this process may run on (a process pinned to one core builds on
+// one thread: more threads would only take turns on it), at most 8.
+unsigned UsableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::clamp(static_cast<unsigned>(CPU_COUNT(&set)), 1u, 8u);
+#endif
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
 
 // One conversion: made fresh for every run, so runs never share state.
 class TConversion {
@@ -42,7 +56,7 @@ public:
         : WordListName_(wordListName),
           Progress_(std::move(status), std::move(progress), options.StopRequested, wordListName),
           Stats_(stats),
-          Threads_(options.Threads != 0 ? options.Threads : std::clamp(std::thread::hardware_concurrency(), 1u, 8u)),
+          Threads_(options.Threads != 0 ? options.Threads : UsableCores()),
           ParallelFrom_(options.ParallelFrom),
           Trie_(wordListName) {}
 

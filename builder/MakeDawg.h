@@ -29,7 +29,7 @@ struct TConvertStats {
 // options.
 struct TConvertOptions {
     // Threads for building and classifying the subtries and filling the
-    // records; 0 takes the machine's cores, at most 8.
+    // records; 0 takes the cores the process may run on, at most 8.
     unsigned Threads = 0;
     // How much work makes several threads worth their start: a word list of
     // this many bytes is read whole and its buckets built apart (smaller ones,
