@@ -149,7 +149,7 @@ void TConversion::CombineNodes() {
 void TConversion::Run(const std::string& dictionaryName) {
     if (WordListName_.empty()) throw EInOutError(3, WordListName_);
     if (dictionaryName.empty()) throw EInOutError(3, dictionaryName);
-    MakeDawgIo::RefuseSameFile(wordListName, dictionaryName);
+    MakeDawgIo::RefuseSameFile(WordListName_, dictionaryName);
 
     ReadWordList();
     Progress_.NodeCount = Trie_.NodeCount;
