@@ -10,6 +10,7 @@
 
 #include "CommandLine.h"
 #include "Console.h"
+#include "ProgramArguments.h"
 #include "ConsoleProgress.h"
 #include "MakeDawg.h"
 #include "OutputName.h"
@@ -66,7 +67,7 @@ void PrintSummary(const TConvertStats& stats, const std::string& dictionaryName,
 int main(int argc, char** argv) {
     IgnoreFileSizeSignal();
     SetBinaryMode(stdout);
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+    const std::vector<std::string> args = ProgramArguments(argc, argv);
     TCommandLine commandLine;
     try {
         commandLine = ParseCommandLine(args, Options);

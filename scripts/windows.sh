@@ -10,7 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build-mingw}
 native=$build/linux-reference
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 read -r -a wordlists <<<"${WORDLISTS:-/usr/share/dict/american-english}"
 
 # Quiet, headless Wine with a throw-away prefix of this build's own; console
