@@ -1,0 +1,296 @@
+// The converter window without a toolkit: the two file names and when they
+// are taken, the derived dictionary name, the run/stop state of Convert, the
+// worker that runs one conversion, the queue its notifications wait in, and
+// the error box's text with the exit code that follows it. A view (the Qt
+// window, the Win32 window) draws the controls, implements IConverterView and
+// forwards the user's actions to TConverterCore.
+//
+// Threads: every member of TConverterCore and every IConverterView call is
+// made on the view's thread (the one that made the core), except
+// IConverterView::PostToUiThread, which the worker calls from its own.
+//
+// Names: file names are byte strings handed to the builder as they are: on
+// POSIX what QFile::encodeName gives (UTF-8 on today's systems), on Windows
+// UTF-8. Texts the core hands to the view are in the same encoding, except
+// status texts, which may be a line of the word list as read (any bytes).
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "MakeDawg.h"
+
+class TConverterCore;
+class TConvertWorker;
+
+// The window's two name fields.
+enum class TNameField {
+    WordList,    // InputFileField, opened through OpenDialog1
+    Dictionary,  // OutputFileField, saved through SaveDialog1
+};
+
+// What a view does for the core. All calls but PostToUiThread come on the
+// view's thread, from inside a TConverterCore member the view called or a
+// call it ran for PostToUiThread.
+class IConverterView {
+public:
+    virtual ~IConverterView() = default;
+
+    // The text of a name field as it is now.
+    virtual std::string FieldText(TNameField Field) const = 0;
+    // Puts Name into a name field. The core calls it only for names it sets
+    // itself (a choice in a dialog, a dropped file, the derived dictionary
+    // name); the view may report the edit back, which changes nothing.
+    virtual void SetFieldText(TNameField Field, const std::string& Name) = 0;
+    // Shows the file dialog of Field, modal: for the word list an Open dialog
+    // that takes an existing file only, for the dictionary a Save dialog.
+    // DefaultExtension ("TXT", "DAW", no dot) is what the dialog appends to a
+    // typed name without one; in the Open dialog, a typed name goes through
+    // TypedFileName (a name that exists as typed is taken as typed). Returns
+    // the chosen name, or nothing when the user cancels.
+    virtual std::optional<std::string> ExecuteFileDialog(TNameField Field, std::string_view DefaultExtension) = 0;
+    // Shows Text in a modal warning box captioned WindowTexts::Caption with
+    // an OK button, then puts the focus into Field.
+    virtual void ShowWarning(const std::string& Text, TNameField Field) = 0;
+    // Asks Text in a modal box captioned WindowTexts::Caption with Yes and
+    // No, No the default; true for Yes.
+    virtual bool AskYesNo(const std::string& Text) = 0;
+
+    // Shows a status text of the conversion (on the status bar's one panel
+    // and on ProgressLabel): the builder's notifications, in order.
+    virtual void ShowStatus(const std::string& Text) = 0;
+    // Shows the core's own status text when a conversion starts, before the
+    // builder's first notification (WindowTexts::ReadingWordList). Shown like
+    // ShowStatus unless the view tells the two apart.
+    virtual void ShowStartStatus(const std::string& Text) { ShowStatus(Text); }
+    // Shows the progress bar at Percent (0..100), or hides it for a negative
+    // value. Equal values in a row have been dropped already.
+    virtual void ShowProgress(std::int32_t Percent) = 0;
+    // Enables or disables Convert (Button1). Disabled from the press that
+    // starts a conversion until its end is handled; stays disabled after a
+    // fatal error. A view keeps the focus off the fields while it is off.
+    virtual void SetConvertEnabled(bool Enabled) = 0;
+    // A conversion failed: shows the "Application Error" box (WindowTexts::
+    // ErrorBoxTitle, an error icon, OK, no owner window, so the window stays
+    // as it is) with Text, and once it is closed ends the program with exit
+    // code 1 (TConverterCore::ExitCode() is 1 from this call on). Error is
+    // what was thrown, for views that report more. Called at most once per
+    // core; Convert stays disabled.
+    virtual void ShowFatalError(const std::string& Text, const std::exception_ptr& Error) = 0;
+
+    // Runs Call on the view's thread soon, after the calls posted before it
+    // (first in, first out), from the view's message loop. Called from any
+    // thread, the worker's included; must not block. Calls still waiting
+    // when the view (and its core) is destroyed must be dropped, not run.
+    virtual void PostToUiThread(std::function<void()> Call) = 0;
+
+    // Makes the worker for the conversion Convert starts. The default runs it
+    // on a std::thread of its own; a view that needs its own kind of thread
+    // returns a subclass of TConvertWorker (see there).
+    virtual std::unique_ptr<TConvertWorker> NewWorker(TConverterCore& Core);
+};
+
+// A status text or a progress value made by the builder, waiting for the view.
+struct TNotification {
+    bool IsStatus = false;
+    std::string Text;          // when IsStatus
+    std::int32_t Percent = 0;  // when not
+};
+
+// The notifications of one worker that the view has not applied yet, in the
+// order made. Shared between the worker and the turns posted to the view,
+// so a turn that outlives its worker finds nothing to do.
+class TNotificationQueue {
+public:
+    // Appends Notification; true when the view must be asked for a turn
+    // (none is pending since the queue last ran empty).
+    bool Put(TNotification Notification);
+    // Takes the oldest notification; false when none is left, and the next
+    // Put then asks for a turn again.
+    bool Take(TNotification& Notification);
+
+private:
+    std::mutex Lock_;
+    std::deque<TNotification> Waiting_;
+    bool TurnPending_ = false;
+};
+
+// Runs one conversion. The names are taken from the view when the worker is
+// made, so later edits of the fields do not reach it. The builder's
+// notifications are queued for the view, equal progress values in a row
+// dropped; a stop request ends the conversion within the builder's polling
+// interval, and at the next notification at the latest.
+//
+// The conversion runs on the thread Start makes (a std::thread) by default.
+// A view that runs it on a thread of its own kind derives from this class,
+// overrides Start and Join, calls Run on that thread, and stops and joins
+// that thread in its own destructor.
+class TConvertWorker {
+public:
+    // How the conversion ended, once Run has returned.
+    enum class TEnd {
+        Running,    // not started, or still running
+        Completed,  // the dictionary is written
+        Stopped,    // a stop was requested; no file is left behind
+        Failed,     // an error ended it: FatalException()
+    };
+
+    // Takes the dictionary name, then the word list name, from Core's view.
+    explicit TConvertWorker(TConverterCore& Core);
+    // Stops the conversion on the thread Start made and waits for it.
+    virtual ~TConvertWorker();
+    TConvertWorker(const TConvertWorker&) = delete;
+    TConvertWorker& operator=(const TConvertWorker&) = delete;
+
+    // Runs Run on a new thread.
+    virtual void Start();
+    // Waits until the thread Start made has ended.
+    virtual void Join();
+    // Runs the conversion on the calling thread and keeps how it ended; when
+    // it has, asks Core for a turn that handles the end.
+    void Run();
+
+    // Asks the conversion to stop. Thread-safe; returns at once.
+    virtual void RequestStop();
+    // True once a stop has been requested. Read on the worker at each
+    // notification.
+    virtual bool StopRequested() const;
+
+    // Queues a status text for the view. Called on the worker by the
+    // builder; once a stop is requested, ends the conversion instead
+    // (throws EConversionStopped).
+    void ShowStatus(const std::string& Text);
+    // Queues a progress value for the view unless it repeats the last one
+    // queued. Called on the worker; once a stop is requested, ends the
+    // conversion instead.
+    void ShowProgress(std::int32_t Percent);
+
+    // True once Run has returned. Thread-safe.
+    bool HasEnded() const { return Ended_.load(std::memory_order_acquire); }
+    // How the conversion ended; read once it has.
+    TEnd End() const { return End_; }
+    // The error that ended the conversion, when End() is Failed.
+    std::exception_ptr FatalException() const { return FatalException_; }
+    // The conversion's figures, when End() is Completed.
+    const TConvertStats& Stats() const { return Stats_; }
+    const std::string& WordListName() const { return WordListName_; }
+    const std::string& DictionaryName() const { return DictionaryName_; }
+    // The notifications waiting for the view.
+    const std::shared_ptr<TNotificationQueue>& Queue() const { return Queue_; }
+
+protected:
+    // Called on the worker after a status text or a progress value has been
+    // queued; for views that also signal each notification as it is made.
+    virtual void StatusQueued(const std::string& /*Text*/) {}
+    virtual void ProgressQueued(std::int32_t /*Percent*/) {}
+
+private:
+    void Queue(TNotification Notification);
+    void ThrowIfStopRequested() const;
+
+    TConverterCore& Core_;
+    std::string DictionaryName_;
+    std::string WordListName_;
+    std::shared_ptr<TNotificationQueue> Queue_ = std::make_shared<TNotificationQueue>();
+    std::atomic<bool> Stop_{false};
+    // Set and read on the worker only.
+    std::int32_t LastProgress_ = std::numeric_limits<std::int32_t>::min();
+    TEnd End_ = TEnd::Running;
+    std::exception_ptr FatalException_;
+    TConvertStats Stats_;
+    std::atomic<bool> Ended_{false};
+    std::thread Thread_;
+};
+
+// The window's state and rules, for one view.
+class TConverterCore {
+public:
+    // The view must outlive the core; nothing is called on it here.
+    explicit TConverterCore(IConverterView& View);
+    // Stops a running conversion and waits for it, calling nothing on the
+    // view. A view calls Stop() first while its controls still exist.
+    ~TConverterCore();
+    TConverterCore(const TConverterCore&) = delete;
+    TConverterCore& operator=(const TConverterCore&) = delete;
+
+    IConverterView& View() const { return View_; }
+
+    // InputSelectButton: the Open dialog (default extension "TXT"); a chosen
+    // name becomes the word list, and the dictionary name is derived from it
+    // while OutputFileField is empty.
+    void InputSelectButtonClick();
+    // OutputSelectButton: the Save dialog (default extension "DAW"); a
+    // chosen name becomes the dictionary name.
+    void OutputSelectButtonClick();
+    // Puts the word list name, the extension after the last dot of its file
+    // name replaced by "DAW" (or ".DAW" appended), into OutputFileField.
+    void SetOutputFilename();
+    // A file dropped on the window or on InputFileField: taken as a word list
+    // chosen in the Open dialog.
+    void DroppedFile(const std::string& Name);
+    // A file dropped on OutputFileField: taken as the dictionary name.
+    void DroppedDictionary(const std::string& Name);
+
+    // Convert (Button1): with a name missing, warns (word list first) and
+    // starts nothing; otherwise disables Convert, shows the reading status at
+    // once and starts a worker on the two names as they are now. Does
+    // nothing while a conversion runs or after a fatal error.
+    void Button1Click();
+    // True from the press of Convert until the worker's end is handled.
+    bool IsConverting() const { return Worker_ != nullptr; }
+    // Closing the window: true when it may close. While a conversion runs
+    // asks WindowTexts::StopQuestion; on Yes stops the worker and waits for
+    // it (no file is left behind), on No the window stays.
+    bool CanClose();
+    // Stops a running conversion and waits for it; the conversion leaves no
+    // file, its waiting notifications are dropped and Convert is enabled.
+    void Stop();
+
+    // The program's exit code: 1 once a fatal error has been shown, else 0.
+    int ExitCode() const { return ExitCode_; }
+
+    // Applies Queue's notifications to the view in order for about
+    // TurnDuration at most, so that a burst of status texts keeps the window
+    // answering; true when none is left. The core asks for turns itself
+    // through PostToUiThread; views need not call this.
+    bool ApplyNotifications(TNotificationQueue& Queue);
+
+    // The longest a turn of ApplyNotifications goes on.
+    static constexpr std::chrono::milliseconds TurnDuration{10};
+
+private:
+    friend class TConvertWorker;
+    // Called on the worker: Queue's first notification since it ran empty.
+    void AskForTurn(const std::shared_ptr<TNotificationQueue>& Queue);
+    // Called on the worker: Worker's Run has returned.
+    void AskToHandleEnd(const std::shared_ptr<TNotificationQueue>& Queue);
+    void ApplyTurn(const std::weak_ptr<TNotificationQueue>& Queue);
+    void HandleEnd(const std::weak_ptr<TNotificationQueue>& Queue);
+    void WordListChosen(const std::string& Name);
+
+    IConverterView& View_;
+    std::unique_ptr<TConvertWorker> Worker_;
+    bool Failed_ = false;
+    int ExitCode_ = 0;
+};
+
+// The name to take for Typed, a name typed into a file dialog (its folder
+// already joined): Typed itself when a file of that name exists, or when its
+// file name has a dot; otherwise Typed with "." and DefaultExtension
+// appended. Exists defaults to a check of the file system.
+std::string TypedFileName(const std::string& Typed, std::string_view DefaultExtension,
+                          const std::function<bool(const std::string&)>& Exists = {});
+
+// True when Name names an existing file that is not a folder.
+bool FileExists(const std::string& Name);

@@ -1,0 +1,48 @@
+// Where the window's controls go for a client size: the design's size
+// (423 x 212) is the smallest; wider, the two fields and the progress bar
+// stretch and the Select buttons keep to the right edge; taller, the status
+// bar keeps to the bottom. Everything else stays where the design puts it.
+#pragma once
+
+namespace FormLayout {
+
+// A control's place in client coordinates.
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    friend constexpr bool operator==(const TRect&, const TRect&) = default;
+};
+
+// The window's first place on the screen, and its client size as designed,
+// which is also the smallest it takes.
+inline constexpr int FormLeft = 292;
+inline constexpr int FormTop = 134;
+inline constexpr int FormClientWidth = 423;
+inline constexpr int FormClientHeight = 212;
+
+// ProgressLabel grows to the right from its left edge with its text; this is
+// its width while empty.
+inline constexpr int EmptyLabelWidth = 3;
+
+// Every control's place.
+struct TLayout {
+    TRect Label1;
+    TRect Label2;
+    TRect ProgressLabel;  // its width for an empty text
+    TRect InputFileField;
+    TRect InputSelectButton;
+    TRect OutputFileField;
+    TRect OutputSelectButton;
+    TRect Button1;
+    TRect StatusBar1;  // its one panel fills it
+    TRect ProgressBar1;
+    friend constexpr bool operator==(const TLayout&, const TLayout&) = default;
+};
+
+// The places for a client area of ClientWidth x ClientHeight; a size below
+// the smallest is laid out as the smallest.
+TLayout ForClientSize(int ClientWidth, int ClientHeight);
+
+}  // namespace FormLayout
