@@ -248,7 +248,10 @@ void TForm1::Layout() {
     HDWP positions = BeginDeferWindowPos(10);
     placeLabel(positions, Label1, layout.Label1);
     placeLabel(positions, Label2, layout.Label2);
-    place(positions, ProgressLabel, layout.ProgressLabel, Scale(layout.ProgressLabel.Width));
+    // ProgressLabel's text starts at its left edge and may grow to the
+    // client's right edge; the control spans that width from the start, so
+    // that a new text never has to be drawn into a control being resized.
+    place(positions, ProgressLabel, layout.ProgressLabel, std::max<int>(client.right - Scale(layout.ProgressLabel.Left), 0));
     for (const auto& [control, at] : {std::pair{InputFileField, layout.InputFileField},
                                       std::pair{InputSelectButton, layout.InputSelectButton},
                                       std::pair{OutputFileField, layout.OutputFileField},
@@ -261,7 +264,6 @@ void TForm1::Layout() {
         positions = DeferWindowPos(positions, StatusBar1, nullptr, 0, client.bottom - Scale(layout.StatusBar1.Height),
                                    client.right, Scale(layout.StatusBar1.Height), SWP_NOZORDER | SWP_NOACTIVATE);
     if (positions != nullptr) EndDeferWindowPos(positions);
-    SizeProgressLabel();
 }
 
 void TForm1::SizeToDesign(bool keepPlace) {
@@ -327,20 +329,7 @@ void TForm1::DrawStatus() {
     if (StatusDrawn_ || StatusBar1 == nullptr) return;
     StatusDrawn_ = true;
     SendMessageW(StatusBar1, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(ProgressText_.c_str()));
-    // Sized before the text changes, and drawn whole after, so that no part
-    // of the old text stays at the new width.
-    SizeProgressLabel();
     SetWindowTextW(ProgressLabel, ProgressText_.c_str());
-    RedrawWindow(ProgressLabel, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
-}
-
-void TForm1::SizeProgressLabel() {
-    // Grows to the right from its left edge with its text.
-    const int width = ProgressText_.empty() ? Scale(FormLayout::EmptyLabelWidth) : TextWidth(ProgressText_) + Scale(1);
-    RECT place{};
-    GetWindowRect(ProgressLabel, &place);
-    SetWindowPos(ProgressLabel, nullptr, 0, 0, width, place.bottom - place.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm1::ShowProgress(std::int32_t Percent) {

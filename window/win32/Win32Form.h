@@ -85,8 +85,6 @@ private:
     void SizeToDesign(bool keepPlace);
     // Puts the last status text into the status bar and ProgressLabel.
     void DrawStatus();
-    // Sizes ProgressLabel for its text.
-    void SizeProgressLabel();
     // The exit code once the window is gone.
     int ExitCode() const;
     HWND FieldWindow(TNameField Field) const;
