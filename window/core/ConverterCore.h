@@ -72,7 +72,9 @@ public:
     virtual void ShowStatus(const std::string& Text) = 0;
     // Shows the core's own status text when a conversion starts, before the
     // builder's first notification (WindowTexts::ReadingWordList). Shown like
-    // ShowStatus unless the view tells the two apart.
+    // ShowStatus unless the view tells the two apart. Called again with an
+    // empty Text when the conversion ends before the builder's first
+    // notification, since the reading is over.
     virtual void ShowStartStatus(const std::string& Text) { ShowStatus(Text); }
     // Shows the progress bar at Percent (0..100), or hides it for a negative
     // value. Equal values in a row have been dropped already.
@@ -88,6 +90,9 @@ public:
     // what was thrown, for views that report more. Called at most once per
     // core; Convert stays disabled.
     virtual void ShowFatalError(const std::string& Text, const std::exception_ptr& Error) = 0;
+    // The program file's name without its folder ("dictconv",
+    // "dictconv.exe"), which the error box's text names.
+    virtual std::string ModuleName() const = 0;
 
     // Runs Call on the view's thread soon, after the calls posted before it
     // (first in, first out), from the view's message loop. Called from any
@@ -196,7 +201,7 @@ protected:
     virtual void ProgressQueued(std::int32_t /*Percent*/) {}
 
 private:
-    void Queue(TNotification Notification);
+    void Enqueue(TNotification Notification);
     void ThrowIfStopRequested() const;
 
     TConverterCore& Core_;
@@ -219,7 +224,8 @@ public:
     // The view must outlive the core; nothing is called on it here.
     explicit TConverterCore(IConverterView& View);
     // Stops a running conversion and waits for it, calling nothing on the
-    // view. A view calls Stop() first while its controls still exist.
+    // view but the ending worker's PostToUiThread. A view calls Stop() first
+    // while its controls still exist.
     ~TConverterCore();
     TConverterCore(const TConverterCore&) = delete;
     TConverterCore& operator=(const TConverterCore&) = delete;
@@ -257,8 +263,10 @@ public:
     // file, its waiting notifications are dropped and Convert is enabled.
     void Stop();
 
-    // The program's exit code: 1 once a fatal error has been shown, else 0.
+    // The program's exit code: FatalErrorExitCode once a fatal error has
+    // been shown, else 0 (a stopped conversion included).
     int ExitCode() const { return ExitCode_; }
+    static constexpr int FatalErrorExitCode = 1;
 
     // Applies Queue's notifications to the view in order for about
     // TurnDuration at most, so that a burst of status texts keeps the window
@@ -275,12 +283,22 @@ private:
     void AskForTurn(const std::shared_ptr<TNotificationQueue>& Queue);
     // Called on the worker: Worker's Run has returned.
     void AskToHandleEnd(const std::shared_ptr<TNotificationQueue>& Queue);
+    // A turn of ApplyNotifications for Queue, asking for the next while
+    // notifications are left.
     void ApplyTurn(const std::weak_ptr<TNotificationQueue>& Queue);
-    void HandleEnd(const std::weak_ptr<TNotificationQueue>& Queue);
+    // Handles the end of the worker whose queue is Queue, once its
+    // notifications are applied (in turns, or all at once).
+    void HandleEnd(const std::shared_ptr<TNotificationQueue>& Queue, bool InTurns);
     void WordListChosen(const std::string& Name);
+    // Clears the reading status if no status text of the builder has
+    // replaced it.
+    void WithdrawStartStatus();
 
     IConverterView& View_;
     std::unique_ptr<TConvertWorker> Worker_;
+    // True while the reading status stands, not yet replaced by a status
+    // text of the builder.
+    bool StartStatusShown_ = false;
     bool Failed_ = false;
     int ExitCode_ = 0;
 };

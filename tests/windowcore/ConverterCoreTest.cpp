@@ -1,0 +1,403 @@
+// The window core with a fake view: the names and when they are taken, the
+// run/stop state of Convert, the worker and its notification queue, and the
+// end of a run (complete, stopped, failed).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ConverterCore.h"
+#include "FakeView.h"
+#include "MakeDawg.h"
+#include "PhaseTexts.h"
+#include "TestFiles.h"
+#include "WindowTexts.h"
+
+namespace {
+
+using TestFiles::TScratchDir;
+
+constexpr char FourWords[] = "cat\r\ncats\r\ndog\r\ndogs\r\n";
+
+// The notifications of a conversion made by the builder itself, as the view
+// gets them: repeated progress values left out.
+std::vector<std::string> DirectNotifications(const std::string& wordList, const std::string& dictionary) {
+    std::vector<std::string> calls;
+    std::optional<std::int32_t> last;
+    ConvertWordList(
+        wordList, dictionary, [&](const std::string& text) { calls.push_back("status:" + text); },
+        [&](std::int32_t percent) {
+            if (percent != last) calls.push_back("progress:" + std::to_string(percent));
+            last = percent;
+        });
+    return calls;
+}
+
+// The view's calls from the builder's notifications, in order.
+std::vector<std::string> Notifications(const TFakeView& view) {
+    std::vector<std::string> found;
+    for (const std::string& call : view.Calls)
+        if (call.rfind("status:", 0) == 0 || call.rfind("progress:", 0) == 0) found.push_back(call);
+    return found;
+}
+
+// A worker that holds its conversion at the status text HoldAt, once queued,
+// until a stop is requested or Release is set.
+class THeldWorker : public TConvertWorker {
+public:
+    THeldWorker(TConverterCore& core, std::string holdAt, std::atomic<bool>& held, std::atomic<bool>& release)
+        : TConvertWorker(core), HoldAt_(std::move(holdAt)), Held_(held), Release_(release) {}
+
+protected:
+    void StatusQueued(const std::string& text) override {
+        if (text != HoldAt_) return;
+        Held_ = true;
+        // Bounded, so that a failing test still ends.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!StopRequested() && !Release_ && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+private:
+    std::string HoldAt_;
+    std::atomic<bool>& Held_;
+    std::atomic<bool>& Release_;
+};
+
+class ConverterCoreTest : public ::testing::Test {
+protected:
+    TFakeView View;
+    TConverterCore Core{View};
+    TScratchDir Dir;
+
+    void SetNames(const std::string& wordList, const std::string& dictionary) {
+        View.Fields[TNameField::WordList] = wordList;
+        View.Fields[TNameField::Dictionary] = dictionary;
+    }
+    // Holds the next conversion at the status text holdAt.
+    void HoldAt(const std::string& holdAt) {
+        View.MakeWorker = [this, holdAt](TConverterCore& core) {
+            return std::make_unique<THeldWorker>(core, holdAt, Held, Release);
+        };
+    }
+    bool WaitUntilHeld() {
+        return View.RunPostedUntil([this] { return Held.load(); });
+    }
+    bool WaitForTheEnd() {
+        return View.RunPostedUntil([this] { return !Core.IsConverting(); });
+    }
+
+    std::atomic<bool> Held{false};
+    std::atomic<bool> Release{false};
+};
+
+// --- The names
+
+struct TInputCase {
+    const char* Name;
+    const char* DictionaryBefore;
+    std::optional<std::string> Chosen;  // nothing: cancelled
+    const char* WordListAfter;
+    const char* DictionaryAfter;
+};
+
+class InputSelection : public ConverterCoreTest, public ::testing::WithParamInterface<TInputCase> {};
+
+// The Open dialog's choice becomes the word list and, only while the
+// dictionary name is empty, gives the dictionary name.
+TEST_P(InputSelection, TakesTheChoiceAndDerivesTheDictionaryNameWhileNoneIsGiven) {
+    const TInputCase& c = GetParam();
+    SetNames("before.txt", c.DictionaryBefore);
+    View.DialogAnswers.push_back(c.Chosen);
+    Core.InputSelectButtonClick();
+    EXPECT_EQ(View.Calls, std::vector<std::string>{"dialog:WordList:TXT"});
+    EXPECT_EQ(View.Fields[TNameField::WordList], c.WordListAfter);
+    EXPECT_EQ(View.Fields[TNameField::Dictionary], c.DictionaryAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, InputSelection,
+    ::testing::Values(TInputCase{"Derived", "", "C:\\Lists\\words.txt", "C:\\Lists\\words.txt", "C:\\Lists\\words.DAW"},
+                      TInputCase{"DotInFolder", "", "/lists.d/words", "/lists.d/words", "/lists.d/words.DAW"},
+                      TInputCase{"GivenNameKept", "mine.daw", "/lists/words.txt", "/lists/words.txt", "mine.daw"},
+                      TInputCase{"Cancelled", "", std::nullopt, "before.txt", ""}),
+    [](const ::testing::TestParamInfo<TInputCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(ConverterCoreTest, SaveDialogSetsTheDictionaryNameOnly) {
+    SetNames("words.txt", "old.DAW");
+    View.DialogAnswers = {std::string("/lists/new.DAW"), std::nullopt};
+    Core.OutputSelectButtonClick();
+    EXPECT_EQ(View.Fields[TNameField::Dictionary], "/lists/new.DAW");
+    Core.OutputSelectButtonClick();
+    EXPECT_EQ(View.Fields[TNameField::Dictionary], "/lists/new.DAW");
+    EXPECT_EQ(View.Fields[TNameField::WordList], "words.txt");
+    EXPECT_EQ(View.Calls, (std::vector<std::string>{"dialog:Dictionary:DAW", "dialog:Dictionary:DAW"}));
+}
+
+// A file dropped on the window counts as chosen in the Open dialog; one
+// dropped on the dictionary field names the dictionary.
+TEST_F(ConverterCoreTest, DroppedFiles) {
+    Core.DroppedFile("/lists/first.txt");
+    EXPECT_EQ(View.Fields[TNameField::Dictionary], "/lists/first.DAW");
+    Core.DroppedFile("/lists/second.txt");
+    EXPECT_EQ(View.Fields[TNameField::WordList], "/lists/second.txt");
+    EXPECT_EQ(View.Fields[TNameField::Dictionary], "/lists/first.DAW");
+    Core.DroppedDictionary("/dicts/mine.DAW");
+    EXPECT_EQ(View.Fields[TNameField::WordList], "/lists/second.txt");
+    EXPECT_EQ(View.Fields[TNameField::Dictionary], "/dicts/mine.DAW");
+    EXPECT_TRUE(View.Calls.empty());
+}
+
+// --- Convert
+
+struct TMissingCase {
+    const char* Name;
+    const char* WordList;
+    const char* Dictionary;
+    const char* Warning;
+    const char* Focus;
+};
+
+class MissingName : public ConverterCoreTest, public ::testing::WithParamInterface<TMissingCase> {};
+
+// Convert with a name missing warns, word list first, puts the focus into
+// that field and starts nothing.
+TEST_P(MissingName, WarnsAndStartsNothing) {
+    const TMissingCase& c = GetParam();
+    SetNames(c.WordList, c.Dictionary);
+    Core.Button1Click();
+    EXPECT_EQ(View.Calls, (std::vector<std::string>{std::string("warning:") + c.Warning, std::string("focus:") + c.Focus}));
+    EXPECT_FALSE(Core.IsConverting());
+    EXPECT_EQ(View.PostedCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Convert, MissingName,
+    ::testing::Values(TMissingCase{"WordList", "", "words.DAW", WindowTexts::EnterWordListName, "WordList"},
+                      TMissingCase{"Dictionary", "words.txt", "", WindowTexts::EnterDictionaryName, "Dictionary"},
+                      TMissingCase{"Both", "", "", WindowTexts::EnterWordListName, "WordList"}),
+    [](const ::testing::TestParamInfo<TMissingCase>& info) { return std::string(info.param.Name); });
+
+// Convert disables itself and says at once that the list is being read;
+// the builder's notifications then follow in order, repeats dropped, and
+// Convert comes back at the end. Names edited meanwhile do not reach the run,
+// and a second press meanwhile starts nothing.
+TEST_F(ConverterCoreTest, WholeConversion) {
+    TestFiles::WriteFile(Dir / "words.txt", FourWords);
+    const std::vector<std::string> expected = DirectNotifications(Dir / "words.txt", Dir / "direct.DAW");
+    SetNames(Dir / "words.txt", Dir / "words.DAW");
+
+    Core.Button1Click();
+    ASSERT_TRUE(Core.IsConverting());
+    ASSERT_GE(View.Calls.size(), 2u);
+    EXPECT_EQ(View.Calls[0], "enabled:0");
+    EXPECT_EQ(View.Calls[1], std::string("start:") + WindowTexts::ReadingWordList);
+    View.Fields[TNameField::Dictionary] = Dir / "elsewhere.DAW";
+    Core.Button1Click();
+    ASSERT_TRUE(WaitForTheEnd());
+
+    EXPECT_EQ(Notifications(View), expected);
+    EXPECT_EQ(View.Calls.back(), "enabled:1");
+    EXPECT_EQ(View.CallsOf("enabled:").size(), 2u);
+    EXPECT_EQ(View.CallsOf("start:").size(), 1u);
+    EXPECT_EQ(TestFiles::ReadFile(Dir / "words.DAW"), TestFiles::ReadFile(Dir / "direct.DAW"));
+    EXPECT_EQ(Dir.Entries(), (std::vector<std::string>{"direct.DAW", "words.DAW", "words.txt"}));
+    EXPECT_EQ(Core.ExitCode(), 0);
+}
+
+// A conversion that fails shows the error box's text once, leaves Convert
+// disabled for good and the exit code at 1; the reading status, never
+// replaced by the builder, is withdrawn.
+TEST_F(ConverterCoreTest, FailureShowsTheErrorOnceAndEndsWithOne) {
+    SetNames(Dir / "missing.txt", Dir / "missing.DAW");
+    Core.Button1Click();
+    ASSERT_TRUE(WaitForTheEnd());
+    const std::string text = "Exception EInOutError in module dictconv.\nFile not found.\nFile: " + (Dir / "missing.txt");
+    EXPECT_EQ(View.Calls, (std::vector<std::string>{"enabled:0", std::string("start:") + WindowTexts::ReadingWordList,
+                                                    "start:", "fatal:" + text}));
+    EXPECT_EQ(Core.ExitCode(), TConverterCore::FatalErrorExitCode);
+    EXPECT_TRUE(View.FatalError);
+    const std::size_t calls = View.Calls.size();
+    Core.Button1Click();
+    EXPECT_FALSE(Core.IsConverting());
+    EXPECT_EQ(View.Calls.size(), calls);
+    EXPECT_TRUE(Dir.Entries().empty());
+}
+
+// Closing right after a failed conversion ended, before its end was handled,
+// still reports the error instead of ending with 0.
+TEST_F(ConverterCoreTest, CloseBeforeTheFailureIsHandledStillReportsIt) {
+    SetNames(Dir / "missing.txt", Dir / "missing.DAW");
+    Core.Button1Click();
+    // The failed run posts its end and nothing else.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (View.PostedCount() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(View.PostedCount(), 1u);
+    EXPECT_TRUE(Core.CanClose());
+    EXPECT_TRUE(View.CallsOf("ask:").empty());
+    EXPECT_EQ(View.CallsOf("fatal:").size(), 1u);
+    EXPECT_EQ(Core.ExitCode(), 1);
+    View.RunPosted();
+    EXPECT_EQ(View.CallsOf("fatal:").size(), 1u);
+}
+
+TEST_F(ConverterCoreTest, CloseWhenIdleAsksNothing) {
+    EXPECT_TRUE(Core.CanClose());
+    EXPECT_TRUE(View.Calls.empty());
+}
+
+class StopMidway : public ConverterCoreTest, public ::testing::WithParamInterface<const char*> {};
+
+// Closing during a conversion asks first; Yes stops the worker at any point
+// and waits for it: the old dictionary stays as it was, no temporary file is
+// left, nothing is reported and the exit code stays 0.
+TEST_P(StopMidway, YesStopsCleanly) {
+    TestFiles::WriteFile(Dir / "words.txt", FourWords);
+    TestFiles::WriteFile(Dir / "words.DAW", "an older dictionary");
+    SetNames(Dir / "words.txt", Dir / "words.DAW");
+    HoldAt(GetParam());
+    View.StopAnswer = true;
+    Core.Button1Click();
+    ASSERT_TRUE(WaitUntilHeld());
+
+    EXPECT_TRUE(Core.CanClose());
+    EXPECT_EQ(View.CallsOf("ask:"), std::vector<std::string>{WindowTexts::StopQuestion});
+    EXPECT_FALSE(Core.IsConverting());
+    EXPECT_EQ(TestFiles::ReadFile(Dir / "words.DAW"), "an older dictionary");
+    EXPECT_EQ(Dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
+    View.RunPosted();
+    EXPECT_TRUE(View.CallsOf("fatal:").empty());
+    EXPECT_EQ(Core.ExitCode(), 0);
+    EXPECT_EQ(View.Calls.back(), "enabled:1");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPhase, StopMidway,
+                         ::testing::Values("cat", PhaseTexts::UpdatingCounts, PhaseTexts::CombiningNodes,
+                                           PhaseTexts::WritingDictionary, PhaseTexts::ComputingOffsets,
+                                           PhaseTexts::WritingNodes),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name;
+                             for (const char* c = info.param; *c != 0; ++c)
+                                 if (*c != ' ') name += *c;
+                             return name;
+                         });
+
+// No keeps the window and lets the conversion finish.
+TEST_F(ConverterCoreTest, NoLetsTheConversionFinish) {
+    TestFiles::WriteFile(Dir / "words.txt", FourWords);
+    SetNames(Dir / "words.txt", Dir / "words.DAW");
+    HoldAt("cat");
+    View.StopAnswer = false;
+    Core.Button1Click();
+    ASSERT_TRUE(WaitUntilHeld());
+    EXPECT_FALSE(Core.CanClose());
+    EXPECT_TRUE(Core.IsConverting());
+    Release = true;
+    ASSERT_TRUE(WaitForTheEnd());
+    EXPECT_EQ(View.CallsOf("status:").back(), PhaseTexts::ConversionComplete);
+    EXPECT_EQ(TestFiles::ReadFile(Dir / "words.DAW").size(), 32u);
+    EXPECT_EQ(View.Calls.back(), "enabled:1");
+}
+
+// Destroying the core during a conversion stops the worker and waits for it,
+// calling nothing on the view.
+TEST_F(ConverterCoreTest, DestroyedCoreStopsItsWorker) {
+    TestFiles::WriteFile(Dir / "words.txt", FourWords);
+    SetNames(Dir / "words.txt", Dir / "words.DAW");
+    HoldAt(PhaseTexts::WritingNodes);
+    {
+        TConverterCore core(View);
+        core.Button1Click();
+        ASSERT_TRUE(WaitUntilHeld());
+        View.Calls.clear();
+    }
+    EXPECT_TRUE(View.Calls.empty());
+    EXPECT_EQ(Dir.Entries(), std::vector<std::string>{"words.txt"});
+}
+
+// --- The notification queue
+
+struct THandOverCase {
+    const char* Name;
+    std::vector<std::int32_t> Made;
+    std::vector<std::int32_t> HandedOver;
+};
+
+class HandOver : public ConverterCoreTest, public ::testing::WithParamInterface<THandOverCase> {};
+
+// Repeated progress values are dropped before they are queued, status texts
+// never are; nothing reaches the view until its thread runs the posted turn,
+// then everything in the order made.
+TEST_P(HandOver, KeepsTheOrderAndDropsRepeatedProgress) {
+    const THandOverCase& c = GetParam();
+    TConvertWorker worker(Core);
+    std::vector<std::string> expected;
+    for (const std::int32_t percent : c.Made) {
+        worker.ShowProgress(percent);
+        worker.ShowStatus("same");
+    }
+    std::size_t next = 0;
+    for (const std::int32_t percent : c.Made) {
+        if (next < c.HandedOver.size() && percent == c.HandedOver[next]) {
+            expected.push_back("progress:" + std::to_string(percent));
+            ++next;
+        }
+        expected.push_back("status:same");
+    }
+    EXPECT_TRUE(View.Calls.empty());
+    EXPECT_EQ(View.PostedCount(), 1u);
+    View.RunPosted();
+    EXPECT_EQ(View.Calls, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queue, HandOver,
+    ::testing::Values(THandOverCase{"RepeatsDropped", {0, 0, 0, 1, 1, 2}, {0, 1, 2}},
+                      THandOverCase{"HideOnce", {99, -1, -1}, {99, -1}},
+                      THandOverCase{"RestartAtZero", {0, 50, 100, 0, 0, 7}, {0, 50, 100, 0, 7}},
+                      THandOverCase{"SeenBeforeNotLast", {5, 6, 5}, {5, 6, 5}},
+                      THandOverCase{"FirstValueAlways", {-1}, {-1}}),
+    [](const ::testing::TestParamInfo<THandOverCase>& info) { return std::string(info.param.Name); });
+
+// A burst of notifications is applied in bounded turns: a call posted to the
+// view's thread after the burst runs before the burst is all applied.
+TEST_F(ConverterCoreTest, BurstAppliedInTurns) {
+    TConvertWorker worker(Core);
+    // Each status takes longer than a fifth of a turn to show.
+    View.OnStatus = [](const std::string&) {
+        std::this_thread::sleep_for(TConverterCore::TurnDuration / 5 + std::chrono::milliseconds(1));
+    };
+    constexpr int Burst = 40;
+    for (int i = 0; i < Burst; ++i) worker.ShowStatus(std::to_string(i));
+    std::optional<std::size_t> appliedWhenAnswered;
+    View.PostToUiThread([&] { appliedWhenAnswered = View.CallsOf("status:").size(); });
+    View.RunPosted();
+    ASSERT_TRUE(appliedWhenAnswered);
+    EXPECT_GT(*appliedWhenAnswered, 0u);
+    EXPECT_LT(*appliedWhenAnswered, static_cast<std::size_t>(Burst));
+    std::vector<std::string> expected;
+    for (int i = 0; i < Burst; ++i) expected.push_back(std::to_string(i));
+    EXPECT_EQ(View.CallsOf("status:"), expected);
+}
+
+// A turn posted by a worker that is gone by the time it runs does nothing;
+// once a stop is requested, a notification ends the conversion instead.
+TEST_F(ConverterCoreTest, TurnOfAGoneWorkerAndNotificationsAfterAStop) {
+    {
+        TConvertWorker worker(Core);
+        worker.ShowStatus("lost");
+        worker.RequestStop();
+        EXPECT_THROW(worker.ShowStatus("after"), EConversionStopped);
+        EXPECT_THROW(worker.ShowProgress(5), EConversionStopped);
+    }
+    EXPECT_EQ(View.PostedCount(), 1u);
+    View.RunPosted();
+    EXPECT_TRUE(View.Calls.empty());
+}
+
+}  // namespace

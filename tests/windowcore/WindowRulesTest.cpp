@@ -1,0 +1,123 @@
+// The window core's rules that need no conversion: the name a file dialog
+// takes for a typed one, the error box's text, and the layout for a size.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <new>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "ConverterCore.h"
+#include "DawgErrors.h"
+#include "FormLayout.h"
+#include "TestFiles.h"
+#include "WindowTexts.h"
+
+namespace {
+
+struct TTypedCase {
+    const char* Name;
+    const char* Typed;
+    std::set<std::string> Existing;
+    const char* Taken;
+};
+
+class TypedName : public ::testing::TestWithParam<TTypedCase> {};
+
+// A typed name that exists as it is, is taken as it is; the default
+// extension applies only to one that does not exist and has none.
+TEST_P(TypedName, ExistingNamesAsTypedOthersWithTheDefaultExtension) {
+    const TTypedCase& c = GetParam();
+    const auto exists = [&c](const std::string& name) { return c.Existing.count(name) != 0; };
+    EXPECT_EQ(TypedFileName(c.Typed, "TXT", exists), c.Taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialog, TypedName,
+    ::testing::Values(TTypedCase{"ExistsWithoutExtension", "/usr/share/dict/polish", {"/usr/share/dict/polish"},
+                                 "/usr/share/dict/polish"},
+                      TTypedCase{"MissingWithoutExtension", "/lists/words", {"/lists/words.TXT"}, "/lists/words.TXT"},
+                      TTypedCase{"BothExist", "/lists/words", {"/lists/words", "/lists/words.TXT"}, "/lists/words"},
+                      TTypedCase{"MissingWithExtension", "/lists/words.lst", {}, "/lists/words.lst"},
+                      TTypedCase{"DotOnlyInFolder", "C:\\Lists.old\\words", {}, "C:\\Lists.old\\words.TXT"},
+                      TTypedCase{"EndsInADot", "words.", {}, "words."},
+                      TTypedCase{"Folder", "/lists/", {}, "/lists/"},
+                      TTypedCase{"Empty", "", {}, ""}),
+    [](const ::testing::TestParamInfo<TTypedCase>& info) { return std::string(info.param.Name); });
+
+// The file system check behind it: a file counts, a folder does not.
+TEST(TypedNameOnDisk, FilesCountFoldersDoNot) {
+    TestFiles::TScratchDir dir;
+    TestFiles::WriteFile(dir / "polish", "a\r\n");
+    std::filesystem::create_directory(dir.Path() / "lists");
+    EXPECT_TRUE(FileExists(dir / "polish"));
+    EXPECT_FALSE(FileExists(dir / "lists"));
+    EXPECT_FALSE(FileExists(dir / "missing"));
+    EXPECT_EQ(TypedFileName(dir / "polish", "TXT"), dir / "polish");
+    EXPECT_EQ(TypedFileName(dir / "lists", "TXT"), (dir / "lists") + ".TXT");
+}
+
+struct TErrorCase {
+    const char* Name;
+    std::exception_ptr Error;
+    const char* Text;
+};
+
+class ErrorBox : public ::testing::TestWithParam<TErrorCase> {};
+
+TEST_P(ErrorBox, NamesTheKindTheModuleTheMessageAndTheFile) {
+    EXPECT_EQ(ErrorText(GetParam().Error, "dictconv.exe"), GetParam().Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, ErrorBox,
+    ::testing::Values(
+        TErrorCase{"InOut", std::make_exception_ptr(EInOutError(2, "C:\\words.txt")),
+                   "Exception EInOutError in module dictconv.exe.\nFile not found.\nFile: C:\\words.txt"},
+        TErrorCase{"Convert",
+                   std::make_exception_ptr(EConvertError("Line 1 of the word list contains the control character 0x01",
+                                                         "words.txt")),
+                   "Exception EConvertError in module dictconv.exe.\nLine 1 of the word list contains the control "
+                   "character 0x01.\nFile: words.txt"},
+        TErrorCase{"OutOfMemory", std::make_exception_ptr(std::bad_alloc()),
+                   "Exception EOutOfMemory in module dictconv.exe.\nOut of memory."},
+        TErrorCase{"Other", std::make_exception_ptr(std::runtime_error("Something broke.")),
+                   "Exception Exception in module dictconv.exe.\nSomething broke."},
+        TErrorCase{"NotAnException", std::make_exception_ptr(42),
+                   "Exception Exception in module dictconv.exe.\nUnknown error."}),
+    [](const ::testing::TestParamInfo<TErrorCase>& info) { return std::string(info.param.Name); });
+
+// The design's places at its size; wider, the fields and the progress bar
+// stretch and the Select buttons follow the right edge; taller, the status
+// bar follows the bottom; smaller is laid out as the design's size.
+TEST(FormLayout, DesignSizeIsTheSmallestAndTheFieldsFollowTheWidth) {
+    using FormLayout::TRect;
+    const FormLayout::TLayout design = FormLayout::ForClientSize(423, 212);
+    EXPECT_EQ(design.Label1, (TRect{24, 27, 93, 13}));
+    EXPECT_EQ(design.Label2, (TRect{23, 61, 95, 13}));
+    EXPECT_EQ(design.ProgressLabel, (TRect{120, 104, 3, 13}));
+    EXPECT_EQ(design.InputFileField, (TRect{120, 24, 193, 21}));
+    EXPECT_EQ(design.InputSelectButton, (TRect{320, 26, 57, 17}));
+    EXPECT_EQ(design.OutputFileField, (TRect{120, 56, 193, 21}));
+    EXPECT_EQ(design.OutputSelectButton, (TRect{320, 56, 57, 17}));
+    EXPECT_EQ(design.Button1, (TRect{160, 160, 89, 25}));
+    EXPECT_EQ(design.StatusBar1, (TRect{0, 195, 423, 17}));
+    EXPECT_EQ(design.ProgressBar1, (TRect{80, 136, 249, 17}));
+
+    EXPECT_EQ(FormLayout::ForClientSize(100, 50), design);
+    EXPECT_EQ(FormLayout::ForClientSize(0, 0), design);
+
+    FormLayout::TLayout wider = design;
+    wider.InputFileField.Width += 200;
+    wider.OutputFileField.Width += 200;
+    wider.InputSelectButton.Left += 200;
+    wider.OutputSelectButton.Left += 200;
+    wider.ProgressBar1.Width += 200;
+    wider.StatusBar1 = {0, 295, 623, 17};
+    EXPECT_EQ(FormLayout::ForClientSize(623, 312), wider);
+    // The right margin of the Select buttons stays the design's.
+    EXPECT_EQ(623 - (wider.InputSelectButton.Left + wider.InputSelectButton.Width), 423 - (320 + 57));
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+// The converter window's state and rules, its worker and the notification
+// queue between them.
+#include "ConverterCore.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "OutputName.h"
+#include "WindowTexts.h"
+
+std::unique_ptr<TConvertWorker> IConverterView::NewWorker(TConverterCore& Core) {
+    return std::make_unique<TConvertWorker>(Core);
+}
+
+bool TNotificationQueue::Put(TNotification Notification) {
+    const std::lock_guard<std::mutex> guard(Lock_);
+    Waiting_.push_back(std::move(Notification));
+    return !std::exchange(TurnPending_, true);
+}
+
+bool TNotificationQueue::Take(TNotification& Notification) {
+    const std::lock_guard<std::mutex> guard(Lock_);
+    if (Waiting_.empty()) {
+        TurnPending_ = false;
+        return false;
+    }
+    Notification = std::move(Waiting_.front());
+    Waiting_.pop_front();
+    return true;
+}
+
+TConvertWorker::TConvertWorker(TConverterCore& Core)
+    : Core_(Core),
+      DictionaryName_(Core.View().FieldText(TNameField::Dictionary)),
+      WordListName_(Core.View().FieldText(TNameField::WordList)) {}
+
+TConvertWorker::~TConvertWorker() {
+    if (!Thread_.joinable()) return;
+    Stop_.store(true);
+    Thread_.join();
+}
+
+void TConvertWorker::Start() {
+    Thread_ = std::thread([this] { Run(); });
+}
+
+void TConvertWorker::Join() {
+    if (Thread_.joinable()) Thread_.join();
+}
+
+void TConvertWorker::Run() {
+    TConvertOptions options;
+    options.StopRequested = &Stop_;
+    try {
+        Stats_ = ConvertWordList(
+            WordListName_, DictionaryName_, [this](const std::string& text) { ShowStatus(text); },
+            [this](std::int32_t percent) { ShowProgress(percent); }, options);
+        End_ = TEnd::Completed;
+    } catch (const EConversionStopped&) {
+        End_ = TEnd::Stopped;
+    } catch (...) {
+        // Once the user has asked to stop, whatever ends the conversion is
+        // part of stopping it: the builder leaves no file either way.
+        if (StopRequested()) {
+            End_ = TEnd::Stopped;
+        } else {
+            End_ = TEnd::Failed;
+            FatalException_ = std::current_exception();
+        }
+    }
+    Ended_.store(true, std::memory_order_release);
+    Core_.AskToHandleEnd(Queue_);
+}
+
+void TConvertWorker::RequestStop() { Stop_.store(true); }
+
+bool TConvertWorker::StopRequested() const { return Stop_.load(); }
+
+void TConvertWorker::ThrowIfStopRequested() const {
+    if (StopRequested()) throw EConversionStopped("Conversion stopped", DictionaryName_);
+}
+
+void TConvertWorker::Enqueue(TNotification Notification) {
+    if (Queue_->Put(std::move(Notification))) Core_.AskForTurn(Queue_);
+}
+
+void TConvertWorker::ShowStatus(const std::string& Text) {
+    ThrowIfStopRequested();
+    Enqueue(TNotification{true, Text, 0});
+    StatusQueued(Text);
+}
+
+void TConvertWorker::ShowProgress(std::int32_t Percent) {
+    ThrowIfStopRequested();
+    // A long phase repeats each percentage many times; the view only needs
+    // the changes, and the queue stays short.
+    if (Percent == LastProgress_) return;
+    LastProgress_ = Percent;
+    Enqueue(TNotification{false, std::string(), Percent});
+    ProgressQueued(Percent);
+}
+
+TConverterCore::TConverterCore(IConverterView& View) : View_(View) {}
+
+TConverterCore::~TConverterCore() {
+    if (!Worker_) return;
+    Worker_->RequestStop();
+    Worker_->Join();
+}
+
+void TConverterCore::InputSelectButtonClick() {
+    const std::optional<std::string> name = View_.ExecuteFileDialog(TNameField::WordList, WindowTexts::WordListExtension);
+    if (name) WordListChosen(*name);
+}
+
+void TConverterCore::OutputSelectButtonClick() {
+    const std::optional<std::string> name =
+        View_.ExecuteFileDialog(TNameField::Dictionary, WindowTexts::DictionaryExtension);
+    if (name) View_.SetFieldText(TNameField::Dictionary, *name);
+}
+
+void TConverterCore::WordListChosen(const std::string& Name) {
+    View_.SetFieldText(TNameField::WordList, Name);
+    if (View_.FieldText(TNameField::Dictionary).empty()) SetOutputFilename();
+}
+
+void TConverterCore::SetOutputFilename() {
+    View_.SetFieldText(TNameField::Dictionary, DefaultDictionaryName(View_.FieldText(TNameField::WordList)));
+}
+
+void TConverterCore::DroppedFile(const std::string& Name) { WordListChosen(Name); }
+
+void TConverterCore::DroppedDictionary(const std::string& Name) { View_.SetFieldText(TNameField::Dictionary, Name); }
+
+void TConverterCore::Button1Click() {
+    if (Worker_ || Failed_) return;
+    if (View_.FieldText(TNameField::WordList).empty()) {
+        View_.ShowWarning(WindowTexts::EnterWordListName, TNameField::WordList);
+        return;
+    }
+    if (View_.FieldText(TNameField::Dictionary).empty()) {
+        View_.ShowWarning(WindowTexts::EnterDictionaryName, TNameField::Dictionary);
+        return;
+    }
+    Worker_ = View_.NewWorker(*this);
+    View_.SetConvertEnabled(false);
+    // Reading a large list takes a while before the builder's first
+    // notification; the window says at once what it is doing.
+    View_.ShowStartStatus(WindowTexts::ReadingWordList);
+    StartStatusShown_ = true;
+    try {
+        Worker_->Start();
+    } catch (...) {
+        Worker_.reset();
+        View_.SetConvertEnabled(true);
+        throw;
+    }
+}
+
+bool TConverterCore::CanClose() {
+    if (!Worker_) return true;
+    if (Worker_->HasEnded()) {
+        // Ended, its end not handled yet: handled now, so that an error is
+        // still reported.
+        HandleEnd(Worker_->Queue(), false);
+        return true;
+    }
+    if (!View_.AskYesNo(WindowTexts::StopQuestion)) return false;
+    Stop();
+    return true;
+}
+
+void TConverterCore::Stop() {
+    if (!Worker_) return;
+    Worker_->RequestStop();
+    Worker_->Join();
+    Worker_.reset();
+    WithdrawStartStatus();
+    View_.SetConvertEnabled(!Failed_);
+}
+
+void TConverterCore::WithdrawStartStatus() {
+    if (std::exchange(StartStatusShown_, false)) View_.ShowStartStatus(std::string());
+}
+
+bool TConverterCore::ApplyNotifications(TNotificationQueue& Queue) {
+    const auto deadline = std::chrono::steady_clock::now() + TurnDuration;
+    TNotification notification;
+    while (Queue.Take(notification)) {
+        if (notification.IsStatus) {
+            StartStatusShown_ = false;
+            View_.ShowStatus(notification.Text);
+        } else View_.ShowProgress(notification.Percent);
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+    }
+    return true;
+}
+
+void TConverterCore::AskForTurn(const std::shared_ptr<TNotificationQueue>& Queue) {
+    View_.PostToUiThread([this, queue = std::weak_ptr<TNotificationQueue>(Queue)] { ApplyTurn(queue); });
+}
+
+void TConverterCore::AskToHandleEnd(const std::shared_ptr<TNotificationQueue>& Queue) {
+    View_.PostToUiThread([this, queue = std::weak_ptr<TNotificationQueue>(Queue)] { HandleEnd(queue.lock(), true); });
+}
+
+void TConverterCore::ApplyTurn(const std::weak_ptr<TNotificationQueue>& Queue) {
+    const std::shared_ptr<TNotificationQueue> queue = Queue.lock();
+    if (!queue || ApplyNotifications(*queue)) return;
+    View_.PostToUiThread([this, Queue] { ApplyTurn(Queue); });
+}
+
+void TConverterCore::HandleEnd(const std::shared_ptr<TNotificationQueue>& Queue, bool InTurns) {
+    // Only the running worker's end counts: a stopped one is gone already.
+    if (!Queue || !Worker_ || Worker_->Queue() != Queue) return;
+    // Whatever is still waiting is shown before the end, in turns too.
+    if (InTurns) {
+        if (!ApplyNotifications(*Queue)) {
+            View_.PostToUiThread([this, queue = std::weak_ptr<TNotificationQueue>(Queue)] { HandleEnd(queue.lock(), true); });
+            return;
+        }
+    } else {
+        while (!ApplyNotifications(*Queue)) {
+        }
+    }
+    Worker_->Join();
+    const std::unique_ptr<TConvertWorker> worker = std::move(Worker_);
+    WithdrawStartStatus();
+    if (worker->End() == TConvertWorker::TEnd::Failed) {
+        // Convert stays disabled: the program ends once the error is shown.
+        Failed_ = true;
+        ExitCode_ = FatalErrorExitCode;
+        const std::exception_ptr error = worker->FatalException();
+        View_.ShowFatalError(ErrorText(error, View_.ModuleName()), error);
+        return;
+    }
+    View_.SetConvertEnabled(true);
+}
+
+std::string TypedFileName(const std::string& Typed, std::string_view DefaultExtension,
+                          const std::function<bool(const std::string&)>& Exists) {
+    if (Typed.empty() || (Exists ? Exists(Typed) : FileExists(Typed))) return Typed;
+    // The dot must be in the file name itself, not in a folder's.
+    std::size_t i = Typed.size();
+    while (i > 0 && Typed[i - 1] != '.' && Typed[i - 1] != '\\' && Typed[i - 1] != '/') --i;
+    const bool hasExtension = i > 0 && Typed[i - 1] == '.';
+    const bool namesAFolder = i == Typed.size() && !hasExtension;
+    if (hasExtension || namesAFolder) return Typed;
+    std::string name = Typed;
+    name += '.';
+    name += DefaultExtension;
+    return name;
+}
+
+bool FileExists(const std::string& Name) {
+#ifdef _WIN32
+    // Names are UTF-8 on Windows; a narrow path would take the ANSI code page.
+    const std::filesystem::path path(std::u8string(Name.begin(), Name.end()));
+#else
+    const std::filesystem::path path(Name);
+#endif
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}

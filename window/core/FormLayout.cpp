@@ -1,0 +1,32 @@
+// Where the window's controls go for a client size.
+#include "FormLayout.h"
+
+#include <algorithm>
+
+namespace FormLayout {
+
+namespace {
+constexpr int StatusBarHeight = 17;
+constexpr int LabelHeight = 13;
+}  // namespace
+
+TLayout ForClientSize(int ClientWidth, int ClientHeight) {
+    const int width = std::max(ClientWidth, FormClientWidth);
+    const int height = std::max(ClientHeight, FormClientHeight);
+    // What the window has beyond the design's width.
+    const int wider = width - FormClientWidth;
+    TLayout layout;
+    layout.Label1 = {24, 27, 93, LabelHeight};
+    layout.Label2 = {23, 61, 95, LabelHeight};
+    layout.ProgressLabel = {120, 104, EmptyLabelWidth, LabelHeight};
+    layout.InputFileField = {120, 24, 193 + wider, 21};
+    layout.InputSelectButton = {320 + wider, 26, 57, 17};
+    layout.OutputFileField = {120, 56, 193 + wider, 21};
+    layout.OutputSelectButton = {320 + wider, 56, 57, 17};
+    layout.Button1 = {160, 160, 89, 25};
+    layout.StatusBar1 = {0, height - StatusBarHeight, width, StatusBarHeight};
+    layout.ProgressBar1 = {80, 136, 249 + wider, 17};
+    return layout;
+}
+
+}  // namespace FormLayout

@@ -1,0 +1,36 @@
+// The error box's text.
+#include "WindowTexts.h"
+
+#include <new>
+
+#include "DawgErrors.h"
+
+std::string ErrorText(const std::exception_ptr& Error, std::string_view ModuleName) {
+    std::string kind = "Exception";
+    std::string message;
+    std::string fileName;
+    try {
+        std::rethrow_exception(Error);
+    } catch (const EInOutError& e) {
+        kind = "EInOutError";
+        message = e.what();
+        fileName = e.FileName;
+    } catch (const EConvertError& e) {
+        kind = "EConvertError";
+        message = e.what();
+        fileName = e.FileName;
+    } catch (const std::bad_alloc&) {
+        kind = "EOutOfMemory";
+        message = "Out of memory";
+    } catch (const std::exception& e) {
+        message = e.what();
+    } catch (...) {
+        message = "Unknown error";
+    }
+    if (message.empty() || message.back() != '.') message += '.';
+    std::string text = "Exception " + kind + " in module ";
+    text += ModuleName;
+    text += ".\n" + message;
+    if (!fileName.empty()) text += "\nFile: " + fileName;
+    return text;
+}

@@ -1,0 +1,457 @@
+// The converter window in Qt: its controls and their layout, the file
+// dialogs, dropped files, keys, and the core's view calls.
+#include "ConvertForm.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QUrl>
+
+#include <algorithm>
+#include <span>
+
+#include "FormLayout.h"
+#include "WindowTexts.h"
+
+namespace {
+
+using FormLayout::TRect;
+
+// MS Sans Serif 8 pt is 11 pixels high at 96 dpi; the layout is measured in
+// those pixels, so the font is too.
+constexpr int FontPixelSize = 11;
+constexpr int SmallestFontPixelSize = 8;
+// The first one the system has is used; all are close to MS Sans Serif.
+constexpr const char* FontFamilies[] = {"MS Sans Serif", "Microsoft Sans Serif", "Tahoma", "Arial",
+                                        "Liberation Sans", "Nimbus Sans", "Helvetica", "FreeSans", "DejaVu Sans"};
+
+// Returns the window's font: MS Sans Serif where the system has it, else the
+// closest family it has, at 11 pixels, or smaller until the caption of each
+// of the labels fits its width (the widths are those of MS Sans Serif).
+QFont FormFont(std::span<const QLabel* const> labels) {
+    QFont font;
+    const QStringList installed = QFontDatabase::families();
+    // The database may add the foundry: "Nimbus Sans [urw]".
+    const auto isInstalled = [&installed](const QString& family) {
+        return std::any_of(installed.begin(), installed.end(), [&family](const QString& name) {
+            return name.compare(family, Qt::CaseInsensitive) == 0 ||
+                   name.startsWith(family + QStringLiteral(" ["), Qt::CaseInsensitive);
+        });
+    };
+    const auto chosen = std::find_if(std::begin(FontFamilies), std::end(FontFamilies),
+                                     [&](const char* family) { return isInstalled(QLatin1String(family)); });
+    if (chosen != std::end(FontFamilies)) font.setFamily(QLatin1String(*chosen));
+    font.setStyleHint(QFont::SansSerif);
+    for (int size = FontPixelSize;; --size) {
+        font.setPixelSize(size);
+        const QFontMetrics metrics(font);
+        const bool fits = std::all_of(labels.begin(), labels.end(), [&](const QLabel* label) {
+            return metrics.horizontalAdvance(label->text()) <= label->width();
+        });
+        if (fits || size == SmallestFontPixelSize) return font;
+    }
+}
+
+QRect ToQRect(const TRect& rect) { return QRect(rect.Left, rect.Top, rect.Width, rect.Height); }
+
+// The design's places, where the window starts.
+const FormLayout::TLayout Design = FormLayout::ForClientSize(FormLayout::FormClientWidth, FormLayout::FormClientHeight);
+
+// Returns the first local file named by a drag, or nothing.
+std::optional<QString> DraggedFileName(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) return std::nullopt;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) return QDir::toNativeSeparators(url.toLocalFile());
+    }
+    return std::nullopt;
+}
+
+// Makes a label of the window at Geometry.
+QLabel* NewLabel(QWidget* parent, const char* name, const TRect& geometry, const QString& caption) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(ToQRect(geometry));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+// Makes an edit field of the window at Geometry, named for a screen reader.
+QLineEdit* NewEdit(QWidget* parent, const char* name, const TRect& geometry, const char* accessibleName) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setGeometry(ToQRect(geometry));
+    edit->setAccessibleName(QString::fromUtf8(accessibleName));
+    return edit;
+}
+
+// Makes a button of the window at Geometry. The window handles Enter itself
+// (keyPressEvent); no button is a dialog's default.
+QPushButton* NewButton(QWidget* parent, const char* name, const TRect& geometry, const QString& caption,
+                       const char* accessibleName = nullptr) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(ToQRect(geometry));
+    button->setAutoDefault(false);
+    if (accessibleName != nullptr) button->setAccessibleName(QString::fromUtf8(accessibleName));
+    return button;
+}
+
+// Makes a file dialog for opening or saving, with no filter and no initial folder.
+template <class TDialog>
+QFileDialog* NewFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode) {
+    auto* dialog = new TDialog(parent);
+    dialog->setObjectName(QLatin1String(name));
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    return dialog;
+}
+
+QString FromUtf8(const char* text) { return QString::fromUtf8(text); }
+
+}  // namespace
+
+
+std::string CoreName(const QString& Text) {
+#ifdef Q_OS_WIN
+    const QByteArray bytes = Text.toUtf8();
+#else
+    const QByteArray bytes = QFile::encodeName(Text);
+#endif
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+QString FromCoreName(const std::string& Name) {
+    const QByteArray bytes(Name.data(), static_cast<qsizetype>(Name.size()));
+#ifdef Q_OS_WIN
+    return QString::fromUtf8(bytes);
+#else
+    return QFile::decodeName(bytes);
+#endif
+}
+
+TConvertThread::TConvertThread(TForm1& Form) : QThread(&Form), TConvertWorker(Form.Core()) {
+    setObjectName(QStringLiteral("ConvertThread"));
+}
+
+TConvertThread::~TConvertThread() {
+    TConvertThread::RequestStop();
+    wait();
+}
+
+void TConvertThread::RequestStop() {
+    TConvertWorker::RequestStop();
+    requestInterruption();
+}
+
+bool TConvertThread::StopRequested() const { return TConvertWorker::StopRequested() || isInterruptionRequested(); }
+
+void TConvertThread::StatusQueued(const std::string& Text) {
+    emit StatusChanged(QString::fromLocal8Bit(Text.data(), static_cast<qsizetype>(Text.size())));
+}
+
+void TConvertThread::ProgressQueued(std::int32_t Percent) { emit ProgressChanged(Percent); }
+
+void TOpenDialog::accept() {
+    // Qt's own dialog appends the default suffix to every typed name without
+    // one, so a list named "polish" could not be opened: the suffix is left
+    // off for this accept when the name exists as typed.
+    const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString suffix = defaultSuffix();
+    if (edit == nullptr || suffix.isEmpty() || edit->text().isEmpty()) {
+        QFileDialog::accept();
+        return;
+    }
+    const QString typed = QDir(directory()).absoluteFilePath(edit->text());
+    const std::string name = CoreName(QDir::toNativeSeparators(typed));
+    if (TypedFileName(name, CoreName(suffix)) != name) {
+        QFileDialog::accept();
+        return;
+    }
+    setDefaultSuffix(QString());
+    QFileDialog::accept();
+    setDefaultSuffix(suffix);
+}
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent),
+      Label1(NewLabel(this, "Label1", Design.Label1, FromUtf8(WindowTexts::WordListLabel))),
+      Label2(NewLabel(this, "Label2", Design.Label2, FromUtf8(WindowTexts::DictionaryLabel))),
+      ProgressLabel(NewLabel(this, "ProgressLabel", Design.ProgressLabel, QString())),
+      InputFileField(NewEdit(this, "InputFileField", Design.InputFileField, WindowTexts::WordListFieldName)),
+      InputSelectButton(NewButton(this, "InputSelectButton", Design.InputSelectButton,
+                                  FromUtf8(WindowTexts::SelectCaption), WindowTexts::WordListSelectName)),
+      OutputFileField(NewEdit(this, "OutputFileField", Design.OutputFileField, WindowTexts::DictionaryFieldName)),
+      OutputSelectButton(NewButton(this, "OutputSelectButton", Design.OutputSelectButton,
+                                   FromUtf8(WindowTexts::SelectCaption), WindowTexts::DictionarySelectName)),
+      Button1(NewButton(this, "Button1", Design.Button1, FromUtf8(WindowTexts::ConvertCaption))),
+      StatusBar1(new QStatusBar(this)),
+      StatusPanel1(new QLabel(StatusBar1)),
+      ProgressBar1(new QProgressBar(this)),
+      OpenDialog1(NewFileDialog<TOpenDialog>(this, "OpenDialog1", QFileDialog::AcceptOpen)),
+      SaveDialog1(NewFileDialog<QFileDialog>(this, "SaveDialog1", QFileDialog::AcceptSave)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(FromUtf8(WindowTexts::Caption));
+    const QLabel* const captions[] = {Label1, Label2};
+    setFont(FormFont(captions));
+    move(FormLayout::FormLeft, FormLayout::FormTop);
+    // The design's size is the smallest that shows every control whole.
+    setMinimumSize(FormLayout::FormClientWidth, FormLayout::FormClientHeight);
+    resize(FormLayout::FormClientWidth, FormLayout::FormClientHeight);
+
+    // The labels name their fields to a screen reader.
+    Label1->setBuddy(InputFileField);
+    Label2->setBuddy(OutputFileField);
+    ProgressLabel->setAlignment(Qt::AlignCenter);
+
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setAccessibleName(FromUtf8(WindowTexts::StatusBarName));
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setGeometry(ToQRect(Design.StatusBar1));
+    // Placed by hand over the whole bar rather than through the bar's own
+    // layout, whose margins would leave the text too little height; a long
+    // text is cut at the bar's end.
+    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    StatusPanel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    StatusPanel1->setIndent(2);
+    StatusPanel1->setGeometry(0, 0, Design.StatusBar1.Width, Design.StatusBar1.Height);
+
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setAccessibleName(FromUtf8(WindowTexts::ProgressBarName));
+    ProgressBar1->setGeometry(ToQRect(Design.ProgressBar1));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+
+    setTabOrder(InputFileField, InputSelectButton);
+    setTabOrder(InputSelectButton, OutputFileField);
+    setTabOrder(OutputFileField, OutputSelectButton);
+    setTabOrder(OutputSelectButton, Button1);
+
+    connect(InputSelectButton, &QPushButton::clicked, this, &TForm1::InputSelectButtonClick);
+    connect(OutputSelectButton, &QPushButton::clicked, this, &TForm1::OutputSelectButtonClick);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+
+    // Alt+letter: the captions keep their text, so the shortcuts are the
+    // window's own rather than marked in the captions.
+    const auto shortcut = [this](char key, auto action) {
+        connect(new QShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(key)), this), &QShortcut::activated, this,
+                action);
+    };
+    shortcut(WindowTexts::WordListKey, [this] { InputFileField->setFocus(Qt::ShortcutFocusReason); });
+    shortcut(WindowTexts::DictionaryKey, [this] { OutputFileField->setFocus(Qt::ShortcutFocusReason); });
+    shortcut(WindowTexts::ConvertKey, [this] { Button1->animateClick(); });
+
+    setAcceptDrops(true);
+    InputFileField->installEventFilter(this);
+    OutputFileField->installEventFilter(this);
+}
+
+TForm1::~TForm1() { Core_.Stop(); }
+
+QLineEdit* TForm1::Field(TNameField Field) const {
+    return Field == TNameField::WordList ? InputFileField : OutputFileField;
+}
+
+std::string TForm1::FieldText(TNameField Field) const { return CoreName(this->Field(Field)->text()); }
+
+void TForm1::SetFieldText(TNameField Field, const std::string& Name) { this->Field(Field)->setText(FromCoreName(Name)); }
+
+std::optional<std::string> TForm1::ExecuteFileDialog(TNameField Field, std::string_view DefaultExtension) {
+    QFileDialog& dialog = Field == TNameField::WordList ? *OpenDialog1 : *SaveDialog1;
+    dialog.setDefaultSuffix(QString::fromUtf8(DefaultExtension.data(), static_cast<qsizetype>(DefaultExtension.size())));
+    const std::optional<QString> fileName = ExecuteDialog(dialog);
+    if (!fileName) return std::nullopt;
+    return CoreName(*fileName);
+}
+
+void TForm1::ShowWarning(const std::string& Text, TNameField Field) {
+    QMessageBox::warning(this, windowTitle(), FromCoreName(Text));
+    this->Field(Field)->setFocus();
+}
+
+bool TForm1::AskYesNo(const std::string& Text) {
+    return QMessageBox::question(this, windowTitle(), FromCoreName(Text), QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+void TForm1::ShowStatus(const std::string& Text) {
+    ApplyStatus(QString::fromLocal8Bit(Text.data(), static_cast<qsizetype>(Text.size())));
+}
+
+// The window's own text, not one of the builder's notifications: drawn as
+// they are, without passing through ApplyStatus.
+void TForm1::ShowStartStatus(const std::string& Text) { SetStatusText(FromCoreName(Text)); }
+
+void TForm1::ShowProgress(std::int32_t Percent) { ApplyProgress(Percent); }
+
+void TForm1::SetConvertEnabled(bool Enabled) {
+    if (Enabled) {
+        Button1->setEnabled(true);
+        if (std::exchange(ButtonHadFocus_, false)) Button1->setFocus();
+        return;
+    }
+    // Disabling the focused button would move the focus on to the word list
+    // field, selecting its text; the window keeps it instead, and the button
+    // gets it back at the end.
+    ButtonHadFocus_ = Button1->hasFocus();
+    if (ButtonHadFocus_) setFocus(Qt::OtherFocusReason);
+    Button1->setEnabled(false);
+}
+
+void TForm1::ShowFatalError(const std::string& /*Text*/, const std::exception_ptr& Error) {
+    // The program's handler shows the box, with the same ErrorText, for this
+    // error as for one escaping an event handler.
+    emit ConversionFailed(Error);
+}
+
+std::string TForm1::ModuleName() const {
+    return CoreName(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+}
+
+void TForm1::PostToUiThread(std::function<void()> Call) {
+    // Queued on the window: dropped when the window is gone.
+    QMetaObject::invokeMethod(this, std::move(Call), Qt::QueuedConnection);
+}
+
+std::unique_ptr<TConvertWorker> TForm1::NewWorker(TConverterCore& /*Core*/) {
+    return std::make_unique<TConvertThread>(*this);
+}
+
+void TForm1::SetStatusText(const QString& Text) {
+    StatusPanel1->setText(Text);
+    ProgressLabel->setText(Text);
+    // Grows to the right: the left edge stays where it is.
+    ProgressLabel->resize(Text.isEmpty() ? FormLayout::EmptyLabelWidth : ProgressLabel->sizeHint().width(),
+                          Design.ProgressLabel.Height);
+}
+
+void TForm1::ApplyStatus(const QString& Text) { SetStatusText(Text); }
+
+void TForm1::ApplyProgress(int Percent) {
+    if (Percent < 0) {
+        ProgressBar1->hide();
+        return;
+    }
+    ProgressBar1->setValue(Percent);
+    ProgressBar1->show();
+}
+
+std::optional<QString> TForm1::ExecuteDialog(QFileDialog& Dialog) {
+    if (Dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList fileNames = Dialog.selectedFiles();
+    if (fileNames.isEmpty()) return std::nullopt;
+    return QDir::toNativeSeparators(fileNames.first());
+}
+
+// Closes the window; during a conversion only once the user agrees to stop
+// it. The builder writes through a temporary file, which it removes when it
+// stops: no half-written dictionary stays.
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!Core_.CanClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+// Enter, as in a Windows dialog whose default button is Convert: presses the
+// focused button, and Convert when the focus is in a field (the fields leave
+// Enter to the window). The press is posted, so that the key event has been
+// delivered before a dialog or message box opens its own event loop.
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QWidget* const focus = focusWidget();
+    QPushButton* target = nullptr;
+    if (focus == InputSelectButton || focus == OutputSelectButton || focus == Button1) {
+        target = static_cast<QPushButton*>(focus);
+    } else if (focus == InputFileField || focus == OutputFileField) {
+        target = Button1;
+    }
+    if (target == nullptr) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    QMetaObject::invokeMethod(target, &QPushButton::click, Qt::QueuedConnection);
+}
+
+// Lays the controls out for the new size: the fields and the progress bar
+// follow the width, the Select buttons the right edge, the status bar the
+// bottom; ProgressLabel keeps the width of its text.
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const FormLayout::TLayout layout = FormLayout::ForClientSize(width(), height());
+    InputFileField->setGeometry(ToQRect(layout.InputFileField));
+    InputSelectButton->setGeometry(ToQRect(layout.InputSelectButton));
+    OutputFileField->setGeometry(ToQRect(layout.OutputFileField));
+    OutputSelectButton->setGeometry(ToQRect(layout.OutputSelectButton));
+    Button1->setGeometry(ToQRect(layout.Button1));
+    ProgressBar1->setGeometry(ToQRect(layout.ProgressBar1));
+    StatusBar1->setGeometry(ToQRect(layout.StatusBar1));
+    StatusPanel1->setGeometry(0, 0, layout.StatusBar1.Width, layout.StatusBar1.Height);
+}
+
+// Accepts a drag that names a local file.
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (DraggedFileName(event->mimeData())) event->acceptProposedAction();
+}
+
+// Takes a file dropped on the window as the word list, deriving the
+// dictionary name as choosing it through the dialog does.
+void TForm1::dropEvent(QDropEvent* event) {
+    const std::optional<QString> fileName = DraggedFileName(event->mimeData());
+    if (!fileName) return;
+    Core_.DroppedFile(CoreName(*fileName));
+    event->acceptProposedAction();
+}
+
+// Routes files dragged onto the two fields: onto OutputFileField it names the
+// dictionary, onto InputFileField it counts as dropped on the window. Other
+// drags (plain text) keep the fields' own handling.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != InputFileField && watched != OutputFileField) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (!DraggedFileName(drag->mimeData())) return false;
+            drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const std::optional<QString> fileName = DraggedFileName(drop->mimeData());
+            if (!fileName) return false;
+            if (watched == OutputFileField) {
+                Core_.DroppedDictionary(CoreName(*fileName));
+                drop->acceptProposedAction();
+            } else {
+                dropEvent(drop);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
