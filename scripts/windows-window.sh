@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Drives the Windows window, dictconv.exe, under Wine and Xvfb as a person
-# does, by keyboard (xdotool): types the two names, Tabs to Convert and
-# presses Space; the dictionary must hold the bytes the Linux makedawg
+# does, by keyboard (xdotool): types the two names (pastes those with
+# letters outside ASCII), Tabs to Convert and presses Space; the dictionary must hold the bytes the Linux makedawg
 # writes, for plain names and for names with letters outside the ANSI code
 # page. A missing word list must bring up the "Application Error" box, and
 # Enter on it must end the program with exit code 1. Then installs the
 # Windows installer silently, runs the installed makedawg.exe once and
 # uninstalls it. Every wait is bounded. Needs what .ci/steps/windows-window.sh
-# installs (MinGW-w64, Wine, Xvfb, xdotool, xmodmap, ImageMagick, NSIS).
+# installs (MinGW-w64, Wine, Xvfb, xdotool, xclip, ImageMagick, NSIS).
 #   BUILD_DIR   the cross build, shared with scripts/windows.sh: its tree,
 #               Wine prefix and Linux reference build (default: build-mingw)
 #   WORDLIST    the word list to convert (default: /usr/share/dict/american-english)
@@ -60,6 +60,18 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   timeout 300 wine wineboot --init >/dev/null 2>&1
   timeout 120 wineserver -w
 fi
+# Wine draws the windows' frames and captions itself, as Windows does (there
+# is no window manager on the display), and finds its own fonts (Tahoma,
+# Marlett for the caption buttons), which Debian's fonts-wine holds outside
+# fontconfig's folders: they are shown to it as this run's user fonts.
+timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 ||
+  fail "could not set Wine's X11 driver to draw the frames"
+# Wine's desktop process, started without a display by the calls above,
+# must be gone before the window starts on Xvfb's.
+timeout 60 wineserver -w || fail "Wine did not stop"
+export XDG_DATA_HOME=$build/window-test-data
+mkdir -p "$XDG_DATA_HOME"
+[ ! -d /usr/share/wine/fonts ] || ln -sfn /usr/share/wine/fonts "$XDG_DATA_HOME/fonts"
 
 # A display of its own: Xvfb picks a free number and tells it on a pipe.
 display_file=$(mktemp)
@@ -75,22 +87,14 @@ rm -rf "$work"
 mkdir -p "$work/Wörter"
 cp "$wordlist" "$work/words.txt"
 cp "$wordlist" "$work/Wörter/słownik ½.txt"
+# A list of millions of lines: each word with 40 endings of two letters.
+awk '{for (i = 1; i <= 40; i++) print $0 substr("abcdefghijklmnopqrstuvwxyzabcdefghijklmn", i, 1) substr("zyxwvutsrqponmlkjihgfedcba", i % 26 + 1, 1)}' \
+  "$wordlist" >"$work/large.txt"
 "$linux_tool" -q "$wordlist" "$work/linux.DAW" 2>/dev/null
+"$linux_tool" -q "$work/large.txt" "$work/large-linux.DAW" 2>/dev/null
 
 # Turns a Linux path into the name Wine's drive Z: gives it.
 windows_name() { printf 'Z:%s' "${1//\//\\}"; }
-
-# The letters outside ASCII in the names get keys of their own before Wine
-# starts, so that Wine knows them from its start: xdotool would otherwise
-# remap a key for each such letter while it types, which Wine may miss.
-declare -A keysyms=([ö]=odiaeresis [ł]=lstroke [½]=onehalf)
-free_keys=($(xmodmap -pke | awk '$1 == "keycode" && NF == 3 {print $2}' | head -n ${#keysyms[@]}))
-[ ${#free_keys[@]} -eq ${#keysyms[@]} ] || fail "no free key codes for the letters outside ASCII"
-mapping=()
-for letter in "${!keysyms[@]}"; do
-  mapping+=(-e "keycode ${free_keys[${#mapping[@]} / 2]} = ${keysyms[$letter]}")
-done
-xmodmap "${mapping[@]}"
 
 window_pid=
 window_id=
@@ -102,22 +106,22 @@ start_window() {
     fail "the window did not appear within 60 s"
   timeout 10 xdotool windowfocus --sync "$window_id" || fail "the window did not take the keyboard"
 }
-# Types $1 into the control that has the focus: runs of ASCII as they are,
-# each other letter as a press of its own key, with a pause after it.
-type_text() {
-  local text=$1 run="" letter i
-  for ((i = 0; i < ${#text}; i++)); do
-    letter=${text:i:1}
-    if [ -n "${keysyms[$letter]:-}" ]; then
-      [ -z "$run" ] || timeout 60 xdotool type --delay 15 -- "$run"
-      run=""
-      timeout 10 xdotool key "${keysyms[$letter]}"
-      sleep 0.1
-    else
-      run+=$letter
-    fi
-  done
-  [ -z "$run" ] || timeout 60 xdotool type --delay 15 -- "$run"
+# Enters $1 into the field that has the focus, its text selected: typed
+# when it is ASCII; otherwise pasted (Ctrl+V) from the X clipboard, which
+# Wine hands over as UTF-16 text. Letters outside ASCII typed through
+# xdotool reach Wine only now and then: it binds them to keys on the fly.
+enter_text() {
+  if LC_ALL=C grep -q '^[ -~]*$' <<<"$1"; then
+    timeout 60 xdotool type --delay 15 -- "$1"
+    return
+  fi
+  printf '%s' "$1" | timeout 30 xclip -selection clipboard -quiet -i >/dev/null 2>&1 &
+  local clip=$!
+  sleep 0.3
+  press ctrl+v
+  sleep 0.5
+  kill "$clip" 2>/dev/null || true
+  wait "$clip" 2>/dev/null || true
 }
 press() { timeout 10 xdotool key --delay 60 "$@"; }
 # Waits up to $2 seconds for the file $1.
@@ -133,21 +137,23 @@ window_exit() {
 }
 # Converts by keyboard: the focus in the word list field, its text selected.
 convert_by_keyboard() {
-  type_text "$(windows_name "$1")"
+  enter_text "$(windows_name "$1")"
   press Tab Tab
-  type_text "$(windows_name "$2")"
+  enter_text "$(windows_name "$2")"
   press Tab Tab space
 }
+# Compares the dictionary $1, written by $2, with the Linux makedawg's ($3,
+# by default that of the word list).
 same_as_linux() {
-  cmp -s "$work/linux.DAW" "$1" || fail "$1 differs from the Linux makedawg's dictionary"
-  echo "identical: $1 ($(stat -c %s "$1") bytes, dictconv.exe by keyboard)"
+  cmp -s "${3:-$work/linux.DAW}" "$1" || fail "$1 differs from the Linux makedawg's dictionary"
+  echo "identical: $1 ($(stat -c %s "$1") bytes, $2)"
 }
 
 echo "== The window converts, driven by keyboard"
 start_window
 convert_by_keyboard "$work/words.txt" "$work/words.DAW"
 wait_file "$work/words.DAW" 90
-same_as_linux "$work/words.DAW"
+same_as_linux "$work/words.DAW" "dictconv.exe by keyboard"
 # The end of the run shown: "Conversion complete." on the status bar.
 sleep 1.5
 eval "$(xdotool getwindowgeometry --shell "$window_id")"
@@ -159,12 +165,21 @@ echo "== Names with letters outside the ANSI code page"
 press Tab
 convert_by_keyboard "$work/Wörter/słownik ½.txt" "$work/Wörter/słownik ½.DAW"
 wait_file "$work/Wörter/słownik ½.DAW" 90
-same_as_linux "$work/Wörter/słownik ½.DAW"
+same_as_linux "$work/Wörter/słownik ½.DAW" "dictconv.exe by keyboard, the names pasted"
+
+echo "== A list of $(wc -l <"$work/large.txt") lines, and Alt+F4 at its end"
+# Tens of thousands of status texts reach the window; it must still end
+# promptly once the dictionary is written, nothing left waiting behind.
+press Tab
+convert_by_keyboard "$work/large.txt" "$work/large.DAW"
+wait_file "$work/large.DAW" 120
+same_as_linux "$work/large.DAW" "dictconv.exe by keyboard" "$work/large-linux.DAW"
 sleep 0.5
 press alt+F4
+closed_after=$SECONDS
 window_exit
 [ "$code" -eq 0 ] || fail "the window ended with exit code $code after Alt+F4, not 0"
-echo "Alt+F4: exit code 0"
+echo "Alt+F4: exit code 0 after $((SECONDS - closed_after)) s"
 
 echo "== A missing word list: the error box, then exit code 1"
 start_window
@@ -193,7 +208,7 @@ done
 timeout 30 wine reg query "$key" /v UninstallString >/dev/null 2>&1 || fail "no Apps & features entry"
 (cd "$work" && timeout 120 wine 'C:\Program Files\Dictionary Converter\makedawg.exe' -q "$(windows_name "$work/words.txt")" installed.DAW 2>/dev/null) ||
   fail "the installed makedawg.exe failed"
-same_as_linux "$work/installed.DAW"
+same_as_linux "$work/installed.DAW" "the installed makedawg.exe"
 timeout 120 wine 'C:\Program Files\Dictionary Converter\Uninstall.exe' /S || fail "the uninstaller failed"
 # The uninstaller goes on from a copy of itself; wait until it is done.
 timeout 60 wineserver -w
