@@ -46,4 +46,8 @@ function(dictconv_windows_resources target description manifest)
   set(DICTCONV_RC_MANIFEST ${out}/${target}.manifest)
   configure_file(${DICTCONV_WINDOWS_DIR}/Program.rc.in ${out}/${target}.rc @ONLY)
   target_sources(${target} PRIVATE ${out}/${target}.rc)
+  # The manifest is the resource's: MSVC's linker must not add one of its own.
+  if(MSVC)
+    target_link_options(${target} PRIVATE /MANIFEST:NO)
+  endif()
 endfunction()

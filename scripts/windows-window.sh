@@ -181,9 +181,13 @@ window_exit
 [ "$code" -eq 0 ] || fail "the window ended with exit code $code after Alt+F4, not 0"
 echo "Alt+F4: exit code 0 after $((SECONDS - closed_after)) s"
 
-echo "== A missing word list: the error box, then exit code 1"
+echo "== A missing word list (Alt+D, Enter): the error box, then exit code 1"
 start_window
-convert_by_keyboard "$work/Wörter/fehlt ½.txt" "$work/fehlt.DAW"
+# This time Alt+D goes to the dictionary field, and Enter there presses Convert.
+enter_text "$(windows_name "$work/Wörter/fehlt ½.txt")"
+press alt+d
+enter_text "$(windows_name "$work/fehlt.DAW")"
+press Return
 box=$(timeout 60 xdotool search --sync --name '^Application Error$' | head -n 1) ||
   fail "no \"Application Error\" box within 60 s"
 timeout 10 xdotool windowfocus --sync "$box" || fail "the error box did not take the keyboard"

@@ -55,10 +55,14 @@ struct TDpiFunctions {
 template <typename TFunction>
 void LookUp(HMODULE module, const char* name, TFunction& function) {
     // The cast from FARPROC is the documented way to call what GetProcAddress finds.
+#ifdef __GNUC__
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wcast-function-type"
+#endif
     function = reinterpret_cast<TFunction>(GetProcAddress(module, name));
+#ifdef __GNUC__
 #pragma GCC diagnostic pop
+#endif
 }
 
 const TDpiFunctions& DpiFunctions() {
