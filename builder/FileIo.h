@@ -1,6 +1,7 @@
 // The builder's file layer: a block-buffered reader of word-list lines and a
-// buffered writer that builds the dictionary in a temporary file beside its
-// target. Every operation is tested at once and raises EInOutError.
+// buffered writer that builds the dictionary in a file that replaces its
+// target once complete (SystemFiles::TReplacementFile). Every operation is
+// tested at once and raises EInOutError.
 #pragma once
 
 #include <cstddef>
@@ -11,24 +12,25 @@
 
 #include "MakeDawg.h"
 #include "PageAllocator.h"
+#include "SystemFile.h"
 
 namespace MakeDawgIo {
 
 // Bytes of a whole word list.
 using TByteBuffer = std::vector<unsigned char, MakeDawgMemory::TPageAllocator<unsigned char>>;
 
-#ifdef _WIN32
-using THandle = void*;
-#else
-using THandle = int;
-#endif
-
 // Maps an error number of the operating system (errno, or GetLastError on
 // Windows) to the run-time error code that EInOutError carries.
-int MapSystemError(int systemError);
+using SystemFiles::MapSystemError;
 
 // Raises EInOutError for the system's last error on fileName.
 [[noreturn]] void RaiseLastError(const std::string& fileName);
+
+// Refuses a conversion whose dictionary file is its word list (the same
+// name, or the same file by a link or another spelling of its path), which
+// would destroy the list: EConvertError "The dictionary file would replace
+// the word list" with the dictionary's name. Looks at the files only.
+void RefuseSameFile(const std::string& wordListName, const std::string& dictionaryName);
 
 // One line of the word list, valid until the next call of ReadLine.
 struct TLine {
@@ -66,9 +68,7 @@ private:
     // Reads more input into the buffer; returns false at the end of the file.
     bool Fill();
 
-    std::string FileName_;
-    THandle Handle_{};
-    bool IsOpen_ = false;
+    SystemFiles::TSystemFile File_;
     bool AtStart_ = true;
     bool EndSeen_ = false;     // byte 26 reached
     bool FileDone_ = false;    // the system reported the end of the file
@@ -88,10 +88,11 @@ std::size_t NextLineStart(const unsigned char* data, std::size_t size, std::size
 // input failed right after data.
 std::size_t CompleteLinesLength(const unsigned char* data, std::size_t size);
 
-// Writes the dictionary through a temporary file in the target's folder and
-// moves it over the target once it is complete (Commit). Until then, and if
+// Writes the dictionary through a file in the target's folder (anonymous
+// where the system allows it, else a temporary file) and moves it over the
+// target once it is complete and on the disk (Commit). Until then, and if
 // anything fails, the target stays as it was; the destructor removes an
-// uncommitted temporary file.
+// uncommitted file.
 class TDictionaryWriter {
 public:
     TDictionaryWriter() = default;
@@ -102,22 +103,19 @@ public:
     void Create(const std::string& fileName);
     void Write(const void* data, std::size_t size);
     void Flush();
+    // Writes out the buffer and puts the file on the disk, without moving it
+    // over the target.
     void Close();
     void Commit();
     std::uint64_t BytesWritten() const { return BytesWritten_; }
-    // The temporary file's name while one exists (tests look for leftovers).
-    const std::string& TempName() const { return TempName_; }
+    // The temporary file's name while one exists (tests look for leftovers);
+    // empty while the file has no name and when writing straight to the target.
+    const std::string& TempName() const { return File_.TempName(); }
 
 private:
     void WriteThrough(const unsigned char* data, std::size_t size);
-    void Discard() noexcept;
 
-    std::string FileName_;   // the name as given, for messages
-    std::string FinalName_;  // where Commit moves the file (a link resolved)
-    std::string TempName_;   // empty when writing straight to the target
-    THandle Handle_{};
-    bool IsOpen_ = false;
-    bool Committed_ = false;
+    SystemFiles::TReplacementFile File_;
     std::vector<unsigned char> Buffer_;
     std::size_t Used_ = 0;
     std::uint64_t BytesWritten_ = 0;

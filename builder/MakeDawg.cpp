@@ -887,6 +887,7 @@ void TConversion::WriteNodes(MakeDawgIo::TDictionaryWriter& writer) {
 void TConversion::Run(const std::string& wordListName, const std::string& dictionaryName) {
     if (wordListName.empty()) throw EInOutError(3, wordListName);
     if (dictionaryName.empty()) throw EInOutError(3, dictionaryName);
+    MakeDawgIo::RefuseSameFile(wordListName, dictionaryName);
 
     ReadWordList(wordListName);
 

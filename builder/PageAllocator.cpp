@@ -1,13 +1,8 @@
-// Pages from the system: mmap on POSIX, VirtualAlloc on Windows. Builds with
+// Pages from the system (SystemPages: mmap on POSIX, VirtualAlloc on Windows). Builds with
 // AddressSanitizer use the ordinary heap, so that it keeps checking them.
 #include "PageAllocator.h"
 
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
-#include <sys/mman.h>
-#endif
+#include "SystemPages.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define DICTCONV_HEAP_ONLY 1
@@ -22,14 +17,7 @@ namespace MakeDawgMemory {
 void* AllocatePages(std::size_t bytes) {
 #ifndef DICTCONV_HEAP_ONLY
     if (bytes >= PageThreshold) {
-#ifdef _WIN32
-        void* memory = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-        if (memory == nullptr) throw std::bad_alloc();
-#else
-        void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED) throw std::bad_alloc();
-#endif
-        return memory;
+        return SystemPages::MapPages(bytes);
     }
 #endif
     return ::operator new(bytes == 0 ? 1 : bytes);
@@ -39,11 +27,7 @@ void FreePages(void* memory, [[maybe_unused]] std::size_t bytes) noexcept {
     if (memory == nullptr) return;
 #ifndef DICTCONV_HEAP_ONLY
     if (bytes >= PageThreshold) {
-#ifdef _WIN32
-        VirtualFree(memory, 0, MEM_RELEASE);
-#else
-        munmap(memory, bytes);
-#endif
+        SystemPages::UnmapPages(memory, bytes);
         return;
     }
 #endif

@@ -1,6 +1,11 @@
 // Command-line parsing in the getopt_long manner for the two programs: short
 // options that may be bundled, long options with "=value" or a separate
 // value, operands anywhere, and "--" ending the options.
+// Kept in place of a library parser such as CLI11: the messages are
+// getopt's own words, which name the form given ("invalid option -- 'x'",
+// "option requires an argument -- 'm'"), and a flag refuses any value
+// ("--quiet=true" too); CLI11 words its errors otherwise, takes "--flag=true",
+// and would need as much code again to be made to match.
 #pragma once
 
 #include <span>

@@ -13,6 +13,7 @@
 #include "ProgramArguments.h"
 #include "DawgReader.h"
 #include "DawgErrors.h"
+#include "Json.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr char HelpText[] =
     "Read, check and query a dictionary file. Words are given one per line.\n"
     "\n"
     "Commands:\n"
-    "  info DICTIONARY             show the file's figures\n"
+    "  info DICTIONARY [--json]    show the file's figures\n"
     "  check DICTIONARY            check that the file is a dictionary file\n"
     "  list DICTIONARY             list every word, in byte order\n"
     "  has DICTIONARY WORD...      tell for each WORD whether it is in the dictionary\n"
@@ -49,14 +50,20 @@ struct TCommand {
 
 constexpr TCommand Commands[] = {
     {"info", 1, 1, "",
-     "Usage: dawg info DICTIONARY\n"
+     "Usage: dawg info DICTIONARY [--json]\n"
      "Show the figures of the dictionary file: its records, its stored lists,\n"
      "its words, the longest word, the letters used, and the records of earlier\n"
-     "copies of the top-level list.\n"},
+     "copies of the top-level list.\n"
+     "\n"
+     "      --json     print the figures as one JSON object\n"},
     {"check", 1, 1, "",
      "Usage: dawg check DICTIONARY\n"
-     "Check that the file is a dictionary file: its size, its header, its child\n"
-     "indices and the absence of cycles. Exit 1 with the reason when it is not.\n"},
+     "Check that the file is a dictionary file as makedawg writes it: its size and\n"
+     "header; for every record a child index within the file, a letter that is no\n"
+     "capital A-Z and no control character, and the end of a word or a child list;\n"
+     "the letters of each list in ascending byte order; no cycle; and every record\n"
+     "reachable from the top-level list or in an earlier copy of it. Exit 1 naming\n"
+     "the first fault and its record when it is not.\n"},
     {"list", 1, 1, "",
      "Usage: dawg list DICTIONARY\n"
      "List every word of the dictionary, one per line, in byte order.\n"},
@@ -70,19 +77,23 @@ constexpr TCommand Commands[] = {
     {"anagram", 2, 2, "rack",
      "Usage: dawg anagram DICTIONARY RACK [--min N]\n"
      "List the words that the letters of RACK spell, each letter used at most\n"
-     "once; \"?\" is a blank that stands for any letter. Without --min only words\n"
-     "that use the whole rack are listed; with it, every word of N or more letters.\n"
-     "A rack holds at most 64 letters.\n"
+     "once. \"?\" is a blank: it stands for any one letter of a word, that is any\n"
+     "byte the dictionary holds, a-z or not (a letter of two UTF-8 bytes takes two\n"
+     "blanks). Without --min only words that use the whole rack are listed; with\n"
+     "it, every word of N or more letters. A rack holds at most 64 letters.\n"
      "\n"
      "  -m, --min N    list words of N letters or more\n"},
     {"match", 2, 2, "pattern",
      "Usage: dawg match DICTIONARY PATTERN\n"
-     "List the words that PATTERN matches: \"?\" stands for one letter, \"*\" for any\n"
-     "run of letters (none included), every other character for itself. Quote the\n"
-     "pattern to keep the shell from expanding it.\n"},
+     "List the words that PATTERN matches: \"?\" stands for any one letter (one\n"
+     "byte, as a blank of anagram), \"*\" for any run of letters (none included),\n"
+     "a backslash makes the character after it stand for itself (\\? a question\n"
+     "mark, \\* a star, \\\\ a backslash), every other character stands for itself.\n"
+     "A pattern cannot end in a lone backslash. Quote the pattern to keep the shell\n"
+     "from expanding it.\n"},
 };
 
-constexpr TOptionRule Options[] = {{'h', "help", false}, {0, "version", false}, {'m', "min", true}};
+constexpr TOptionRule Options[] = {{'h', "help", false}, {0, "version", false}, {'m', "min", true}, {0, "json", false}};
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "dawg: %s\nTry 'dawg --help' for more information.\n", message.c_str());
@@ -127,6 +138,28 @@ std::string ShowLetters(std::string_view letters) {
     return shown;
 }
 
+// Tells whether pattern ends in a backslash that has no character after it
+// to make literal: an odd run of backslashes at the end.
+bool EndsInLoneBackslash(std::string_view pattern) {
+    std::size_t run = 0;
+    while (run < pattern.size() && pattern[pattern.size() - 1 - run] == '\\') ++run;
+    return run % 2 == 1;
+}
+
+// The figures of "dawg info" as one JSON object, named as the text names them.
+std::string InfoJson(const std::string& fileName, const TDawgStats& stats) {
+    TJsonObject json;
+    json.String("file", fileName)
+        .Number("records", stats.Records)
+        .Number("stored_lists", stats.StoredLists)
+        .Number("words", stats.Words)
+        .Number("longest_word", stats.LongestWord)
+        .Number("letters_used", static_cast<std::int64_t>(stats.LettersUsed.size()))
+        .String("letters", stats.LettersUsed)
+        .Number("duplicated_top_level_records", stats.DuplicatedTopLevelRecords);
+    return json.Text();
+}
+
 int RunCommand(const TCommand& command, const TCommandLine& commandLine, TOutput& output) {
     const std::vector<std::string> operands(commandLine.Operands.begin() + 1, commandLine.Operands.end());
     const std::string& fileName = operands[0];
@@ -139,10 +172,14 @@ int RunCommand(const TCommand& command, const TCommandLine& commandLine, TOutput
     }
     if (command.Name == "anagram" && operands[1].size() > TDawgReader::MaxRackLength)
         return UsageError("a rack holds at most " + std::to_string(TDawgReader::MaxRackLength) + " letters");
+    if (command.Name == "match" && EndsInLoneBackslash(operands[1]))
+        return UsageError("a pattern cannot end in a lone backslash");
 
     const TDawgReader reader = TDawgReader::Open(fileName);
     const auto sink = [&output](std::string_view word) { output.Line(word); };
-    if (command.Name == "info") {
+    if (command.Name == "info" && commandLine.Has("json")) {
+        output.Line(InfoJson(fileName, reader.Statistics()));
+    } else if (command.Name == "info") {
         const TDawgStats stats = reader.Statistics();
         std::string letters = std::to_string(stats.LettersUsed.size());
         if (!stats.LettersUsed.empty()) letters += " (" + ShowLetters(stats.LettersUsed) + ")";
@@ -154,7 +191,8 @@ int RunCommand(const TCommand& command, const TCommandLine& commandLine, TOutput
         output.Line("Letters used:                  " + letters);
         output.Line("Duplicated top-level records:  " + std::to_string(stats.DuplicatedTopLevelRecords));
     } else if (command.Name == "check") {
-        output.Line(fileName + ": a dictionary file of " + std::to_string(reader.RecordCount()) + " records");
+        const std::int64_t records = reader.RecordCount();
+        output.Line(fileName + ": a dictionary file of " + std::to_string(records) + (records == 1 ? " record" : " records"));
     } else if (command.Name == "list") {
         reader.ListWords(sink);
     } else if (command.Name == "has") {
@@ -211,6 +249,7 @@ int main(int argc, char** argv) {
     }
     if (commandLine.Has("version")) return UsageError("--version takes no command");
     if (commandLine.Has("min") && command->Name != "anagram") return UsageError("--min is an option of anagram only");
+    if (commandLine.Has("json") && command->Name != "info") return UsageError("--json is an option of info only");
     const std::size_t given = commandLine.Operands.size() - 1;
     if (given == 0) return UsageError("missing dictionary file");
     if (given < command->MinOperands)

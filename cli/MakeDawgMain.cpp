@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -12,8 +11,10 @@
 #include "Console.h"
 #include "ProgramArguments.h"
 #include "ConsoleProgress.h"
+#include "Json.h"
 #include "MakeDawg.h"
 #include "OutputName.h"
+#include "SystemFile.h"
 
 namespace {
 
@@ -27,14 +28,16 @@ constexpr char HelpText[] =
     "a control character fails the conversion. An existing DICTIONARY is replaced\n"
     "only once the new one is complete.\n"
     "\n"
-    "  -q, --quiet    show no progress and no summary\n"
+    "  -q, --quiet    show no progress and no summary text\n"
+    "      --json     print the summary as one JSON object instead, even with -q\n"
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"
     "\n"
     "Exit status: 0 when the dictionary was written, 1 when the conversion failed\n"
     "(nothing is written then), 2 for a command line that cannot be used.\n";
 
-constexpr TOptionRule Options[] = {{'q', "quiet", false}, {'h', "help", false}, {0, "version", false}};
+constexpr TOptionRule Options[] = {
+    {'q', "quiet", false}, {0, "json", false}, {'h', "help", false}, {0, "version", false}};
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "makedawg: %s\nTry 'makedawg --help' for more information.\n", message.c_str());
@@ -46,13 +49,8 @@ int Failure(const std::string& message, const std::string& fileName) {
     return 1;
 }
 
-// Tells whether the two names are one existing file.
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return a == b || std::filesystem::equivalent(a, b, error);
-}
-
 void PrintSummary(const TConvertStats& stats, const std::string& dictionaryName, double seconds) {
+    // The same figures, in the same order, as PrintJsonSummary.
     std::printf("Wrote %s\n", dictionaryName.c_str());
     std::printf("  Words:       %lld\n", static_cast<long long>(stats.WordsAdded - stats.DuplicateWords));
     std::printf("  Duplicates:  %lld\n", static_cast<long long>(stats.DuplicateWords));
@@ -62,10 +60,34 @@ void PrintSummary(const TConvertStats& stats, const std::string& dictionaryName,
     std::printf("  Seconds:     %.2f\n", seconds);
 }
 
+// The summary as one JSON object on one line, with the count of words that
+// hold bytes outside a-z that the warning gives.
+void PrintJsonSummary(const TConvertStats& stats, const std::string& wordListName, const std::string& dictionaryName,
+                      double seconds) {
+    TJsonObject json;
+    json.String("word_list", wordListName)
+        .String("dictionary", dictionaryName)
+        .Number("words", stats.WordsAdded - stats.DuplicateWords)
+        .Number("duplicates", stats.DuplicateWords)
+        .Number("trie_nodes", stats.TrieNodes)
+        .Number("records", stats.Records)
+        .Number("bytes", stats.BytesWritten)
+        .Fixed("seconds", seconds, 2)
+        .Number("words_outside_a_z", stats.NonLetterWords);
+    if (stats.NonLetterWords > 0)
+        json.Number("first_outside_a_z_line", stats.FirstNonLetterLine)
+            .String("first_outside_a_z_word", stats.FirstNonLetterWord);
+    else
+        json.Null("first_outside_a_z_line").Null("first_outside_a_z_word");
+    std::printf("%s\n", json.Text().c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     IgnoreFileSizeSignal();
+    // Ctrl-C, SIGTERM and SIGHUP remove the dictionary's temporary file.
+    SystemFiles::RemoveTemporaryFilesOnSignals();
     SetBinaryMode(stdout);
     const std::vector<std::string> args = ProgramArguments(argc, argv);
     TCommandLine commandLine;
@@ -88,8 +110,6 @@ int main(int argc, char** argv) {
     const bool quiet = commandLine.Has("quiet");
     const std::string& wordListName = operands[0];
     const std::string dictionaryName = operands.size() == 2 ? operands[1] : DefaultDictionaryName(wordListName);
-    if (SameFile(wordListName, dictionaryName))
-        return Failure("The dictionary file would replace the word list", dictionaryName);
 
     TConsoleProgress progress([](std::string_view text) {
         std::fwrite(text.data(), 1, text.size(), stderr);
@@ -126,6 +146,9 @@ int main(int argc, char** argv) {
                      "(a stray space or apostrophe is the usual cause)\n",
                      static_cast<long long>(stats.NonLetterWords), stats.NonLetterWords == 1 ? "word holds" : "words hold",
                      static_cast<long long>(stats.FirstNonLetterLine), stats.FirstNonLetterWord.c_str());
-    if (!quiet) PrintSummary(stats, dictionaryName, seconds);
+    if (commandLine.Has("json"))
+        PrintJsonSummary(stats, wordListName, dictionaryName, seconds);
+    else if (!quiet)
+        PrintSummary(stats, dictionaryName, seconds);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -37,6 +37,49 @@ endif()
 set(DICTCONV_PACKAGE_CONTACT "Dictionary Converter developers <dictconv@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
 
+# ---- Debian package: what a Debian system expects beside the programs ----
+# The icon in the hicolor sizes, bash, fish and zsh completion, the copyright
+# file, the changelog and lintian's overrides (the manual pages come from
+# docs/man). Linux build only.
+if(NOT WIN32)
+  if(TARGET dictconv)
+    foreach(size 16 22 24 32 48 64 128 256)
+      install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/dictconv-${size}.png
+              DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME dictconv.png)
+    endforeach()
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/dictconv.svg
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  endif()
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/completions/dawg ${PROJECT_SOURCE_DIR}/packaging/completions/makedawg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/completions/dawg.fish
+                ${PROJECT_SOURCE_DIR}/packaging/completions/makedawg.fish
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/completions/_dawg ${PROJECT_SOURCE_DIR}/packaging/completions/_makedawg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+
+  # The package's version: the program's, and the Debian revision.
+  set(DICTCONV_DEBIAN_REVISION 1 CACHE STRING "Debian revision of the package")
+  set(DICTCONV_DEBIAN_VERSION ${PROJECT_VERSION}-${DICTCONV_DEBIAN_REVISION})
+  set(DICTCONV_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/dictconv)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright DESTINATION ${DICTCONV_DOC_DIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME dictconv)
+  find_program(DICTCONV_GZIP gzip DOC "gzip, to compress the manual pages and the changelog")
+  if(DICTCONV_GZIP)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog.Debian
+                   @ONLY)
+    add_custom_command(
+      OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
+      COMMAND ${DICTCONV_GZIP} -9n -c ${PROJECT_BINARY_DIR}/packaging/changelog.Debian >
+              ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
+      DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.Debian
+      COMMENT "Debian changelog")
+    add_custom_target(DebianChangelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz DESTINATION ${DICTCONV_DOC_DIR})
+  endif()
+endif()
+
 set(CPACK_PACKAGE_NAME dictconv)
 set(CPACK_PACKAGE_VENDOR "Dictionary Converter developers")
 set(CPACK_PACKAGE_CONTACT "${DICTCONV_PACKAGE_CONTACT}")
@@ -51,10 +94,23 @@ else()
   set(CPACK_GENERATOR DEB)
 endif()
 
+# ---- Debian package: its control fields ----
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${DICTCONV_DEBIAN_REVISION})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The long description in lines of at most 80 characters, as Debian wants
+# it; CPack puts the summary in front.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Turns a word list, one word per line, into a .DAW dictionary file: the
+words as a minimised word graph of 4-byte node records that word-game
+programs walk in place.
+.
+The package holds the converter window (dictconv), the command-line
+converter (makedawg) and a tool that checks and queries dictionary files
+(dawg), with their manual pages and bash, fish and zsh completion.")
 
 if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-windows-x86_64)

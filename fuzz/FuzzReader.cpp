@@ -88,27 +88,36 @@ void Probe(const TDawgReader& reader) {
     try {
         reader.Anagrams(std::string(TDawgReader::MaxRackLength + 1, 'a'), 1, [](std::string_view) {});
         Fail("a rack longer than the limit was taken");
-    } catch (const std::invalid_argument&) {
+    } catch (const EQueryError&) {
     }
 }
 
 // Checks every query against a scan of the listed words.
 void CheckQueries(const TDawgReader& reader, const TWords& all) {
-    const auto stored = [&](const std::string& w) { return std::find(all.begin(), all.end(), FoldWord(w)) != all.end(); };
+    const auto stored = [&](const std::string& w) { return std::find(all.begin(), all.end(), Lowered(w)) != all.end(); };
     for (std::size_t i = 0; i < all.size() && i < 20; ++i) {
         const std::string& word = all[i];
         if (reader.Has(word) != stored(word)) Fail("Has disagrees with the listed words", word);
         const std::string prefix = word.substr(0, 2);
         if (Sorted(Prefixed(reader, prefix)) !=
-            Sorted(Pick(all, [&](const std::string& w) { return w.starts_with(FoldWord(prefix)); })))
+            Sorted(Pick(all, [&](const std::string& w) { return w.starts_with(Lowered(prefix)); })))
             Fail("WordsWithPrefix disagrees with the listed words", prefix);
         // A pattern made of the word: its middle letter any, a run after its first.
         std::string pattern = word;
         pattern[pattern.size() / 2] = '?';
         pattern.insert(1, "*");
-        if (Sorted(Matches(reader, pattern)) !=
-            Sorted(Pick(all, [&](const std::string& w) { return GlobMatches(pattern, w); })))
+        if (EndsInLoneBackslash(pattern)) {
+            try {
+                Matches(reader, pattern);
+                Fail("a pattern that ends in a lone backslash was taken", pattern);
+            } catch (const EQueryError&) {
+            }
+        } else if (Sorted(Matches(reader, pattern)) !=
+                   Sorted(Pick(all, [&](const std::string& w) { return GlobMatches(pattern, w); }))) {
             Fail("Match disagrees with the listed words", pattern);
+        }
+        // The word with its wildcards and backslashes quoted matches it alone.
+        if (Matches(reader, Escaped(word)) != TWords{word}) Fail("the quoted word matches other words", word);
         std::string rack = word.substr(0, TDawgReader::MaxRackLength - 1) + "?";
         std::reverse(rack.begin(), rack.end());
         const std::size_t minLength = 1 + i % 3;

@@ -12,6 +12,13 @@
 
 #include "DawgErrors.h"
 
+// Thrown for a query that cannot be asked: a rack of too many letters, or a
+// pattern that ends in a lone backslash.
+class EQueryError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
 // Receives one word of a query's answer; the view is valid during the call.
 using TWordSink = std::function<void(std::string_view Word)>;
 
@@ -28,8 +35,10 @@ struct TDawgStats {
 
 // A validated dictionary over bytes that the caller keeps alive, or over the
 // bytes of a file that the reader owns (Open). Queries fold "A".."Z" to lower
-// case as the conversion does, and give words in the order of the records,
-// which is byte order for every file that the builder writes.
+// case as the conversion does, and give words in byte order: validation holds
+// the letters of every list to ascending bytes, so every word comes once.
+// A letter is one byte of a word, whatever it is: an accented letter in
+// UTF-8 is two.
 class TDawgReader {
 public:
     // The most records after the header that a child index can address.
@@ -37,7 +46,8 @@ public:
     // The most letters a rack may hold (blanks included).
     static constexpr std::size_t MaxRackLength = 64;
 
-    // Validates bytes; fileName is only used in messages. Throws EDawgFormatError.
+    // Validates bytes (see DawgValidation.h for the rules); fileName is only
+    // used in messages. Throws EDawgFormatError.
     TDawgReader(std::span<const std::uint8_t> bytes, std::string fileName);
 
     // Reads fileName whole and validates it. Throws EInOutError
@@ -61,18 +71,20 @@ public:
     // Sends every word that begins with prefix (prefix itself included).
     void WordsWithPrefix(std::string_view prefix, const TWordSink& sink) const;
     // Sends every word of at least minLength letters that the letters of rack
-    // can spell, each rack letter used once and "?" standing for any letter.
-    // Throws std::invalid_argument for a rack of more than MaxRackLength letters.
+    // can spell, each rack letter used once and "?" a blank that stands for
+    // any one letter byte.
+    // Throws EQueryError for a rack of more than MaxRackLength letters.
     void Anagrams(std::string_view rack, std::size_t minLength, const TWordSink& sink) const;
     // Sends every word that pattern matches: "?" one letter, "*" any run of
-    // letters (none included), every other byte itself.
+    // letters (none included), a backslash and the byte after it that byte
+    // itself (\? a question mark, \* a star, \\ a backslash), every other
+    // byte itself. Throws EQueryError for a pattern that ends in a lone
+    // backslash.
     void Match(std::string_view pattern, const TWordSink& sink) const;
 
     TDawgStats Statistics() const;
 
 private:
-    void Validate();
-
     std::vector<std::uint8_t> Owned_;  // the file's bytes when the reader read them
     std::span<const std::uint8_t> Bytes_;
     std::string FileName_;

@@ -36,7 +36,11 @@ build_and_stage() {
 }
 
 echo "== Debian package of the Linux build"
-if build_and_stage "$work/linux"; then
+# Debian's build flags, hardening included (stack protector, fortify, relro,
+# bind now), as lintian expects of a package's programs.
+deb_flag() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+deb_flags=(-DCMAKE_CXX_FLAGS="$(deb_flag CXXFLAGS) $(deb_flag CPPFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(deb_flag LDFLAGS)")
+if build_and_stage "$work/linux" "${deb_flags[@]}"; then
   (cd "$work/linux" && cpack -G DEB -B "$dist" >/dev/null)
   rm -rf "$dist/_CPack_Packages"
   for deb in "$dist"/*.deb; do

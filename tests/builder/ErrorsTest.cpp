@@ -93,6 +93,80 @@ TEST(InOutErrors, EmptyNamesRefusedBeforeTheRun) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"words.txt"});
 }
 
+// A dictionary name that names the word list itself: the conversion would
+// destroy its own input.
+struct TSameFileCase {
+    const char* Name;
+    // Makes the dictionary's name for the word list dir/words.txt.
+    std::string (*Dictionary)(const TScratchDir& dir);
+};
+
+void PrintTo(const TSameFileCase& test, std::ostream* out) { *out << test.Name; }
+
+class SameFile : public testing::TestWithParam<TSameFileCase> {};
+
+TEST_P(SameFile, IsRefusedBeforeAnythingIsWritten) {
+    TScratchDir dir;
+    const std::string list = "cat\r\ndog\r\n";
+    TestFiles::WriteFile(dir / "words.txt", list);
+    std::filesystem::create_directory(dir.Path() / "sub");
+    const std::string dictionary = GetParam().Dictionary(dir);
+    const std::vector<std::string> entries = dir.Entries();
+    TRecorder recorder;
+    try {
+        ConvertWordList(dir / "words.txt", dictionary, recorder.Status(), recorder.Progress());
+        ADD_FAILURE() << "the conversion did not fail";
+    } catch (const EConvertError& error) {
+        EXPECT_STREQ(error.what(), "The dictionary file would replace the word list");
+        EXPECT_EQ(error.FileName, dictionary);
+    }
+    EXPECT_TRUE(recorder.Events.empty());
+    EXPECT_EQ(TestFiles::ReadFile(dir / "words.txt"), list);
+    EXPECT_EQ(dir.Entries(), entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dictionary, SameFile,
+    testing::Values(
+        TSameFileCase{"SameName", [](const TScratchDir& dir) { return dir / "words.txt"; }},
+        TSameFileCase{"ThroughTheCurrentFolder", [](const TScratchDir& dir) { return dir / "./words.txt"; }},
+        TSameFileCase{"ThroughASubfolderAndBack", [](const TScratchDir& dir) { return dir / "sub/../words.txt"; }},
+        TSameFileCase{"HardLink",
+                      [](const TScratchDir& dir) {
+                          std::filesystem::create_hard_link(dir.Path() / "words.txt", dir.Path() / "words.DAW");
+                          return dir / "words.DAW";
+                      }}
+#ifdef _WIN32
+        ,
+        // Windows names are not case-sensitive.
+        TSameFileCase{"OtherCase", [](const TScratchDir& dir) { return dir / "WORDS.TXT"; }}
+#else
+        ,
+        TSameFileCase{"SymbolicLink",
+                      [](const TScratchDir& dir) {
+                          std::filesystem::create_symlink("words.txt", dir.Path() / "words.DAW");
+                          return dir / "words.DAW";
+                      }},
+        TSameFileCase{"SymbolicLinkToTheFolder",
+                      [](const TScratchDir& dir) {
+                          std::filesystem::create_directory_symlink(".", dir.Path() / "here");
+                          return dir / "here/words.txt";
+                      }}
+#endif
+        ),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(SameFileGuard, OtherFilesAndMissingOnesConvert) {
+    // A file of the same content, and a dictionary not there yet, are not the word list.
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", "cat\r\n");
+    TestFiles::WriteFile(dir / "copy.txt", "cat\r\n");
+    ConvertWordList(dir / "words.txt", dir / "copy.txt", nullptr, nullptr);
+    ConvertWordList(dir / "words.txt", dir / "new.DAW", nullptr, nullptr);
+    EXPECT_EQ(TestFiles::ReadFile(dir / "copy.txt"), TestFiles::ReadFile(dir / "new.DAW"));
+    EXPECT_EQ(TestFiles::ReadFile(dir / "words.txt"), "cat\r\n");
+}
+
 TEST(InOutErrors, MessagesOfTheTable) {
     EXPECT_EQ(InOutErrorMessage(2), "File not found");
     EXPECT_EQ(InOutErrorMessage(3), "Invalid filename");

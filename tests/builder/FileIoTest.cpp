@@ -2,8 +2,16 @@
 // buffered writing, and failures of writes, flush and close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <random>
 
+#ifndef _WIN32
+#include <csignal>
+#include <unistd.h>
+#endif
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -14,7 +22,9 @@
 #include <windows.h>
 #endif
 
+#include "DawgErrors.h"
 #include "FileIo.h"
+#include "SystemFile.h"
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
 
@@ -126,8 +136,11 @@ TEST(DictionaryWriter, BufferedWritesOfEverySizeArriveInOrder) {
     {
         TDictionaryWriter writer;
         writer.Create(dir / "out.DAW");
-        ASSERT_FALSE(writer.TempName().empty());
-        EXPECT_EQ(std::filesystem::path(writer.TempName()).parent_path(), dir.Path());
+        // The file is written in the target's folder: anonymous, or under a
+        // temporary name there.
+        if (!writer.TempName().empty()) {
+            EXPECT_EQ(std::filesystem::path(writer.TempName()).parent_path(), dir.Path());
+        }
         std::mt19937 random(5);
         // Small writes, one of exactly the buffer's size and some far larger.
         for (const std::size_t size : {std::size_t{1}, std::size_t{4}, std::size_t{1000}, std::size_t{1} << 20,
@@ -140,8 +153,13 @@ TEST(DictionaryWriter, BufferedWritesOfEverySizeArriveInOrder) {
         writer.Flush();
         writer.Write("tail", 4);
         expected += "tail";
-        // Nothing under the target's name until the commit.
+        // Nothing under the target's name until the commit, nor any other
+        // name than the temporary file's.
         EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out.DAW"));
+        const std::vector<std::string> named =
+            writer.TempName().empty() ? std::vector<std::string>{}
+                                      : std::vector<std::string>{std::filesystem::path(writer.TempName()).filename().string()};
+        EXPECT_EQ(dir.Entries(), named);
         writer.Commit();
         EXPECT_EQ(writer.BytesWritten(), expected.size());
     }
@@ -253,10 +271,145 @@ TEST(SystemErrors, MapToTheRunTimeCodes) {
 }
 #endif
 
+// Ends this process at once, as a power cut or the task manager would: no
+// destructor, no handler runs.
+[[noreturn]] void KillThisProcess() {
+#ifdef _WIN32
+    TerminateProcess(GetCurrentProcess(), 9);
+#else
+    kill(getpid(), SIGKILL);
+#endif
+    std::abort();
+}
+
+// Sets or clears a variable of this process's environment.
+void SetEnvironment(const char* name, const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    if (value.empty()) unsetenv(name);
+    else setenv(name, value.c_str(), 1);
+#endif
+}
+
+TEST(DictionaryWriter, AProgramKilledWhileWritingLeavesNothingBehind) {
+    // Linux writes an anonymous file; Windows marks the temporary file for
+    // deletion until the commit. On Windows the death test's child runs this
+    // test again from its start: it is handed the folder in the environment.
+    constexpr const char* FolderVariable = "DAWG_TEST_KILLED_WRITER_FOLDER";
+    std::optional<TScratchDir> scratch;
+    std::string folder;
+    if (const char* given = std::getenv(FolderVariable); given != nullptr && *given != '\0') {
+        folder = given;
+    } else {
+        scratch.emplace();
+        folder = scratch->Path().string();
+        TestFiles::WriteFile(*scratch / "out.DAW", "old");
+        SetEnvironment(FolderVariable, folder);
+    }
+    const auto killedWhileWriting = [&] {
+        TDictionaryWriter writer;
+        writer.Create(folder + "/out.DAW");
+        writer.Write(std::string(3 << 20, 'x').data(), 3 << 20);
+        KillThisProcess();
+    };
+#ifdef _WIN32
+    const auto killed = testing::ExitedWithCode(9);
+#else
+    const auto killed = testing::KilledBySignal(SIGKILL);
+#endif
+    EXPECT_EXIT(killedWhileWriting(), killed, "");
+    SetEnvironment(FolderVariable, "");
+    ASSERT_TRUE(scratch.has_value());
+    EXPECT_EQ(TestFiles::ReadFile(*scratch / "out.DAW"), "old");
+    EXPECT_EQ(scratch->Entries(), std::vector<std::string>{"out.DAW"});
+}
+
+TEST(WholeFiles, ReadAsTheDictionaryReaderDoes) {
+    TScratchDir dir;
+    std::string bytes(200000, '\0');
+    std::mt19937 random(3);
+    for (char& c : bytes) c = static_cast<char>(random());
+    TestFiles::WriteFile(dir / "a.DAW", bytes);
+    const auto whole = SystemFiles::ReadWholeFile(dir / "a.DAW", bytes.size() + 1);
+    EXPECT_EQ(std::string(whole.begin(), whole.end()), bytes);
+    // No more than the limit.
+    EXPECT_EQ(SystemFiles::ReadWholeFile(dir / "a.DAW", 1000).size(), 1000u);
+    const auto code = [](const std::string& name) {
+        try {
+            SystemFiles::ReadWholeFile(name, 100);
+        } catch (const EInOutError& error) {
+            EXPECT_EQ(error.FileName, name);
+            return error.ErrorCode;
+        }
+        return 0;
+    };
+    EXPECT_EQ(code(dir / "missing.DAW"), 2);
+    // A missing folder is what the system says it is, as the dictionary
+    // reader has always had it: Windows tells it apart, POSIX does not.
+#ifdef _WIN32
+    EXPECT_EQ(code(dir / "nowhere/a.DAW"), 3);
+#else
+    EXPECT_EQ(code(dir / "nowhere/a.DAW"), 2);
+#endif
+    EXPECT_EQ(code(dir.Path().string()), 5);
+}
+
+TEST(FileNames, Utf8NamesNameTheirFiles) {
+    // Every name is UTF-8; Windows gets it as its wide name. The files are
+    // looked for by std::filesystem, which knows the names as UTF-8 too.
+    TScratchDir dir;
+    const std::u8string folder = u8"W\u00f6rter";
+    const std::u8string list = u8"s\u0142ownik \u00bd.txt";
+    const std::u8string dictionary = u8"s\u0142ownik \u00bd.DAW";
+    std::filesystem::create_directory(dir.Path() / folder);
+    const std::filesystem::path listPath = dir.Path() / folder / list;
+    {
+        std::ofstream out(listPath, std::ios::binary);
+        out << "cat\r\n";
+    }
+    const auto utf8 = [](const std::filesystem::path& path) {
+        const std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
+    };
+    TTextReader reader;
+    reader.Open(utf8(listPath));
+    ASSERT_FALSE(reader.Eof());
+    EXPECT_EQ(reader.ReadLine().Text, "cat");
+    reader.Close();
+    const std::filesystem::path dictionaryPath = dir.Path() / folder / dictionary;
+    for (int round = 0; round < 2; ++round) {  // made, then replaced
+        TDictionaryWriter writer;
+        writer.Create(utf8(dictionaryPath));
+        writer.Write("abcd", 4);
+        writer.Commit();
+    }
+    EXPECT_EQ(std::filesystem::file_size(dictionaryPath), 4u);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / folder))
+        names.push_back(utf8(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{utf8(dictionary), utf8(list)}));
+    EXPECT_FALSE(SystemFiles::IsSameFile(utf8(listPath), utf8(dictionaryPath)));
+}
+
+#ifdef _WIN32
+TEST(FileNames, BytesThatAreNotUtf8NameNoFile) {
+    TScratchDir dir;
+    const std::string name = dir.Path().string() + "\\w\xF6rter.txt";
+    TTextReader reader;
+    try {
+        reader.Open(name);
+        ADD_FAILURE() << "opened";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.ErrorCode, 3);
+        EXPECT_EQ(error.FileName, name);
+    }
+}
+#else
 TEST(FileNames, BytesBeyondAsciiPassThrough) {
     // Names are byte strings handed to the system as they are, with no
-    // conversion on the way. The names are joined by hand: std::filesystem
-    // would convert them on Windows.
+    // conversion on the way, UTF-8 or not.
     TScratchDir dir;
     const std::string folder = dir.Path().string() + "/";
     const std::string wordList = folder + "w\xF6rter.txt";
@@ -274,5 +427,6 @@ TEST(FileNames, BytesBeyondAsciiPassThrough) {
     EXPECT_EQ(TestFiles::ReadFile(dictionary), "abcd");
     EXPECT_EQ(dir.Entries().size(), 2u);
 }
+#endif
 
 }  // namespace

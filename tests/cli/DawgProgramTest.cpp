@@ -117,6 +117,54 @@ TEST_F(SmallDictionary, InfoShowsTheFigures) {
                            "Duplicated top-level records:  0\n");
 }
 
+TEST_F(SmallDictionary, InfoJsonGivesTheFiguresOfTheText) {
+    const TRunResult text = Dawg_({"info", Name()});
+    const TRunResult json = Dawg_({"info", "--json", Name()});
+    EXPECT_EQ(json.Exit, 0);
+    EXPECT_EQ(json.Err, "");
+    EXPECT_EQ(json.Out.find('\n'), json.Out.size() - 1) << "one object on one line: " << json.Out;
+    auto fields = ParseJsonObject(json.Out);
+    auto figures = LabelledFigures(text.Out);
+    EXPECT_EQ(fields.size(), 8u);
+    EXPECT_EQ(fields["file"], (TJsonField{"str", Name()}));
+    for (const auto& [name, label] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"records", "Records"},
+             {"stored_lists", "Stored lists"},
+             {"words", "Words"},
+             {"longest_word", "Longest word"},
+             {"duplicated_top_level_records", "Duplicated top-level records"}})
+        EXPECT_EQ(fields[name], (TJsonField{"int", figures[label]})) << name;
+    EXPECT_EQ(figures["Letters used"], "8 (acdgmost)");
+    EXPECT_EQ(fields["letters_used"], (TJsonField{"int", "8"}));
+    EXPECT_EQ(fields["letters"], (TJsonField{"str", "acdgmost"}));
+}
+
+// Letters and names outside ASCII: valid UTF-8 stays, a stray byte becomes
+// the character of its number, and the letters, being single bytes, read as
+// those characters.
+TEST(Dawg, InfoJsonOfBytesOutsideAscii) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", "caf\xe9\n\xc3\xa9t\xc3\xa9\nz\n");
+    const std::string name = dir / "d\xe9j\xc3\xa0.DAW";
+    ASSERT_EQ(RunProgram({MakeDawg, "-q", dir / "words.txt", name}).Exit, 0);
+    const TRunResult text = RunProgram({Dawg, "info", name});
+    EXPECT_NE(text.Out.find("Letters used:                  8 (acftz\\xA9\\xC3\\xE9)\n"), std::string::npos) << text.Out;
+    const TRunResult json = RunProgram({Dawg, "info", name, "--json"});
+    EXPECT_EQ(json.Exit, 0);
+    auto fields = ParseJsonObject(json.Out);
+    EXPECT_EQ(fields["file"], (TJsonField{"str", (dir / "d\xc3\xa9j\xc3\xa0.DAW")}));
+    EXPECT_EQ(fields["letters"], (TJsonField{"str", "acftz\xc2\xa9\xc3\x83\xc3\xa9"}));
+    EXPECT_EQ(fields["words"], (TJsonField{"int", "3"}));
+}
+
+TEST(Dawg, CheckCountsOneRecordInTheSingular) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "a.DAW", std::string("\x00\x00\x03\x00\x00\x00\x03\x61", 8));
+    const TRunResult run = RunProgram({Dawg, "check", dir / "a.DAW"});
+    EXPECT_EQ(run.Exit, 0);
+    EXPECT_EQ(run.Out, (dir / "a.DAW") + ": a dictionary file of 1 record\n");
+}
+
 TEST(Dawg, BadFilesExitOneWithTheReason) {
     TScratchDir dir;
     // A record whose child index is past the end.
@@ -127,6 +175,9 @@ TEST(Dawg, BadFilesExitOneWithTheReason) {
         EXPECT_EQ(run.Err, "dawg: " + (dir / "bad.DAW") + " is not a dictionary file: record 1 points past the end\n");
         EXPECT_EQ(run.Out, "");
     }
+    const TRunResult json = RunProgram({Dawg, "info", "--json", dir / "bad.DAW"});
+    EXPECT_EQ(json.Exit, 1);
+    EXPECT_EQ(json.Out, "");
     const TRunResult has = RunProgram({Dawg, "has", dir / "bad.DAW", "a"});
     EXPECT_EQ(has.Exit, 1);
     const TRunResult missing = RunProgram({Dawg, "check", dir / "missing.DAW"});
@@ -153,6 +204,9 @@ TEST(Dawg, UsageErrorsExitTwo) {
         {{"match", name}, "missing pattern"},
         {{"match", name, "a", "b"}, "extra operand 'b'"},
         {{"match", name, "a", "--min", "2"}, "--min is an option of anagram only"},
+        {{"check", name, "--json"}, "--json is an option of info only"},
+        {{"match", name, "ab\\"}, "a pattern cannot end in a lone backslash"},
+        {{"match", name, "\\\\\\"}, "a pattern cannot end in a lone backslash"},
         {{"anagram", name, "abc", "--min", "two"}, "invalid --min value 'two'"},
         {{"anagram", name, "abc", "--min", "-1"}, "invalid --min value '-1'"},
         {{"anagram", name, std::string(65, 'a')}, "a rack holds at most 64 letters"},

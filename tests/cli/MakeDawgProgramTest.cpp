@@ -93,6 +93,43 @@ TEST(MakeDawg, OnATerminalRedrawsOneLine) {
     EXPECT_TRUE(Exists(dir / "words.DAW"));
 }
 
+TEST(MakeDawg, JsonSummaryGivesTheFiguresOfTheText) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", "cat\nCat\ndog\ncaf\xe9\n\xc3\xa9t\xc3\xa9\ncats\n");
+    const TRunResult text = RunProgram({MakeDawg, dir / "words.txt", dir / "text.DAW"});
+    const TRunResult json = RunProgram({MakeDawg, "-q", "--json", dir / "words.txt", dir / "json.DAW"});
+    ASSERT_EQ(json.Exit, 0) << json.Err;
+    EXPECT_EQ(TestFiles::ReadFile(dir / "json.DAW"), TestFiles::ReadFile(dir / "text.DAW"));
+    // Quiet: no phases, but the warning still.
+    EXPECT_EQ(json.Err.rfind("makedawg: warning: 2 words hold bytes outside", 0), 0u) << json.Err;
+    EXPECT_EQ(json.Out.find('\n'), json.Out.size() - 1) << "one object on one line: " << json.Out;
+    auto fields = ParseJsonObject(json.Out);
+    auto figures = LabelledFigures(text.Out);
+    EXPECT_EQ(fields.size(), 11u);
+    EXPECT_EQ(fields["word_list"], (TJsonField{"str", dir / "words.txt"}));
+    EXPECT_EQ(fields["dictionary"], (TJsonField{"str", dir / "json.DAW"}));
+    for (const auto& [name, label] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"words", "Words"}, {"duplicates", "Duplicates"}, {"trie_nodes", "Trie nodes"}, {"records", "Records"},
+             {"bytes", "Bytes"}})
+        EXPECT_EQ(fields[name], (TJsonField{"int", figures[label]})) << name;
+    EXPECT_EQ(fields["words"].Value, "5");
+    EXPECT_EQ(fields["seconds"].Type, "float");
+    EXPECT_EQ(fields["words_outside_a_z"], (TJsonField{"int", "2"}));
+    EXPECT_EQ(fields["first_outside_a_z_line"], (TJsonField{"int", "4"}));
+    // The Latin-1 word as the characters of its bytes.
+    EXPECT_EQ(fields["first_outside_a_z_word"], (TJsonField{"str", "caf\xc3\xa9"}));
+
+    // Without -q the phases still go to stderr; no word outside a-z: nulls.
+    TestFiles::WriteFile(dir / "plain.txt", "cat\n");
+    const TRunResult plain = RunProgram({MakeDawg, "--json", dir / "plain.txt"});
+    EXPECT_EQ(plain.Exit, 0);
+    EXPECT_NE(plain.Err.find("Writing nodes\n"), std::string::npos);
+    auto plainFields = ParseJsonObject(plain.Out);
+    EXPECT_EQ(plainFields["words_outside_a_z"], (TJsonField{"int", "0"}));
+    EXPECT_EQ(plainFields["first_outside_a_z_line"], (TJsonField{"NoneType", "None"}));
+    EXPECT_EQ(plainFields["first_outside_a_z_word"], (TJsonField{"NoneType", "None"}));
+}
+
 TEST(MakeDawg, QuietShowsNothing) {
     TScratchDir dir;
     TestFiles::WriteFile(dir / "words.txt", "cat\n");
@@ -160,7 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
         TFailure{"ControlCharacter", {"@/bad.txt"},
                  "makedawg: Line 2 of the word list contains the control character 0x09 (@/bad.txt)", "@/bad.DAW"},
         TFailure{"DictionaryWouldReplaceTheWordList", {"@/words.txt", "@/words.txt"},
-                 "makedawg: The dictionary file would replace the word list (@/words.txt)", "@/words.DAW"}),
+                 "makedawg: The dictionary file would replace the word list (@/words.txt)", "@/words.DAW"},
+        TFailure{"JsonPrintsNoObjectForAFailure", {"--json", "@/bad.txt"},
+                 "makedawg: Line 2 of the word list contains the control character 0x09 (@/bad.txt)", "@/bad.DAW"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(MakeDawg, MissingWordListShowsNoPhase) {
@@ -199,6 +238,12 @@ struct TUsage {
     std::vector<std::string> Args;
     const char* FirstLine;
 };
+
+// Names a case in test listings by its command line.
+void PrintTo(const TUsage& c, std::ostream* out) {
+    *out << "makedawg";
+    for (const std::string& arg : c.Args) *out << ' ' << arg;
+}
 
 class Usage : public testing::TestWithParam<TUsage> {};
 

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
+#include <sstream>
 #include <stdexcept>
 
 #include "TestFiles.h"
@@ -80,4 +83,51 @@ TRunResult RunOnTerminal(const std::vector<std::string>& argv) {
     close(master);
     result.Exit = ExitCodeOf(pid);
     return result;
+}
+
+std::map<std::string, TJsonField> ParseJsonObject(const std::string& text) {
+    // Prints each field on a line: name, type and value, the value of a
+    // string as "x" and the hex of its UTF-8 bytes, so that any character
+    // comes through and an empty string is a word too.
+    static constexpr char Script[] =
+        "import json, sys\n"
+        "def pairs(items):\n"
+        "    names = [name for name, _ in items]\n"
+        "    assert len(names) == len(set(names)), 'a field twice'\n"
+        "    return dict(items)\n"
+        "obj = json.loads(open(sys.argv[1], 'rb').read().decode('utf-8'), object_pairs_hook=pairs)\n"
+        "assert isinstance(obj, dict), 'not an object'\n"
+        "for name, value in obj.items():\n"
+        "    shown = 'x' + value.encode('utf-8').hex() if isinstance(value, str) else repr(value)\n"
+        "    print(name.encode('utf-8').hex(), type(value).__name__, shown)\n";
+    TestFiles::TScratchDir dir;
+    TestFiles::WriteFile(dir / "object.json", text);
+    TestFiles::WriteFile(dir / "read.py", Script);
+    const TRunResult run = RunProgram({"/usr/bin/python3", dir / "read.py", dir / "object.json"});
+    EXPECT_EQ(run.Exit, 0) << "not a JSON object: " << text << "\n" << run.Err;
+    const auto unhex = [](const std::string& hex) {
+        std::string bytes;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+            bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        return bytes;
+    };
+    std::map<std::string, TJsonField> fields;
+    std::istringstream lines(run.Out);
+    std::string name, type, value;
+    while (lines >> name >> type >> value) fields[unhex(name)] = {type, type == "str" ? unhex(value.substr(1)) : value};
+    return fields;
+}
+
+std::map<std::string, std::string> LabelledFigures(const std::string& text) {
+    std::map<std::string, std::string> figures;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const std::size_t label = line.find_first_not_of(' ');
+        const std::size_t value = line.find_first_not_of(' ', colon + 1);
+        figures[line.substr(label, colon - label)] = value == std::string::npos ? "" : line.substr(value);
+    }
+    return figures;
 }

@@ -2,6 +2,7 @@
 // through files, or through a pseudo-terminal. Linux only.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,3 +20,20 @@ TRunResult RunShell(const std::string& command);
 
 // Runs argv[0] with stdin, stdout and stderr on a new pseudo-terminal.
 TRunResult RunOnTerminal(const std::vector<std::string>& argv);
+
+// A field of a JSON object as Python's json module reads it: its type name
+// ("int", "float", "str", "NoneType", ...) and its value, a string given as
+// the bytes of its UTF-8 form.
+struct TJsonField {
+    std::string Type;
+    std::string Value;
+    friend bool operator==(const TJsonField&, const TJsonField&) = default;
+};
+
+// Parses text, which must be one JSON object in valid UTF-8 with no field
+// twice, with python3; fails the calling test when it is not.
+std::map<std::string, TJsonField> ParseJsonObject(const std::string& text);
+
+// The figures of a text summary, "  Label:   value" a line, by label; the
+// value without the spaces that align it.
+std::map<std::string, std::string> LabelledFigures(const std::string& text);

@@ -10,10 +10,15 @@
 //   FAULTSHIM_FAIL   comma-separated faults "<call>:<k>[:<error>[:<times>]]": the k-th watched
 //                    call of that kind (from 1) and the times-1 after it fail with the error, an
 //                    errno name (ENOSPC, EINTR, ...) or number; SHORT instead lets a read or write
-//                    move only half of its bytes. The error defaults to EIO, times to 1.
+//                    move only half of its bytes, ZERO none at all (a write that stores nothing);
+//                    a signal name (SIGKILL, SIGTERM, SIGINT, SIGHUP) sends the program that signal
+//                    just before the call. The error defaults to EIO, times to 1.
+//   FAULTSHIM_NOTMPFILE  when set, anonymous files (open with O_TMPFILE) fail with EOPNOTSUPP,
+//                    as on a file system that has none
 // Calls are counted by kind: "open" covers open, openat, creat and their 64-bit
 // and fortified forms; "stat", "lstat" and "fstat" their families; "rename",
-// "unlink" and "access" their *at forms; "fsync" also fdatasync.
+// "unlink" and "access" their *at forms; "link" is link and linkat, named by
+// the new name; "fsync" also fdatasync.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -23,25 +28,28 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 enum TCall {
     CallOpen, CallRead, CallWrite, CallClose, CallRename, CallFstat, CallStat, CallLstat,
-    CallAccess, CallUnlink, CallFchmod, CallFsync, CallFtruncate, CallKinds
+    CallAccess, CallUnlink, CallFchmod, CallFsync, CallFtruncate, CallLink, CallKinds
 };
 
 static const char* const CallNames[CallKinds] = {"open", "read", "write", "close", "rename", "fstat", "stat",
-                                                 "lstat", "access", "unlink", "fchmod", "fsync", "ftruncate"};
+                                                 "lstat", "access", "unlink", "fchmod", "fsync", "ftruncate", "link"};
 
-enum { MaxFaults = 16, MaxWatchedFd = 4096, ShortTransfer = -1 };
+// Faults that are no errno value: transfers cut short, and signals, as
+// SignalFault minus the signal's number.
+enum { MaxFaults = 16, MaxWatchedFd = 4096, ShortTransfer = -1, ZeroTransfer = -2, SignalFault = -100 };
 
 struct TFault {
     int Call;
     long First;
     long Last;
-    int Error;  // an errno value, or ShortTransfer
+    int Error;  // an errno value, ShortTransfer, ZeroTransfer or a SignalFault
 };
 
 // The shim's state lives for the whole process by nature: set once when the
@@ -51,6 +59,7 @@ static size_t WatchLength;
 static int TraceFd = -1;
 static struct TFault Faults[MaxFaults];
 static int FaultCount;
+static int NoTmpFile;
 static atomic_long Counts[CallKinds];
 static atomic_uchar WatchedFds[MaxWatchedFd];
 
@@ -62,8 +71,13 @@ static const struct {
     {"EISDIR", EISDIR}, {"ENOSPC", ENOSPC},   {"EDQUOT", EDQUOT}, {"EFBIG", EFBIG},   {"EINTR", EINTR},
     {"EIO", EIO},       {"EMFILE", EMFILE},   {"ENFILE", ENFILE}, {"EXDEV", EXDEV},   {"ENAMETOOLONG", ENAMETOOLONG},
     {"ELOOP", ELOOP},   {"EBUSY", EBUSY},     {"ENOMEM", ENOMEM}, {"ESTALE", ESTALE}, {"EAGAIN", EAGAIN},
-    {"ENETDOWN", ENETDOWN},
+    {"ENETDOWN", ENETDOWN}, {"EOPNOTSUPP", EOPNOTSUPP},
 };
+
+static const struct {
+    const char* Name;
+    int Value;
+} SignalNames[] = {{"SIGKILL", SIGKILL}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
 
 // Writes to a descriptor with the system call itself, past any interposer.
 static void RawWrite(int fd, const char* text, size_t size) {
@@ -99,11 +113,14 @@ static void* NextSymbol(const char* name) {
         atomic_store_explicit(&nextSlot_, next_, memory_order_release);                         \
     }
 
-// Reads an error: an errno name, SHORT, or a number.
+// Reads an error: an errno name, SHORT, ZERO, a signal name, or a number.
 static int ParseError(const char* text) {
     for (size_t i = 0; i < sizeof ErrorNames / sizeof ErrorNames[0]; ++i)
         if (strcmp(text, ErrorNames[i].Name) == 0) return ErrorNames[i].Value;
+    for (size_t i = 0; i < sizeof SignalNames / sizeof SignalNames[0]; ++i)
+        if (strcmp(text, SignalNames[i].Name) == 0) return SignalFault - SignalNames[i].Value;
     if (strcmp(text, "SHORT") == 0) return ShortTransfer;
+    if (strcmp(text, "ZERO") == 0) return ZeroTransfer;
     char* end;
     const long value = strtol(text, &end, 10);
     if (*text == '\0' || *end != '\0' || value <= 0 || value > 4095) Refuse("unknown error", text);
@@ -139,6 +156,9 @@ __attribute__((constructor)) static void LoadSettings(void) {
     if (WatchLength >= sizeof WatchPrefix) Refuse("watched path too long", watch);
     memcpy(WatchPrefix, watch, WatchLength + 1);
     while (WatchLength > 1 && WatchPrefix[WatchLength - 1] == '/') WatchPrefix[--WatchLength] = '\0';
+
+    const char* noTmpFile = getenv("FAULTSHIM_NOTMPFILE");
+    NoTmpFile = noTmpFile != NULL && *noTmpFile != '\0';
 
     const char* trace = getenv("FAULTSHIM_TRACE");
     if (trace != NULL && *trace != '\0') {
@@ -180,12 +200,17 @@ static void SetWatchedFd(int fd, int watched) {
 }
 
 // Counts a watched call of a kind; returns its ordinal and sets the fault
-// planned for it (0 for none).
+// planned for it (0 for none). A planned signal is sent at once; should the
+// program live on, the call then goes ahead unharmed.
 static long Count(int call, int* fault) {
     const long ordinal = atomic_fetch_add(&Counts[call], 1) + 1;
     *fault = 0;
     for (int i = 0; i < FaultCount; ++i)
         if (Faults[i].Call == call && ordinal >= Faults[i].First && ordinal <= Faults[i].Last) *fault = Faults[i].Error;
+    if (*fault <= SignalFault) {
+        raise(SignalFault - *fault);
+        *fault = 0;
+    }
     return ordinal;
 }
 
@@ -227,11 +252,13 @@ static void Trace(int call, long ordinal, long result, const char* path, int fd)
     } while (0)
 
 // Opens through next and watches the new descriptor when the path is watched.
-#define INTERCEPT_OPEN(watched, path, nextCall)            \
+// With FAULTSHIM_NOTMPFILE an anonymous file fails as if not supported.
+#define INTERCEPT_OPEN(watched, path, nextCall, flags)     \
     do {                                                   \
         if (!(watched)) return nextCall;                   \
         int fault_;                                        \
         const long ordinal_ = Count(CallOpen, &fault_);    \
+        if (fault_ == 0 && NoTmpFile && ((flags) & O_TMPFILE) == O_TMPFILE) fault_ = EOPNOTSUPP; \
         int fd_;                                           \
         if (fault_ > 0) {                                  \
             fd_ = -1;                                      \
@@ -262,63 +289,67 @@ static int TakesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TM
 int open(const char* path, int flags, ...) {
     MODE_ARGUMENT(flags, mode)
     NEXT(open)
-    INTERCEPT_OPEN(IsWatchedPath(AT_FDCWD, path), path, next_(path, flags, mode));
+    INTERCEPT_OPEN(IsWatchedPath(AT_FDCWD, path), path, next_(path, flags, mode), flags);
 }
 
 int open64(const char* path, int flags, ...) {
     MODE_ARGUMENT(flags, mode)
     NEXT(open64)
-    INTERCEPT_OPEN(IsWatchedPath(AT_FDCWD, path), path, next_(path, flags, mode));
+    INTERCEPT_OPEN(IsWatchedPath(AT_FDCWD, path), path, next_(path, flags, mode), flags);
 }
 
 int openat(int dirFd, const char* path, int flags, ...) {
     MODE_ARGUMENT(flags, mode)
     NEXT(openat)
-    INTERCEPT_OPEN(IsWatchedPath(dirFd, path), path, next_(dirFd, path, flags, mode));
+    INTERCEPT_OPEN(IsWatchedPath(dirFd, path), path, next_(dirFd, path, flags, mode), flags);
 }
 
 int openat64(int dirFd, const char* path, int flags, ...) {
     MODE_ARGUMENT(flags, mode)
     NEXT(openat64)
-    INTERCEPT_OPEN(IsWatchedPath(dirFd, path), path, next_(dirFd, path, flags, mode));
+    INTERCEPT_OPEN(IsWatchedPath(dirFd, path), path, next_(dirFd, path, flags, mode), flags);
 }
 
 int __open_2(const char* path, int flags);
 int __open_2(const char* path, int flags) {
     NEXT(__open_2)
-    INTERCEPT_OPEN(IsWatchedPath(AT_FDCWD, path), path, next_(path, flags));
+    INTERCEPT_OPEN(IsWatchedPath(AT_FDCWD, path), path, next_(path, flags), flags);
 }
 
 int __open64_2(const char* path, int flags);
 int __open64_2(const char* path, int flags) {
     NEXT(__open64_2)
-    INTERCEPT_OPEN(IsWatchedPath(AT_FDCWD, path), path, next_(path, flags));
+    INTERCEPT_OPEN(IsWatchedPath(AT_FDCWD, path), path, next_(path, flags), flags);
 }
 
 int __openat_2(int dirFd, const char* path, int flags);
 int __openat_2(int dirFd, const char* path, int flags) {
     NEXT(__openat_2)
-    INTERCEPT_OPEN(IsWatchedPath(dirFd, path), path, next_(dirFd, path, flags));
+    INTERCEPT_OPEN(IsWatchedPath(dirFd, path), path, next_(dirFd, path, flags), flags);
 }
 
 int __openat64_2(int dirFd, const char* path, int flags);
 int __openat64_2(int dirFd, const char* path, int flags) {
     NEXT(__openat64_2)
-    INTERCEPT_OPEN(IsWatchedPath(dirFd, path), path, next_(dirFd, path, flags));
+    INTERCEPT_OPEN(IsWatchedPath(dirFd, path), path, next_(dirFd, path, flags), flags);
 }
 
 int creat(const char* path, mode_t mode) {
     NEXT(creat)
-    INTERCEPT_OPEN(IsWatchedPath(AT_FDCWD, path), path, next_(path, mode));
+    INTERCEPT_OPEN(IsWatchedPath(AT_FDCWD, path), path, next_(path, mode), 0);
 }
 
 int creat64(const char* path, mode_t mode) {
     NEXT(creat64)
-    INTERCEPT_OPEN(IsWatchedPath(AT_FDCWD, path), path, next_(path, mode));
+    INTERCEPT_OPEN(IsWatchedPath(AT_FDCWD, path), path, next_(path, mode), 0);
 }
 
-// Halves a transfer planned to be short; a single byte cannot be shortened.
-static size_t Shortened(int fault, size_t size) { return fault == ShortTransfer && size > 1 ? size / 2 : size; }
+// Halves a transfer planned to be short, a single byte excepted; a transfer
+// planned to move nothing moves nothing.
+static size_t Shortened(int fault, size_t size) {
+    if (fault == ZeroTransfer) return 0;
+    return fault == ShortTransfer && size > 1 ? size / 2 : size;
+}
 
 ssize_t read(int fd, void* buffer, size_t size) {
     NEXT(read)
@@ -477,6 +508,16 @@ int fsync(int fd) {
 int fdatasync(int fd) {
     NEXT(fdatasync)
     INTERCEPT(CallFsync, IsWatchedFd(fd), NULL, fd, next_(fd));
+}
+
+int link(const char* from, const char* to) {
+    NEXT(link)
+    INTERCEPT(CallLink, IsWatchedPath(AT_FDCWD, to), to, -1, next_(from, to));
+}
+
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+    NEXT(linkat)
+    INTERCEPT(CallLink, IsWatchedPath(toDir, to), to, -1, next_(fromDir, from, toDir, to, flags));
 }
 
 int ftruncate(int fd, off_t length) {

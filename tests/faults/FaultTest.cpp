@@ -91,10 +91,9 @@ std::string Drain(int fd) {
 // several threads, as large word lists are.
 enum class TBuild { LineByLine, Threaded };
 
-// Runs the driver program on a word list and a dictionary. With settings
+// Runs a program with arguments, its standard output caught. With settings
 // (FAULTSHIM_...=value), it runs under the fault shim.
-TOutcome RunDriver(const std::string& wordList, const std::string& dictionary,
-                   const std::vector<std::string>& settings, TBuild build = TBuild::LineByLine) {
+TOutcome RunProgram(std::vector<std::string> arguments, const std::vector<std::string>& settings) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view setting(*entry);
@@ -109,9 +108,9 @@ TOutcome RunDriver(const std::string& wordList, const std::string& dictionary,
     std::vector<char*> envp;
     for (std::string& setting : environment) envp.push_back(setting.data());
     envp.push_back(nullptr);
-    std::string program = FAULT_DRIVER, input = wordList, output = dictionary, threaded = "threaded";
-    char* argv[] = {program.data(), input.data(), output.data(),
-                    build == TBuild::Threaded ? threaded.data() : nullptr, nullptr};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
 
     int channel[2];
     if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
@@ -121,7 +120,7 @@ TOutcome RunDriver(const std::string& wordList, const std::string& dictionary,
         dup2(channel[1], 1);
         close(channel[0]);
         close(channel[1]);
-        execve(argv[0], argv, envp.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(channel[1]);
@@ -134,11 +133,20 @@ TOutcome RunDriver(const std::string& wordList, const std::string& dictionary,
     return outcome;
 }
 
+// Runs the driver program on a word list and a dictionary.
+TOutcome RunDriver(const std::string& wordList, const std::string& dictionary,
+                   const std::vector<std::string>& settings, TBuild build = TBuild::LineByLine) {
+    std::vector<std::string> arguments{FAULT_DRIVER, wordList, dictionary};
+    if (build == TBuild::Threaded) arguments.emplace_back("threaded");
+    return RunProgram(arguments, settings);
+}
+
 // One file system call of a traced conversion.
 struct TOperation {
     std::string Call;    // the shim's kind of call: open, read, write, ...
     long Ordinal = 0;    // its number among the calls of its kind, from 1
-    std::string Target;  // the file's name in the watched folder, or "fd:N"
+    long Result = 0;     // what it returned: a new descriptor for open
+    std::string Target;  // the file's name in the watched folder ("" for the folder itself), or "fd:N"
 
     // The shim's setting that fails this call, and the times-1 after it, with error.
     std::string Fault(const std::string& error, int times) const {
@@ -157,10 +165,10 @@ std::vector<TOperation> ReadTrace(const std::string& name, const std::string& fo
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         TOperation operation;
-        long result = 0;
         int error = 0;
-        fields >> operation.Call >> operation.Ordinal >> result >> error >> operation.Target;
+        fields >> operation.Call >> operation.Ordinal >> operation.Result >> error >> operation.Target;
         if (operation.Target.starts_with(folder + "/")) operation.Target.erase(0, folder.size() + 1);
+        if (operation.Target == folder) operation.Target.clear();
         operations.push_back(operation);
     }
     return operations;
@@ -184,16 +192,28 @@ std::string LargeWordList() {
 // existing dictionary of the target's name or none.
 enum class TStart { ExistingDictionary, NoDictionary };
 
+// The file a dictionary is written into before it replaces the target: an
+// anonymous one where the file system has them, or a named temporary file.
+enum class TTemporary { Anonymous, Named };
+
+// The shim's setting that takes anonymous files away.
+const std::string NoAnonymousFiles = "FAULTSHIM_NOTMPFILE=1";
+
 // One way of running the conversion whose operations fail in turn.
 struct TRun {
     TStart Start;
     TBuild Build;
+    TTemporary Temporary;
     const char* Name;
 };
 
-const TRun Runs[] = {{TStart::ExistingDictionary, TBuild::LineByLine, "over an existing dictionary"},
-                     {TStart::NoDictionary, TBuild::LineByLine, "with no dictionary yet"},
-                     {TStart::ExistingDictionary, TBuild::Threaded, "on several threads, over an existing dictionary"}};
+const TRun Runs[] = {
+    {TStart::ExistingDictionary, TBuild::LineByLine, TTemporary::Anonymous, "over an existing dictionary"},
+    {TStart::NoDictionary, TBuild::LineByLine, TTemporary::Anonymous, "with no dictionary yet"},
+    {TStart::ExistingDictionary, TBuild::Threaded, TTemporary::Anonymous,
+     "on several threads, over an existing dictionary"},
+    {TStart::ExistingDictionary, TBuild::LineByLine, TTemporary::Named,
+     "through a named temporary file, over an existing dictionary"}};
 
 // A folder holding a word list and, if asked, an old dictionary.
 struct TFolder {
@@ -206,8 +226,10 @@ struct TFolder {
         if (start == TStart::ExistingDictionary) TestFiles::WriteFile(Dictionary, OldDictionary);
     }
     // The shim's settings for a run that watches this folder, and more.
-    std::vector<std::string> Settings(const std::vector<std::string>& more) const {
+    std::vector<std::string> Settings(const std::vector<std::string>& more,
+                                      TTemporary temporary = TTemporary::Anonymous) const {
         std::vector<std::string> settings{"FAULTSHIM_WATCH=" + Dir.Path().string()};
+        if (temporary == TTemporary::Named) settings.push_back(NoAnonymousFiles);
         settings.insert(settings.end(), more.begin(), more.end());
         return settings;
     }
@@ -217,7 +239,7 @@ struct TFolder {
 // the file layer copes and the conversion succeeds.
 struct TFaultCase {
     const char* Name;
-    const char* Error;  // as the shim takes it: an errno name or number, or SHORT
+    const char* Error;  // as the shim takes it: an errno name or number, SHORT or ZERO
     int Times;          // consecutive calls that fail
     int Code;
     const char* Message;
@@ -236,8 +258,9 @@ protected:
         for (std::size_t i = 0; i < std::size(Runs); ++i) {
             TFolder folder(Words_, Runs[i].Start);
             TScratchDir traceDir;
-            const TOutcome outcome = RunDriver(folder.WordList, folder.Dictionary,
-                                               folder.Settings({"FAULTSHIM_TRACE=" + traceDir / "trace"}), Runs[i].Build);
+            const TOutcome outcome =
+                RunDriver(folder.WordList, folder.Dictionary,
+                          folder.Settings({"FAULTSHIM_TRACE=" + traceDir / "trace"}, Runs[i].Temporary), Runs[i].Build);
             ASSERT_EQ(outcome.ExitCode, 0) << outcome.Output;
             Operations_[i] = ReadTrace(traceDir / "trace", folder.Dir.Path().string());
         }
@@ -254,18 +277,23 @@ protected:
     }
 
     // Makes the failure of one operation and checks the answer and the folder.
-    void FailOne(const TRun& run, const TOperation& operation) {
+    // committed: the operation comes after the dictionary took the target's name.
+    void FailOne(const TRun& run, const TOperation& operation, bool committed) {
         const TFaultCase& fault = GetParam();
         const TStart start = run.Start;
         TFolder folder(Words_, start);
-        const TOutcome outcome =
-            RunDriver(folder.WordList, folder.Dictionary,
-                      folder.Settings({"FAULTSHIM_FAIL=" + operation.Fault(fault.Error, fault.Times)}), run.Build);
+        const TOutcome outcome = RunDriver(
+            folder.WordList, folder.Dictionary,
+            folder.Settings({"FAULTSHIM_FAIL=" + operation.Fault(fault.Error, fault.Times)}, run.Temporary), run.Build);
         int code = fault.Code;
         std::string message = fault.Message != nullptr ? fault.Message : "";
         // Copying the old file's permissions is a courtesy, not a need.
         if (operation.Call == "fchmod") code = 0;
-        if (code == 2 && operation.Call == "open" && IsTemporaryFile(operation.Target)) {
+        // Syncing the folder after the rename only decides which of two
+        // complete dictionaries a power cut would leave.
+        if (committed) code = 0;
+        // The anonymous file is made in the folder itself.
+        if (code == 2 && operation.Call == "open" && (IsTemporaryFile(operation.Target) || operation.Target.empty())) {
             // Creating a file in a folder that is not there is a missing folder.
             code = 3;
             message = "Invalid filename";
@@ -302,12 +330,18 @@ std::vector<TOperation> FileFaults::Operations_[std::size(Runs)];
 TEST_P(FileFaults, EveryOperationOfAConversionInTurn) {
     for (const TRun& run : Runs) {
         ASSERT_FALSE(Operations(run).empty());
+        bool committed = false;
         for (const TOperation& operation : Operations(run)) {
-            // Only reads and writes can be cut short.
-            if (std::string_view(GetParam().Error) == "SHORT" && operation.Call != "read" && operation.Call != "write")
-                continue;
-            SCOPED_TRACE(testing::Message() << operation << " " << run.Name);
-            FailOne(run, operation);
+            // Only reads and writes can be cut short; only a write can store
+            // nothing, for a read of nothing is the end of the file.
+            const std::string_view error = GetParam().Error;
+            const bool skip = (error == "SHORT" && operation.Call != "read" && operation.Call != "write") ||
+                              (error == "ZERO" && operation.Call != "write");
+            if (!skip) {
+                SCOPED_TRACE(testing::Message() << operation << " " << run.Name);
+                FailOne(run, operation, committed);
+            }
+            if (operation.Call == "rename") committed = true;
         }
     }
 }
@@ -327,20 +361,53 @@ INSTANTIATE_TEST_SUITE_P(
                     TFaultCase{"NetworkDown", "ENETDOWN", 1, 100, "I/O error 100"},
                     TFaultCase{"StaleNetworkFile", "ESTALE", 1, 116, "I/O error 116"},
                     TFaultCase{"Interrupted", "EINTR", 3, 0, nullptr},
-                    TFaultCase{"ShortTransfer", "SHORT", 3, 0, nullptr}),
+                    TFaultCase{"ShortTransfer", "SHORT", 3, 0, nullptr},
+                    // A write that stores nothing would be tried for ever: the medium is full.
+                    TFaultCase{"NothingWritten", "ZERO", 1, 101, "Disk full"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(FileFaults, TraceHoldsEveryKindOfOperation) {
     // The premise of the loop above: several reads and writes, the dictionary
-    // built in a temporary file and moved over the target at the end.
+    // built in a file of its own and moved over the target at the end.
     const auto& operations = Operations(Runs[0]);
     std::map<std::string, int> calls;
     for (const TOperation& operation : operations) ++calls[operation.Call];
     EXPECT_GE(calls["read"], 3);
     EXPECT_GE(calls["write"], 2);
     EXPECT_GE(calls["close"], 2);
-    EXPECT_TRUE(IsTemporaryFile(operations.back().Target)) << operations.back();
-    EXPECT_EQ(operations.back().Call, "rename");
+    EXPECT_EQ(calls["rename"], 1);
+}
+
+TEST_F(FileFaults, DictionaryIsOnTheDiskBeforeItTakesTheTargetsName) {
+    using TIterator = std::vector<TOperation>::const_iterator;
+    const auto find = [](TIterator from, TIterator to, const std::string& call, auto&& target) {
+        return std::find_if(from, to, [&](const TOperation& op) { return op.Call == call && target(op.Target); });
+    };
+    const auto temporary = [](const std::string& target) { return IsTemporaryFile(target); };
+    for (const TRun& run : Runs) {
+        SCOPED_TRACE(run.Name);
+        const std::vector<TOperation>& operations = Operations(run);
+        const TIterator end = operations.end();
+        // The dictionary's descriptor: the one the last write went to.
+        const auto lastWrite = std::find_if(operations.rbegin(), operations.rend(),
+                                            [](const TOperation& op) { return op.Call == "write"; });
+        ASSERT_NE(lastWrite, operations.rend());
+        const std::string dictionary = lastWrite->Target;
+        const TIterator sync = find(lastWrite.base(), end, "fsync", [&](const std::string& t) { return t == dictionary; });
+        ASSERT_NE(sync, end) << "the dictionary is not synced after its last write";
+        const TIterator rename = find(sync, end, "rename", temporary);
+        ASSERT_NE(rename, end) << "no rename after the sync";
+        if (run.Temporary == TTemporary::Anonymous) {
+            // No file is made under a name: the finished one is linked in.
+            EXPECT_EQ(find(operations.begin(), end, "open", temporary), end) << "a named temporary file";
+            EXPECT_NE(find(sync, rename, "link", temporary), rename) << "no link between the sync and the rename";
+        }
+        // Then the folder, which holds the new name, is synced.
+        const TIterator folder = find(rename, end, "open", [](const std::string& t) { return t.empty(); });
+        ASSERT_NE(folder, end) << "the folder is not opened after the rename";
+        const std::string folderFd = "fd:" + std::to_string(folder->Result);
+        EXPECT_NE(find(folder, end, "fsync", [&](const std::string& t) { return t == folderFd; }), end);
+    }
 }
 
 TEST_F(FileFaults, CleanupIsNotStoppedByAnInterruption) {
@@ -362,6 +429,121 @@ TEST_F(FileFaults, EveryWriteOfAFullDiskFails) {
     EXPECT_EQ(folder.Dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
 }
 
+// Random words, one per line.
+std::string RandomWords(int count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string list;
+    for (int i = 0; i < count; ++i) {
+        for (int length = 3 + static_cast<int>(random() % 8); length > 0; --length)
+            list += static_cast<char>('a' + random() % 26);
+        list += "\n";
+    }
+    return list;
+}
+
+// How makedawg ends when a signal reaches it at a planned call, under the
+// shim, with an existing dictionary.
+struct TSignalCase {
+    const char* Name;
+    const char* Signal;     // as the shim takes it
+    int Number;
+    const char* Call;       // the call the signal comes before, the first of its kind
+    TTemporary Temporary;
+    bool NothingLeft;       // no file beside the old ones
+};
+
+void PrintTo(const TSignalCase& test, std::ostream* out) { *out << test.Name; }
+
+class Signals : public testing::TestWithParam<TSignalCase> {};
+
+TEST_P(Signals, EndTheRunAndKeepTheOldDictionary) {
+    const TSignalCase& test = GetParam();
+    TFolder folder(LargeWordList(), TStart::ExistingDictionary);
+    const TOutcome outcome =
+        RunProgram({MAKEDAWG, "-q", folder.WordList, folder.Dictionary},
+                   folder.Settings({std::string("FAULTSHIM_FAIL=") + test.Call + ":1:" + test.Signal}, test.Temporary));
+    EXPECT_EQ(outcome.ExitCode, 128 + test.Number) << outcome.Output;
+    EXPECT_EQ(TestFiles::ReadFile(folder.Dictionary), OldDictionary);
+    if (test.NothingLeft) {
+        EXPECT_EQ(folder.Dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MakeDawg, Signals,
+    testing::Values(
+        // The handlers remove a named temporary file; an anonymous one has no name.
+        TSignalCase{"InterruptWhileWritingANamedFile", "SIGINT", SIGINT, "write", TTemporary::Named, true},
+        TSignalCase{"TerminateWhileWritingANamedFile", "SIGTERM", SIGTERM, "write", TTemporary::Named, true},
+        TSignalCase{"HangUpWhileWritingANamedFile", "SIGHUP", SIGHUP, "write", TTemporary::Named, true},
+        TSignalCase{"TerminateWhileWritingAnAnonymousFile", "SIGTERM", SIGTERM, "write", TTemporary::Anonymous, true},
+        TSignalCase{"TerminateBeforeTheRename", "SIGTERM", SIGTERM, "rename", TTemporary::Anonymous, true},
+        // Nothing can catch SIGKILL: an anonymous file goes with the process.
+        TSignalCase{"KillWhileWritingAnAnonymousFile", "SIGKILL", SIGKILL, "write", TTemporary::Anonymous, true},
+        // Killed after the link, before the rename: the complete new
+        // dictionary is left under its temporary name, the old one untouched.
+        TSignalCase{"KillBeforeTheRename", "SIGKILL", SIGKILL, "rename", TTemporary::Anonymous, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Durability, TwoConversionsIntoOneTargetLeaveOneCompleteDictionary) {
+    TScratchDir dir;
+    const std::string lists[] = {LargeWordList(), RandomWords(60000, 8)};
+    std::vector<std::uint8_t> expected[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string list = dir / ("list" + std::to_string(i) + ".txt");
+        TestFiles::WriteFile(list, lists[i]);
+        TScratchDir alone;
+        ConvertWordList(list, alone / "alone.DAW", nullptr, nullptr);
+        expected[i] = TestFiles::ReadBytes(alone / "alone.DAW");
+    }
+    const std::string target = dir / "words.DAW";
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        pid_t children[2];
+        for (int i = 0; i < 2; ++i) {
+            children[i] = fork();
+            ASSERT_GE(children[i], 0);
+            if (children[i] == 0) {
+                try {
+                    ConvertWordList(dir / ("list" + std::to_string(i) + ".txt"), target, nullptr, nullptr);
+                } catch (...) {
+                    _exit(1);
+                }
+                _exit(0);
+            }
+        }
+        for (const pid_t child : children) {
+            int status = 0;
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        const std::vector<std::uint8_t> bytes = TestFiles::ReadBytes(target);
+        EXPECT_TRUE(bytes == expected[0] || bytes == expected[1]) << "a mix of two dictionaries";
+        EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"list0.txt", "list1.txt", "words.DAW"}));
+    }
+}
+
+class LongNames : public testing::TestWithParam<TTemporary> {};
+
+TEST_P(LongNames, ADictionaryNameOfTheLongestFileNameConverts) {
+    // 255 bytes is the longest file name of the usual file systems; the
+    // temporary file's name must fit as well.
+    TFolder folder(SmallList, TStart::NoDictionary);
+    const std::string name = std::string(251, 'd') + ".DAW";
+    const std::string dictionary = folder.Dir / name;
+    TestFiles::WriteFile(dictionary, OldDictionary);
+    const TOutcome outcome = RunDriver(folder.WordList, dictionary, folder.Settings({}, GetParam()));
+    EXPECT_EQ(outcome.ExitCode, 0) << outcome.Output;
+    EXPECT_EQ(TestFiles::ReadBytes(dictionary), ReferenceDawg::ConvertBytes(SmallList).Bytes);
+    EXPECT_EQ(folder.Dir.Entries(), (std::vector<std::string>{name, "words.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Temporary, LongNames, testing::Values(TTemporary::Anonymous, TTemporary::Named),
+                         [](const auto& info) {
+                             return std::string(info.param == TTemporary::Anonymous ? "AnonymousFile" : "NamedFile");
+                         });
+
 TEST(Links, ADictionaryNamedByALinkIsReplacedWhereTheLinkPoints) {
     TScratchDir dir;
     std::filesystem::create_directory(dir.Path() / "store");
@@ -375,17 +557,6 @@ TEST(Links, ADictionaryNamedByALinkIsReplacedWhereTheLinkPoints) {
     EXPECT_EQ(FolderEntries(dir.Path() / "store"), std::vector<std::string>{"real.DAW"});
 }
 
-// Random words, one per line.
-std::string RandomWords(int count, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string list;
-    for (int i = 0; i < count; ++i) {
-        for (int length = 3 + static_cast<int>(random() % 8); length > 0; --length)
-            list += static_cast<char>('a' + random() % 26);
-        list += "\n";
-    }
-    return list;
-}
 
 // A tmpfs of a few pages mounted on a folder for the object's lifetime.
 class TSmallFileSystem {

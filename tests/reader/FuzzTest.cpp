@@ -3,6 +3,7 @@
 // answers that agree with a plain enumeration of its paths.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <deque>
 #include <optional>
@@ -30,18 +31,30 @@ struct TVerdict {
 };
 
 // Checks the rules one by one; finds cycles by peeling off, again and again,
-// the reachable records that lead to no record left (Kahn's method).
+// the records that lead to no record left (Kahn's method).
 TVerdict PlainCheck(const std::vector<std::uint8_t>& bytes) {
     TVerdict verdict;
     if (bytes.empty()) return {"it is empty"};
-    if (bytes.size() % 4 != 0) return {"its size, " + std::to_string(bytes.size()) + " bytes, is not a multiple of 4"};
+    if (bytes.size() % 4 != 0) return {"its size, " + std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte" : " bytes") + ", is not a multiple of 4"};
     if (At(bytes, 0) != 0x300) return {"header"};
     const std::size_t last = bytes.size() / 4 - 1;
     if (last > 0 && !DawgFormat::UnpackRecord(At(bytes, last)).Last)
         return {"its last record, " + std::to_string(last) + ", does not end a list"};
-    for (std::size_t r = 1; r <= last; ++r)
-        if (DawgFormat::UnpackRecord(At(bytes, r)).ChildIndex > last)
-            return {"record " + std::to_string(r) + " points past the end"};
+    for (std::size_t r = 1; r <= last; ++r) {
+        const auto record = DawgFormat::UnpackRecord(At(bytes, r));
+        const std::string named = "record " + std::to_string(r);
+        if (record.ChildIndex > last) return {named + " points past the end"};
+        if (std::isupper(record.Letter) != 0)
+            return {named + " holds the capital letter '" + static_cast<char>(record.Letter) + "'"};
+        if (std::iscntrl(record.Letter) != 0) {
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(record.Letter));
+            return {named + " holds the control character " + code};
+        }
+        if (record.ChildIndex == 0 && !record.EndOfWord) return {named + " has neither a child nor the end of a word"};
+        const auto before = DawgFormat::UnpackRecord(At(bytes, r - 1));
+        if (r > 1 && !before.Last && before.Letter >= record.Letter) return {named + " is out of letter order"};
+    }
     std::size_t top = last;
     while (top > 0 && !DawgFormat::UnpackRecord(At(bytes, top - 1)).Last) --top;
     verdict.Top = static_cast<std::uint32_t>(last == 0 ? 1 : top);
@@ -65,13 +78,13 @@ TVerdict PlainCheck(const std::vector<std::uint8_t>& bytes) {
         for (const std::size_t next : edges(r))
             if (!reachable[next]) reachable[next] = true, queue.push_back(next);
     }
+    // Every record counts for cycles, reachable or not.
     std::vector<int> pending(last + 1, 0);  // edges to records not yet peeled
     std::vector<std::vector<std::size_t>> into(last + 1);
     for (std::size_t r = 1; r <= last; ++r)
-        if (reachable[r])
-            for (const std::size_t next : edges(r)) ++pending[r], into[next].push_back(r);
+        for (const std::size_t next : edges(r)) ++pending[r], into[next].push_back(r);
     for (std::size_t r = 1; r <= last; ++r)
-        if (reachable[r] && pending[r] == 0) queue.push_back(r);
+        if (pending[r] == 0) queue.push_back(r);
     std::vector<bool> peeled(last + 1, false);
     while (!queue.empty()) {
         const std::size_t r = queue.front();
@@ -84,7 +97,7 @@ TVerdict PlainCheck(const std::vector<std::uint8_t>& bytes) {
     bool cycle = false;
     for (std::size_t r = 1; r <= last; ++r) {
         // A record left over leads to a cycle; it is on one if it reaches itself.
-        if (!reachable[r] || peeled[r]) continue;
+        if (peeled[r]) continue;
         std::vector<bool> seen(last + 1, false);
         std::deque<std::size_t> walk{r};
         while (!walk.empty() && !verdict.OnCycle[r]) {
@@ -97,7 +110,23 @@ TVerdict PlainCheck(const std::vector<std::uint8_t>& bytes) {
         }
         cycle = true;
     }
-    if (cycle) verdict.Reason = "cycle";
+    if (cycle) {
+        verdict.Reason = "cycle";
+        return verdict;
+    }
+    // A record that the top-level list does not reach must lie in a list
+    // that holds the very bytes of the top-level list.
+    const std::vector<std::uint8_t> topList(bytes.begin() + static_cast<std::ptrdiff_t>(4 * top), bytes.end());
+    for (std::size_t start = 1; start < top;) {
+        std::size_t end = start;
+        while (!DawgFormat::UnpackRecord(At(bytes, end)).Last) ++end;
+        const std::vector<std::uint8_t> list(bytes.begin() + static_cast<std::ptrdiff_t>(4 * start),
+                                             bytes.begin() + static_cast<std::ptrdiff_t>(4 * (end + 1)));
+        for (std::size_t r = start; r <= end; ++r)
+            if (!reachable[r] && list != topList)
+                return {"record " + std::to_string(r) + " is not reachable from the top-level list", {}, 0};
+        start = end + 1;
+    }
     return verdict;
 }
 
@@ -148,7 +177,7 @@ std::vector<std::uint8_t> Mutate(std::vector<std::uint8_t> bytes, std::mt19937& 
         const std::uint32_t value = At(bytes, r);
         DawgFormat::StoreRecord((value & 0x3FFu) | (child << DawgFormat::ChildShift), bytes.data() + 4 * r);
     };
-    const int kinds = static_cast<int>(random() % 8);
+    const int kinds = static_cast<int>(random() % 10);
     switch (kinds) {
         case 0:  // truncated anywhere
             bytes.resize(random() % (bytes.size() + 1));
@@ -170,6 +199,22 @@ std::vector<std::uint8_t> Mutate(std::vector<std::uint8_t> bytes, std::mt19937& 
             break;
         case 6:  // last bits moved
             if (records > 1) bytes[4 * anyRecord() + 2] ^= 0x02;
+            break;
+        case 8:  // the top-level list stored again after itself, leaving a copy before it
+            if (records > 1 && bytes.size() % 4 == 0) {
+                std::size_t top = records - 1;
+                while (top > 1 && !DawgFormat::UnpackRecord(At(bytes, top - 1)).Last) --top;
+                const std::vector<std::uint8_t> list(bytes.begin() + static_cast<std::ptrdiff_t>(4 * top), bytes.end());
+                bytes.insert(bytes.end(), list.begin(), list.end());
+            }
+            break;
+        case 9:  // a child index moved on to the next record of its list
+            if (const std::size_t r = anyRecord(); r < records) {
+                const auto record = DawgFormat::UnpackRecord(At(bytes, r));
+                const std::uint32_t child = record.ChildIndex;
+                if (child != 0 && child < records && !DawgFormat::UnpackRecord(At(bytes, child)).Last)
+                    setChild(r, child + 1);
+            }
             break;
         default:  // random records after a good header
             bytes.resize(4 * (1 + random() % 40));
@@ -241,7 +286,7 @@ TEST(Fuzz, EachFileIsRefusedForItsFaultOrWalkedToTheEnd) {
         EXPECT_EQ(Sorted(Anagrams(*reader, "abc?", 2)),
                   Sorted(Pick(all, [](const std::string& w) { return w.size() >= 2 && SpellsFromRack(w, "abc?"); })));
         // Has folds the word it is asked about, never the stored letters.
-        const auto stored = [&](const std::string& w) { return std::find(all.begin(), all.end(), FoldWord(w)) != all.end(); };
+        const auto stored = [&](const std::string& w) { return std::find(all.begin(), all.end(), Lowered(w)) != all.end(); };
         for (std::size_t i = 0; i < all.size() && i < 20; ++i) EXPECT_EQ(reader->Has(all[i]), stored(all[i])) << all[i];
         EXPECT_EQ(reader->Has("abcde"), stored("abcde"));
         EXPECT_EQ(reader->Has("ABC"), stored("abc"));

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 
 #include "DawgReader.h"
 #include "MakeDawg.h"
+#include "ReferenceDawg.h"
 #include "TestFiles.h"
 #include "WordQueries.h"
 
@@ -20,6 +22,9 @@ struct TBadFile {
     std::vector<std::uint8_t> Bytes;
     const char* Reason;
 };
+
+// Shows a case in test listings by its name and reason, not its bytes.
+void PrintTo(const TBadFile& c, std::ostream* out) { *out << c.Name << ": " << c.Reason; }
 
 class BadFiles : public testing::TestWithParam<TBadFile> {};
 
@@ -43,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
     Validation, BadFiles,
     testing::Values(
         TBadFile{"Empty", {}, "it is empty"},
+        TBadFile{"OneByte", {0}, "its size, 1 byte, is not a multiple of 4"},
         TBadFile{"ShortHeader", {0, 0, 3}, "its size, 3 bytes, is not a multiple of 4"},
         TBadFile{"TrailingBytes", WithTail(FileOf({Node('a', 0, true, true)}), 2),
                  "its size, 10 bytes, is not a multiple of 4"},
@@ -63,16 +69,42 @@ INSTANTIATE_TEST_SUITE_P(
         TBadFile{"CycleThroughAListsNextRecord",
                  FileOf({Node('x', 0, true, true), Node('a', 3, false, true), Node('b', 2, true, false)}),
                  "record 2 is part of a cycle"},
+        // The cycle lies in a list that the top-level list does not reach.
+        TBadFile{"CycleOutsideTheReachableGraph", FileOf({Node('a', 1, true, true), Node('b', 0, true, true)}),
+                 "record 1 is part of a cycle"},
+        // 00 00 03 00 | 00 00 01 62 | 00 00 03 61: "b" before "a" in one list.
+        TBadFile{"LettersOutOfOrder", {0, 0, 3, 0, 0, 0, 1, 0x62, 0, 0, 3, 0x61}, "record 2 is out of letter order"},
+        TBadFile{"LetterTwiceInAList", {0, 0, 3, 0, 0, 0, 1, 0x61, 0, 0, 3, 0x61}, "record 2 is out of letter order"},
+        // Letters are compared as unsigned bytes: 0xE9 comes after "z".
+        TBadFile{"HighByteBeforeALetter", FileOf({Node('\xE9', 0, false, true), Node('z', 0, true, true)}),
+                 "record 2 is out of letter order"},
+        TBadFile{"DeadEnd", FileOf({Node('a', 0, false, true), Node('b', 0, true, false)}),
+                 "record 2 has neither a child nor the end of a word"},
+        TBadFile{"CapitalLetter", FileOf({Node('a', 0, false, true), Node('Z', 0, true, true)}),
+                 "record 2 holds the capital letter 'Z'"},
+        TBadFile{"CapitalInAnUnreachableList", FileOf({Node('A', 0, true, true), Node('a', 0, true, true)}),
+                 "record 1 holds the capital letter 'A'"},
+        TBadFile{"ControlCharacter", FileOf({Node('\t', 0, true, true)}), "record 1 holds the control character 0x09"},
+        TBadFile{"Delete", FileOf({Node('a', 0, false, true), Node('\x7F', 0, true, true)}),
+                 "record 2 holds the control character 0x7F"},
+        // The lowest record that breaks a rule of its own is named, whatever
+        // the rule: record 2 points past the end, record 1 holds a capital.
+        TBadFile{"FirstFaultyRecordIsNamed", FileOf({Node('B', 0, false, true), Node('c', 9, true, true)}),
+                 "record 1 holds the capital letter 'B'"},
+        TBadFile{"UnreachableList", FileOf({Node('q', 0, true, true), Node('b', 0, true, true)}),
+                 "record 1 is not reachable from the top-level list"},
+        // x leads into the middle of the list a, b: record 1 is left over.
+        TBadFile{"UnreachableHeadOfAList",
+                 FileOf({Node('a', 0, false, true), Node('b', 0, true, true), Node('x', 2, true, false)}),
+                 "record 1 is not reachable from the top-level list"},
+        // Like the copy of the top-level list that the builder writes, but
+        // for one letter.
+        TBadFile{"AlmostACopyOfTheTopLevelList", FileOf({0x1061, 0x363, 0x1061, 0x362}),
+                 "record 1 is not reachable from the top-level list"},
         TBadFile{"TooManyRecords",
                  WithTail(FileOf({}), 4 * static_cast<std::size_t>(TDawgReader::MaxRecords + 1)),
                  "it holds 4194304 records after the header, more than 4194303"}),
     [](const auto& info) { return std::string(info.param.Name); });
-
-TEST(Validation, CycleOutsideTheReachableGraphIsNoFault) {
-    const auto bytes = FileOf({Node('a', 1, true, true), Node('b', 0, true, true)});
-    const TDawgReader reader(bytes, "words.DAW");
-    EXPECT_EQ(All(reader), Words{"b"});
-}
 
 TEST(Validation, HeaderAloneIsAnEmptyDictionary) {
     const auto bytes = FileOf({});
@@ -188,6 +220,61 @@ TEST(Queries, ChildIndexIntoTheMiddleOfAList) {
     EXPECT_EQ(reader.Statistics().Words, 5u);
 }
 
+// Words with the pattern characters, and with the bytes next to the control
+// characters, as the builder writes them.
+const std::vector<std::string> Punctuated = {"a?", "a*", "a\\", "ab", "a\\b", "?", "*", "\\", "a ", "a~", "a\xFF"};
+
+struct TEscapeCase {
+    const char* Name;
+    const char* Pattern;
+    std::vector<std::string> Words;
+};
+
+// By its name alone: a backslash in a listing would run into the next test's.
+void PrintTo(const TEscapeCase& c, std::ostream* out) { *out << c.Name; }
+
+class Escapes : public testing::TestWithParam<TEscapeCase> {};
+
+TEST_P(Escapes, QuoteTheWildcardsAndTheBackslash) {
+    const auto bytes = ReferenceDawg::Convert(Punctuated).Bytes;
+    const TDawgReader reader(bytes, "punctuated.DAW");
+    const std::string pattern = GetParam().Pattern;
+    EXPECT_EQ(Matches(reader, pattern), GetParam().Words);
+    EXPECT_EQ(Matches(reader, pattern), Pick(All(reader), [&](const std::string& w) { return GlobMatches(pattern, w); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Match, Escapes,
+    testing::Values(TEscapeCase{"QuestionMark", "a\\?", {"a?"}},
+                    TEscapeCase{"Star", "a\\*", {"a*"}},
+                    TEscapeCase{"Backslash", "a\\\\", {"a\\"}},
+                    TEscapeCase{"BackslashThenAnyRun", "a\\\\*", {"a\\", "a\\b"}},
+                    TEscapeCase{"Alone", "\\?", {"?"}},
+                    TEscapeCase{"OtherByteStandsForItself", "a\\b", {"ab"}},
+                    TEscapeCase{"EscapedCapitalIsFolded", "A\\B", {"ab"}},
+                    TEscapeCase{"WildcardsStillWork", "a?", {"a ", "a*", "a?", "a\\", "ab", "a~", "a\xFF"}},
+                    TEscapeCase{"OneByteWords", "?", {"*", "?", "\\"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Match, ALoneBackslashAtTheEndIsRefused) {
+    const auto bytes = ReferenceDawg::Convert(Punctuated).Bytes;
+    const TDawgReader reader(bytes, "punctuated.DAW");
+    for (const char* pattern : {"\\", "a\\", "a\\\\\\", "*\\"}) {
+        try {
+            Matches(reader, pattern);
+            FAIL() << pattern;
+        } catch (const EQueryError& error) {
+            EXPECT_STREQ(error.what(), "a pattern cannot end in a lone backslash") << pattern;
+        }
+    }
+    const auto empty = FileOf({});
+    EXPECT_THROW(Matches(TDawgReader(empty, "empty.DAW"), "\\"), EQueryError);
+    // Only match reads escapes: the other queries take a backslash as it is.
+    EXPECT_TRUE(reader.Has("a\\"));
+    EXPECT_EQ(Prefixed(reader, "a\\"), (Words{"a\\", "a\\b"}));
+    EXPECT_EQ(Anagrams(reader, "\\a", 2), (Words{"a\\"}));
+}
+
 TEST(Statistics, TopLevelListStoredTwice) {
     // ab, b: records 1 and 2 are an unreachable first copy of the top-level list.
     const auto bytes = FileOf({0x1061, 0x362, 0x1061, 0x362});
@@ -201,18 +288,6 @@ TEST(Statistics, TopLevelListStoredTwice) {
     EXPECT_EQ(stats.LongestWord, 2);
     EXPECT_EQ(stats.LettersUsed, "ab");
     EXPECT_EQ(stats.DuplicatedTopLevelRecords, 2);
-}
-
-TEST(Statistics, CountOnlyWhatTheWordsUse) {
-    // z leads nowhere and ends no word; q is only in an unreachable list.
-    const auto bytes = FileOf({Node('q', 0, true, true), Node('b', 0, false, true), Node('c', 0, true, true),
-                               Node('a', 2, false, false), Node('z', 0, true, false)});
-    const TDawgStats stats = TDawgReader(bytes, "x.DAW").Statistics();
-    EXPECT_EQ(stats.Words, 2u);
-    EXPECT_EQ(stats.LongestWord, 2);
-    EXPECT_EQ(stats.LettersUsed, "abc");
-    EXPECT_EQ(stats.StoredLists, 3);
-    EXPECT_EQ(stats.DuplicatedTopLevelRecords, 0);
 }
 
 // Lists L1..Lk of two records each, both leading to the next list; the
@@ -229,17 +304,19 @@ std::vector<std::uint8_t> Doubling(int lists, char first, char second, bool word
     return FileOf(records);
 }
 
-TEST(Bounded, ManyPathsAndNoWordsAreWalkedOnce) {
-    // With repeated letters, even "has" would try every path if it forgot.
-    const auto bytes = Doubling(80, 'a', 'a', false);
-    const TDawgReader reader(bytes, "dead.DAW");
-    EXPECT_TRUE(All(reader).empty());
-    EXPECT_FALSE(reader.Has(std::string(80, 'a')));
-    EXPECT_FALSE(reader.Has(std::string(79, 'a') + "b"));
-    EXPECT_TRUE(Prefixed(reader, "aaaa").empty());
-    EXPECT_TRUE(Matches(reader, "*a*a*a*a*").empty());
-    EXPECT_TRUE(Anagrams(reader, std::string(64, '?'), 1).empty());
-    EXPECT_EQ(reader.Statistics().Words, 0u);
+TEST(Bounded, ManyPathsWithoutWordsAreRefusedInOnePass) {
+    // 2^80 paths and no word, or a letter twice in each list: validation
+    // visits each record once and names the first that breaks a rule.
+    for (const auto& [bytes, reason] :
+         {std::pair{Doubling(80, 'a', 'b', false), "record 1 has neither a child nor the end of a word"},
+          std::pair{Doubling(80, 'a', 'a', true), "record 2 is out of letter order"}}) {
+        try {
+            TDawgReader reader(bytes, "dead.DAW");
+            FAIL() << reason;
+        } catch (const EDawgFormatError& error) {
+            EXPECT_EQ(error.Reason, reason);
+        }
+    }
 }
 
 TEST(Bounded, ManyWordsButNoAnswerIsFound) {
@@ -264,6 +341,7 @@ TEST(Limits, RackOfMoreThan64LettersIsRefused) {
     const TDawgReader reader(bytes, "cats.DAW");
     EXPECT_NO_THROW(Anagrams(reader, std::string(64, '?'), 1));
     EXPECT_THROW(Anagrams(reader, std::string(65, '?'), 1), std::invalid_argument);
+    EXPECT_THROW(Anagrams(reader, std::string(65, '?'), 1), EQueryError);
 }
 
 TEST(Limits, LongWordsAreWalkedWithoutRecursion) {

@@ -18,12 +18,13 @@ namespace {
 using namespace WordQueries;
 using Words = std::vector<std::string>;
 
-// The words a dictionary of the list must hold: the lines lower-cased,
-// without empty ones, unique, in byte order.
+// The words a dictionary of the list must hold: the lines with "A".."Z"
+// lower-cased (by the tests' own table), without empty ones, unique, in byte
+// order.
 Words ExpectedWords(const std::string& listBytes) {
     std::set<std::string> unique;
     for (const std::string& line : ReferenceDawg::SplitLines(listBytes))
-        if (!line.empty()) unique.insert(FoldWord(line));
+        if (!line.empty()) unique.insert(Lowered(line));
     return Words(unique.begin(), unique.end());
 }
 
@@ -36,7 +37,7 @@ struct TQueries {
 // Compares every query of the table with a scan of words.
 void ExpectQueriesMatchTheScan(const TDawgReader& reader, const Words& words, const TQueries& queries) {
     for (const std::string& prefix : queries.Prefixes) {
-        const std::string folded = FoldWord(prefix);
+        const std::string folded = Lowered(prefix);
         EXPECT_EQ(Prefixed(reader, prefix),
                   Pick(words, [&](const std::string& w) { return w.compare(0, folded.size(), folded) == 0; }))
             << "prefix " << prefix;
@@ -75,7 +76,7 @@ TEST(RoundTrip, RandomListsThroughTheReferenceConversion) {
         EXPECT_EQ(stats.Words, words.size());
         for (const std::string& word : words) ASSERT_TRUE(reader.Has(word)) << word;
         std::string probe = words.empty() ? "a" : words[random() % words.size()] + alphabet[random() % alphabet.size()];
-        EXPECT_EQ(reader.Has(probe), std::binary_search(words.begin(), words.end(), FoldWord(probe)));
+        EXPECT_EQ(reader.Has(probe), std::binary_search(words.begin(), words.end(), Lowered(probe)));
         const std::string first(1, alphabet[0]);
         const std::string second(1, alphabet[1]);
         const std::string star = "*";

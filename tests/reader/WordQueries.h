@@ -51,11 +51,22 @@ inline std::vector<std::string> Matches(const TDawgReader& reader, std::string_v
     return words;
 }
 
+// The text with "A".."Z" lower-cased by a table of its own, so that what
+// the tests expect does not come from the reader's folding.
+inline std::string Lowered(std::string_view text) {
+    constexpr std::string_view Capitals = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    constexpr std::string_view Small = "abcdefghijklmnopqrstuvwxyz";
+    std::string lowered(text);
+    for (char& ch : lowered)
+        if (const std::size_t at = Capitals.find(ch); at != std::string_view::npos) ch = Small[at];
+    return lowered;
+}
+
 // Tells whether the letters of rack ("?" a blank) spell word.
 inline bool SpellsFromRack(std::string_view word, std::string_view rack) {
     std::array<int, 256> left{};
     int blanks = 0;
-    for (const char ch : FoldWord(rack)) {
+    for (const char ch : Lowered(rack)) {
         if (ch == '?') ++blanks;
         else ++left[static_cast<std::uint8_t>(ch)];
     }
@@ -67,18 +78,43 @@ inline bool SpellsFromRack(std::string_view word, std::string_view rack) {
     return true;
 }
 
-// Tells whether the pattern ("?" one letter, "*" any run) matches word, by
-// the table of which pattern prefixes match which word prefixes.
+// Tells whether a pattern ends in a backslash with no byte after it to quote.
+inline bool EndsInLoneBackslash(std::string_view pattern) {
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        if (pattern[i] == '\\' && ++i == pattern.size()) return true;
+    return false;
+}
+
+// The pattern that matches word alone: a backslash before each "?", "*" and
+// backslash of it.
+inline std::string Escaped(std::string_view word) {
+    std::string pattern;
+    for (const char ch : word) {
+        if (ch == '?' || ch == '*' || ch == '\\') pattern += '\\';
+        pattern += ch;
+    }
+    return pattern;
+}
+
+// Tells whether the pattern ("?" one letter, "*" any run, a backslash and a
+// byte that byte) matches word, by the table of which pattern prefixes match
+// which word prefixes. A pattern that ends in a lone backslash matches nothing.
 inline bool GlobMatches(std::string_view pattern, std::string_view word) {
-    const std::string p = FoldWord(pattern);
+    const std::string p = Lowered(pattern);
     std::vector<char> row(word.size() + 1, 0), next(word.size() + 1, 0);
     row[0] = 1;
-    for (std::size_t j = 1; j <= word.size(); ++j) row[j] = 0;
-    for (const char c : p) {
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        char c = p[i];
+        bool quoted = false;
+        if (c == '\\') {
+            if (++i == p.size()) return false;
+            c = p[i];
+            quoted = true;
+        }
         std::fill(next.begin(), next.end(), 0);
         for (std::size_t j = 0; j <= word.size(); ++j) {
-            if (c == '*') next[j] = row[j] || (j > 0 && next[j - 1]);
-            else if (j > 0) next[j] = row[j - 1] && (c == '?' || c == word[j - 1]);
+            if (c == '*' && !quoted) next[j] = row[j] || (j > 0 && next[j - 1]);
+            else if (j > 0) next[j] = row[j - 1] && ((c == '?' && !quoted) || c == word[j - 1]);
         }
         row.swap(next);
     }

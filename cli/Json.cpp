@@ -1,0 +1,95 @@
+// The JSON output of the two programs, written by hand: they print one flat
+// object of numbers and a few texts.
+#include "Json.h"
+
+#include <cstdio>
+
+namespace {
+
+// The length of the valid UTF-8 sequence that starts at text[i], or 0 when
+// the byte there does not start one (a stray continuation byte, a cut-off,
+// overlong or surrogate sequence, or a code point past U+10FFFF).
+std::size_t Utf8Length(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() - i < length) return 0;
+    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+    return length;
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view text) {
+    std::string json = "\"";
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            if (const std::size_t length = Utf8Length(text, i); length > 0) {
+                json.append(text.substr(i, length));
+                i += length;
+                continue;
+            }
+        }
+        ++i;
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += static_cast<char>(c);
+        } else if (c == '\n') {
+            json += "\\n";
+        } else if (c == '\r') {
+            json += "\\r";
+        } else if (c == '\t') {
+            json += "\\t";
+        } else if (c < 0x20 || c >= 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            json += escaped;
+        } else {
+            json += static_cast<char>(c);
+        }
+    }
+    return json + "\"";
+}
+
+TJsonObject& TJsonObject::Field(std::string_view name, std::string_view value) {
+    if (Text_.size() > 1) Text_ += ", ";
+    Text_ += JsonString(name);
+    Text_ += ": ";
+    Text_ += value;
+    return *this;
+}
+
+TJsonObject& TJsonObject::String(std::string_view name, std::string_view text) { return Field(name, JsonString(text)); }
+
+TJsonObject& TJsonObject::Number(std::string_view name, std::int64_t number) {
+    return Field(name, std::to_string(number));
+}
+
+TJsonObject& TJsonObject::Number(std::string_view name, std::uint64_t number) {
+    return Field(name, std::to_string(number));
+}
+
+TJsonObject& TJsonObject::Fixed(std::string_view name, double number, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, number);
+    return Field(name, text);
+}
+
+TJsonObject& TJsonObject::Null(std::string_view name) { return Field(name, "null"); }

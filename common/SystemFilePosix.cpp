@@ -1,0 +1,375 @@
+// The system file layer on POSIX systems: descriptors, errno, and on Linux
+// anonymous files for the replacement of a dictionary.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "DawgErrors.h"
+#include "SystemFile.h"
+
+namespace SystemFiles {
+
+namespace {
+
+// Repeats a system call that a signal interrupted before it did anything.
+template <typename TCall>
+auto Retry(TCall call) {
+    decltype(call()) result;
+    do {
+        result = call();
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
+
+bool FolderExists(const std::string& folder) {
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Tells whether a system error is passed on as its own number although that
+// number already stands for something else (EIO is 5, the code of a refused
+// access; ENETDOWN is 100): it then reads "I/O error N", as any other error
+// does.
+bool NumberMeansSomethingElse(int systemError) {
+    return systemError != ENOENT && MapSystemError(systemError) == systemError &&
+           InOutErrorMessage(systemError) != "I/O error " + std::to_string(systemError);
+}
+
+// ---- The temporary names that the signal handlers remove -----------------
+//
+// A signal handler reaches no object of a run, so what it removes has to be
+// found in process-wide state. It holds no more than the names of the
+// temporary files that exist now, each in a slot of its own: a writer takes
+// a slot, publishes a name once it is written out whole and withdraws it
+// before changing it. The flags are lock-free atomics, which a handler may
+// read; the name buffers are only read while their flag says so.
+
+constexpr int SlotCount = 8;
+constexpr std::size_t SlotNameSize = PATH_MAX;
+
+struct TNameSlot {
+    std::atomic<bool> Taken{false};
+    std::atomic<bool> Published{false};
+    char Name[SlotNameSize];
+};
+
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handlers read these flags");
+
+TNameSlot NameSlots[SlotCount];
+
+int TakeSlot() {
+    for (int i = 0; i < SlotCount; ++i) {
+        bool expected = false;
+        if (NameSlots[i].Taken.compare_exchange_strong(expected, true)) return i;
+    }
+    return -1;  // a name no handler removes; the destructor still does
+}
+
+void PublishName(int slot, const std::string& name) {
+    if (slot < 0) return;
+    TNameSlot& entry = NameSlots[slot];
+    entry.Published.store(false);
+    if (name.size() >= SlotNameSize) return;
+    std::memcpy(entry.Name, name.c_str(), name.size() + 1);
+    entry.Published.store(true);
+}
+
+void WithdrawName(int slot) {
+    if (slot >= 0) NameSlots[slot].Published.store(false);
+}
+
+void GiveBackSlot(int slot) {
+    if (slot < 0) return;
+    WithdrawName(slot);
+    NameSlots[slot].Taken.store(false);
+}
+
+// Removes the published temporary files, then lets the signal end the
+// program as it would have: the handler was installed with SA_RESETHAND,
+// and the signal raised here is delivered once the handler returns.
+// unlink and raise are async-signal-safe.
+extern "C" void RemoveTemporaryFilesAndEnd(int signalNumber) {
+    const int savedErrno = errno;
+    for (TNameSlot& entry : NameSlots) {
+        if (entry.Published.load()) ::unlink(entry.Name);
+    }
+    ::raise(signalNumber);
+    errno = savedErrno;
+}
+
+// The descriptor's name under /proc, through which linkat gives an
+// anonymous file a name.
+std::string ProcName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Syncs a folder, so that a rename in it survives a power cut. A folder
+// that cannot be opened or synced leaves the dictionary no less complete:
+// only which of the old and the new one a power cut would leave is then
+// up to the system.
+void SyncFolder(const std::string& folder) {
+    const int fd = Retry([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (fd < 0) return;
+    (void)Retry([&] { return ::fsync(fd); });
+    ::close(fd);
+}
+
+}  // namespace
+
+std::size_t NameStart(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+int MapSystemError(int systemError) {
+    switch (systemError) {
+        case ENOENT:
+            return 2;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+            return 3;
+        case EMFILE:
+        case ENFILE:
+            return 4;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EROFS:
+            return 5;
+        case ENOSPC:
+        case EFBIG:
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+            return 101;
+        default:
+            return systemError;
+    }
+}
+
+void RaiseSystemError(int systemError, const std::string& fileName, TOperation operation) {
+    int code = MapSystemError(systemError);
+    if (code == 2 && operation == TOperation::Create) code = 3;
+    if (code == 2 && operation == TOperation::OpenForReading && !FolderExists(FolderOf(fileName))) code = 3;
+    if (NumberMeansSomethingElse(systemError)) throw EInOutError(code, "I/O error " + std::to_string(code), fileName);
+    throw EInOutError(code, fileName);
+}
+
+void RaiseLastError(const std::string& fileName, TOperation operation) { RaiseSystemError(errno, fileName, operation); }
+
+// ---- TSystemFile ------------------------------------------------------------
+
+void TSystemFile::Release() noexcept {
+    if (Handle_ != Closed) ::close(Descriptor(std::exchange(Handle_, Closed)));
+}
+
+TSystemFile TSystemFile::OpenForReading(const std::string& fileName, TOperation operation) {
+    const int fd = Retry([&] { return ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC); });
+    if (fd < 0) RaiseSystemError(errno, fileName, operation);
+    TSystemFile file(fd, fileName);
+    struct stat info {};
+    if (Retry([&] { return ::fstat(fd, &info); }) != 0) RaiseLastError(fileName);
+    // Reading a folder fails later with EISDIR; say so at once, as Windows does.
+    if (S_ISDIR(info.st_mode)) RaiseSystemError(EISDIR, fileName);
+    if (S_ISREG(info.st_mode) && info.st_size > 0) file.Size_ = static_cast<std::uint64_t>(info.st_size);
+    return file;
+}
+
+std::size_t TSystemFile::Read(void* buffer, std::size_t size) {
+    const ssize_t n = Retry([&] { return ::read(Descriptor(Handle_), buffer, size); });
+    if (n < 0) RaiseLastError(FileName_);
+    return static_cast<std::size_t>(n);
+}
+
+void TSystemFile::Write(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t n = Retry([&] { return ::write(Descriptor(Handle_), bytes, size); });
+        if (n < 0) RaiseLastError(FileName_);
+        // A write that stores nothing means the medium is full. After a short
+        // write the rest is written again; a full disk then reports itself
+        // through the system's error.
+        if (n == 0) throw EInOutError(101, FileName_);
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+void TSystemFile::Sync() {
+#ifdef __linux__
+    // The data and the size, which finding the data needs; not the times.
+    if (Retry([&] { return ::fdatasync(Descriptor(Handle_)); }) != 0) RaiseLastError(FileName_);
+#else
+    if (Retry([&] { return ::fsync(Descriptor(Handle_)); }) != 0) RaiseLastError(FileName_);
+#endif
+}
+
+// Linux closes the descriptor even when close reports EINTR, and by then the
+// data has been handed to the system, so that is no failure.
+void TSystemFile::Close() {
+    if (Handle_ == Closed) return;
+    if (::close(Descriptor(std::exchange(Handle_, Closed))) != 0 && errno != EINTR) RaiseLastError(FileName_);
+}
+
+// ---- TReplacementFile -------------------------------------------------------
+
+TReplacementFile::~TReplacementFile() { Discard(); }
+
+void TReplacementFile::Discard() noexcept {
+    File_.Release();
+    if (!Committed_ && !TempName_.empty()) {
+        WithdrawName(Slot_);
+        Retry([&] { return ::unlink(TempName_.c_str()); });
+        TempName_.clear();
+    }
+    GiveBackSlot(Slot_);
+    Slot_ = -1;
+}
+
+void TReplacementFile::Create(const std::string& fileName) {
+    FileName_ = fileName;
+    FinalName_ = fileName;
+    struct stat info {};
+    bool exists = false;
+    if (Retry([&] { return ::stat(fileName.c_str(), &info); }) == 0) {
+        if (S_ISDIR(info.st_mode)) RaiseSystemError(EISDIR, fileName);
+        if (!S_ISREG(info.st_mode)) {
+            // A device or pipe has no content to keep safe: write to it directly.
+            const int fd = Retry([&] { return ::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC); });
+            if (fd < 0) RaiseSystemError(errno, fileName, TOperation::Create);
+            File_ = TSystemFile(fd, fileName);
+            Direct_ = true;
+            return;
+        }
+        if (Retry([&] { return ::access(fileName.c_str(), W_OK); }) != 0) RaiseLastError(fileName);
+        exists = true;
+        struct stat link {};
+        if (Retry([&] { return ::lstat(fileName.c_str(), &link); }) != 0) RaiseLastError(fileName);
+        if (S_ISLNK(link.st_mode)) {
+            // Replace the file the link names, not the link itself.
+            char resolved[PATH_MAX];
+            if (::realpath(fileName.c_str(), resolved) == nullptr) RaiseLastError(fileName);
+            FinalName_ = resolved;
+        }
+    } else if (errno != ENOENT) {
+        RaiseSystemError(errno, fileName, TOperation::Create);
+    }
+    Slot_ = TakeSlot();
+#ifdef O_TMPFILE
+    // An anonymous file has no name until it is complete, so that a program
+    // killed while writing leaves nothing behind. linkat names it through
+    // /proc; without /proc, or on a file system that has no anonymous files
+    // (EOPNOTSUPP; EISDIR from a kernel that knows no O_TMPFILE), the file
+    // is a named one.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        const std::string folder = FolderOf(FinalName_);
+        const int fd = Retry([&] { return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); });
+        if (fd >= 0) {
+            File_ = TSystemFile(fd, fileName);
+            Provisional_ = true;
+        } else if (errno != EOPNOTSUPP && errno != EISDIR) {
+            RaiseSystemError(errno, fileName, TOperation::Create);
+        }
+    }
+#endif
+    for (int attempt = 0; !Provisional_; ++attempt) {
+        TempName_ = TemporaryName(FinalName_);
+        // Published before it exists: a signal right after the creation
+        // still finds the name.
+        PublishName(Slot_, TempName_);
+        const int fd = ::open(TempName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            File_ = TSystemFile(fd, fileName);
+            break;
+        }
+        const int error = errno;
+        WithdrawName(Slot_);
+        TempName_.clear();
+        if ((error != EEXIST && error != EINTR) || attempt == 100)
+            RaiseSystemError(error, fileName, TOperation::Create);
+    }
+    // The new file keeps the permissions of the one it replaces; failing to
+    // copy them is no reason to fail the conversion.
+    if (exists) (void)::fchmod(Descriptor(File_.Handle_), info.st_mode & 07777);
+}
+
+void TReplacementFile::Write(const void* data, std::size_t size) { File_.Write(data, size); }
+
+void TReplacementFile::LinkTemporaryName() {
+    const std::string source = ProcName(Descriptor(File_.Handle_));
+    for (int attempt = 0;; ++attempt) {
+        TempName_ = TemporaryName(FinalName_);
+        PublishName(Slot_, TempName_);
+        if (Retry([&] {
+                return ::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, TempName_.c_str(), AT_SYMLINK_FOLLOW);
+            }) == 0)
+            break;
+        const int error = errno;
+        WithdrawName(Slot_);
+        TempName_.clear();
+        if (error != EEXIST || attempt == 100) RaiseSystemError(error, FileName_);
+    }
+    Provisional_ = false;
+}
+
+void TReplacementFile::Finish() {
+    if (Finished_) return;
+    // A device has nothing to sync.
+    if (!Direct_) File_.Sync();
+    // linkat cannot replace a file: the anonymous file is linked in under a
+    // fresh name first, which Commit renames over the target.
+    if (Provisional_) LinkTemporaryName();
+    File_.Close();
+    Finished_ = true;
+}
+
+void TReplacementFile::Commit() {
+    Finish();
+    if (!Direct_) {
+        if (Retry([&] { return ::rename(TempName_.c_str(), FinalName_.c_str()); }) != 0) RaiseLastError(FileName_);
+        WithdrawName(Slot_);
+        TempName_.clear();
+        SyncFolder(FolderOf(FinalName_));
+    }
+    Committed_ = true;
+    GiveBackSlot(Slot_);
+    Slot_ = -1;
+}
+
+// ---- Names ------------------------------------------------------------------
+
+bool IsSameFile(const std::string& existing, const std::string& target) {
+    if (existing == target) return true;
+    struct stat first {};
+    if (Retry([&] { return ::stat(existing.c_str(), &first); }) != 0)
+        RaiseSystemError(errno, existing, TOperation::OpenForReading);
+    struct stat second {};
+    if (Retry([&] { return ::stat(target.c_str(), &second); }) != 0) {
+        if (errno == ENOENT) return false;
+        RaiseSystemError(errno, target, TOperation::Create);
+    }
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+void RemoveTemporaryFilesOnSignals() {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action {};
+        // A signal the program was started to ignore (nohup) stays ignored.
+        if (::sigaction(signalNumber, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
+        action = {};
+        action.sa_handler = RemoveTemporaryFilesAndEnd;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signalNumber, &action, nullptr);
+    }
+}
+
+}  // namespace SystemFiles

@@ -1,0 +1,63 @@
+// The reader's view of a dictionary file's records: their fields, and the
+// depth-first walk that validation and the statistics share. Internal to the
+// reader.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "DawgFormat.h"
+
+namespace DawgGraph {
+
+inline std::uint32_t ChildOf(std::uint32_t value) { return value >> DawgFormat::ChildShift; }
+inline bool IsLast(std::uint32_t value) { return (value & DawgFormat::LastBit) != 0; }
+inline bool EndsWord(std::uint32_t value) { return (value & DawgFormat::EndOfWordBit) != 0; }
+inline std::uint8_t LetterOf(std::uint32_t value) { return static_cast<std::uint8_t>(value & DawgFormat::LetterMask); }
+
+// The records of a file, header included. A list is named by the record it
+// starts at; it runs to the next record with the last bit.
+class TGraph {
+public:
+    explicit TGraph(std::span<const std::uint8_t> bytes) : Bytes_(bytes) {}
+
+    std::uint32_t Value(std::uint32_t record) const {
+        return DawgFormat::LoadRecord(Bytes_.data() + std::size_t{record} * DawgFormat::RecordSize);
+    }
+
+    // The record that ends the list that runs through record; the file's
+    // last record must end a list.
+    std::uint32_t ListEnd(std::uint32_t record) const {
+        while (!IsLast(Value(record))) ++record;
+        return record;
+    }
+
+    // Tells whether the list first..last holds the very records of the list
+    // that starts at other and ends at the file's last record: a copy of the
+    // top-level list when other is its first record.
+    bool IsCopyOfFinalList(std::uint32_t first, std::uint32_t last, std::uint32_t other) const {
+        const std::size_t size = Bytes_.size() - std::size_t{other} * DawgFormat::RecordSize;
+        return std::size_t{last - first + 1} * DawgFormat::RecordSize == size &&
+               std::memcmp(Bytes_.data() + std::size_t{first} * DawgFormat::RecordSize,
+                           Bytes_.data() + std::size_t{other} * DawgFormat::RecordSize, size) == 0;
+    }
+
+private:
+    std::span<const std::uint8_t> Bytes_;
+};
+
+// The colour of a record in DepthFirst: not reached yet, on the walk's path,
+// or done (Black, or another value above Grey that tells the walks apart).
+enum TColour : std::uint8_t { White = 0, Grey = 1, Black = 2 };
+
+// Walks the records that root leads to and that are still White, by child
+// lists and next records, and paints each with done (a value above Grey) once
+// everything it leads to is done, appending it to order when given. Stops at
+// the first cycle and returns a record on it, else 0. Every child index must
+// lie within colour. Iterative, so the depth of the graph costs no stack.
+std::uint32_t DepthFirst(const TGraph& graph, std::uint32_t root, std::uint8_t done, std::vector<std::uint8_t>& colour,
+                         std::vector<std::uint32_t>* order);
+
+}  // namespace DawgGraph

@@ -1,0 +1,25 @@
+// Validation of a dictionary file's bytes: every rule that the builder's
+// output keeps, checked once when a file is opened. Internal to the reader.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+// Where a valid file's parts are.
+struct TValidatedFile {
+    std::int64_t Records = 0;       // node records after the header
+    std::uint32_t TopLevel = 1;     // the top-level list's first record, Records + 1 when there is none
+};
+
+// Checks, in this order: the size, the header, that the last record ends a
+// list; then record by record, the first record that breaks one of these
+// rules: its child index lies within the file, its letter is no capital
+// "A".."Z" and no control character (bytes 0..31 and 127, which no word
+// holds), it ends a word or has a child list, and its letter comes after the
+// letter of the record before it in its list; then that no record lies on a
+// cycle; then that every record is reachable from the top-level list or lies
+// in an earlier copy of it (which the builder writes when a child list is a
+// tail of the top-level list). Takes time and memory linear in the size.
+// Throws EDawgFormatError naming fileName and the first rule broken.
+TValidatedFile ValidateDictionary(std::span<const std::uint8_t> bytes, const std::string& fileName);
