@@ -385,6 +385,24 @@ TEST_F(ConverterCoreTest, BurstAppliedInTurns) {
     EXPECT_EQ(View.CallsOf("status:"), expected);
 }
 
+// A status text beyond LongestStatus bytes (a line of millions of letters)
+// reaches the view cut there, never inside a UTF-8 sequence; shorter ones
+// whole.
+TEST_F(ConverterCoreTest, LongStatusTextsAreCut) {
+    constexpr std::size_t Longest = TConvertWorker::LongestStatus;
+    const std::string letters(20'000'000, 'a');
+    // "é" is two bytes; placed so that the cut would fall between them.
+    const std::string accented = std::string(Longest - 1, 'a') + "\xC3\xA9" + "tail";
+    const std::string exact(Longest, 'b');
+    TConvertWorker worker(Core);
+    worker.ShowStatus(letters);
+    worker.ShowStatus(accented);
+    worker.ShowStatus(exact);
+    View.RunPosted();
+    EXPECT_EQ(View.CallsOf("status:"),
+              (std::vector<std::string>{std::string(Longest, 'a'), std::string(Longest - 1, 'a'), exact}));
+}
+
 // A turn posted by a worker that is gone by the time it runs does nothing;
 // once a stop is requested, a notification ends the conversion instead.
 TEST_F(ConverterCoreTest, TurnOfAGoneWorkerAndNotificationsAfterAStop) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the real program under Xvfb and uses it as a person would: clicks into
 # the two fields, types the names, presses Convert, waits for the status text,
-# and takes a screenshot; then the same for a missing word list, which must
+# and takes a screenshot; then once more pressing Enter in the dictionary
+# field instead of Convert; then the same for a missing word list, which must
 # end in the error box and, once it is closed, exit code 1. Controls are found
 # and texts read through the accessibility bus (AT-SPI), as a screen reader does.
 #   WindowUnderX.sh DICTCONV CONVERT_DRIVER SCREENSHOT_FOLDER
@@ -85,6 +86,18 @@ wait "$app" 2>/dev/null || true
 left=$(cd "$work" && ls | grep -v -x -e words.txt -e words.DAW -e expected.bin -e display -e bus -e stderr || true)
 [ -z "$left" ] || fail "files left behind: $left"
 echo "conversion: the status read \"Conversion complete.\" and the dictionary is the builder's"
+
+# Enter in a field presses Convert, as in a Windows dialog.
+rm -f "$work/words.DAW"
+start
+fill "Word List Filename:" "words.txt"
+fill "Dictionary Filename:" "words.DAW"
+xdotool key --clearmodifiers Return
+"${accessible[@]}" wait "Conversion complete." 120 >/dev/null || fail "Enter in the dictionary field did not convert"
+cmp "$work/words.DAW" "$work/expected.bin" || fail "the dictionary made after Enter differs from the builder's"
+kill "$app"
+wait "$app" 2>/dev/null || true
+echo "keyboard: Enter in the dictionary field converted the list"
 
 # Missing word list: the error box, and exit code 1 once it is closed.
 start

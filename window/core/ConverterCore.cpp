@@ -87,8 +87,20 @@ void TConvertWorker::Enqueue(TNotification Notification) {
 
 void TConvertWorker::ShowStatus(const std::string& Text) {
     ThrowIfStopRequested();
-    Enqueue(TNotification{true, Text, 0});
-    StatusQueued(Text);
+    std::size_t length = Text.size();
+    if (length > LongestStatus) {
+        length = LongestStatus;
+        // Back to the start of the UTF-8 sequence the cut would split.
+        while (length > 0 && (static_cast<unsigned char>(Text[length]) & 0xC0) == 0x80) --length;
+    }
+    if (length == Text.size()) {
+        Enqueue(TNotification{true, Text, 0});
+        StatusQueued(Text);
+        return;
+    }
+    const std::string cut = Text.substr(0, length);
+    Enqueue(TNotification{true, cut, 0});
+    StatusQueued(cut);
 }
 
 void TConvertWorker::ShowProgress(std::int32_t Percent) {

@@ -172,10 +172,15 @@ public:
     // notification.
     virtual bool StopRequested() const;
 
-    // Queues a status text for the view. Called on the worker by the
-    // builder; once a stop is requested, ends the conversion instead
-    // (throws EConversionStopped).
+    // Queues a status text for the view, cut to LongestStatus bytes. Called
+    // on the worker by the builder; once a stop is requested, ends the
+    // conversion instead (throws EConversionStopped).
     void ShowStatus(const std::string& Text);
+    // The longest status text queued: a longer one (a line of the word list
+    // of millions of letters) is cut there, before a UTF-8 sequence it would
+    // split. The window shows no more of it, and laying the whole line out
+    // would hold the window's thread for seconds.
+    static constexpr std::size_t LongestStatus = 256;
     // Queues a progress value for the view unless it repeats the last one
     // queued. Called on the worker; once a stop is requested, ends the
     // conversion instead.

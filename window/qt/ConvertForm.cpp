@@ -2,6 +2,7 @@
 // dialogs, dropped files, keys, and the core's view calls.
 #include "ConvertForm.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -183,9 +184,15 @@ void TOpenDialog::accept() {
         QFileDialog::accept();
         return;
     }
+    // Off until the chosen name has been read: selectedFiles() applies it
+    // too. TForm1::ExecuteFileDialog puts it back. The list's selection,
+    // made while typing with the suffix on ("words" selects "words.TXT"),
+    // would win over the typed name: it goes.
     setDefaultSuffix(QString());
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
+        if (view->selectionModel() != nullptr) view->selectionModel()->clearSelection();
+    }
     QFileDialog::accept();
-    setDefaultSuffix(suffix);
 }
 
 TForm1::TForm1(QWidget* parent)
@@ -275,8 +282,11 @@ void TForm1::SetFieldText(TNameField Field, const std::string& Name) { this->Fie
 
 std::optional<std::string> TForm1::ExecuteFileDialog(TNameField Field, std::string_view DefaultExtension) {
     QFileDialog& dialog = Field == TNameField::WordList ? *OpenDialog1 : *SaveDialog1;
-    dialog.setDefaultSuffix(QString::fromUtf8(DefaultExtension.data(), static_cast<qsizetype>(DefaultExtension.size())));
+    const QString suffix = QString::fromUtf8(DefaultExtension.data(), static_cast<qsizetype>(DefaultExtension.size()));
+    dialog.setDefaultSuffix(suffix);
     const std::optional<QString> fileName = ExecuteDialog(dialog);
+    // TOpenDialog leaves it off for a name taken as typed.
+    dialog.setDefaultSuffix(suffix);
     if (!fileName) return std::nullopt;
     return CoreName(*fileName);
 }
