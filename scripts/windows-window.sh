@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Drives the Windows window, dictconv.exe, under Wine and Xvfb as a person
 # does, by keyboard (xdotool): types the two names (pastes those with
-# letters outside ASCII), Tabs to Convert and presses Space; the dictionary must hold the bytes the Linux makedawg
-# writes, for plain names and for names with letters outside the ANSI code
-# page. A missing word list must bring up the "Application Error" box, and
+# letters outside ASCII), Tabs to Convert and presses Space; the dictionary
+# must hold the bytes the Linux makedawg writes, for plain names, for names
+# with letters outside the ANSI code page and for a list of millions of
+# lines. The view's in-process tests run on the display first. A missing
+# word list must bring up the "Application Error" box, and
 # Enter on it must end the program with exit code 1. Then installs the
 # Windows installer silently, runs the installed makedawg.exe once and
 # uninstalls it. Every wait is bounded. Needs what .ci/steps/windows-window.sh
@@ -48,7 +50,7 @@ echo "Cross-building dictconv.exe into $build"
 # The configuration of scripts/windows.sh, so that the two share the tree.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DDICTCONV_WINDOW=ON >/dev/null
-cmake --build "$build" --parallel "$jobs" --target dictconv makedawg dawg >/dev/null
+cmake --build "$build" --parallel "$jobs" --target dictconv makedawg dawg Win32ViewTest >/dev/null
 cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDICTCONV_WINDOW=OFF >/dev/null
 cmake --build "$native" --parallel "$jobs" --target makedawg >/dev/null
 window_exe=$(find "$build" -path "$native" -prune -o -type f -name dictconv.exe -print | head -n 1)
@@ -148,6 +150,11 @@ same_as_linux() {
   cmp -s "${3:-$work/linux.DAW}" "$1" || fail "$1 differs from the Linux makedawg's dictionary"
   echo "identical: $1 ($(stat -c %s "$1") bytes, $2)"
 }
+
+echo "== The window in-process: drops, tab stops, places, status texts"
+# Skipped without a display in scripts/windows.sh; here they must run.
+(cd "$build" && DICTCONV_REQUIRE_DISPLAY=1 timeout 300 ctest -R '^(TWin32ViewTest|Win32Drops/)' \
+  --parallel 2 --timeout 120 --output-on-failure | tail -n 3) || fail "the in-process tests of the window failed"
 
 echo "== The window converts, driven by keyboard"
 start_window

@@ -141,15 +141,22 @@ TForm1::TForm1(HINSTANCE Instance) : Instance_(Instance) {
                               FormLayout::FormTop, FormLayout::FormClientWidth, FormLayout::FormClientHeight, nullptr,
                               nullptr, Instance, this);
     if (Handle_ == nullptr) throw std::runtime_error("The window could not be created");
-    {
-        const std::lock_guard<std::mutex> guard(PostedLock_);
-        PostTarget_ = Handle_;
+    try {
+        {
+            const std::lock_guard<std::mutex> guard(PostedLock_);
+            PostTarget_ = Handle_;
+        }
+        Core_ = std::make_unique<TConverterCore>(*this);
+        Dpi_ = WindowDpi(Handle_);
+        CreateControls();
+        ApplyFont();
+        SizeToDesign(false);
+    } catch (...) {
+        // No destructor runs for a half-made form: the window, which points
+        // at it, must not outlive it.
+        DestroyWindow(Handle_);
+        throw;
     }
-    Core_ = std::make_unique<TConverterCore>(*this);
-    Dpi_ = WindowDpi(Handle_);
-    CreateControls();
-    ApplyFont();
-    SizeToDesign(false);
 }
 
 TForm1::~TForm1() {

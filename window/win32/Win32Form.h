@@ -37,6 +37,8 @@ public:
     bool PreTranslateMessage(MSG& Message);
     // The window, until it is destroyed.
     HWND Handle() const { return Handle_; }
+    // Value, in the design's pixels at 96 dpi, in the window's pixels.
+    int Scale(int value) const;
 
     // The controls, children of the window, destroyed with it.
     HWND Label1 = nullptr;
@@ -79,7 +81,6 @@ private:
     void Layout();
     // Makes Button the default (Enter presses it), Button1 when none.
     void SetDefaultButton(HWND button);
-    int Scale(int value) const;
     int TextWidth(const std::wstring& text) const;
     // Sizes the window for the design's client area at the window's DPI.
     void SizeToDesign(bool keepPlace);
