@@ -113,6 +113,17 @@ if [ "$target" = makedawg ]; then
     echo "dawg.exe could not read Wörter\słownik ½.DAW" >&2
     status=1
   fi
+  # The word list named a second way as the dictionary: refused, the list kept.
+  cp "${inputs[0]}" "$unicode/dieselbe ½.txt"
+  if (cd "$work" && wine "$windows_tool" -q "Wörter\dieselbe ½.txt" "Wörter/dieselbe ½.txt" 2>/dev/null); then
+    echo "makedawg.exe took Wörter/dieselbe ½.txt as the dictionary of itself" >&2
+    status=1
+  elif cmp -s "${inputs[0]}" "$unicode/dieselbe ½.txt"; then
+    echo "makedawg.exe refuses Wörter\dieselbe ½.txt as its own dictionary"
+  else
+    echo "makedawg.exe changed the word list Wörter\dieselbe ½.txt" >&2
+    status=1
+  fi
   # A missing file is named in the message with its letters.
   for program in "$windows_tool" "$dawg_tool"; do
     arguments=("Wörter\fehlt ½.txt")
