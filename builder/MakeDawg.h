@@ -4,15 +4,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "DawgErrors.h"
-
-// Shows a phase text, or a line of the word list as it was read.
-using TStatusProc = std::function<void(const std::string& Text)>;
-// Shows progress at 0..100 percent; a negative value hides the progress display.
-using TProgressProc = std::function<void(std::int32_t Percent)>;
+#include "Notifications.h"  // TStatusProc, TProgressProc, EConversionStopped
 
 // Figures of one conversion, returned by ConvertWordList.
 struct TConvertStats {
@@ -34,22 +29,17 @@ struct TConvertStats {
 // options.
 struct TConvertOptions {
     // Threads for building and classifying the subtries and filling the
-    // records; 0 takes the machine's cores, at most 8.
+    // records; 0 takes the cores the process may run on, at most 8.
     unsigned Threads = 0;
     // How much work makes several threads worth their start: a word list of
     // this many bytes is read whole and its buckets built apart (smaller ones,
     // and pipes, are built line by line as read); a trie of an eighth as many
     // nodes is classified, and records of as many bytes are filled, in parallel.
     std::uint64_t ParallelFrom = std::uint64_t{4} << 20;
-    // When given, the conversion polls it and, once it reads true, ends with
-    // EConversionStopped, leaving no file behind.
+    // When given, the conversion polls it, in every phase at least every few
+    // thousand nodes, and once it reads true ends with EConversionStopped,
+    // leaving no file behind.
     const std::atomic<bool>* StopRequested = nullptr;
-};
-
-// Thrown when a conversion ends because its caller asked it to stop.
-class EConversionStopped : public EDawgError {
-public:
-    using EDawgError::EDawgError;
 };
 
 // Reads WordListName, builds and merges the word graph and writes it to

@@ -5,7 +5,6 @@
 #include <random>
 
 #include "MakeDawg.h"
-#include "MakeDawg.h"
 #include "Recorder.h"
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
@@ -169,7 +168,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TLineCase{"PrefixAfterWord", "ab\r\na\r\n", "a\r\nab\r\n"},
                     TLineCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF" "cat\r\n", "cat\r\n"},
                     TLineCase{"ByteOrderMarkOnlyAtTheStart", "cat\r\n\xEF\xBB\xBF" "dog\r\n",
-                              "cat\n\xEF\xBB\xBF" "dog\n"}),
+                              "cat\n\xEF\xBB\xBF" "dog\n"},
+                    // Two bytes of the mark and another are a word like any other:
+                    // the same as after an empty line, where no mark is looked for.
+                    TLineCase{"ByteOrderMarkCutShortIsAWord", "\xEF\xBB" "cat\r\n", "\r\n\xEF\xBB" "cat\r\n"},
+                    TLineCase{"ByteOrderMarkFirstByteIsAWord", "\xEF" "cat\r\n", "\r\n\xEF" "cat\r\n"},
+                    TLineCase{"FirstAndLastCapitalsFolded", "ZOO\r\nAZ\r\nZ\r\nA\r\nYAK\r\n",
+                              "zoo\r\naz\r\nz\r\na\r\nyak\r\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(LineRules, BytesOutsideTheAlphabetAreLetters) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "MakeDawg.h"
 #include "ReferenceDawg.h"
@@ -104,6 +105,44 @@ TEST(Limits, ManyWordsAtTheFormatsLimit) {
         EXPECT_STREQ(error.what(), "Dictionary too large: 4194304 records, the format holds at most 4194303");
     }
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"fits.DAW", "fits.txt", "over.txt"}));
+}
+
+TEST(Limits, ProgressOfMoreThan21MillionTicksStaysWithinItsPhase) {
+    // A 22-million-letter line: 22 million ticks in "Updating counts" and
+    // as many lists in "Computing offsets", so the tick count times 100
+    // passes 2^31; the line is refused once numbered.
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "long.txt", std::string(22'000'000, 'q') + "\n");
+    std::vector<std::string> phases;
+    std::vector<std::int64_t> ticks;  // per phase
+    std::vector<std::int32_t> last;   // the phase's last percentage
+    std::int64_t outOfOrder = 0;
+    const TStatusProc status = [&](const std::string& text) {
+        phases.push_back(text);
+        ticks.push_back(0);
+        last.push_back(-1);
+    };
+    const TProgressProc progress = [&](std::int32_t percent) {
+        ASSERT_FALSE(phases.empty());
+        if (percent < 0 && phases.back() == "Writing nodes") return;  // the bar hidden at the end
+        if (percent < last.back() || percent > 100) ++outOfOrder;
+        last.back() = percent;
+        ++ticks.back();
+    };
+    try {
+        ConvertWordList(dir / "long.txt", dir / "long.DAW", status, progress);
+        FAIL() << "the conversion did not fail";
+    } catch (const EConvertError& error) {
+        EXPECT_STREQ(error.what(), "Dictionary too large: 22000000 records, the format holds at most 4194303");
+    }
+    EXPECT_EQ(outOfOrder, 0) << "percentages outside 0..100 or falling within a phase";
+    ASSERT_EQ(phases.size(), 5u);  // the line, then the phases up to the refusal
+    EXPECT_EQ(phases[1], "Updating counts");
+    EXPECT_EQ(ticks[1], 22'000'001);  // 0, then one a node
+    EXPECT_EQ(last[1], 100);
+    EXPECT_EQ(phases[4], "Computing offsets");
+    EXPECT_EQ(ticks[4], 22'000'001);  // 0, then one a list
+    EXPECT_EQ(last[4], 100);
 }
 
 }  // namespace

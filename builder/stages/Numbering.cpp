@@ -1,0 +1,54 @@
+// Numbering the stored lists' records.
+#include "Numbering.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "DawgErrors.h"
+#include "DawgFormat.h"
+
+// Numbers a list, given by the class of its first node and that node, with
+// consecutive record numbers; a node of it that represents its class gives
+// the class its number.
+void TNumbering::NumberList(const TNodeClasses& classes, std::uint32_t headClass, std::uint32_t head) {
+    const auto first = static_cast<std::uint32_t>(std::min<std::int64_t>(NextIndex, 0xFFFFFFFF));
+    for (std::uint32_t id = headClass; id != 0; id = classes[id].Key.NextClass) {
+        const std::int64_t number = NextIndex++;
+        // Numbers beyond the format's range are refused before anything uses
+        // them; until then they need only stay non-negative.
+        if (classes[id].Head == head) Index_[id - 1] = static_cast<std::int32_t>(std::min<std::int64_t>(number, 0x7FFFFFFF));
+    }
+    ListOrder_.push_back(TStoredList{headClass, first});
+}
+
+// The top-level list takes the last numbers even when it was reached (and
+// numbered) as a child list before.
+void TNumbering::ComputeOffsets(const TNodeClasses& classes, TConversionProgress& progress,
+                                const std::string& dictionaryName) {
+    Index_.assign(classes.Count, -1);
+    ListOrder_.clear();
+    if (classes.RootClass != 0) {
+        progress.ProgressTick();
+        std::vector<std::uint32_t> cursors{classes.RootClass};
+        while (!cursors.empty()) {
+            const std::uint32_t id = cursors.back();
+            if (id == 0) {
+                cursors.pop_back();
+                continue;
+            }
+            const TClassKey& key = classes[id].Key;
+            cursors.back() = key.NextClass;
+            const std::uint32_t child = key.ChildClass;
+            if (child == 0 || Index_[child - 1] >= 0) continue;
+            progress.ProgressTick();
+            const TClass& target = classes[child];
+            NumberList(classes, target.HeadClass, target.Head);
+            cursors.push_back(target.HeadClass);
+        }
+        NumberList(classes, classes.RootClass, classes.RootList);
+    }
+    if (Records() > DawgFormat::MaxChildIndex)
+        throw EConvertError("Dictionary too large: " + std::to_string(Records()) +
+                                " records, the format holds at most " + std::to_string(DawgFormat::MaxChildIndex),
+                            dictionaryName);
+}

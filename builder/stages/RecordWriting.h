@@ -1,0 +1,28 @@
+// Writing the records: each numbered list's nodes as 4-byte records, filled
+// on several threads into one buffer and written in large pieces.
+#pragma once
+
+#include <cstdint>
+
+#include "ConversionProgress.h"
+#include "FileIo.h"
+#include "NodeClasses.h"
+#include "Numbering.h"
+
+class TRecordWriter {
+public:
+    TRecordWriter(const TNodeClasses& classes, const TNumbering& numbering);
+
+    // Writes the numbered lists in their order, one progress tick per list
+    // as ComputeOffsets made them: the top-level list's tick comes first, its
+    // records last.
+    void WriteNodes(MakeDawgIo::TDictionaryWriter& writer, TConversionProgress& progress, unsigned threads,
+                    std::uint64_t parallelFrom);
+
+    // Returns the record of a node of the given class.
+    std::uint32_t NodeRecord(std::uint32_t nodeClass) const;
+
+private:
+    const TNodeClasses& Classes_;
+    const TNumbering& Numbering_;
+};
