@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +105,8 @@ struct TInputCase {
     const char* WordListAfter;
     const char* DictionaryAfter;
 };
+// Names the case in test listings.
+void PrintTo(const TInputCase& c, std::ostream* out) { *out << c.Name; }
 
 class InputSelection : public ConverterCoreTest, public ::testing::WithParamInterface<TInputCase> {};
 
@@ -161,6 +164,8 @@ struct TMissingCase {
     const char* Warning;
     const char* Focus;
 };
+// Names the case in test listings.
+void PrintTo(const TMissingCase& c, std::ostream* out) { *out << c.Name; }
 
 class MissingName : public ConverterCoreTest, public ::testing::WithParamInterface<TMissingCase> {};
 
@@ -327,6 +332,8 @@ struct THandOverCase {
     std::vector<std::int32_t> Made;
     std::vector<std::int32_t> HandedOver;
 };
+// Names the case in test listings.
+void PrintTo(const THandOverCase& c, std::ostream* out) { *out << c.Name; }
 
 class HandOver : public ConverterCoreTest, public ::testing::WithParamInterface<THandOverCase> {};
 

@@ -6,6 +6,7 @@
 #include <new>
 #include <set>
 #include <stdexcept>
+#include <ostream>
 #include <string>
 
 #include "ConverterCore.h"
@@ -22,6 +23,8 @@ struct TTypedCase {
     std::set<std::string> Existing;
     const char* Taken;
 };
+// Names the case in test listings.
+void PrintTo(const TTypedCase& c, std::ostream* out) { *out << c.Name; }
 
 class TypedName : public ::testing::TestWithParam<TTypedCase> {};
 
@@ -63,6 +66,8 @@ struct TErrorCase {
     std::exception_ptr Error;
     const char* Text;
 };
+// Names the case in test listings.
+void PrintTo(const TErrorCase& c, std::ostream* out) { *out << c.Name; }
 
 class ErrorBox : public ::testing::TestWithParam<TErrorCase> {};
 
