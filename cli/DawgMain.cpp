@@ -10,6 +10,7 @@
 
 #include "CommandLine.h"
 #include "Console.h"
+#include "ProgramArguments.h"
 #include "DawgReader.h"
 #include "DawgErrors.h"
 #include "Json.h"
@@ -219,7 +220,7 @@ int RunCommand(const TCommand& command, const TCommandLine& commandLine, TOutput
 
 int main(int argc, char** argv) {
     SetBinaryMode(stdout);
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+    const std::vector<std::string> args = ProgramArguments(argc, argv);
     TCommandLine commandLine;
     try {
         commandLine = ParseCommandLine(args, Options);

@@ -9,6 +9,7 @@
 
 #include "CommandLine.h"
 #include "Console.h"
+#include "ProgramArguments.h"
 #include "ConsoleProgress.h"
 #include "Json.h"
 #include "MakeDawg.h"
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
     // Ctrl-C, SIGTERM and SIGHUP remove the dictionary's temporary file.
     SystemFiles::RemoveTemporaryFilesOnSignals();
     SetBinaryMode(stdout);
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+    const std::vector<std::string> args = ProgramArguments(argc, argv);
     TCommandLine commandLine;
     try {
         commandLine = ParseCommandLine(args, Options);

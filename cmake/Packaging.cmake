@@ -1,6 +1,6 @@
 # What "cmake --install" puts where, and the packages CPack makes of it: a
 # Debian package of the Linux build (the window with its desktop entry and the
-# command-line tools) and a zip of the Windows command-line tools.
+# command-line tools) and a zip of the Windows programs (the window and the tools).
 #   cpack -G DEB   (Linux build)      cpack -G ZIP   (Windows build)
 # Programs that are not part of the tree yet are left out.
 
@@ -25,6 +25,13 @@ if(TARGET dictconv AND NOT WIN32)
   install(TARGETS dictconv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/dictconv.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+endif()
+
+# Windows: the native window, a single .exe like the tools, goes beside them
+# (a Qt build on Windows would need windeployqt, and is left out). The
+# installer (scripts/windows-installer.sh) packs the same three programs.
+if(TARGET dictconv AND WIN32 AND NOT DICTCONV_QT_WINDOW)
+  install(TARGETS dictconv RUNTIME DESTINATION ${DICTCONV_TOOLS_DESTINATION})
 endif()
 
 set(DICTCONV_PACKAGE_CONTACT "Dictionary Converter developers <dictconv@example.org>"

@@ -2,7 +2,9 @@
 # Builds the release artefacts into DIST_DIR (default: build-release/dist):
 #   dictconv_<version>_<arch>.deb               the Linux build: the window with
 #                                               its desktop entry, the command-line tools
-#   dictconv-<version>-windows-x86_64.zip       the Windows command-line tools
+#   dictconv-<version>-windows-x86_64.zip       the Windows programs: the window
+#                                               (dictconv.exe) and the command-line tools
+#   dictconv-<version>-windows-x86_64-setup.exe the same three as a Windows installer
 # Programs not yet in the tree are left out; an artefact with nothing in it is
 # not made. Exits 1 when nothing at all could be packaged.
 set -euo pipefail
@@ -14,6 +16,7 @@ jobs=$(nproc)
 # The Linux build's own packages, then what packaging and the cross build add.
 bash "$root/scripts/deps.sh"
 bash "$root/scripts/deps.sh" dpkg-dev g++-mingw-w64-x86-64-posix
+bash "$root/scripts/deps.sh" mingw-w64-tools nsis
 
 rm -rf "$dist"
 mkdir -p "$dist"
@@ -50,14 +53,21 @@ else
   echo "skipped: the Linux build installs nothing yet (no dictconv, makedawg or dawg in the tree)"
 fi
 
-echo "== Zip of the Windows command-line tools"
-if build_and_stage "$work/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DDICTCONV_WINDOW=OFF; then
+echo "== Zip and installer of the Windows programs"
+if build_and_stage "$work/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DDICTCONV_WINDOW=ON; then
   (cd "$work/windows" && cpack -G ZIP -B "$dist" >/dev/null)
   rm -rf "$dist/_CPack_Packages"
   for zip in "$dist"/*.zip; do
     echo "$zip:"
     cmake -E tar tf "$zip" | sed 's/^/  /' | grep -v '/$'
   done
+  if [ -e "$work/windows/stage/dictconv.exe" ]; then
+    setup=$(bash "$root/scripts/windows-installer.sh" "$work/windows" "$dist")
+    echo "$setup: dictconv.exe, makedawg.exe, dawg.exe, Uninstall.exe"
+    rm -rf "$work/windows/installer-stage"
+  else
+    echo "note: no dictconv.exe in this tree yet: no installer"
+  fi
   made=1
 else
   echo "skipped: the Windows build installs nothing yet (no makedawg or dawg in the tree)"

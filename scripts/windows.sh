@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows programs with MinGW-w64, runs their tests under
-# Wine and checks that the Windows build writes, for real word lists, the very
-# bytes that the Linux build writes. Needs g++-mingw-w64-x86-64-posix, wine and
+# Cross-builds the Windows programs with MinGW-w64 (the window dictconv.exe
+# too), runs their tests under Wine and checks that the Windows build writes,
+# for real word lists, the very bytes that the Linux build writes, also for
+# names with letters outside the ANSI code page. Needs g++-mingw-w64-x86-64-posix, wine and
 # googletest (.ci/steps/windows.sh installs them).
 #   BUILD_DIR  the cross build, its Wine prefix and a Linux reference build
 #              (default: build-mingw)
@@ -10,11 +11,13 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build-mingw}
 native=$build/linux-reference
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 read -r -a wordlists <<<"${WORDLISTS:-/usr/share/dict/american-english}"
 
 # Quiet, headless Wine with a throw-away prefix of this build's own; console
-# programs need no X display. Mono and Gecko are never needed.
+# programs need no X display. Mono and Gecko are never needed. Wine takes
+# the command line's names in the locale's encoding: UTF-8.
+export LC_ALL=C.UTF-8
 export WINEPREFIX=$build/wine-prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -23,7 +26,7 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
 echo "Cross-building into $build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DDICTCONV_WINDOW=OFF >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DDICTCONV_WINDOW=ON >/dev/null
 # Make the prefix before anything else starts Wine: test discovery runs the
 # test programs as they are linked, several at once.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -88,4 +91,50 @@ for input in "${inputs[@]}"; do
     status=1
   fi
 done
+# Names with letters outside the ANSI code page: taken from the command
+# line, opened and created, and printed in the messages as they are.
+if [ "$target" = makedawg ]; then
+  dawg_tool=$(find_program_file dawg.exe)
+  unicode=$work/Wörter
+  mkdir -p "$unicode"
+  cp "${inputs[0]}" "$unicode/słownik ½.txt"
+  # Without a dictionary name: the one derived from the word list's.
+  (cd "$work" && wine "$windows_tool" -q "Wörter\słownik ½.txt")
+  if cmp -s "$work/$(basename "${inputs[0]}").linux.DAW" "$unicode/słownik ½.DAW"; then
+    echo "identical: Wörter\słownik ½.txt (makedawg.exe, name outside the ANSI code page)"
+  else
+    echo "DIFFERENT or missing: $unicode/słownik ½.DAW" >&2
+    status=1
+  fi
+  word=$(sed -n '1000p' "${inputs[0]}" | tr 'A-Z' 'a-z')
+  if (cd "$work" && wine "$dawg_tool" has "Wörter\słownik ½.DAW" "$word" >/dev/null); then
+    echo "dawg.exe reads Wörter\słownik ½.DAW"
+  else
+    echo "dawg.exe could not read Wörter\słownik ½.DAW" >&2
+    status=1
+  fi
+  # The word list named a second way as the dictionary: refused, the list kept.
+  cp "${inputs[0]}" "$unicode/dieselbe ½.txt"
+  if (cd "$work" && wine "$windows_tool" -q "Wörter\dieselbe ½.txt" "Wörter/dieselbe ½.txt" 2>/dev/null); then
+    echo "makedawg.exe took Wörter/dieselbe ½.txt as the dictionary of itself" >&2
+    status=1
+  elif cmp -s "${inputs[0]}" "$unicode/dieselbe ½.txt"; then
+    echo "makedawg.exe refuses Wörter\dieselbe ½.txt as its own dictionary"
+  else
+    echo "makedawg.exe changed the word list Wörter\dieselbe ½.txt" >&2
+    status=1
+  fi
+  # A missing file is named in the message with its letters.
+  for program in "$windows_tool" "$dawg_tool"; do
+    arguments=("Wörter\fehlt ½.txt")
+    [ "$program" = "$windows_tool" ] || arguments=(info "Wörter\fehlt ½.DAW")
+    message=$(cd "$work" && wine "$program" "${arguments[@]}" 2>&1 >/dev/null) && code=0 || code=$?
+    if [ "$code" -eq 1 ] && [[ "$message" == *"Wörter\fehlt ½."* ]]; then
+      echo "$(basename "$program"): names the missing file: $message"
+    else
+      echo "$(basename "$program"): exit code $code, message not naming Wörter\fehlt ½: $message" >&2
+      status=1
+    fi
+  done
+fi
 exit "$status"

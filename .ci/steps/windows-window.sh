@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# CI step: the Windows window, dictconv.exe, driven by keyboard under Wine
+# and Xvfb, and the Windows installer installed, used and uninstalled
+# silently (scripts/windows-window.sh). Shares the cross build and its Wine
+# prefix with the windows step. Installs its Debian packages when they are
+# missing; when they cannot be installed, says so and skips.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+root=$(pwd)
+
+packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine googletest wamerican cmake ninja-build g++
+          libgtest-dev xvfb xdotool xclip imagemagick nsis)
+if ! bash scripts/deps.sh "${packages[@]}"; then
+  echo "windows-window: skipped: could not install ${packages[*]}"
+  exit 0
+fi
+for program in x86_64-w64-mingw32-g++-posix wine wineserver Xvfb xdotool xclip import makensis; do
+  if ! command -v "$program" >/dev/null; then
+    echo "windows-window: skipped: $program is not available"
+    exit 0
+  fi
+done
+
+# The whole step is bounded: it must never hold CI up.
+BUILD_DIR="$root/build-ci-mingw" timeout 600 bash scripts/windows-window.sh

@@ -1,0 +1,83 @@
+// UTF-8 arguments and console output: the wide command line on Windows, argv
+// elsewhere.
+#include "ProgramArguments.h"
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <io.h>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+// Returns Text in UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string Utf8(std::wstring_view text) {
+    if (text.empty()) return {};
+    const int length = static_cast<int>(text.size());
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), length, result.data(), size, nullptr, nullptr);
+    return result;
+}
+
+// Frees the array CommandLineToArgvW made.
+struct TLocalFree {
+    void operator()(LPWSTR* array) const { LocalFree(array); }
+};
+
+bool IsConsole(std::FILE* stream) {
+    DWORD mode = 0;
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+// Sets the console's output code page to UTF-8 while the program runs. The
+// console may be shared with the shell that started the program, so the
+// code page it had is restored when the program ends.
+class TUtf8ConsoleOutput {
+public:
+    TUtf8ConsoleOutput() {
+        if (!IsConsole(stdout) && !IsConsole(stderr)) return;
+        Previous_ = GetConsoleOutputCP();
+        if (Previous_ == CP_UTF8 || SetConsoleOutputCP(CP_UTF8) == 0) Previous_ = 0;
+    }
+    ~TUtf8ConsoleOutput() {
+        if (Previous_ == 0) return;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        SetConsoleOutputCP(Previous_);
+    }
+    TUtf8ConsoleOutput(const TUtf8ConsoleOutput&) = delete;
+    TUtf8ConsoleOutput& operator=(const TUtf8ConsoleOutput&) = delete;
+
+private:
+    UINT Previous_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    // The console belongs to the process: one setting for its whole run,
+    // undone when static objects are destroyed after main returns.
+    static const TUtf8ConsoleOutput consoleOutput;
+    int count = 0;
+    const std::unique_ptr<LPWSTR, TLocalFree> wide(CommandLineToArgvW(GetCommandLineW(), &count));
+    if (!wide) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+    std::vector<std::string> args;
+    for (int i = 1; i < count; ++i) args.push_back(Utf8(wide.get()[i]));
+    return args;
+}
+
+#else
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+}
+
+#endif

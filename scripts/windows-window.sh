@@ -1,0 +1,228 @@
+#!/usr/bin/env bash
+# Drives the Windows window, dictconv.exe, under Wine and Xvfb as a person
+# does, by keyboard (xdotool): types the two names (pastes those with
+# letters outside ASCII), Tabs to Convert and presses Space; the dictionary
+# must hold the bytes the Linux makedawg writes, for plain names, for names
+# with letters outside the ANSI code page and for a list of millions of
+# lines. The view's in-process tests run on the display first. A missing
+# word list must bring up the "Application Error" box, and
+# Enter on it must end the program with exit code 1. Then installs the
+# Windows installer silently, runs the installed makedawg.exe once and
+# uninstalls it. Every wait is bounded. Needs what .ci/steps/windows-window.sh
+# installs (MinGW-w64, Wine, Xvfb, xdotool, xclip, ImageMagick, NSIS).
+#   BUILD_DIR   the cross build, shared with scripts/windows.sh: its tree,
+#               Wine prefix and Linux reference build (default: build-mingw)
+#   WORDLIST    the word list to convert (default: /usr/share/dict/american-english)
+#   SCREENSHOT  where the picture of the window goes (default: BUILD_DIR/windows-window.png)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${BUILD_DIR:-$root/build-mingw}
+native=$build/linux-reference
+jobs=${JOBS:-$(nproc)}
+wordlist=${WORDLIST:-/usr/share/dict/american-english}
+screenshot=${SCREENSHOT:-$build/windows-window.png}
+[ -f "$wordlist" ] || { echo "missing word list $wordlist" >&2; exit 1; }
+
+# Wine and the shell agree on UTF-8 for the names handed over.
+export LC_ALL=C.UTF-8
+export WINEPREFIX=$build/wine-prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+xvfb_pid=
+cleanup() {
+  timeout 20 wineserver -k >/dev/null 2>&1 || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+fail() {
+  echo "windows-window: FAILED: $*" >&2
+  # What the screen showed, for the log's reader.
+  if [ -n "${DISPLAY:-}" ]; then
+    timeout 10 import -window root "$build/windows-window-failure.png" 2>/dev/null &&
+      echo "the screen at the failure: $build/windows-window-failure.png" >&2
+  fi
+  exit 1
+}
+
+echo "Cross-building dictconv.exe into $build"
+# The configuration of scripts/windows.sh, so that the two share the tree.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DDICTCONV_WINDOW=ON >/dev/null
+cmake --build "$build" --parallel "$jobs" --target dictconv makedawg dawg Win32ViewTest >/dev/null
+cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDICTCONV_WINDOW=OFF >/dev/null
+cmake --build "$native" --parallel "$jobs" --target makedawg >/dev/null
+window_exe=$(find "$build" -path "$native" -prune -o -type f -name dictconv.exe -print | head -n 1)
+linux_tool=$(find "$native" -type f -name makedawg -perm -u+x | head -n 1)
+[ -n "$window_exe" ] || fail "no dictconv.exe in $build"
+[ -n "$linux_tool" ] || fail "no makedawg in $native"
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  timeout 300 wine wineboot --init >/dev/null 2>&1
+  timeout 120 wineserver -w
+fi
+# Wine draws the windows' frames and captions itself, as Windows does (there
+# is no window manager on the display), and finds its own fonts (Tahoma,
+# Marlett for the caption buttons), which Debian's fonts-wine holds outside
+# fontconfig's folders: they are shown to it as this run's user fonts.
+timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 ||
+  fail "could not set Wine's X11 driver to draw the frames"
+# Wine's desktop process, started without a display by the calls above,
+# must be gone before the window starts on Xvfb's.
+timeout 60 wineserver -w || fail "Wine did not stop"
+export XDG_DATA_HOME=$build/window-test-data
+mkdir -p "$XDG_DATA_HOME"
+[ ! -d /usr/share/wine/fonts ] || ln -sfn /usr/share/wine/fonts "$XDG_DATA_HOME/fonts"
+
+# A display of its own: Xvfb picks a free number and tells it on a pipe.
+display_file=$(mktemp)
+Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+[ -s "$display_file" ] || fail "Xvfb did not start"
+export DISPLAY=:$(head -n 1 "$display_file")
+rm -f "$display_file"
+
+work=$build/window-test
+rm -rf "$work"
+mkdir -p "$work/Wörter"
+cp "$wordlist" "$work/words.txt"
+cp "$wordlist" "$work/Wörter/słownik ½.txt"
+# A list of millions of lines: each word with 40 endings of two letters.
+awk '{for (i = 1; i <= 40; i++) print $0 substr("abcdefghijklmnopqrstuvwxyzabcdefghijklmn", i, 1) substr("zyxwvutsrqponmlkjihgfedcba", i % 26 + 1, 1)}' \
+  "$wordlist" >"$work/large.txt"
+"$linux_tool" -q "$wordlist" "$work/linux.DAW" 2>/dev/null
+"$linux_tool" -q "$work/large.txt" "$work/large-linux.DAW" 2>/dev/null
+
+# Turns a Linux path into the name Wine's drive Z: gives it.
+windows_name() { printf 'Z:%s' "${1//\//\\}"; }
+
+window_pid=
+window_id=
+# Starts the window in $work and waits (60 s at most) until it is shown and has the keyboard.
+start_window() {
+  (cd "$work" && exec timeout 180 wine "$window_exe") &
+  window_pid=$!
+  window_id=$(timeout 60 xdotool search --sync --name '^Dictionary Converter$' | head -n 1) ||
+    fail "the window did not appear within 60 s"
+  timeout 10 xdotool windowfocus --sync "$window_id" || fail "the window did not take the keyboard"
+}
+# Enters $1 into the field that has the focus, its text selected: typed
+# when it is ASCII; otherwise pasted (Ctrl+V) from the X clipboard, which
+# Wine hands over as UTF-16 text. Letters outside ASCII typed through
+# xdotool reach Wine only now and then: it binds them to keys on the fly.
+enter_text() {
+  if LC_ALL=C grep -q '^[ -~]*$' <<<"$1"; then
+    timeout 60 xdotool type --delay 15 -- "$1"
+    return
+  fi
+  printf '%s' "$1" | timeout 30 xclip -selection clipboard -quiet -i >/dev/null 2>&1 &
+  local clip=$!
+  sleep 0.3
+  press ctrl+v
+  sleep 0.5
+  kill "$clip" 2>/dev/null || true
+  wait "$clip" 2>/dev/null || true
+}
+press() { timeout 10 xdotool key --delay 60 "$@"; }
+# Waits up to $2 seconds for the file $1.
+wait_file() {
+  for _ in $(seq $(($2 * 10))); do [ -e "$1" ] && return 0; sleep 0.1; done
+  fail "no $1 after $2 s"
+}
+# Waits for the window's program to end; its exit code goes into $code.
+window_exit() {
+  code=0
+  wait "$window_pid" || code=$?
+  [ "$code" -ne 124 ] || fail "the window did not end within its time"
+}
+# Converts by keyboard: the focus in the word list field, its text selected.
+convert_by_keyboard() {
+  enter_text "$(windows_name "$1")"
+  press Tab Tab
+  enter_text "$(windows_name "$2")"
+  press Tab Tab space
+}
+# Compares the dictionary $1, written by $2, with the Linux makedawg's ($3,
+# by default that of the word list).
+same_as_linux() {
+  cmp -s "${3:-$work/linux.DAW}" "$1" || fail "$1 differs from the Linux makedawg's dictionary"
+  echo "identical: $1 ($(stat -c %s "$1") bytes, $2)"
+}
+
+echo "== The window in-process: drops, tab stops, places, status texts"
+# Skipped without a display in scripts/windows.sh; here they must run.
+(cd "$build" && DICTCONV_REQUIRE_DISPLAY=1 timeout 300 ctest -R '^(TWin32ViewTest|Win32Drops/)' \
+  --parallel 2 --timeout 120 --output-on-failure | tail -n 3) || fail "the in-process tests of the window failed"
+
+echo "== The window converts, driven by keyboard"
+start_window
+convert_by_keyboard "$work/words.txt" "$work/words.DAW"
+wait_file "$work/words.DAW" 90
+same_as_linux "$work/words.DAW" "dictconv.exe by keyboard"
+# The end of the run shown: "Conversion complete." on the status bar.
+sleep 1.5
+eval "$(xdotool getwindowgeometry --shell "$window_id")"
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$screenshot"
+echo "screenshot: $screenshot"
+
+echo "== Names with letters outside the ANSI code page"
+# Tab from Convert wraps around to the word list field and selects its text.
+press Tab
+convert_by_keyboard "$work/Wörter/słownik ½.txt" "$work/Wörter/słownik ½.DAW"
+wait_file "$work/Wörter/słownik ½.DAW" 90
+same_as_linux "$work/Wörter/słownik ½.DAW" "dictconv.exe by keyboard, the names pasted"
+
+echo "== A list of $(wc -l <"$work/large.txt") lines, and Alt+F4 at its end"
+# Tens of thousands of status texts reach the window; it must still end
+# promptly once the dictionary is written, nothing left waiting behind.
+press Tab
+convert_by_keyboard "$work/large.txt" "$work/large.DAW"
+wait_file "$work/large.DAW" 120
+same_as_linux "$work/large.DAW" "dictconv.exe by keyboard" "$work/large-linux.DAW"
+sleep 0.5
+press alt+F4
+closed_after=$SECONDS
+window_exit
+[ "$code" -eq 0 ] || fail "the window ended with exit code $code after Alt+F4, not 0"
+echo "Alt+F4: exit code 0 after $((SECONDS - closed_after)) s"
+
+echo "== A missing word list (Alt+D, Enter): the error box, then exit code 1"
+start_window
+# This time Alt+D goes to the dictionary field, and Enter there presses Convert.
+enter_text "$(windows_name "$work/Wörter/fehlt ½.txt")"
+press alt+d
+enter_text "$(windows_name "$work/fehlt.DAW")"
+press Return
+box=$(timeout 60 xdotool search --sync --name '^Application Error$' | head -n 1) ||
+  fail "no \"Application Error\" box within 60 s"
+timeout 10 xdotool windowfocus --sync "$box" || fail "the error box did not take the keyboard"
+press Return
+window_exit
+[ "$code" -eq 1 ] || fail "the window ended with exit code $code after the error box, not 1"
+[ ! -e "$work/fehlt.DAW" ] || fail "a dictionary was left behind by the failed conversion"
+echo "error box, Enter: exit code 1"
+
+echo "== The installer, silently"
+setup=$(bash "$root/scripts/windows-installer.sh" "$build" "$build/installer")
+folder="$WINEPREFIX/drive_c/Program Files/Dictionary Converter"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\DictionaryConverter'
+unset DISPLAY
+timeout 120 wine "$setup" /S || fail "the installer failed"
+timeout 60 wineserver -w
+for program in dictconv.exe makedawg.exe dawg.exe Uninstall.exe; do
+  [ -f "$folder/$program" ] || fail "the installer put no $program into Program Files"
+done
+[ -f "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Dictionary Converter.lnk" ] ||
+  fail "no Start-menu shortcut"
+timeout 30 wine reg query "$key" /v UninstallString >/dev/null 2>&1 || fail "no Apps & features entry"
+(cd "$work" && timeout 120 wine 'C:\Program Files\Dictionary Converter\makedawg.exe' -q "$(windows_name "$work/words.txt")" installed.DAW 2>/dev/null) ||
+  fail "the installed makedawg.exe failed"
+same_as_linux "$work/installed.DAW" "the installed makedawg.exe"
+timeout 120 wine 'C:\Program Files\Dictionary Converter\Uninstall.exe' /S || fail "the uninstaller failed"
+# The uninstaller goes on from a copy of itself; wait until it is done.
+timeout 60 wineserver -w
+[ ! -e "$folder" ] || fail "the uninstaller left $folder"
+! timeout 30 wine reg query "$key" >/dev/null 2>&1 || fail "the uninstaller left the Apps & features entry"
+echo "installed, used and uninstalled: $(basename "$setup")"

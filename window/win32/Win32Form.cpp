@@ -1,0 +1,577 @@
+// The Win32 window: controls, layout by DPI, dialogs, dropped files, keys,
+// and the messages that bring the worker's calls onto the window's thread.
+#include "Win32Form.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "Win32Text.h"
+#include "WindowTexts.h"
+
+namespace {
+
+constexpr wchar_t WindowClassName[] = L"TForm1";
+
+// Control identifiers: none is IDOK or IDCANCEL, which the dialog keys send.
+enum : int {
+    IdLabel1 = 101,
+    IdInputFileField,
+    IdInputSelectButton,
+    IdLabel2,
+    IdOutputFileField,
+    IdOutputSelectButton,
+    IdButton1,
+    IdProgressLabel,
+    IdProgressBar1,
+    IdStatusBar1,
+};
+
+// Posted to the window: run the calls PostToUiThread queued; show the error box.
+constexpr UINT WmRunPosted = WM_APP + 1;
+constexpr UINT WmShowError = WM_APP + 2;
+// The timer that runs posted calls once waiting input and painting are done.
+constexpr UINT_PTR PostedTimer = 1;
+
+// The design's font: 8 points of the dialog font ("MS Shell Dlg 2", which the
+// system maps to its dialog face: Tahoma, or Segoe UI where so configured).
+constexpr int FontPoints = 8;
+constexpr wchar_t FontFace[] = L"MS Shell Dlg 2";
+
+// The longest name the dialogs return: the longest path Windows takes.
+constexpr DWORD LongestPath = 32768;
+
+// The scaling functions of Windows 10 (1607 and later), looked up where the
+// system has them; older systems scale to the system's DPI.
+struct TDpiFunctions {
+    UINT(WINAPI* GetDpiForWindow)(HWND) = nullptr;
+    BOOL(WINAPI* AdjustWindowRectExForDpi)(LPRECT, DWORD, BOOL, DWORD, UINT) = nullptr;
+};
+
+template <typename TFunction>
+void LookUp(HMODULE module, const char* name, TFunction& function) {
+    // The cast from FARPROC is the documented way to call what GetProcAddress finds.
+#ifdef __GNUC__
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wcast-function-type"
+#endif
+    function = reinterpret_cast<TFunction>(GetProcAddress(module, name));
+#ifdef __GNUC__
+#pragma GCC diagnostic pop
+#endif
+}
+
+const TDpiFunctions& DpiFunctions() {
+    static const TDpiFunctions functions = [] {
+        TDpiFunctions found;
+        if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
+            LookUp(user32, "GetDpiForWindow", found.GetDpiForWindow);
+            LookUp(user32, "AdjustWindowRectExForDpi", found.AdjustWindowRectExForDpi);
+        }
+        return found;
+    }();
+    return functions;
+}
+
+UINT WindowDpi(HWND window) {
+    if (DpiFunctions().GetDpiForWindow) {
+        if (const UINT dpi = DpiFunctions().GetDpiForWindow(window)) return dpi;
+    }
+    const TScreenDc dc(GetDC(nullptr));
+    const int dpi = dc ? GetDeviceCaps(dc.Get(), LOGPIXELSX) : 0;
+    return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+RECT WindowRectForClient(int width, int height, DWORD style, DWORD exStyle, UINT dpi) {
+    RECT rect{0, 0, width, height};
+    if (DpiFunctions().AdjustWindowRectExForDpi) DpiFunctions().AdjustWindowRectExForDpi(&rect, style, FALSE, exStyle, dpi);
+    else AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+    return rect;
+}
+
+std::wstring WindowText(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    if (length <= 0) return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(std::max(copied, 0)));
+    return text;
+}
+
+// Puts the caption of an Alt key in front of its letter: "&Convert".
+std::wstring WithKey(const char* caption, char key) {
+    std::wstring text = WideFromUtf8(caption);
+    const auto at = std::find_if(text.begin(), text.end(), [key](wchar_t c) {
+        return c == static_cast<unsigned char>(key) || c == static_cast<unsigned char>(key + ('a' - 'A'));
+    });
+    if (at != text.end()) text.insert(at, L'&');
+    return text;
+}
+
+}  // namespace
+
+TForm1::TForm1(HINSTANCE Instance) : Instance_(Instance) {
+    LargeIcon_.Reset(static_cast<HICON>(LoadImageW(Instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                                   GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR)));
+    SmallIcon_.Reset(static_cast<HICON>(LoadImageW(Instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                                   LR_DEFAULTCOLOR)));
+    // A dialog's window class, so that the dialog manager gives the window
+    // the keys and focus handling of a dialog box.
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &TForm1::WindowProc;
+    windowClass.cbWndExtra = DLGWINDOWEXTRA;
+    windowClass.hInstance = Instance;
+    windowClass.hIcon = LargeIcon_.Get();
+    windowClass.hIconSm = SmallIcon_.Get();
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = WindowClassName;
+    RegisterClassExW(&windowClass);
+
+    constexpr DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    constexpr DWORD exStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
+    const std::wstring caption = WideFromUtf8(WindowTexts::Caption);
+    Handle_ = CreateWindowExW(exStyle, WindowClassName, caption.c_str(), style, FormLayout::FormLeft,
+                              FormLayout::FormTop, FormLayout::FormClientWidth, FormLayout::FormClientHeight, nullptr,
+                              nullptr, Instance, this);
+    if (Handle_ == nullptr) throw std::runtime_error("The window could not be created");
+    try {
+        {
+            const std::lock_guard<std::mutex> guard(PostedLock_);
+            PostTarget_ = Handle_;
+        }
+        Core_ = std::make_unique<TConverterCore>(*this);
+        Dpi_ = WindowDpi(Handle_);
+        CreateControls();
+        ApplyFont();
+        SizeToDesign(false);
+    } catch (...) {
+        // No destructor runs for a half-made form: the window, which points
+        // at it, must not outlive it.
+        DestroyWindow(Handle_);
+        throw;
+    }
+}
+
+TForm1::~TForm1() {
+    if (Handle_ != nullptr) DestroyWindow(Handle_);
+    Core_.reset();
+}
+
+void TForm1::Show(int CmdShow) {
+    ShowWindow(Handle_, CmdShow);
+    UpdateWindow(Handle_);
+    SetFocus(InputFileField);
+}
+
+bool TForm1::PreTranslateMessage(MSG& Message) {
+    return Handle_ != nullptr && IsDialogMessageW(Handle_, &Message) != 0;
+}
+
+int TForm1::Scale(int value) const { return MulDiv(value, static_cast<int>(Dpi_), USER_DEFAULT_SCREEN_DPI); }
+
+void TForm1::CreateControls() {
+    const auto make = [this](DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style, int id) {
+        HWND control = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
+                                       Handle_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance_, nullptr);
+        if (control == nullptr) throw std::runtime_error("A control of the window could not be created");
+        return control;
+    };
+    // Made in tab order; each label just before its field, so that its Alt
+    // key and screen readers find the field. Only the tab stops 0-4 take the
+    // focus by Tab.
+    Label1 = make(0, WC_STATICW, WithKey(WindowTexts::WordListLabel, WindowTexts::WordListKey), SS_RIGHT, IdLabel1);
+    InputFileField = make(WS_EX_CLIENTEDGE, WC_EDITW, L"", WS_TABSTOP | ES_AUTOHSCROLL, IdInputFileField);
+    InputSelectButton = make(0, WC_BUTTONW, WideFromUtf8(WindowTexts::SelectCaption),
+                             WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, IdInputSelectButton);
+    Label2 = make(0, WC_STATICW, WithKey(WindowTexts::DictionaryLabel, WindowTexts::DictionaryKey), SS_RIGHT, IdLabel2);
+    OutputFileField = make(WS_EX_CLIENTEDGE, WC_EDITW, L"", WS_TABSTOP | ES_AUTOHSCROLL, IdOutputFileField);
+    OutputSelectButton = make(0, WC_BUTTONW, WideFromUtf8(WindowTexts::SelectCaption),
+                              WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, IdOutputSelectButton);
+    Button1 = make(0, WC_BUTTONW, WithKey(WindowTexts::ConvertCaption, WindowTexts::ConvertKey),
+                   WS_TABSTOP | BS_DEFPUSHBUTTON | BS_NOTIFY, IdButton1);
+    ProgressLabel = make(0, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, IdProgressLabel);
+    ProgressBar1 = make(0, PROGRESS_CLASSW, L"", 0, IdProgressBar1);
+    ShowWindow(ProgressBar1, SW_HIDE);
+    SendMessageW(ProgressBar1, PBM_SETRANGE32, 0, 100);
+    SendMessageW(ProgressBar1, PBM_SETPOS, 0, 0);
+    // Placed by the layout, not by the bar itself; one panel over its width.
+    StatusBar1 = make(0, STATUSCLASSNAMEW, L"", CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, IdStatusBar1);
+    int panelRight = -1;
+    SendMessageW(StatusBar1, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&panelRight));
+    SendMessageW(InputFileField, EM_SETLIMITTEXT, LongestPath, 0);
+    SendMessageW(OutputFileField, EM_SETLIMITTEXT, LongestPath, 0);
+    SendMessageW(Handle_, DM_SETDEFID, IdButton1, 0);
+}
+
+void TForm1::ApplyFont() {
+    TFontHandle font(CreateFontW(-MulDiv(FontPoints, static_cast<int>(Dpi_), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                                 FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                 DEFAULT_PITCH | FF_SWISS, FontFace));
+    if (!font) return;
+    for (HWND control : {Label1, Label2, ProgressLabel, InputFileField, InputSelectButton, OutputFileField,
+                         OutputSelectButton, Button1, StatusBar1, ProgressBar1})
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
+    // The controls hold the old font until they have the new one.
+    Font_ = std::move(font);
+}
+
+int TForm1::TextWidth(const std::wstring& text) const {
+    if (text.empty()) return 0;
+    const TScreenDc dc(GetDC(Handle_));
+    if (!dc) return 0;
+    const TSelectedObject selected(dc.Get(), Font_.Get());
+    SIZE size{};
+    GetTextExtentPoint32W(dc.Get(), text.data(), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
+void TForm1::Layout() {
+    if (StatusBar1 == nullptr) return;
+    RECT client{};
+    GetClientRect(Handle_, &client);
+    // The layout is in the design's pixels, at 96 dpi.
+    const FormLayout::TLayout layout = FormLayout::ForClientSize(
+        MulDiv(client.right, USER_DEFAULT_SCREEN_DPI, static_cast<int>(Dpi_)),
+        MulDiv(client.bottom, USER_DEFAULT_SCREEN_DPI, static_cast<int>(Dpi_)));
+    const auto place = [this](HDWP& positions, HWND control, const FormLayout::TRect& at, int width) {
+        if (positions == nullptr) return;
+        positions = DeferWindowPos(positions, control, nullptr, Scale(at.Left), Scale(at.Top), width,
+                                   Scale(at.Height), SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    // A label whose caption is wider in this font than in the design's
+    // grows to the left: its right edge stays next to its field.
+    const auto placeLabel = [&](HDWP& positions, HWND label, const FormLayout::TRect& at) {
+        std::wstring caption = WindowText(label);
+        caption.erase(std::remove(caption.begin(), caption.end(), L'&'), caption.end());
+        const int width = std::max(Scale(at.Width), TextWidth(caption));
+        const int right = Scale(at.Left + at.Width);
+        if (positions == nullptr) return;
+        positions = DeferWindowPos(positions, label, nullptr, std::max(right - width, 0), Scale(at.Top), width,
+                                   Scale(at.Height), SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    HDWP positions = BeginDeferWindowPos(10);
+    placeLabel(positions, Label1, layout.Label1);
+    placeLabel(positions, Label2, layout.Label2);
+    // ProgressLabel's text starts at its left edge and may grow to the
+    // client's right edge; the control spans that width from the start, so
+    // that a new text never has to be drawn into a control being resized.
+    place(positions, ProgressLabel, layout.ProgressLabel, std::max<int>(client.right - Scale(layout.ProgressLabel.Left), 0));
+    for (const auto& [control, at] : {std::pair{InputFileField, layout.InputFileField},
+                                      std::pair{InputSelectButton, layout.InputSelectButton},
+                                      std::pair{OutputFileField, layout.OutputFileField},
+                                      std::pair{OutputSelectButton, layout.OutputSelectButton},
+                                      std::pair{Button1, layout.Button1}, std::pair{ProgressBar1, layout.ProgressBar1}})
+        place(positions, control, at, Scale(at.Width));
+    // The status bar takes the client's full width and keeps to its bottom,
+    // whatever rounding the scaling makes.
+    if (positions != nullptr)
+        positions = DeferWindowPos(positions, StatusBar1, nullptr, 0, client.bottom - Scale(layout.StatusBar1.Height),
+                                   client.right, Scale(layout.StatusBar1.Height), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (positions != nullptr) EndDeferWindowPos(positions);
+}
+
+void TForm1::SizeToDesign(bool keepPlace) {
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(Handle_, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(Handle_, GWL_EXSTYLE));
+    const RECT frame = WindowRectForClient(Scale(FormLayout::FormClientWidth), Scale(FormLayout::FormClientHeight),
+                                           style, exStyle, Dpi_);
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    if (keepPlace) flags |= SWP_NOMOVE;
+    SetWindowPos(Handle_, nullptr, Scale(FormLayout::FormLeft), Scale(FormLayout::FormTop), frame.right - frame.left,
+                 frame.bottom - frame.top, flags);
+    Layout();
+}
+
+HWND TForm1::FieldWindow(TNameField Field) const {
+    return Field == TNameField::WordList ? InputFileField : OutputFileField;
+}
+
+std::string TForm1::FieldText(TNameField Field) const { return Utf8FromWide(WindowText(FieldWindow(Field))); }
+
+void TForm1::SetFieldText(TNameField Field, const std::string& Name) {
+    SetWindowTextW(FieldWindow(Field), WideFromUtf8(Name).c_str());
+}
+
+std::optional<std::string> TForm1::ExecuteFileDialog(TNameField Field, std::string_view DefaultExtension) {
+    const bool open = Field == TNameField::WordList;
+    const std::wstring extension = WideFromUtf8(DefaultExtension);
+    std::vector<wchar_t> name(LongestPath, L'\0');
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = Handle_;
+    dialog.lpstrFile = name.data();
+    dialog.nMaxFile = LongestPath;
+    dialog.lpstrDefExt = extension.c_str();
+    // No filter: every file is shown, as the word list may have any extension.
+    dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_DONTADDTORECENT;
+    dialog.Flags |= open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT;
+    const BOOL chosen = open ? GetOpenFileNameW(&dialog) : GetSaveFileNameW(&dialog);
+    if (!chosen) return std::nullopt;
+    return Utf8FromWide(name.data());
+}
+
+void TForm1::ShowWarning(const std::string& Text, TNameField Field) {
+    MessageBoxW(Handle_, WideFromUtf8(Text).c_str(), WideFromUtf8(WindowTexts::Caption).c_str(), MB_OK | MB_ICONWARNING);
+    SendMessageW(Handle_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(FieldWindow(Field)), TRUE);
+}
+
+bool TForm1::AskYesNo(const std::string& Text) {
+    return MessageBoxW(Handle_, WideFromUtf8(Text).c_str(), WideFromUtf8(WindowTexts::Caption).c_str(),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+void TForm1::ShowStatus(const std::string& Text) {
+    // The screen shows only the last text of those applied between two
+    // turns of the message loop: the controls get it once the message in
+    // hand is handled (DrawStatus), so that a burst of texts costs no more
+    // than one.
+    ProgressText_ = WideFromUtf8(Text);
+    StatusDrawn_ = false;
+}
+
+void TForm1::DrawStatus() {
+    if (StatusDrawn_ || StatusBar1 == nullptr) return;
+    StatusDrawn_ = true;
+    SendMessageW(StatusBar1, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(ProgressText_.c_str()));
+    SetWindowTextW(ProgressLabel, ProgressText_.c_str());
+}
+
+void TForm1::ShowProgress(std::int32_t Percent) {
+    if (Percent < 0) {
+        ShowWindow(ProgressBar1, SW_HIDE);
+        return;
+    }
+    SendMessageW(ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(std::min(Percent, 100)), 0);
+    ShowWindow(ProgressBar1, SW_SHOWNA);
+}
+
+void TForm1::SetConvertEnabled(bool Enabled) {
+    if (!Enabled) {
+        // A disabled button that keeps the focus takes the keys nowhere; the
+        // window holds the focus instead, and the button gets it back.
+        ButtonHadFocus_ = GetFocus() == Button1;
+        EnableWindow(Button1, FALSE);
+        if (ButtonHadFocus_) SetFocus(Handle_);
+        return;
+    }
+    EnableWindow(Button1, TRUE);
+    if (ButtonHadFocus_ && GetFocus() == Handle_) SendMessageW(Handle_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Button1), TRUE);
+    ButtonHadFocus_ = false;
+}
+
+void TForm1::ShowFatalError(const std::string& Text, const std::exception_ptr& /*Error*/) {
+    if (FatalText_) return;
+    FatalText_ = WideFromUtf8(Text);
+    // Shown from the message loop, once the core's call has returned.
+    PostMessageW(Handle_, WmShowError, 0, 0);
+}
+
+void TForm1::ShowErrorBox() {
+    // No owner window: the window stays as it is, answering, behind the box.
+    MessageBoxW(nullptr, FatalText_->c_str(), WideFromUtf8(WindowTexts::ErrorBoxTitle).c_str(),
+                MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    // The box alone ends the program, and with the core's exit code.
+    if (Handle_ != nullptr) DestroyWindow(Handle_);
+    else PostQuitMessage(ExitCode());
+}
+
+int TForm1::ExitCode() const {
+    // An error that escaped a message handler ends the program as a failed
+    // conversion does, though the core did not see it.
+    return FatalText_ ? std::max(Core_->ExitCode(), 1) : Core_->ExitCode();
+}
+
+void TForm1::HandleException(const std::exception_ptr& Error) {
+    if (FatalText_) return;
+    ShowFatalError(ErrorText(Error, ModuleName()), Error);
+}
+
+std::string TForm1::ModuleName() const {
+    std::vector<wchar_t> path(LongestPath, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), LongestPath);
+    std::wstring name(path.data(), std::min<DWORD>(length, LongestPath));
+    const std::size_t slash = name.find_last_of(L"\\/");
+    if (slash != std::wstring::npos) name.erase(0, slash + 1);
+    return Utf8FromWide(name);
+}
+
+void TForm1::PostToUiThread(std::function<void()> Call) {
+    const std::lock_guard<std::mutex> guard(PostedLock_);
+    // Once the window is gone the calls are dropped, as the core expects.
+    if (PostTarget_ == nullptr) return;
+    Posted_.push_back(std::move(Call));
+    if (!std::exchange(RoundPending_, true)) PostMessageW(PostTarget_, WmRunPosted, 0, 0);
+}
+
+void TForm1::RunPostedCalls() {
+    std::deque<std::function<void()>> calls;
+    {
+        const std::lock_guard<std::mutex> guard(PostedLock_);
+        calls.swap(Posted_);
+    }
+    try {
+        for (std::function<void()>& call : calls) {
+            if (Handle_ == nullptr) break;
+            call();
+        }
+    } catch (...) {
+        // The error ends the program; the calls left are dropped.
+        const std::lock_guard<std::mutex> guard(PostedLock_);
+        RoundPending_ = false;
+        throw;
+    }
+    const std::lock_guard<std::mutex> guard(PostedLock_);
+    if (Posted_.empty() || PostTarget_ == nullptr) {
+        RoundPending_ = false;
+        return;
+    }
+    // Posted messages come before input and painting: with input or
+    // painting waiting, the next round waits for a timer, which comes after them.
+    if (HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) != 0) SetTimer(PostTarget_, PostedTimer, USER_TIMER_MINIMUM, nullptr);
+    else PostMessageW(PostTarget_, WmRunPosted, 0, 0);
+}
+
+void TForm1::SetDefaultButton(HWND button) {
+    SendMessageW(Handle_, DM_SETDEFID, static_cast<WPARAM>(GetDlgCtrlID(button != nullptr ? button : Button1)), 0);
+}
+
+void TForm1::FileDropped(HDROP drop) {
+    const TDropHandle owned(drop);
+    if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 0) return;
+    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+    std::wstring name(static_cast<std::size_t>(length) + 1, L'\0');
+    name.resize(DragQueryFileW(drop, 0, name.data(), length + 1));
+    POINT at{};
+    DragQueryPoint(drop, &at);
+    // Onto OutputFileField the file names the dictionary; anywhere else it is the word list.
+    const HWND target = ChildWindowFromPointEx(Handle_, at, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+    if (target == OutputFileField) Core_->DroppedDictionary(Utf8FromWide(name));
+    else Core_->DroppedFile(Utf8FromWide(name));
+}
+
+void TForm1::Command(int id, int code) {
+    switch (id) {
+        case IdInputSelectButton:
+        case IdOutputSelectButton:
+        case IdButton1:
+            if (code == BN_SETFOCUS) {
+                // As in a dialog box: the focused button is the one Enter presses.
+                SetDefaultButton(GetDlgItem(Handle_, id));
+                return;
+            }
+            if (code == BN_KILLFOCUS) {
+                SetDefaultButton(nullptr);
+                return;
+            }
+            if (code != BN_CLICKED) return;
+            if (id == IdInputSelectButton) Core_->InputSelectButtonClick();
+            else if (id == IdOutputSelectButton) Core_->OutputSelectButtonClick();
+            else if (IsWindowEnabled(Button1)) Core_->Button1Click();
+            return;
+        default:
+            // Escape (IDCANCEL) and Enter without a default button (IDOK)
+            // do nothing, as in the window of every other view.
+            return;
+    }
+}
+
+LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (form == nullptr || form->Core_ == nullptr) return DefDlgProcW(window, message, wParam, lParam);
+    // No exception may cross the system's code that called this.
+    try {
+        const LRESULT result = form->HandleMessage(message, wParam, lParam);
+        form->DrawStatus();
+        return result;
+    } catch (...) {
+        form->HandleException(std::current_exception());
+        return 0;
+    }
+}
+
+LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            Command(LOWORD(wParam), HIWORD(wParam));
+            return 0;
+        case WM_SIZE:
+            Layout();
+            return 0;
+        case WM_GETMINMAXINFO: {
+            // The design's client size is the smallest.
+            const RECT frame = WindowRectForClient(
+                Scale(FormLayout::FormClientWidth), Scale(FormLayout::FormClientHeight),
+                static_cast<DWORD>(GetWindowLongPtrW(Handle_, GWL_STYLE)),
+                static_cast<DWORD>(GetWindowLongPtrW(Handle_, GWL_EXSTYLE)), Dpi_);
+            auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+            limits->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+            return 0;
+        }
+        case WM_DPICHANGED: {
+            // Moved to a monitor of another scale: the new font and places, in
+            // the rectangle the system suggests.
+            Dpi_ = HIWORD(wParam);
+            ApplyFont();
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(Handle_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            Layout();
+            return 0;
+        }
+        case WM_SETFOCUS:
+            // While Convert is off after taking the focus from it, the window
+            // itself keeps the focus; otherwise the dialog manager gives it
+            // on to the control that had it.
+            if (ButtonHadFocus_ && !IsWindowEnabled(Button1)) return 0;
+            break;
+        case WM_DROPFILES:
+            FileDropped(reinterpret_cast<HDROP>(wParam));
+            return 0;
+        case WmRunPosted:
+            RunPostedCalls();
+            return 0;
+        case WM_TIMER:
+            if (wParam != PostedTimer) break;
+            KillTimer(Handle_, PostedTimer);
+            RunPostedCalls();
+            return 0;
+        case WmShowError:
+            ShowErrorBox();
+            return 0;
+        case WM_CLOSE:
+            // After a fatal error only the error box ends the program; until
+            // then the window merely goes out of sight.
+            if (FatalText_) ShowWindow(Handle_, SW_HIDE);
+            else if (Core_->CanClose()) DestroyWindow(Handle_);
+            return 0;
+        case WM_DESTROY:
+            // The controls still exist: the core may still show the end of the run.
+            Core_->Stop();
+            {
+                const std::lock_guard<std::mutex> guard(PostedLock_);
+                PostTarget_ = nullptr;
+                Posted_.clear();
+            }
+            PostQuitMessage(ExitCode());
+            return 0;
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(Handle_, GWLP_USERDATA, 0);
+            Handle_ = nullptr;
+            StatusBar1 = nullptr;
+            break;
+        default:
+            break;
+    }
+    return DefDlgProcW(Handle_, message, wParam, lParam);
+}
