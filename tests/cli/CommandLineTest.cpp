@@ -49,6 +49,11 @@ struct TBadLine {
     const char* Message;
 };
 
+void PrintTo(const TBadLine& line, std::ostream* out) {
+    for (const std::string& arg : line.Args) *out << arg << " ";
+    *out << "-> " << line.Message;
+}
+
 class BadLines : public testing::TestWithParam<TBadLine> {};
 
 TEST_P(BadLines, AreRefusedWithGetoptsWords) {

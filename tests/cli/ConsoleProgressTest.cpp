@@ -77,9 +77,8 @@ TEST(TerminalProgress, RedrawsAtMostTwentyTimesASecond) {
         display.Now += 100us;
         display.Progress.Progress(i % 101);
     }
-    const std::size_t redraws = display.Redraws() - before;
-    EXPECT_LE(redraws, 20u);
-    EXPECT_GE(redraws, 19u);
+    // Every 50 ms of the fake clock, and never in between: exactly 20.
+    EXPECT_EQ(display.Redraws() - before, 20u);
 }
 
 TEST(TerminalProgress, PhaseChangesShowAtOnceAndTheEndIsDrawn) {

@@ -29,6 +29,10 @@ struct TNamed {
     const char* Dictionary;
 };
 
+void PrintTo(const TNamed& named, std::ostream* out) {
+    *out << named.Folder << "/" << named.WordList << " -> " << named.Dictionary;
+}
+
 class DerivedName : public testing::TestWithParam<TNamed> {};
 
 TEST_P(DerivedName, IsWrittenBesideTheWordList) {

@@ -196,6 +196,10 @@ enum class TStart { ExistingDictionary, NoDictionary };
 // anonymous one where the file system has them, or a named temporary file.
 enum class TTemporary { Anonymous, Named };
 
+void PrintTo(TTemporary temporary, std::ostream* out) {
+    *out << (temporary == TTemporary::Anonymous ? "anonymous file" : "named file");
+}
+
 // The shim's setting that takes anonymous files away.
 const std::string NoAnonymousFiles = "FAULTSHIM_NOTMPFILE=1";
 

@@ -92,6 +92,8 @@ struct TWordList {
     const char* Path;
 };
 
+void PrintTo(const TWordList& list, std::ostream* out) { *out << list.Path; }
+
 class RealWordLists : public testing::TestWithParam<TWordList> {};
 
 TEST_P(RealWordLists, ComeBackWholeAndAnswerLikeAScan) {
