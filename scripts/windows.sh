@@ -33,6 +33,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wine wineboot --init >/dev/null 2>&1
   wineserver -w
 fi
+# One Wine server for the whole run: a server that ends on its own between
+# two test programs can drop the next one as it connects ("recvmsg:
+# Connection reset by peer"). Wine's own service processes then live as long
+# as the server, so they are started here, holding none of the pipes through
+# which the tests' output is read. The trap above stops them all.
+wineserver -p </dev/null >/dev/null 2>&1
+wine wineboot </dev/null >/dev/null 2>&1
 cmake --build "$build" --parallel "$jobs"
 
 echo "Running the tests under Wine"
