@@ -1,0 +1,119 @@
+// Building the node classes from a word list in byte order.
+#include "SortedGraph.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "DawgFormat.h"
+#include "Letters.h"
+
+TSortedGraphBuilder::TSortedGraphBuilder() { Slots_.assign(std::size_t{1} << 16, 0); }
+
+void TSortedGraphBuilder::Grow() {
+    TPageVector<std::uint32_t> slots(Slots_.size() * 2, 0);
+    const std::size_t mask = slots.size() - 1;
+    for (std::uint32_t id = 1; id <= Classes_.size(); ++id) {
+        std::size_t slot = HashKey(Classes_[id - 1].Key) & mask;
+        while (slots[slot] != 0) slot = (slot + 1) & mask;
+        slots[slot] = id;
+    }
+    Slots_.swap(slots);
+}
+
+std::uint32_t TSortedGraphBuilder::Intern(const TClassKey& key, std::uint32_t number, bool& furthest) {
+    if ((Classes_.size() + 1) * 10 > Slots_.size() * 7) Grow();
+    const std::size_t mask = Slots_.size() - 1;
+    std::size_t slot = HashKey(key) & mask;
+    std::uint32_t id;
+    for (;;) {
+        id = Slots_[slot];
+        if (id == 0) {
+            Classes_.push_back(TClass{key, 0, 0});
+            Members_.push_back(0);
+            id = static_cast<std::uint32_t>(Classes_.size());
+            Slots_[slot] = id;
+            break;
+        }
+        if (Classes_[id - 1].Key == key) break;
+        slot = (slot + 1) & mask;
+    }
+    furthest = Members_[id - 1] < number + 1;
+    if (furthest) Members_[id - 1] = number + 1;
+    return id;
+}
+
+std::uint32_t TSortedGraphBuilder::CloseList(TStopPoll& poll) {
+    const std::size_t start = ListStart_.back();
+    const std::uint32_t head = Open_[start].Number;
+    std::uint32_t next = 0;
+    Furthest_.clear();
+    for (std::size_t i = Open_.size(); i-- > start;) {
+        poll.Step();
+        const TOpenNode& n = Open_[i];
+        bool furthest;
+        next = Intern(TClassKey{n.ChildClass, next, n.Letter | (n.EndOfWord ? DawgFormat::EndOfWordBit : 0u)},
+                      n.Number, furthest);
+        if (furthest) Furthest_.push_back(next);
+    }
+    // A class's representative lies in this list: the list is stored for it.
+    for (const std::uint32_t id : Furthest_) {
+        Classes_[id - 1].Head = head;
+        Classes_[id - 1].HeadClass = next;
+    }
+    Open_.resize(start);
+    ListStart_.pop_back();
+    if (!Open_.empty()) Open_.back().ChildClass = next;
+    return next;
+}
+
+bool TSortedGraphBuilder::AddWord(std::string_view word, TStopPoll& poll) {
+    const std::size_t length = word.size();
+    const std::size_t previous = Previous_.size();
+    std::size_t shared = 0;
+    while (shared < length && shared < previous &&
+           FoldLetter(static_cast<std::uint8_t>(word[shared])) == static_cast<std::uint8_t>(Previous_[shared]))
+        ++shared;
+    if (shared == length) {
+        if (length < previous) return false;  // a start of the previous word comes before it
+    } else if (shared < previous &&
+               FoldLetter(static_cast<std::uint8_t>(word[shared])) < static_cast<std::uint8_t>(Previous_[shared])) {
+        return false;
+    }
+    if (static_cast<std::uint64_t>(NodeCount) + (length - shared) > MaxNodes) return false;
+
+    std::size_t letters = std::min(PreviousLetters_, shared);
+    if (shared == length) {  // the previous word again
+        ++Duplicates;
+    } else {
+        while (ListStart_.size() > shared + 1) CloseList(poll);
+        Previous_.resize(length);
+        for (std::size_t depth = shared; depth < length; ++depth) {
+            if (depth % TStopPoll::Interval == 0) poll.Check();
+            const std::uint8_t c = FoldLetter(static_cast<std::uint8_t>(word[depth]));
+            if (letters == depth && IsLetter(c)) ++letters;
+            Previous_[depth] = static_cast<char>(c);
+            if (depth == ListStart_.size()) ListStart_.push_back(static_cast<std::uint32_t>(Open_.size()));
+            Open_.push_back(TOpenNode{0, static_cast<std::uint32_t>(NodeCount++), c, false});
+        }
+        Open_.back().EndOfWord = true;
+        PreviousLetters_ = letters;
+    }
+    if (letters < length) ++NonLetterWords;
+    return true;
+}
+
+TNodeClasses TSortedGraphBuilder::Finish(TStopPoll& poll) {
+    TNodeClasses classes;
+    while (ListStart_.size() > 1) CloseList(poll);
+    if (!ListStart_.empty()) {
+        classes.RootClass = CloseList(poll);
+        classes.RootList = 0;
+    }
+    TPageVector<std::uint32_t>().swap(Slots_);
+    TPageVector<std::uint32_t>().swap(Members_);
+    classes.Count = static_cast<std::uint32_t>(Classes_.size());
+    classes.Classes = MakeDawgMemory::TPageArray<TClass>(Classes_.size());
+    if (!Classes_.empty()) std::memcpy(classes.Classes.Get(), Classes_.data(), Classes_.size() * sizeof(TClass));
+    TPageVector<TClass>().swap(Classes_);
+    return classes;
+}

@@ -1,0 +1,63 @@
+// The node classes built straight from a word list whose words come in byte
+// order (after folding), with no trie: in that order the trie's nodes would
+// be made in preorder, and a node list is complete once a word leaves it, so
+// each list is classified, last node first, as soon as the words have passed
+// it. Only the lists on the previous word's path are held open; memory is
+// the class table. The figures match the trie's: a word adds as many nodes
+// as it has letters beyond its common prefix with the word before it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ConversionProgress.h"
+#include "NodeClasses.h"
+
+class TSortedGraphBuilder {
+public:
+    TSortedGraphBuilder();
+
+    // Adds the next word. Returns false, and adds nothing, when the word
+    // comes before the previous one in byte order (the list is not sorted)
+    // or would take the node numbers past their range.
+    bool AddWord(std::string_view word, TStopPoll& poll);
+    // Classifies the lists still open and returns the classes.
+    TNodeClasses Finish(TStopPoll& poll);
+
+    // Nodes of the trie that the words would make.
+    std::int64_t NodeCount = 0;
+    std::int64_t Duplicates = 0;
+    std::int64_t NonLetterWords = 0;  // words with a byte outside a..z
+
+private:
+    // A node of a list still open: its preorder number is the count of
+    // nodes before it.
+    struct TOpenNode {
+        std::uint32_t ChildClass;
+        std::uint32_t Number;
+        std::uint8_t Letter;
+        bool EndOfWord;
+    };
+
+    // Classifies the deepest open list and gives its first node's class to
+    // the node above it; returns that class.
+    std::uint32_t CloseList(TStopPoll& poll);
+    // Returns the class of key, making one if there is none yet; true in
+    // furthest when the node numbered number lies further in preorder than
+    // the class's members before it.
+    std::uint32_t Intern(const TClassKey& key, std::uint32_t number, bool& furthest);
+    void Grow();
+
+    std::string Previous_;                  // the previous word, folded
+    std::size_t PreviousLetters_ = 0;       // how many of its bytes are a..z from the start
+    std::vector<TOpenNode> Open_;           // the open lists, the top-level list first
+    std::vector<std::uint32_t> ListStart_;  // where each depth's list starts in Open_
+    std::vector<std::uint32_t> Furthest_;   // the classes a list's nodes represent, while closing it
+
+    TPageVector<TClass> Classes_;          // by id - 1
+    TPageVector<std::uint32_t> Members_;   // by id - 1: 1 + the preorder number of the member furthest in preorder
+    TPageVector<std::uint32_t> Slots_;     // open addressing, a power of two
+};
