@@ -20,43 +20,40 @@ void TSortedGraphBuilder::Grow() {
     Slots_.swap(slots);
 }
 
-std::uint32_t TSortedGraphBuilder::Intern(const TClassKey& key, std::uint32_t number, bool& furthest) {
+std::uint32_t TSortedGraphBuilder::Intern(const TClassKey& key) {
     if ((Classes_.size() + 1) * 10 > Slots_.size() * 7) Grow();
     const std::size_t mask = Slots_.size() - 1;
     std::size_t slot = HashKey(key) & mask;
-    std::uint32_t id;
     for (;;) {
-        id = Slots_[slot];
+        const std::uint32_t id = Slots_[slot];
         if (id == 0) {
             Classes_.push_back(TClass{key, 0, 0});
-            Members_.push_back(0);
-            id = static_cast<std::uint32_t>(Classes_.size());
-            Slots_[slot] = id;
-            break;
+            Slots_[slot] = static_cast<std::uint32_t>(Classes_.size());
+            return Slots_[slot];
         }
-        if (Classes_[id - 1].Key == key) break;
+        if (Classes_[id - 1].Key == key) return id;
         slot = (slot + 1) & mask;
     }
-    furthest = Members_[id - 1] < number + 1;
-    if (furthest) Members_[id - 1] = number + 1;
-    return id;
 }
 
+// A class's representative is its member furthest in preorder, and that is
+// always the member whose list closes last: a member further back in
+// preorder whose list closed later would lie in a list above the other's,
+// before a node whose subtree holds the other, and so span more nodes than
+// the other, which equal nodes do not. Each list thus becomes the stored
+// list of every class it holds.
 std::uint32_t TSortedGraphBuilder::CloseList(TStopPoll& poll) {
     const std::size_t start = ListStart_.back();
     const std::uint32_t head = Open_[start].Number;
     std::uint32_t next = 0;
-    Furthest_.clear();
+    Members_.clear();
     for (std::size_t i = Open_.size(); i-- > start;) {
         poll.Step();
         const TOpenNode& n = Open_[i];
-        bool furthest;
-        next = Intern(TClassKey{n.ChildClass, next, n.Letter | (n.EndOfWord ? DawgFormat::EndOfWordBit : 0u)},
-                      n.Number, furthest);
-        if (furthest) Furthest_.push_back(next);
+        next = Intern(TClassKey{n.ChildClass, next, n.Letter | (n.EndOfWord ? DawgFormat::EndOfWordBit : 0u)});
+        Members_.push_back(next);
     }
-    // A class's representative lies in this list: the list is stored for it.
-    for (const std::uint32_t id : Furthest_) {
+    for (const std::uint32_t id : Members_) {
         Classes_[id - 1].Head = head;
         Classes_[id - 1].HeadClass = next;
     }
@@ -110,7 +107,6 @@ TNodeClasses TSortedGraphBuilder::Finish(TStopPoll& poll) {
         classes.RootList = 0;
     }
     TPageVector<std::uint32_t>().swap(Slots_);
-    TPageVector<std::uint32_t>().swap(Members_);
     classes.Count = static_cast<std::uint32_t>(Classes_.size());
     classes.Classes = MakeDawgMemory::TPageArray<TClass>(Classes_.size());
     if (!Classes_.empty()) std::memcpy(classes.Classes.Get(), Classes_.data(), Classes_.size() * sizeof(TClass));

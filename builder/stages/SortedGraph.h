@@ -45,19 +45,16 @@ private:
     // Classifies the deepest open list and gives its first node's class to
     // the node above it; returns that class.
     std::uint32_t CloseList(TStopPoll& poll);
-    // Returns the class of key, making one if there is none yet; true in
-    // furthest when the node numbered number lies further in preorder than
-    // the class's members before it.
-    std::uint32_t Intern(const TClassKey& key, std::uint32_t number, bool& furthest);
+    // Returns the class of key, making one if there is none yet.
+    std::uint32_t Intern(const TClassKey& key);
     void Grow();
 
     std::string Previous_;                  // the previous word, folded
     std::size_t PreviousLetters_ = 0;       // how many of its bytes are a..z from the start
     std::vector<TOpenNode> Open_;           // the open lists, the top-level list first
     std::vector<std::uint32_t> ListStart_;  // where each depth's list starts in Open_
-    std::vector<std::uint32_t> Furthest_;   // the classes a list's nodes represent, while closing it
+    std::vector<std::uint32_t> Members_;    // the classes of a list's nodes, while closing it
 
-    TPageVector<TClass> Classes_;          // by id - 1
-    TPageVector<std::uint32_t> Members_;   // by id - 1: 1 + the preorder number of the member furthest in preorder
-    TPageVector<std::uint32_t> Slots_;     // open addressing, a power of two
+    TPageVector<TClass> Classes_;       // by id - 1
+    TPageVector<std::uint32_t> Slots_;  // open addressing, a power of two
 };
