@@ -166,12 +166,13 @@ void TConversion::ComputeHeights() {
         return;
     }
     TPreorderTrie preorder = Trie_.StartPreorderLayout();
-    TNodeBuckets NodeBuckets(preorder.Size(), preorder.Subtries.size() + 1);
+    const unsigned threads = static_cast<std::uint64_t>(NodeCount) * 8 < ParallelFrom_ ? 1 : Threads_;
+    const bool oneThread = threads <= 1 || preorder.Subtries.size() <= 1;
+    TNodeBuckets NodeBuckets(preorder.Size(), preorder.Subtries.size() + 1, oneThread);
     TNodeClassifier classifier(preorder, NodeBuckets);
 
     std::vector<TPreorderTrie::TSubtrie> order = preorder.Subtries;
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.End - a.Top > b.End - b.Top; });
-    const unsigned threads = static_cast<std::uint64_t>(NodeCount) * 8 < ParallelFrom_ ? 1 : Threads_;
     RunTasks(order.size(), threads, [&](std::size_t i) {
         Trie_.LayOutInPreorder(order[i], preorder, Progress_);
         classifier.ClassifySubtrie(order[i], Progress_);
