@@ -165,9 +165,25 @@ void TConversion::ComputeHeights() {
         Progress_.ProgressTicksUpTo(NodeCount);
         return;
     }
-    TPreorderTrie preorder = Trie_.StartPreorderLayout();
     const unsigned threads = static_cast<std::uint64_t>(NodeCount) * 8 < ParallelFrom_ ? 1 : Threads_;
-    const bool oneThread = threads <= 1 || preorder.Subtries.size() <= 1;
+    if (threads <= 1) {
+        // On one thread the trie is walked in preorder and each list
+        // classified as it closes, as a list in byte order is read: no
+        // preorder layout. The ticks come once the walk is done, as they
+        // would from the one classifying thread.
+        // Room for a class every eighth node to start with: far fewer
+        // classes than nodes, as a rule.
+        TSortedGraphBuilder graph(static_cast<std::size_t>(NodeCount / 8));
+        TStopPoll poll(Progress_);
+        const std::vector<TPreorderTrie::TSubtrie> subtries = Trie_.Subtries();
+        if (!subtries.empty()) graph.OpenList();  // the top-level list
+        for (const TPreorderTrie::TSubtrie& subtrie : subtries) Trie_.WalkInPreorder(subtrie, graph, poll);
+        Classes_ = graph.Finish(poll);
+        Progress_.ProgressTicksUpTo(NodeCount);
+        return;
+    }
+    TPreorderTrie preorder = Trie_.StartPreorderLayout();
+    const bool oneThread = preorder.Subtries.size() <= 1;
     TNodeBuckets NodeBuckets(preorder.Size(), preorder.Subtries.size() + 1, oneThread);
     TNodeClassifier classifier(preorder, NodeBuckets);
 

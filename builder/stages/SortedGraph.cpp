@@ -7,7 +7,11 @@
 #include "DawgFormat.h"
 #include "Letters.h"
 
-TSortedGraphBuilder::TSortedGraphBuilder() { Slots_.assign(std::size_t{1} << 16, 0); }
+TSortedGraphBuilder::TSortedGraphBuilder(std::size_t expectedClasses) {
+    std::size_t slots = std::size_t{1} << 16;
+    while (slots * 7 < expectedClasses * 10) slots *= 2;
+    Slots_.assign(slots, 0);
+}
 
 void TSortedGraphBuilder::Grow() {
     TPageVector<std::uint32_t> slots(Slots_.size() * 2, 0);

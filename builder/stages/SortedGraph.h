@@ -1,5 +1,6 @@
 // The node classes built straight from a word list whose words come in byte
-// order (after folding), with no trie: in that order the trie's nodes would
+// order (after folding), with no trie (or from a walk of a trie, for a list
+// that was not in byte order): in that order the trie's nodes would
 // be made in preorder, and a node list is complete once a word leaves it, so
 // each list is classified, last node first, as soon as the words have passed
 // it. Only the lists on the previous word's path are held open; memory is
@@ -18,7 +19,9 @@
 
 class TSortedGraphBuilder {
 public:
-    TSortedGraphBuilder();
+    // Starts the class table at room for expectedClasses classes; it grows
+    // as needed.
+    explicit TSortedGraphBuilder(std::size_t expectedClasses = 0);
 
     // Adds the next word. Returns false, and adds nothing, when the word
     // comes before the previous one in byte order (the list is not sorted)
@@ -26,6 +29,18 @@ public:
     bool AddWord(std::string_view word, TStopPoll& poll);
     // Classifies the lists still open and returns the classes.
     TNodeClasses Finish(TStopPoll& poll);
+
+    // The same from a walk of a trie in preorder, lists in letter order:
+    // OpenList as a node's child list (or the top-level list) begins,
+    // AddNode for each node of the innermost open list, CloseList once the
+    // list is complete.
+    void OpenList() { ListStart_.push_back(static_cast<std::uint32_t>(Open_.size())); }
+    void AddNode(std::uint8_t letter, bool endOfWord) {
+        Open_.push_back(TOpenNode{0, static_cast<std::uint32_t>(NodeCount++), letter, endOfWord});
+    }
+    // Classifies the innermost open list and gives its first node's class to
+    // the node above it; returns that class.
+    std::uint32_t CloseList(TStopPoll& poll);
 
     // Nodes of the trie that the words would make.
     std::int64_t NodeCount = 0;
@@ -42,9 +57,6 @@ private:
         bool EndOfWord;
     };
 
-    // Classifies the deepest open list and gives its first node's class to
-    // the node above it; returns that class.
-    std::uint32_t CloseList(TStopPoll& poll);
     // Returns the class of key, making one if there is none yet.
     std::uint32_t Intern(const TClassKey& key);
     void Grow();
