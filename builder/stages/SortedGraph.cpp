@@ -13,10 +13,11 @@ TSortedGraphBuilder::TSortedGraphBuilder(std::size_t expectedClasses) {
     Slots_.assign(slots, 0);
 }
 
-void TSortedGraphBuilder::Grow() {
+void TSortedGraphBuilder::Grow(TStopPoll& poll) {
     TPageVector<std::uint32_t> slots(Slots_.size() * 2, 0);
     const std::size_t mask = slots.size() - 1;
     for (std::uint32_t id = 1; id <= Classes_.size(); ++id) {
+        poll.Step();
         std::size_t slot = HashKey(Classes_[id - 1].Key) & mask;
         while (slots[slot] != 0) slot = (slot + 1) & mask;
         slots[slot] = id;
@@ -24,8 +25,8 @@ void TSortedGraphBuilder::Grow() {
     Slots_.swap(slots);
 }
 
-std::uint32_t TSortedGraphBuilder::Intern(const TClassKey& key) {
-    if ((Classes_.size() + 1) * 10 > Slots_.size() * 7) Grow();
+std::uint32_t TSortedGraphBuilder::Intern(const TClassKey& key, TStopPoll& poll) {
+    if ((Classes_.size() + 1) * 10 > Slots_.size() * 7) Grow(poll);
     const std::size_t mask = Slots_.size() - 1;
     std::size_t slot = HashKey(key) & mask;
     for (;;) {
@@ -54,7 +55,7 @@ std::uint32_t TSortedGraphBuilder::CloseList(TStopPoll& poll) {
     for (std::size_t i = Open_.size(); i-- > start;) {
         poll.Step();
         const TOpenNode& n = Open_[i];
-        next = Intern(TClassKey{n.ChildClass, next, n.Letter | (n.EndOfWord ? DawgFormat::EndOfWordBit : 0u)});
+        next = Intern(TClassKey{n.ChildClass, next, n.Letter | (n.EndOfWord ? DawgFormat::EndOfWordBit : 0u)}, poll);
         Members_.push_back(next);
     }
     for (const std::uint32_t id : Members_) {
@@ -113,7 +114,13 @@ TNodeClasses TSortedGraphBuilder::Finish(TStopPoll& poll) {
     TPageVector<std::uint32_t>().swap(Slots_);
     classes.Count = static_cast<std::uint32_t>(Classes_.size());
     classes.Classes = MakeDawgMemory::TPageArray<TClass>(Classes_.size());
-    if (!Classes_.empty()) std::memcpy(classes.Classes.Get(), Classes_.data(), Classes_.size() * sizeof(TClass));
+    // In pieces, so that a stop is seen while a long list's classes move.
+    constexpr std::size_t Piece = std::size_t{1} << 16;
+    for (std::size_t done = 0; done < Classes_.size(); done += Piece) {
+        poll.Check();
+        std::memcpy(classes.Classes.Get() + done, Classes_.data() + done,
+                    std::min(Piece, Classes_.size() - done) * sizeof(TClass));
+    }
     TPageVector<TClass>().swap(Classes_);
     return classes;
 }

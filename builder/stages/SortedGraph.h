@@ -58,8 +58,8 @@ private:
     };
 
     // Returns the class of key, making one if there is none yet.
-    std::uint32_t Intern(const TClassKey& key);
-    void Grow();
+    std::uint32_t Intern(const TClassKey& key, TStopPoll& poll);
+    void Grow(TStopPoll& poll);
 
     std::string Previous_;                  // the previous word, folded
     std::size_t PreviousLetters_ = 0;       // how many of its bytes are a..z from the start
