@@ -8,8 +8,10 @@
 //                                               TSortedGraphBuilder   for words in byte order, read line by
 //                                                                     line: the classes (TNodeClasses) at once
 //                                               TWordTrie             else the letter trie, NodeCount
-//   "Updating counts"         ComputeHeights    TWordTrie             the trie in preorder (TPreorderTrie)
-//                                               TNodeClassifier       classes of equal nodes (TNodeClasses)
+//   "Updating counts"         ComputeHeights    TWordTrie             one thread: a walk of the trie in preorder
+//                                               TSortedGraphBuilder   ... classified list by list (TNodeClasses)
+//                                               TWordTrie             threads: the trie in preorder (TPreorderTrie)
+//                                               TNodeClassifier       ... classes of equal nodes (TNodeClasses)
 //   "Combining nodes"         CombineNodes      (none)                the merge's 432 progress values
 //   "Writing dictionary"      Run               TDictionaryWriter     the file and its header record
 //   "Computing offsets"       ComputeOffsets    TNumbering            record numbers of the stored lists
@@ -153,13 +155,14 @@ bool TConversion::ReadInByteOrder(TWordListReader& reader) {
     return true;
 }
 
-// "Updating counts": lays the trie out in preorder, so that a node's first
-// child is the node after it, and files every node into its class, children
+// "Updating counts": files every node of the trie into its class, children
 // and following nodes first, which settles the groups of equal nodes (and so
-// their heights) and their representatives. The subtries below the
-// top-level nodes are laid out and classified in parallel, each by one
-// thread, the top-level list after them. One progress tick per node.
-// Releases the trie.
+// their heights) and their representatives. On one thread the trie is
+// walked in preorder and each list classified as it closes; on several, the
+// trie is laid out in preorder, so that a node's first child is the node
+// after it, and the subtries below the top-level nodes are laid out and
+// classified in parallel, each by one thread, the top-level list after them.
+// One progress tick per node. Releases the trie.
 void TConversion::ComputeHeights() {
     if (ClassesRead_) {  // classified while read: only the ticks are left
         Progress_.ProgressTicksUpTo(NodeCount);
