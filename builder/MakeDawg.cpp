@@ -176,7 +176,7 @@ void TConversion::ComputeHeights() {
         // would from the one classifying thread.
         // Room for a class every eighth node to start with: far fewer
         // classes than nodes, as a rule.
-        TSortedGraphBuilder graph(static_cast<std::size_t>(NodeCount / 8));
+        TSortedGraphBuilder graph(static_cast<std::size_t>(NodeCount / 8), static_cast<std::size_t>(NodeCount));
         TStopPoll poll(Progress_);
         const std::vector<TPreorderTrie::TSubtrie> subtries = Trie_.Subtries();
         if (!subtries.empty()) graph.OpenList();  // the top-level list

@@ -7,7 +7,8 @@
 #include "DawgFormat.h"
 #include "Letters.h"
 
-TSortedGraphBuilder::TSortedGraphBuilder(std::size_t expectedClasses) {
+TSortedGraphBuilder::TSortedGraphBuilder(std::size_t expectedClasses, std::size_t nodes) {
+    Classes_.reserve(nodes);
     std::size_t slots = std::size_t{1} << 16;
     while (slots * 7 < expectedClasses * 10) slots *= 2;
     Slots_.assign(slots, 0);

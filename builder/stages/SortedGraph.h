@@ -20,8 +20,10 @@
 class TSortedGraphBuilder {
 public:
     // Starts the class table at room for expectedClasses classes; it grows
-    // as needed.
-    explicit TSortedGraphBuilder(std::size_t expectedClasses = 0);
+    // as needed. With the number of nodes known, the classes' array is
+    // reserved for one class a node (pages never used cost nothing), so that
+    // it is never copied as it grows.
+    explicit TSortedGraphBuilder(std::size_t expectedClasses = 0, std::size_t nodes = 0);
 
     // Adds the next word. Returns false, and adds nothing, when the word
     // comes before the previous one in byte order (the list is not sorted)
