@@ -3,12 +3,33 @@
 # two floors on large word lists; prints one markdown table per input and
 # writes them to bench/results.md.
 #
-# Usage: bash bench/run.sh
+# Usage: bash bench/run.sh [--pre-sorted] [--one-core[=CPU]]
+#   --pre-sorted  also times makedawg on the byte-ordered list that the
+#                 sorting peers get (a row "makedawg, byte order")
+#   --one-core    instead of the tables per input: one table of every tool
+#                 pinned to one core (taskset -c CPU, default 2), makedawg on
+#                 the list as it comes and in byte order, the peers on the
+#                 byte-ordered list, makedawg on all cores beside them; runs
+#                 interleaved (each tool once a round), medians of RUNS rounds;
+#                 written to bench/results-one-core.md
 #   BUILD_DIR  build and scratch folder (default: build-bench)
 #   RUNS       timed runs per tool and input (default: 5, after one warm-up)
+#   MAKEDAWG   a makedawg to time instead of the one built here (the build
+#              still provides the helpers)
 #   MAX_LOAD   if set, wait up to 10 minutes for the 1-minute load average
 #              to drop below it before measuring
 set -euo pipefail
+
+presorted=0
+onecore=""
+for arg in "$@"; do
+    case $arg in
+    --pre-sorted) presorted=1 ;;
+    --one-core) onecore=2 ;;
+    --one-core=*) onecore=${arg#--one-core=} ;;
+    *) printf 'unknown option: %s\n' "$arg" >&2; exit 2 ;;
+    esac
+done
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
@@ -145,6 +166,10 @@ bench_input() {
     : >"$rows"
     measure "$rows" makedawg "\`makedawg -q LIST out.DAW\` (list as shipped)" "$out/$name.DAW" - \
         "$makedawg" -q "$list" "$out/$name.DAW"
+    if [ "$presorted" = 1 ]; then
+        measure "$rows" "makedawg, byte order" "\`makedawg -q SORTED out.DAW\` (the peers' list)" "$out/$name.sorted.DAW" - \
+            "$makedawg" -q "$sorted" "$out/$name.sorted.DAW"
+    fi
     measure "$rows" "sort -u" "\`sh -c \"tr A-Z a-z < LIST \\| LC_ALL=C sort -u > /dev/null\"\`" - - \
         sh -c "tr A-Z a-z < $(quote "$list") | LC_ALL=C sort -u > /dev/null"
     if command -v dawgdic-build >/dev/null; then
@@ -241,12 +266,100 @@ bench_too_large() {
     } >>"$report"
 }
 
+# Times commands interleaved: RUNS rounds after one warm-up, each command
+# once a round; prints "median seconds<TAB>median peak KiB" a command, in
+# order. Arguments: one command a string, run by sh -c.
+interleaved() {
+    local round i start end
+    local -a commands=("$@")
+    for ((round = 0; round <= runs; round++)); do
+        for i in "${!commands[@]}"; do
+            start=$(date +%s%N)
+            /usr/bin/time -f %M -o "$out/interleaved.$i.peak" sh -c "${commands[$i]}" >/dev/null 2>&1 || true
+            end=$(date +%s%N)
+            [ "$round" -eq 0 ] && continue  # warm-up
+            printf '%s\t%s\n' "$(( (end - start) / 1000 ))" "$(tail -n 1 "$out/interleaved.$i.peak")" >>"$out/interleaved.$i.runs"
+        done
+    done
+    for i in "${!commands[@]}"; do
+        sort -n -k1,1 "$out/interleaved.$i.runs" | awk -F'\t' '{ t[NR] = $1 } END { printf "%.3f", t[int((NR + 1) / 2)] / 1e6 }'
+        printf '\t'
+        sort -n -k2,2 "$out/interleaved.$i.runs" | awk -F'\t' '{ p[NR] = $2 } END { printf "%.0f\n", p[int((NR + 1) / 2)] }'
+        rm -f "$out/interleaved.$i.runs" "$out/interleaved.$i.peak"
+    done
+}
+
+# One row of the one-core table: $1 the title, $2 the list.
+one_core_row() {
+    local name=$1 title=$2 list=$3 sorted pin="taskset -c $onecore" q
+    prepare_peer_lists "$name" "$list"
+    sorted=$inputs/$name.sorted
+    q() { quote "$1"; }
+    note "$title (one core: cpu $onecore)"
+    local -a commands=(
+        "$pin $(q "$makedawg") -q $(q "$sorted") $(q "$out/$name.s.DAW")"
+        "$pin $(q "$makedawg") -q $(q "$list") $(q "$out/$name.DAW")"
+        "$pin dawgdic-build $(q "$sorted") $(q "$out/$name.dic")"
+        "${fst:+$pin $(q "$fst") $(q "$sorted") $(q "$out/$name.fst")}"
+        "$pin sh -c 'tr A-Z a-z < $list | LC_ALL=C sort -u > $out/$name.peer.sorted && dawgdic-build $out/$name.peer.sorted $out/$name.2.dic'"
+        "$(q "$makedawg") -q $(q "$list") $(q "$out/$name.all.DAW")")
+    [ -z "$fst" ] && commands[3]="true"
+    local -a t p
+    local line i=0
+    while IFS=$'\t' read -r line; do
+        t[i]=${line%%$'\t'*}
+        p[i]=${line#*$'\t'}
+        i=$((i + 1))
+    done < <(interleaved "${commands[@]}")
+    awk -v title="$title" -v ts="${t[0]}" -v ta="${t[1]}" -v td="${t[2]}" -v tf="${t[3]}" -v tsd="${t[4]}" \
+        -v tall="${t[5]}" -v ps="${p[0]}" -v pa="${p[1]}" -v pd="${p[2]}" -v pf="${p[3]}" -v hasfst="${fst:+1}" '
+        function mb(k) { return sprintf("%.0f", k / 1024) }
+        function r(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "-" }
+        BEGIN {
+            if (!hasfst) { tf = "-"; pf = "-" }
+            printf "| %s | %.2f s | %.2f s | %.2f s | %s | %.2f s | %.2f s | %s / %s / %s / %s MB |", title, ts, ta, td,
+                hasfst ? sprintf("%.2f s", tf) : "-", tsd, tall, mb(pa), mb(ps), mb(pd), hasfst ? mb(pf) : "-"
+            printf " %s | %s | %s | %s |\n", r(ts, td), hasfst ? r(ts, tf) : "-", r(ta, tsd), r(tall, tsd)
+        }' >>"$report"
+}
+
+# The one-core table of the lists, and the list too large for the format.
+one_core_report() {
+    local l missing_lists=()
+    report=$out/results-one-core.md
+    {
+        printf '# makedawg on one core beside the peers\n\n'
+        printf 'Made by `bash bench/run.sh --one-core=%s` on %s: %s cores (%s), load average %s at the start; %s.\n' \
+            "$onecore" "$(date -u +%Y-%m-%d)" "$(nproc)" "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')" \
+            "$(loadavg)" "$("$makedawg" --version)"
+        printf 'Every tool but the last makedawg column pinned to cpu %s (`taskset`); medians of %s interleaved rounds after one warm-up; peak is the median of the runs'"'"' largest resident sets (`/usr/bin/time -f %%M`). Byte order: `tr A-Z a-z | LC_ALL=C sort -u` of the list, made beforehand; "sort -u + dawgdic-build" times both, on the one core.\n\n' "$onecore" "$runs"
+        printf '| list (one core) | makedawg, input in byte order | makedawg, list as it comes | dawgdic-build (byte order) | fst set builder (byte order) | sort -u + dawgdic-build | makedawg, all cores | peak: makedawg as it comes / in byte order / dawgdic / fst | byte order / dawgdic (goal <= 0.7) | byte order / fst (goal <= 0.7) | as it comes / (sort -u + dawgdic) (goal <= 0.5) | all cores / (sort -u + dawgdic) (goal <= 0.25) |\n'
+        printf '|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n'
+    } >"$report"
+    one_core_row insane "american-english-insane" "$dict/american-english-insane"
+    [ -f "$dict/polish" ] && one_core_row polish "polish" "$dict/polish"
+    for l in "${concat[@]}"; do [ -f "$dict/$l" ] || missing_lists+=("$l"); done
+    if [ ${#missing_lists[@]} -eq 0 ]; then
+        (cd "$dict" && cat "${concat[@]}") >"$inputs/concat14.txt"
+        one_core_row concat14 "14 of Debian's lists concatenated" "$inputs/concat14.txt"
+    fi
+    local message status=0 result
+    message=$(taskset -c "$onecore" "$makedawg" -q "$inputs/random5m.txt" "$out/random5m.DAW" 2>&1 >/dev/null) || status=$?
+    result=$(interleaved "taskset -c $onecore $(quote "$makedawg") -q $(quote "$inputs/random5m.txt") $(quote "$out/random5m.DAW")")
+    {
+        printf '\n5 M random words (seed %s), one core: exit status %s, `%s`, after %s s at %s MB (goals: "Dictionary too large" within 2 s and <= 300 MB).\n' \
+            "$seed5m" "$status" "$message" "${result%%$'\t'*}" "$(awk -v k="${result#*$'\t'}" 'BEGIN { printf "%.0f", k / 1024 }')"
+    } >>"$report"
+    cp "$report" "$root/bench/results-one-core.md"
+    cat "$report"
+}
+
 install_missing
 note "Building into $build"
 BUILD_DIR=$build bash "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release \
     -DDICTCONV_WINDOW=OFF -DDICTCONV_TESTS=OFF -DDICTCONV_BENCH=ON >>"$log" 2>&1 ||
     { note "build failed (see $log)"; exit 1; }
-makedawg=$build/cli/makedawg
+makedawg=${MAKEDAWG:-$build/cli/makedawg}
 fst=$(build_fst)
 command -v hyperfine >/dev/null || { note "hyperfine is missing; nothing can be timed"; exit 1; }
 
@@ -254,7 +367,13 @@ concat=(american-english-insane british-english-insane french ngerman spanish it
     portuguese brazilian dutch swedish danish catalan nynorsk bokmaal)
 "$build/bench/RandomWords" 1000000 "$seed1m" >"$inputs/random1m.txt"
 "$build/bench/RandomWords" 5000000 "$seed5m" >"$inputs/random5m.txt"
-"$build/bench/RandomWords" 20000000 "$seed20m" >"$inputs/random20m.txt"
+[ -n "$onecore" ] || "$build/bench/RandomWords" 20000000 "$seed20m" >"$inputs/random20m.txt"
+
+if [ -n "$onecore" ]; then
+    wait_for_load
+    one_core_report
+    exit 0
+fi
 
 wait_for_load
 report=$out/results.md

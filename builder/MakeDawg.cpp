@@ -5,9 +5,13 @@
 //
 //   phase (status text)       entry here        stage                 output
 //   reading (the lines)       ReadWordList      TWordListReader       words, or pieces of them for threads
-//                                               TWordTrie             the letter trie, NodeCount
-//   "Updating counts"         ComputeHeights    TWordTrie             the trie in preorder (TPreorderTrie)
-//                                               TNodeClassifier       classes of equal nodes (TNodeClasses)
+//                                               TSortedGraphBuilder   for words in byte order, read line by
+//                                                                     line: the classes (TNodeClasses) at once
+//                                               TWordTrie             else the letter trie, NodeCount
+//   "Updating counts"         ComputeHeights    TWordTrie             one thread: a walk of the trie in preorder
+//                                               TSortedGraphBuilder   ... classified list by list (TNodeClasses)
+//                                               TWordTrie             threads: the trie in preorder (TPreorderTrie)
+//                                               TNodeClassifier       ... classes of equal nodes (TNodeClasses)
 //   "Combining nodes"         CombineNodes      (none)                the merge's 432 progress values
 //   "Writing dictionary"      Run               TDictionaryWriter     the file and its header record
 //   "Computing offsets"       ComputeOffsets    TNumbering            record numbers of the stored lists
@@ -16,6 +20,7 @@
 #include "MakeDawg.h"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -28,6 +33,7 @@
 #include "stages/NodeClasses.h"
 #include "stages/Numbering.h"
 #include "stages/RecordWriting.h"
+#include "stages/SortedGraph.h"
 #include "stages/TaskRunner.h"
 #include "stages/WordListReading.h"
 #include "stages/WordTrie.h"
@@ -64,6 +70,7 @@ public:
 
 private:
     void ReadWordList();
+    bool ReadInByteOrder(TWordListReader& reader);
     void ComputeHeights();
     void CombineNodes();
 
@@ -74,59 +81,117 @@ private:
     std::uint64_t ParallelFrom_;
 
     TWordTrie Trie_;
+    bool ClassesRead_ = false;  // the classes came from TSortedGraphBuilder
+    std::int64_t NodeCount = 0;
     TNodeClasses Classes_;
     TNumbering Numbering_;
 };
 
 // Reads the word list into the trie, showing a line whenever the node count
 // before it is a multiple of 100. A small list, or one of unknown size such
-// as a pipe, is built line by line as it is read. A large one is read whole
-// first and split into lines and built on several threads, and then the
-// lines are shown that line-by-line building would have shown; a failure
-// while reading then comes after the lines read before it.
+// as a pipe, is built line by line as it is read: a file first as a list in
+// byte order, straight into classes, until a word comes out of order. A
+// large one is read whole first and split into lines and built on several
+// threads, and then the lines are shown that line-by-line building would
+// have shown; a failure while reading then comes after the lines read
+// before it.
 void TConversion::ReadWordList() {
-    TWordListReader reader(WordListName_);
-    if (reader.ReadsWhole(Threads_, ParallelFrom_)) {
-        const std::vector<TPiece> pieces = reader.ReadPieces(Threads_, ParallelFrom_, Progress_);
+    auto reader = std::make_unique<TWordListReader>(WordListName_);
+    if (reader->ReadsWhole(Threads_, ParallelFrom_)) {
+        const std::vector<TPiece> pieces = reader->ReadPieces(Threads_, ParallelFrom_, Progress_);
         Trie_.AddPieces(pieces, Threads_, Progress_);
-    } else {
+    } else if (!reader->CanReadAgain() || !ReadInByteOrder(*reader)) {
         TStopPoll poll(Progress_);
         std::string_view word;
-        while (reader.NextWord(word)) {
+        if (reader->CanReadAgain()) {
+            // Not in byte order: the words before the first out of order are
+            // read again into the trie, that word too (its line was shown).
+            const std::int64_t inOrder = reader->Tally().Words - 1;
+            reader->Close();
+            reader = std::make_unique<TWordListReader>(WordListName_);
+            for (std::int64_t i = 0; i <= inOrder && reader->NextWord(word); ++i) Trie_.AddWord(word, poll);
+        }
+        while (reader->NextWord(word)) {
             if (Trie_.NodeCount % 100 == 0) Progress_.ShowStatus(std::string(word));
             Trie_.AddWord(word, poll);
         }
         Trie_.FinishAdding();
     }
-    const TLineTally& tally = reader.Tally();
+    const TLineTally& tally = reader->Tally();
     Stats_.LinesRead = tally.Lines;
     Stats_.EmptyLines = tally.EmptyLines;
     Stats_.WordsAdded = tally.Words;
     Stats_.LongestWord = tally.Longest;
     Stats_.FirstNonLetterLine = tally.FirstNonLetterLine;
     Stats_.FirstNonLetterWord = tally.FirstNonLetterWord;
-    Stats_.DuplicateWords = Trie_.Duplicates();
-    Stats_.NonLetterWords = Trie_.NonLetterWords();
-    reader.ThrowIfFailed();
-    Trie_.CheckSize();
-    Stats_.TrieNodes = Trie_.NodeCount;
+    if (!ClassesRead_) {
+        Stats_.DuplicateWords = Trie_.Duplicates();
+        Stats_.NonLetterWords = Trie_.NonLetterWords();
+    }
+    reader->ThrowIfFailed();
+    if (!ClassesRead_) {
+        Trie_.CheckSize();
+        NodeCount = Trie_.NodeCount;
+    }
+    Stats_.TrieNodes = NodeCount;
 }
 
-// "Updating counts": lays the trie out in preorder, so that a node's first
-// child is the node after it, and files every node into its class, children
+// Builds the classes straight from the words while they come in byte order;
+// false at the first word out of order, which has then been read (and its
+// line shown) but not added.
+bool TConversion::ReadInByteOrder(TWordListReader& reader) {
+    TSortedGraphBuilder graph;
+    TStopPoll poll(Progress_);
+    std::string_view word;
+    while (reader.NextWord(word)) {
+        if (graph.NodeCount % 100 == 0) Progress_.ShowStatus(std::string(word));
+        if (!graph.AddWord(word, poll)) return false;
+    }
+    Classes_ = graph.Finish(poll);
+    ClassesRead_ = true;
+    NodeCount = graph.NodeCount;
+    Stats_.DuplicateWords = graph.Duplicates;
+    Stats_.NonLetterWords = graph.NonLetterWords;
+    return true;
+}
+
+// "Updating counts": files every node of the trie into its class, children
 // and following nodes first, which settles the groups of equal nodes (and so
-// their heights) and their representatives. The subtries below the
-// top-level nodes are laid out and classified in parallel, each by one
-// thread, the top-level list after them. One progress tick per node.
-// Releases the trie.
+// their heights) and their representatives. On one thread the trie is
+// walked in preorder and each list classified as it closes; on several, the
+// trie is laid out in preorder, so that a node's first child is the node
+// after it, and the subtries below the top-level nodes are laid out and
+// classified in parallel, each by one thread, the top-level list after them.
+// One progress tick per node. Releases the trie.
 void TConversion::ComputeHeights() {
+    if (ClassesRead_) {  // classified while read: only the ticks are left
+        Progress_.ProgressTicksUpTo(NodeCount);
+        return;
+    }
+    const unsigned threads = static_cast<std::uint64_t>(NodeCount) * 8 < ParallelFrom_ ? 1 : Threads_;
+    if (threads <= 1) {
+        // On one thread the trie is walked in preorder and each list
+        // classified as it closes, as a list in byte order is read: no
+        // preorder layout. The ticks come once the walk is done, as they
+        // would from the one classifying thread.
+        // Room for a class every eighth node to start with: far fewer
+        // classes than nodes, as a rule.
+        TSortedGraphBuilder graph(static_cast<std::size_t>(NodeCount / 8), static_cast<std::size_t>(NodeCount));
+        TStopPoll poll(Progress_);
+        const std::vector<TPreorderTrie::TSubtrie> subtries = Trie_.Subtries();
+        if (!subtries.empty()) graph.OpenList();  // the top-level list
+        for (const TPreorderTrie::TSubtrie& subtrie : subtries) Trie_.WalkInPreorder(subtrie, graph, poll);
+        Classes_ = graph.Finish(poll);
+        Progress_.ProgressTicksUpTo(NodeCount);
+        return;
+    }
     TPreorderTrie preorder = Trie_.StartPreorderLayout();
-    TNodeBuckets NodeBuckets(preorder.Size(), preorder.Subtries.size() + 1);
+    const bool oneThread = preorder.Subtries.size() <= 1;
+    TNodeBuckets NodeBuckets(preorder.Size(), preorder.Subtries.size() + 1, oneThread);
     TNodeClassifier classifier(preorder, NodeBuckets);
 
     std::vector<TPreorderTrie::TSubtrie> order = preorder.Subtries;
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.End - a.Top > b.End - b.Top; });
-    const unsigned threads = static_cast<std::uint64_t>(Trie_.NodeCount) * 8 < ParallelFrom_ ? 1 : Threads_;
     RunTasks(order.size(), threads, [&](std::size_t i) {
         Trie_.LayOutInPreorder(order[i], preorder, Progress_);
         classifier.ClassifySubtrie(order[i], Progress_);
@@ -152,7 +217,7 @@ void TConversion::Run(const std::string& dictionaryName) {
     MakeDawgIo::RefuseSameFile(WordListName_, dictionaryName);
 
     ReadWordList();
-    Progress_.NodeCount = Trie_.NodeCount;
+    Progress_.NodeCount = NodeCount;
 
     Progress_.ShowStatus(PhaseTexts::UpdatingCounts);
     Progress_.StartTicks();

@@ -5,11 +5,27 @@
 
 #include "DawgFormat.h"
 
-TNodeBuckets::TNodeBuckets(std::size_t nodes, std::size_t blocks)
+TNodeBuckets::TNodeBuckets(std::size_t nodes, std::size_t blocks, bool oneThread)
     // At most one class per node, and ids left unused at the end of each
     // block; pages never used cost nothing.
-    : Classes_(nodes + blocks * IdBlockSize), Size_(std::max<std::size_t>(1024, nodes / 7 * 10 + 16)) {
+    : Classes_(nodes + blocks * IdBlockSize),
+      Size_(std::max<std::size_t>(1024, oneThread ? nodes / 4 : nodes / 7 * 10 + 16)),
+      Growing_(oneThread) {
     Slots_.assign(Size_, 0);
+}
+
+void TNodeBuckets::Grow() {
+    TPageVector<std::uint32_t> slots(Size_ * 2, 0);
+    const std::size_t size = slots.size();
+    for (const std::uint32_t id : Slots_) {
+        if (id == 0) continue;
+        std::size_t slot = static_cast<std::size_t>((HashKey(Classes_[id - 1].Key) >> 32) * size >> 32);
+        while (slots[slot] != 0)
+            if (++slot == size) slot = 0;
+        slots[slot] = id;
+    }
+    Slots_.swap(slots);
+    Size_ = size;
 }
 
 void TNodeBuckets::Release(TIdBlock& ids) {

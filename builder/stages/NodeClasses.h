@@ -63,8 +63,11 @@ public:
     static constexpr std::uint32_t IdBlockSize = 1024;
 
     // Room for the classes of nodes nodes with ids handed out in at most
-    // blocks blocks left partly unused.
-    TNodeBuckets(std::size_t nodes, std::size_t blocks);
+    // blocks blocks left partly unused. Used by one thread, the table starts
+    // at a slot for every fourth node and grows with the classes (far fewer
+    // than the nodes, as a rule); shared, it is sized once for one class a
+    // node.
+    TNodeBuckets(std::size_t nodes, std::size_t blocks, bool oneThread);
 
     // Returns the class of key, making one if there is none yet, and makes
     // the node at preorder number node the class's representative if it lies
@@ -82,10 +85,14 @@ public:
 private:
     static constexpr std::uint32_t Claimed = 0xFFFFFFFFu;  // a slot whose class is being written
 
+    void Grow();
+
     MakeDawgMemory::TPageArray<TClass> Classes_;
     std::size_t Size_;
     TPageVector<std::uint32_t> Slots_;
     std::atomic<std::uint32_t> Count_{0};
+    bool Growing_;           // one thread: the table grows at 70% load
+    std::size_t Used_ = 0;   // slots taken, counted when growing
 };
 
 // Inline: called once a node, by the classifying loops.
@@ -105,6 +112,7 @@ inline std::uint32_t TNodeBuckets::Intern(const TClassKey& key, std::uint32_t no
                 id = ids.Next++;
                 Classes_[id - 1] = TClass{key, 0, 0};
                 cell.store(id, std::memory_order_release);
+                if (Growing_ && ++Used_ * 10 > Size_ * 7) Grow();
                 break;
             }
             id = expected;

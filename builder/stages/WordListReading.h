@@ -70,7 +70,15 @@ public:
     // ThrowIfFailed.
     std::vector<TPiece> ReadPieces(unsigned threads, std::uint64_t parallelFrom, const TConversionProgress& progress);
 
+    // True when the list can be opened and read again from its start: a
+    // file of known size, not a pipe.
+    bool CanReadAgain() const { return Reader_.SizeHint() != 0; }
+
     const TLineTally& Tally() const { return Tally_; }
+
+    // Closes the list before its end, for reading it again; a failure to
+    // close is thrown as any other.
+    void Close() { Reader_.Close(); }
 
     // Throws for a line with a control character, then for a failure to read
     // that ReadPieces kept: the order in which line-by-line reading meets them.

@@ -209,15 +209,21 @@ std::int64_t TWordTrie::NonLetterWords() const {
     return count;
 }
 
-TPreorderTrie TWordTrie::StartPreorderLayout() const {
-    TPreorderTrie preorder;
+std::vector<TPreorderTrie::TSubtrie> TWordTrie::Subtries() const {
+    std::vector<TPreorderTrie::TSubtrie> subtries;
     std::uint32_t start = 0;
     for (const TBucket& bucket : Buckets_) {
         if (bucket.Nodes.empty()) continue;
         const auto size = static_cast<std::uint32_t>(bucket.Nodes.size());
-        preorder.Subtries.push_back({start, start + size, bucket.Letter});
+        subtries.push_back({start, start + size, bucket.Letter});
         start += size;
     }
+    return subtries;
+}
+
+TPreorderTrie TWordTrie::StartPreorderLayout() const {
+    TPreorderTrie preorder;
+    preorder.Subtries = Subtries();
     preorder.Nodes = MakeDawgMemory::TPageArray<TPreorderNode>(static_cast<std::size_t>(NodeCount));
     const auto& subtries = preorder.Subtries;
     for (std::size_t i = 0; i < subtries.size(); ++i) {

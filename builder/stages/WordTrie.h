@@ -107,6 +107,8 @@ public:
     std::int64_t Duplicates() const;
     std::int64_t NonLetterWords() const;
 
+    // The subtries in letter order with their places in preorder.
+    std::vector<TPreorderTrie::TSubtrie> Subtries() const;
     // Numbers the subtries in preorder and lays out the top-level list; the
     // subtries follow with LayOutInPreorder.
     TPreorderTrie StartPreorderLayout() const;
@@ -115,6 +117,13 @@ public:
     // threads at once.
     void LayOutInPreorder(const TPreorderTrie::TSubtrie& subtrie, TPreorderTrie& preorder,
                           const TConversionProgress& progress);
+
+    // Walks one top-level node and the nodes below it in preorder, each
+    // list in letter order: visitor.AddNode(letter, endOfWord) for each node,
+    // visitor.OpenList() before a node's child list and
+    // visitor.CloseList(poll) after it. Releases the nodes.
+    template <typename TVisitor>
+    void WalkInPreorder(const TPreorderTrie::TSubtrie& subtrie, TVisitor& visitor, TStopPoll& poll);
 
     // Nodes of the trie.
     std::int64_t NodeCount = 0;
@@ -130,3 +139,32 @@ private:
     std::string WordListName_;
     std::array<TBucket, 256> Buckets_;
 };
+
+template <typename TVisitor>
+void TWordTrie::WalkInPreorder(const TPreorderTrie::TSubtrie& subtrie, TVisitor& visitor, TStopPoll& poll) {
+    TBucket& bucket = Buckets_[subtrie.Letter];
+    const TPageVector<TDawgNode>& nodes = bucket.Nodes;
+    visitor.AddNode(nodes[0].Letter, nodes[0].EndOfWord);
+    std::vector<std::uint32_t> cursors;  // the next node of each open list
+    if (nodes[0].Child != NoNode) {
+        visitor.OpenList();
+        cursors.push_back(nodes[0].Child);
+    }
+    while (!cursors.empty()) {
+        const std::uint32_t cursor = cursors.back();
+        if (cursor == NoNode) {
+            cursors.pop_back();
+            visitor.CloseList(poll);
+            continue;
+        }
+        poll.Step();
+        const TDawgNode& n = nodes[cursor];
+        cursors.back() = n.Next;
+        visitor.AddNode(n.Letter, n.EndOfWord);
+        if (n.Child != NoNode) {
+            visitor.OpenList();
+            cursors.push_back(n.Child);
+        }
+    }
+    TPageVector<TDawgNode>().swap(bucket.Nodes);
+}

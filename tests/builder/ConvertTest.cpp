@@ -2,8 +2,10 @@
 // and the fast merge against the literal pairwise reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
+#include "Letters.h"
 #include "MakeDawg.h"
 #include "Recorder.h"
 #include "ReferenceDawg.h"
@@ -208,6 +210,40 @@ TEST(Differential, RandomListsMatchTheLiteralMerge) {
             static const char* ends[] = {"\r\n", "\n", "\r"};
             list += word + ends[random() % 3];
         }
+        TRecorder recorder;
+        const auto bytes = Convert(list, &recorder);
+        const auto reference = ReferenceDawg::ConvertBytes(list);
+        ASSERT_EQ(bytes, reference.Bytes) << "round " << round << ":\n" << list;
+        ASSERT_EQ(recorder.Events, reference.Events) << "round " << round;
+    }
+}
+
+// Lists in byte order after folding are built straight into classes, with
+// no trie; one that leaves byte order part way (here and there, or only at
+// its last word) goes back to the trie. Either must give the literal merge's
+// bytes and notifications, and the trie's on several threads.
+TEST(Differential, ListsInByteOrderMatchTheLiteralMerge) {
+    std::mt19937 random(20261223);
+    const std::string alphabets[] = {"ab", "abc", "aAbB", "abcdefghijklmnopqrstuvwxyz", "xy'- \x80\xFF"};
+    for (int round = 0; round < 200; ++round) {
+        const std::string& alphabet = alphabets[round % std::size(alphabets)];
+        const int maxLength = round % 4 == 0 ? 25 : 7;
+        std::vector<std::string> words;
+        for (int w = 1 + static_cast<int>(random() % 300); w > 0; --w) {
+            std::string word;
+            for (int i = 1 + static_cast<int>(random() % maxLength); i > 0; --i) word += alphabet[random() % alphabet.size()];
+            words.push_back(word);
+            if (random() % 6 == 0) words.push_back(word);  // a repeat, next to it once sorted
+        }
+        std::stable_sort(words.begin(), words.end(), [&](const std::string& a, const std::string& b) {
+            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+                return FoldLetter(static_cast<std::uint8_t>(x)) < FoldLetter(static_cast<std::uint8_t>(y));
+            });
+        });
+        if (round % 3 == 1 && words.size() > 1) std::swap(words[random() % words.size()], words.back());
+        if (round % 3 == 2) words.push_back(words.front().substr(0, 1));  // out of order only at the end, or a repeat
+        std::string list;
+        for (const std::string& word : words) list += word + (random() % 2 ? "\r\n" : "\n");
         TRecorder recorder;
         const auto bytes = Convert(list, &recorder);
         const auto reference = ReferenceDawg::ConvertBytes(list);

@@ -1,0 +1,127 @@
+// Building the node classes from a word list in byte order.
+#include "SortedGraph.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "DawgFormat.h"
+#include "Letters.h"
+
+TSortedGraphBuilder::TSortedGraphBuilder(std::size_t expectedClasses, std::size_t nodes) {
+    Classes_.reserve(nodes);
+    std::size_t slots = std::size_t{1} << 16;
+    while (slots * 7 < expectedClasses * 10) slots *= 2;
+    Slots_.assign(slots, 0);
+}
+
+void TSortedGraphBuilder::Grow(TStopPoll& poll) {
+    TPageVector<std::uint32_t> slots(Slots_.size() * 2, 0);
+    const std::size_t mask = slots.size() - 1;
+    for (std::uint32_t id = 1; id <= Classes_.size(); ++id) {
+        poll.Step();
+        std::size_t slot = HashKey(Classes_[id - 1].Key) & mask;
+        while (slots[slot] != 0) slot = (slot + 1) & mask;
+        slots[slot] = id;
+    }
+    Slots_.swap(slots);
+}
+
+std::uint32_t TSortedGraphBuilder::Intern(const TClassKey& key, TStopPoll& poll) {
+    if ((Classes_.size() + 1) * 10 > Slots_.size() * 7) Grow(poll);
+    const std::size_t mask = Slots_.size() - 1;
+    std::size_t slot = HashKey(key) & mask;
+    for (;;) {
+        const std::uint32_t id = Slots_[slot];
+        if (id == 0) {
+            Classes_.push_back(TClass{key, 0, 0});
+            Slots_[slot] = static_cast<std::uint32_t>(Classes_.size());
+            return Slots_[slot];
+        }
+        if (Classes_[id - 1].Key == key) return id;
+        slot = (slot + 1) & mask;
+    }
+}
+
+// A class's representative is its member furthest in preorder, and that is
+// always the member whose list closes last: a member further back in
+// preorder whose list closed later would lie in a list above the other's,
+// before a node whose subtree holds the other, and so span more nodes than
+// the other, which equal nodes do not. Each list thus becomes the stored
+// list of every class it holds.
+std::uint32_t TSortedGraphBuilder::CloseList(TStopPoll& poll) {
+    const std::size_t start = ListStart_.back();
+    const std::uint32_t head = Open_[start].Number;
+    std::uint32_t next = 0;
+    Members_.clear();
+    for (std::size_t i = Open_.size(); i-- > start;) {
+        poll.Step();
+        const TOpenNode& n = Open_[i];
+        next = Intern(TClassKey{n.ChildClass, next, n.Letter | (n.EndOfWord ? DawgFormat::EndOfWordBit : 0u)}, poll);
+        Members_.push_back(next);
+    }
+    for (const std::uint32_t id : Members_) {
+        Classes_[id - 1].Head = head;
+        Classes_[id - 1].HeadClass = next;
+    }
+    Open_.resize(start);
+    ListStart_.pop_back();
+    if (!Open_.empty()) Open_.back().ChildClass = next;
+    return next;
+}
+
+bool TSortedGraphBuilder::AddWord(std::string_view word, TStopPoll& poll) {
+    const std::size_t length = word.size();
+    const std::size_t previous = Previous_.size();
+    std::size_t shared = 0;
+    while (shared < length && shared < previous &&
+           FoldLetter(static_cast<std::uint8_t>(word[shared])) == static_cast<std::uint8_t>(Previous_[shared]))
+        ++shared;
+    if (shared == length) {
+        if (length < previous) return false;  // a start of the previous word comes before it
+    } else if (shared < previous &&
+               FoldLetter(static_cast<std::uint8_t>(word[shared])) < static_cast<std::uint8_t>(Previous_[shared])) {
+        return false;
+    }
+    if (static_cast<std::uint64_t>(NodeCount) + (length - shared) > MaxNodes) return false;
+
+    std::size_t letters = std::min(PreviousLetters_, shared);
+    if (shared == length) {  // the previous word again
+        ++Duplicates;
+    } else {
+        while (ListStart_.size() > shared + 1) CloseList(poll);
+        Previous_.resize(length);
+        for (std::size_t depth = shared; depth < length; ++depth) {
+            if (depth % TStopPoll::Interval == 0) poll.Check();
+            const std::uint8_t c = FoldLetter(static_cast<std::uint8_t>(word[depth]));
+            if (letters == depth && IsLetter(c)) ++letters;
+            Previous_[depth] = static_cast<char>(c);
+            if (depth == ListStart_.size()) ListStart_.push_back(static_cast<std::uint32_t>(Open_.size()));
+            Open_.push_back(TOpenNode{0, static_cast<std::uint32_t>(NodeCount++), c, false});
+        }
+        Open_.back().EndOfWord = true;
+        PreviousLetters_ = letters;
+    }
+    if (letters < length) ++NonLetterWords;
+    return true;
+}
+
+TNodeClasses TSortedGraphBuilder::Finish(TStopPoll& poll) {
+    TNodeClasses classes;
+    while (ListStart_.size() > 1) CloseList(poll);
+    if (!ListStart_.empty()) {
+        classes.RootClass = CloseList(poll);
+        classes.RootList = 0;
+    }
+    TPageVector<std::uint32_t>().swap(Slots_);
+    classes.Count = static_cast<std::uint32_t>(Classes_.size());
+    classes.Classes = MakeDawgMemory::TPageArray<TClass>(Classes_.size());
+    // In pieces, so that a stop is seen while a long list's classes move.
+    constexpr std::size_t Piece = std::size_t{1} << 16;
+    for (std::size_t done = 0; done < Classes_.size(); done += Piece) {
+        poll.Check();
+        std::memcpy(classes.Classes.Get() + done, Classes_.data() + done,
+                    std::min(Piece, Classes_.size() - done) * sizeof(TClass));
+    }
+    TPageVector<TClass>().swap(Classes_);
+    return classes;
+}
