@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "MakeDawg.h"
+#include "DawgErrors.h"
 #include "PageAllocator.h"
 #include "SystemFile.h"
 

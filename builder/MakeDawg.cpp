@@ -22,13 +22,13 @@
 #include <algorithm>
 #include <memory>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "DawgFormat.h"
 #include "FileIo.h"
 #include "PhaseTexts.h"
+#include "SystemCores.h"
 #include "stages/ConversionProgress.h"
 #include "stages/NodeClasses.h"
 #include "stages/Numbering.h"
@@ -38,21 +38,11 @@
 #include "stages/WordListReading.h"
 #include "stages/WordTrie.h"
 
-#ifdef __linux__
-#include <sched.h>
-#endif
-
 namespace {
 
 // The cores this process may run on (a process pinned to one core builds on
 // one thread: more threads would only take turns on it), at most 8.
-unsigned UsableCores() {
-#ifdef __linux__
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::clamp(static_cast<unsigned>(CPU_COUNT(&set)), 1u, 8u);
-#endif
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-}
+unsigned UsableCores() { return std::min(SystemCores::UsableCores(), 8u); }
 
 // One conversion: made fresh for every run, so runs never share state.
 class TConversion {
