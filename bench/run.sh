@@ -250,6 +250,7 @@ bench_too_large() {
         "$makedawg" -q "$list" "$out/$name.DAW"
     local message status=0 nodes peak median
     message=$("$makedawg" -q "$list" "$out/$name.DAW" 2>&1 >/dev/null) || status=$?
+    message=${message//"$out/"/}  # the report names the file, not this machine's folder
     nodes=$(trie_nodes_of_sorted "$inputs/$name.sorted")
     IFS=$'\t' read -r _ _ median peak _ <"$rows"
     {
@@ -345,6 +346,7 @@ one_core_report() {
     fi
     local message status=0 result
     message=$(taskset -c "$onecore" "$makedawg" -q "$inputs/random5m.txt" "$out/random5m.DAW" 2>&1 >/dev/null) || status=$?
+    message=${message//"$out/"/}
     result=$(interleaved "taskset -c $onecore $(quote "$makedawg") -q $(quote "$inputs/random5m.txt") $(quote "$out/random5m.DAW")")
     {
         printf '\n5 M random words (seed %s), one core: exit status %s, `%s`, after %s s at %s MB (goals: "Dictionary too large" within 2 s and <= 300 MB).\n' \
