@@ -136,6 +136,9 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName, std::size_t
 // EInOutError as opening it for reading would, a second as creating it.
 bool IsSameFile(const std::string& existing, const std::string& target);
 
+// Tells whether name is an existing file that is no folder; never fails.
+bool IsExistingFile(const std::string& name);
+
 // Makes interruption signals (Ctrl-C, SIGTERM, SIGHUP) remove the temporary
 // files of uncommitted replacement files before they end the program. On
 // Windows nothing is needed: such files go when the program ends.

@@ -346,6 +346,11 @@ void TReplacementFile::Commit() {
 
 // ---- Names ------------------------------------------------------------------
 
+bool IsExistingFile(const std::string& name) {
+    struct stat info {};
+    return ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
 bool IsSameFile(const std::string& existing, const std::string& target) {
     if (existing == target) return true;
     struct stat first {};

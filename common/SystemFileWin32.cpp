@@ -239,6 +239,13 @@ HANDLE OpenToLookAt(const std::wstring& name) {
 
 }  // namespace
 
+bool IsExistingFile(const std::string& name) {
+    std::wstring wide;
+    if (!ToWide(name, wide)) return false;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 bool IsSameFile(const std::string& existing, const std::string& target) {
     if (existing == target) return true;
     const HANDLE first = OpenToLookAt(WideName(existing, existing));

@@ -2,11 +2,10 @@
 // queue between them.
 #include "ConverterCore.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "OutputName.h"
+#include "SystemFile.h"
 #include "WindowTexts.h"
 
 std::unique_ptr<TConvertWorker> IConverterView::NewWorker(TConverterCore& Core) {
@@ -265,14 +264,4 @@ std::string TypedFileName(const std::string& Typed, std::string_view DefaultExte
     return name;
 }
 
-bool FileExists(const std::string& Name) {
-#ifdef _WIN32
-    // Names are UTF-8 on Windows; a narrow path would take the ANSI code page.
-    const std::filesystem::path path(std::u8string(Name.begin(), Name.end()));
-#else
-    const std::filesystem::path path(Name);
-#endif
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
-}
+bool FileExists(const std::string& Name) { return SystemFiles::IsExistingFile(Name); }

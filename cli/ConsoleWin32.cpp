@@ -1,8 +1,6 @@
-// UTF-8 arguments and console output: the wide command line on Windows, argv
-// elsewhere.
-#include "ProgramArguments.h"
-
-#ifdef _WIN32
+// The console on Windows: terminal detection, binary streams, and the
+// arguments as UTF-8 from the wide command line, with the console showing
+// UTF-8 output as the letters it stands for.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -10,9 +8,13 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <io.h>
 #include <memory>
 #include <string_view>
+
+#include "Console.h"
+#include "ProgramArguments.h"
 
 namespace {
 
@@ -74,10 +76,9 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
     return args;
 }
 
-#else
+bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
-std::vector<std::string> ProgramArguments(int argc, char** argv) {
-    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-}
+void SetBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 
-#endif
+// Windows has no file-size signal.
+void IgnoreFileSizeSignal() {}

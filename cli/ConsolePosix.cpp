@@ -1,0 +1,20 @@
+// The console on POSIX systems: terminal detection, the file-size signal,
+// and the arguments as they come (names are bytes there, UTF-8 on today's
+// systems).
+#include <unistd.h>
+
+#include <csignal>
+
+#include "Console.h"
+#include "ProgramArguments.h"
+
+bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
+
+// Streams write bytes as they are on POSIX already.
+void SetBinaryMode(std::FILE*) {}
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+}
