@@ -85,7 +85,12 @@ void TErrorPathTest::ErrorBoxEndsTheProgram() {
         });
     }
 #endif
-    child.start(QStringLiteral(WINDOW_ERROR_CHILD), {words, dictionary});
+    // The program takes one word list on its command line; the driver gets
+    // both names from its environment.
+    environment.insert(QStringLiteral("DRIVER_WORD_LIST"), words);
+    environment.insert(QStringLiteral("DRIVER_DICTIONARY"), dictionary);
+    child.setProcessEnvironment(environment);
+    child.start(QStringLiteral(WINDOW_ERROR_CHILD), QStringList());
     QVERIFY2(child.waitForFinished(120000), qPrintable(child.errorString()));
     const QByteArray errors = child.readAllStandardError();
     const QMap<QString, QString> report = ParseReport(child.readAllStandardOutput());
