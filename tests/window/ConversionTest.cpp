@@ -399,7 +399,8 @@ void TConversionTest::EndWhileTheQuestionIsOpen() {
     const QString full = QFileInfo(Path("words.DAW")).absoluteFilePath();
     QCOMPARE(form.SummaryLabel->accessibleName(),
              QStringLiteral("Wrote %1\nWords: 3, Duplicates: 0, Records: 7, Bytes: 32").arg(full));
-    QCOMPARE(form.height(), 212 + FormLayout::SummaryHeight(2));
+    const int lineHeight = std::max(FormLayout::SummaryLineHeight, form.SummaryLabel->fontMetrics().lineSpacing());
+    QCOMPARE(form.height(), 212 + FormLayout::SummaryHeight(2, lineHeight));
     QCOMPARE(form.Button1->geometry(), convertBefore);
     QCOMPARE(form.StatusBar1->geometry(), barBefore);
     QVERIFY(form.SummaryLabel->geometry().top() >= barBefore.bottom());

@@ -153,6 +153,13 @@ TEST(FormLayout, SummaryStripUnderTheStatusBar) {
     EXPECT_EQ(taller.StatusBar1, (TRect{0, 295, 523, 17}));
     EXPECT_EQ(taller.Summary.Top + taller.Summary.Height + (strip - 2 * FormLayout::SummaryLineHeight) / 2,
               312 + strip);
+    // A font with lines further apart gets a taller strip, the bar moved up by it.
+    const int wide = FormLayout::SummaryHeight(2, 17);
+    EXPECT_EQ(wide - strip, 2 * (17 - FormLayout::SummaryLineHeight));
+    const FormLayout::TLayout spaced = FormLayout::ForClientSize(423, 0, 2, 17);
+    EXPECT_EQ(spaced.StatusBar1, (TRect{0, 195, 423, 17}));
+    EXPECT_EQ(spaced.Summary.Height, 34);
+    EXPECT_EQ(spaced.Summary.Top + spaced.Summary.Height + (wide - 34) / 2, 212 + wide);
 }
 
 // The full path of a name: absolute, "." and ".." gone, the file name kept,

@@ -370,17 +370,22 @@ void TForm1::ShowSummary(const std::vector<std::string>& Lines) {
     if (!Summary_.empty() && static_cast<int>(Summary_.size()) != SummaryRows_) {
         // The window grows (or shrinks) by the strip's change; the controls
         // above stay where they are.
-        const int change = FormLayout::SummaryHeight(static_cast<int>(Summary_.size())) -
-                           FormLayout::SummaryHeight(SummaryRows_);
+        const int lineHeight = SummaryLineHeight();
+        const int change = FormLayout::SummaryHeight(static_cast<int>(Summary_.size()), lineHeight) -
+                           FormLayout::SummaryHeight(SummaryRows_, lineHeight);
         const int newHeight = height() + change;
         SummaryRows_ = static_cast<int>(Summary_.size());
         // A larger minimum already makes the window as tall as that.
         setMinimumSize(FormLayout::FormClientWidth,
-                       FormLayout::FormClientHeight + FormLayout::SummaryHeight(SummaryRows_));
+                       FormLayout::FormClientHeight + FormLayout::SummaryHeight(SummaryRows_, lineHeight));
         if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) resize(width(), newHeight);
         LayOut();
     }
     DrawSummary();
+}
+
+int TForm1::SummaryLineHeight() const {
+    return std::max(FormLayout::SummaryLineHeight, QFontMetrics(SummaryLabel->font()).lineSpacing());
 }
 
 void TForm1::DrawSummary() {
@@ -512,7 +517,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::LayOut() {
-    const FormLayout::TLayout layout = FormLayout::ForClientSize(width(), height(), SummaryRows_);
+    const FormLayout::TLayout layout = FormLayout::ForClientSize(width(), height(), SummaryRows_, SummaryLineHeight());
     InputFileField->setGeometry(ToQRect(layout.InputFileField));
     InputSelectButton->setGeometry(ToQRect(layout.InputSelectButton));
     OutputFileField->setGeometry(ToQRect(layout.OutputFileField));

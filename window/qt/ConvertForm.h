@@ -184,6 +184,8 @@ private:
     void DrawSummary();
     // Places the controls for the window's size and the summary's strip.
     void LayOut();
+    // How far apart the summary's lines are in the window's font.
+    int SummaryLineHeight() const;
 
     TConverterCore Core_{*this};
     bool ButtonHadFocus_ = false;
