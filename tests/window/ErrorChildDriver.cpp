@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -53,6 +54,7 @@ void Report(QMessageBox& box, TForm1& form) {
     Print("bar", form.ProgressBar1->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
     Print("window", form.isEnabled() ? QStringLiteral("usable") : QStringLiteral("disabled"));
     Print("convert", form.Button1->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+    Print("desktop", QGuiApplication::desktopFileName());
     Print("text", box.text());
     std::fflush(stdout);
 }

@@ -105,6 +105,8 @@ void TErrorPathTest::ErrorBoxEndsTheProgram() {
     QCOMPARE(report.value(QStringLiteral("window")), QStringLiteral("usable"));
     // No new conversion while the program is about to end.
     QCOMPARE(report.value(QStringLiteral("convert")), QStringLiteral("disabled"));
+    // The program names its desktop entry, for the desktop to match its window.
+    QCOMPARE(report.value(QStringLiteral("desktop")), QStringLiteral("dictconv"));
     const QStringList lines = report.value(QStringLiteral("text")).split(u'\n');
     QCOMPARE(lines.size(), 3);
     const QString module = QFileInfo(QStringLiteral(WINDOW_ERROR_CHILD)).fileName();
