@@ -9,13 +9,16 @@
 #   Accessible.py text NAME            prints the text of the field named NAME, then
 #                                      a line "caret OFFSET of LENGTH"
 #   Accessible.py role NAME            prints the role of each object named NAME
+#   Accessible.py disabled ROLE NAME SECONDS
+#                                      waits until that control is disabled
 import sys
 import time
 
 import dbus
 
 USAGE = ('usage: Accessible.py center ROLE NAME | beside LABEL | wait TEXT SECONDS | gone TEXT SECONDS'
-         ' | text NAME | role NAME')
+         ' | text NAME | role NAME | disabled ROLE NAME SECONDS')
+ENABLED = 1 << 8  # ATSPI_STATE_ENABLED
 REGISTRY = ('org.a11y.atspi.Registry', '/org/a11y/atspi/accessible/root')
 ACCESSIBLE = 'org.a11y.atspi.Accessible'
 
@@ -89,6 +92,19 @@ def main(argv):
         roles = [role for role, label, extents in controls(bus) if label == argv[2]]
         print(*roles, sep='\n')
         return 0 if roles else 1
+    if argv[1] == 'disabled':
+        deadline = time.monotonic() + float(argv[4])
+        while time.monotonic() < deadline:
+            try:
+                for role, label, extents, node in controls(bus, keep=True):
+                    if role == argv[2] and label == argv[3]:
+                        state = node.GetState(dbus_interface=ACCESSIBLE)
+                        if not (int(state[0]) | int(state[1]) << 32) & ENABLED:
+                            return 0
+            except dbus.DBusException:
+                pass
+            time.sleep(0.2)
+        return 1
     if argv[1] == 'gone':
         deadline = time.monotonic() + float(argv[3])
         while time.monotonic() < deadline:

@@ -251,8 +251,9 @@ for ending in completes fails; do
   [ "$ending" = fails ] && last=$'ca\001ts'
   (printf 'cat\r\ndog\r\n'; while [ ! -e "$work/go" ]; do sleep 0.1; done; printf '%s\r\n' "$last") >"$work/slow.txt" &
   writer=$!
+  pids+=("$writer")
   click_at center "push button" "Convert"
-  sleep 0.5
+  "${accessible[@]}" disabled "push button" "Convert" 20 || fail "Convert started no conversion"
   xdotool key --clearmodifiers alt+F4
   "${accessible[@]}" wait "A conversion is running. Stop it and quit?" 20 >/dev/null || fail "Alt+F4 during a conversion asked nothing"
   touch "$work/go"
