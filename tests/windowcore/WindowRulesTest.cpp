@@ -128,7 +128,7 @@ TEST(FormLayout, DesignSizeIsTheSmallestAndTheFieldsFollowTheWidth) {
 }
 
 // The summary's strip goes under the status bar, which moves up by its
-// height; the rest stays where the design puts it, and the smallest height
+// height; the rest stays where it is at the smallest size, and the smallest height
 // grows by the strip.
 TEST(FormLayout, SummaryStripUnderTheStatusBar) {
     using FormLayout::TRect;
@@ -138,11 +138,11 @@ TEST(FormLayout, SummaryStripUnderTheStatusBar) {
     ASSERT_GE(strip, 2 * FormLayout::SummaryLineHeight);
     EXPECT_EQ(FormLayout::SummaryHeight(4) - FormLayout::SummaryHeight(2), 2 * FormLayout::SummaryLineHeight);
 
-    const FormLayout::TLayout design = FormLayout::ForClientSize(423, 212);
+    const FormLayout::TLayout plain = FormLayout::ForClientSize(423, 212);
     const FormLayout::TLayout withSummary = FormLayout::ForClientSize(423, 212 + strip, 2);
     FormLayout::TLayout above = withSummary;
     above.Summary = TRect{};
-    EXPECT_EQ(above, design);
+    EXPECT_EQ(above, plain);
     EXPECT_EQ(withSummary.Summary.Top, 212 + (strip - 2 * FormLayout::SummaryLineHeight) / 2);
     EXPECT_EQ(withSummary.Summary.Height, 2 * FormLayout::SummaryLineHeight);
     EXPECT_EQ(withSummary.Summary.Left * 2 + withSummary.Summary.Width, 423);

@@ -335,7 +335,8 @@ std::optional<std::string> TForm1::ExecuteFileDialog(TNameField Field, std::stri
         dialog.setDirectory(FromCoreName(folder));
         const QString name = this->Field(Field)->text();
         const QString inFolder = QFileInfo(name).fileName();
-        if (!inFolder.isEmpty() && QFileInfo(name).absoluteDir() == QDir(FromCoreName(folder))) dialog.selectFile(inFolder);
+        if (!inFolder.isEmpty() && QFileInfo(name).absoluteDir() == QDir(FromCoreName(folder)))
+            dialog.selectFile(inFolder);
     }
     const std::optional<QString> fileName = ExecuteDialog(dialog);
     // TOpenDialog leaves it off for a name taken as typed.
@@ -366,7 +367,10 @@ void TForm1::CloseQuestion() {
 
 void TForm1::ShowSummary(const std::vector<std::string>& Lines) {
     Summary_.clear();
-    for (const std::string& line : Lines) Summary_.push_back(FromStatusText(line));
+    // The first line names the dictionary; the warning's holds a line of
+    // the word list as read.
+    for (const std::string& line : Lines)
+        Summary_.push_back(Summary_.empty() ? FromCoreName(line) : FromStatusText(line));
     if (!Summary_.empty() && static_cast<int>(Summary_.size()) != SummaryRows_) {
         // The window grows (or shrinks) by the strip's change; the controls
         // above stay where they are.
