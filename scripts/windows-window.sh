@@ -8,14 +8,29 @@
 # word list must bring up the "Application Error" box, and
 # Enter on it must end the program with exit code 1. Then installs the
 # Windows installer silently, runs the installed makedawg.exe once and
-# uninstalls it. Every wait is bounded. Needs what .ci/steps/windows-window.sh
-# installs (MinGW-w64, Wine, Xvfb, xdotool, xclip, ImageMagick, NSIS).
+# uninstalls it. Every wait is bounded. Installs what it needs from Debian's
+# archive when it is missing (MinGW-w64, Wine, Xvfb, xdotool, xclip,
+# ImageMagick, NSIS; "--packages" prints the list).
 #   BUILD_DIR   the cross build, shared with scripts/windows.sh: its tree,
 #               Wine prefix and Linux reference build (default: build-mingw)
 #   WORDLIST    the word list to convert (default: /usr/share/dict/american-english)
 #   SCREENSHOT  where the picture of the window goes (default: BUILD_DIR/windows-window.png)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine googletest wamerican cmake ninja-build g++
+          libgtest-dev xvfb xdotool xclip imagemagick nsis)
+if [ "${1:-}" = --packages ]; then
+  echo "${packages[*]}"
+  exit 0
+fi
+bash "$root/scripts/deps.sh" "${packages[@]}" ||
+  { echo "windows-window: FAILED: could not install ${packages[*]}" >&2; exit 1; }
+for program in x86_64-w64-mingw32-g++-posix wine wineserver Xvfb xdotool xclip import convert compare makensis; do
+  command -v "$program" >/dev/null ||
+    { echo "windows-window: FAILED: $program is missing (its package did not install it)" >&2; exit 1; }
+done
+
 build=${BUILD_DIR:-$root/build-mingw}
 native=$build/linux-reference
 jobs=${JOBS:-$(nproc)}
@@ -62,12 +77,15 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   timeout 300 wine wineboot --init >/dev/null 2>&1
   timeout 120 wineserver -w
 fi
-# Wine draws the windows' frames and captions itself, as Windows does (there
-# is no window manager on the display), and finds its own fonts (Tahoma,
-# Marlett for the caption buttons), which Debian's fonts-wine holds outside
-# fontconfig's folders: they are shown to it as this run's user fonts.
-timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 ||
-  fail "could not set Wine's X11 driver to draw the frames"
+# Wine draws the windows' frames and captions itself and places, sizes and
+# maximises them, as Windows does (there is no window manager on the
+# display), and finds its own fonts (Tahoma, Marlett for the caption
+# buttons), which Debian's fonts-wine holds outside fontconfig's folders:
+# they are shown to it as this run's user fonts.
+for setting in Decorated Managed; do
+  timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v "$setting" /d N /f >/dev/null 2>&1 ||
+    fail "could not set Wine's X11 driver to manage the windows itself"
+done
 # Wine's desktop process, started without a display by the calls above,
 # must be gone before the window starts on Xvfb's.
 timeout 60 wineserver -w || fail "Wine did not stop"
@@ -156,8 +174,75 @@ echo "== The window in-process: drops, tab stops, places, status texts"
 (cd "$build" && DICTCONV_REQUIRE_DISPLAY=1 timeout 300 ctest -R '^(TWin32ViewTest|Win32Drops/)' \
   --parallel 2 --timeout 120 --output-on-failure | tail -n 3) || fail "the in-process tests of the window failed"
 
-echo "== The window converts, driven by keyboard"
+# The window's client area on the screen, in the shell variables client_x,
+# client_y, client_width and client_height; frame and caption are those of
+# the window at its first size, the design's client size at 96 dpi.
+design_width=423
+design_height=212
+client_place() {
+  local WINDOW X Y WIDTH HEIGHT SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$window_id")"
+  if [ -z "${frame:-}" ]; then
+    frame=$(((WIDTH - design_width) / 2))
+    caption=$((HEIGHT - design_height - frame))
+  fi
+  client_x=$((X + frame))
+  client_y=$((Y + caption))
+  client_width=$((WIDTH - 2 * frame))
+  client_height=$((HEIGHT - caption - frame))
+}
+# Cuts the rectangle $2 x $3 at $4, $5 of the client area out of the
+# screenshot $1 into $6.
+client_crop() {
+  convert "$1" -crop "${2}x${3}+$((client_x + $4))+$((client_y + $5))" +repage "$6"
+}
+# True when the pictures $1 and $2 are the same, pixel for pixel.
+same_picture() {
+  [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]
+}
+# Waits up to 10 s until the window's client area is $1 pixels wide.
+wait_client_width() {
+  for _ in $(seq 100); do
+    client_place
+    if [ "$1" = wider ] && [ "$client_width" -gt "$design_width" ]; then return 0; fi
+    if [ "$1" = "$client_width" ]; then return 0; fi
+    sleep 0.1
+  done
+  fail "the window's client area is $client_width pixels wide, not $1"
+}
+
+echo "== Maximised by keyboard (Alt+Space, X), the window is drawn anew"
 start_window
+client_place
+sleep 0.5
+import -window root "$work/normal.png"
+client_crop "$work/normal.png" 57 17 320 26 "$work/select-normal.png"
+client_crop "$work/normal.png" 57 17 320 56 "$work/select2-normal.png"
+press alt+space
+sleep 0.3
+press x
+wait_client_width wider
+sleep 1
+import -window root "$work/maximised.png"
+# The Select buttons keep to the right edge: each looks as it did.
+client_crop "$work/maximised.png" 57 17 $((client_width - design_width + 320)) 26 "$work/select-maximised.png"
+client_crop "$work/maximised.png" 57 17 $((client_width - design_width + 320)) 56 "$work/select2-maximised.png"
+same_picture "$work/select-normal.png" "$work/select-maximised.png" &&
+  same_picture "$work/select2-normal.png" "$work/select2-maximised.png" ||
+  fail "maximised, the Select buttons are not drawn as before ($work/maximised.png)"
+# The status bar's one panel spans it: nothing marks its old right end.
+bar_top=$((client_height - 17 + 3))
+client_crop "$work/maximised.png" 24 11 $((design_width - 12)) "$bar_top" "$work/bar-old-end.png"
+client_crop "$work/maximised.png" 24 11 $((design_width + 100)) "$bar_top" "$work/bar-further.png"
+same_picture "$work/bar-old-end.png" "$work/bar-further.png" ||
+  fail "maximised, the status bar still shows its old width ($work/maximised.png)"
+press alt+space
+sleep 0.3
+press r
+wait_client_width "$design_width"
+echo "maximised: the Select buttons and the status bar drawn at their new places"
+
+echo "== The window converts, driven by keyboard"
 convert_by_keyboard "$work/words.txt" "$work/words.DAW"
 wait_file "$work/words.DAW" 90
 same_as_linux "$work/words.DAW" "dictconv.exe by keyboard"

@@ -8,13 +8,13 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 root=$(pwd)
 
-packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine googletest wamerican cmake ninja-build g++
-          libgtest-dev xvfb xdotool xclip imagemagick nsis)
+# The packages the script itself would install; here a failed install skips the step.
+read -r -a packages <<<"$(bash scripts/windows-window.sh --packages)"
 if ! bash scripts/deps.sh "${packages[@]}"; then
   echo "windows-window: skipped: could not install ${packages[*]}"
   exit 0
 fi
-for program in x86_64-w64-mingw32-g++-posix wine wineserver Xvfb xdotool xclip import makensis; do
+for program in x86_64-w64-mingw32-g++-posix wine wineserver Xvfb xdotool xclip import convert compare makensis; do
   if ! command -v "$program" >/dev/null; then
     echo "windows-window: skipped: $program is not available"
     exit 0

@@ -240,10 +240,16 @@ void TForm1::Layout() {
     const FormLayout::TLayout layout = FormLayout::ForClientSize(
         MulDiv(client.right, USER_DEFAULT_SCREEN_DPI, static_cast<int>(Dpi_)),
         MulDiv(client.bottom, USER_DEFAULT_SCREEN_DPI, static_cast<int>(Dpi_)));
+    // Each control is drawn anew at its new place and size: none of them
+    // redraws the whole of itself when it grows (the status bar keeps the
+    // edge of its panel at its old width), and the bits the system would
+    // copy along with a moved control are those of a window that is itself
+    // being resized (a Select button comes out blank).
+    constexpr UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS;
     const auto place = [this](HDWP& positions, HWND control, const FormLayout::TRect& at, int width) {
         if (positions == nullptr) return;
         positions = DeferWindowPos(positions, control, nullptr, Scale(at.Left), Scale(at.Top), width,
-                                   Scale(at.Height), SWP_NOZORDER | SWP_NOACTIVATE);
+                                   Scale(at.Height), flags);
     };
     // A label whose caption is wider in this font than in the design's
     // grows to the left: its right edge stays next to its field.
@@ -254,7 +260,7 @@ void TForm1::Layout() {
         const int right = Scale(at.Left + at.Width);
         if (positions == nullptr) return;
         positions = DeferWindowPos(positions, label, nullptr, std::max(right - width, 0), Scale(at.Top), width,
-                                   Scale(at.Height), SWP_NOZORDER | SWP_NOACTIVATE);
+                                   Scale(at.Height), flags);
     };
     HDWP positions = BeginDeferWindowPos(10);
     placeLabel(positions, Label1, layout.Label1);
@@ -273,7 +279,7 @@ void TForm1::Layout() {
     // whatever rounding the scaling makes.
     if (positions != nullptr)
         positions = DeferWindowPos(positions, StatusBar1, nullptr, 0, client.bottom - Scale(layout.StatusBar1.Height),
-                                   client.right, Scale(layout.StatusBar1.Height), SWP_NOZORDER | SWP_NOACTIVATE);
+                                   client.right, Scale(layout.StatusBar1.Height), flags);
     if (positions != nullptr) EndDeferWindowPos(positions);
 }
 
