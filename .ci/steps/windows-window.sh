@@ -21,5 +21,23 @@ for program in x86_64-w64-mingw32-g++-posix wine wineserver Xvfb xdotool xclip i
   fi
 done
 
+# A program it needs that is not there is named at once, before anything is
+# built: here xclip, hidden from the script with every other program left.
+tools=$(mktemp -d)
+trap 'rm -rf "$tools"' EXIT
+for program in /usr/local/sbin/* /usr/local/bin/* /usr/sbin/* /usr/bin/* /sbin/* /bin/*; do
+  name=${program##*/}
+  [ "$name" = xclip ] || [ -e "$tools/$name" ] || ln -s "$program" "$tools/$name"
+done
+if output=$(PATH=$tools BUILD_DIR="$root/build-ci-mingw" timeout 60 bash scripts/windows-window.sh 2>&1); then
+  echo "windows-window: FAILED: the script ran without xclip" >&2
+  exit 1
+fi
+if [[ "$output" != *"xclip is missing"* ]] || [[ "$output" == *Cross-building* ]]; then
+  echo "windows-window: FAILED: without xclip the script said: $output" >&2
+  exit 1
+fi
+echo "without xclip: $output"
+
 # The whole step is bounded: it must never hold CI up.
 BUILD_DIR="$root/build-ci-mingw" timeout 600 bash scripts/windows-window.sh
