@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # Drives the Windows window, dictconv.exe, under Wine and Xvfb as a person
-# does, by keyboard (xdotool): types the two names (pastes those with
+# does, by keyboard (xdotool). The view's in-process tests run on the
+# display first. Maximised (Alt+Space, X), the window must be drawn anew:
+# its Select buttons as before at their new places, its status bar without
+# a mark at its old width. Then it types the two names (pastes those with
 # letters outside ASCII), Tabs to Convert and presses Space; the dictionary
 # must hold the bytes the Linux makedawg writes, for plain names, for names
 # with letters outside the ANSI code page and for a list of millions of
-# lines. The view's in-process tests run on the display first. A missing
-# word list must bring up the "Application Error" box, and
-# Enter on it must end the program with exit code 1. Then installs the
-# Windows installer silently, runs the installed makedawg.exe once and
-# uninstalls it. Every wait is bounded. Installs what it needs from Debian's
-# archive when it is missing (MinGW-w64, Wine, Xvfb, xdotool, xclip,
-# ImageMagick, NSIS; "--packages" prints the list).
+# lines. A missing word list must bring up the "Application Error" box, and
+# Enter on it must end the program with exit code 1. The zip must hold the
+# programs, LICENSE.txt and README.txt. The installer, driven by keyboard,
+# must show LICENSE on its licence page and add its folder to the user's
+# PATH when that box is ticked; the window it starts from its last page,
+# and the one the Start-menu shortcut starts, must put a dictionary named
+# without a folder into the user's Documents; after the uninstall makedawg
+# is gone from the PATH and the install folder is gone. Silently, the
+# installer must leave the PATH alone and its uninstaller must take only
+# what it installed. Every wait is bounded. Installs what it needs from
+# Debian's archive when it is missing (MinGW-w64, Wine, Xvfb, xdotool,
+# xclip, ImageMagick, NSIS; "--packages" prints the list).
 #   BUILD_DIR   the cross build, shared with scripts/windows.sh: its tree,
 #               Wine prefix and Linux reference build (default: build-mingw)
 #   WORDLIST    the word list to convert (default: /usr/share/dict/american-english)
@@ -65,12 +73,14 @@ echo "Cross-building dictconv.exe into $build"
 # The configuration of scripts/windows.sh, so that the two share the tree.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DDICTCONV_WINDOW=ON >/dev/null
-cmake --build "$build" --parallel "$jobs" --target dictconv makedawg dawg Win32ViewTest >/dev/null
+cmake --build "$build" --parallel "$jobs" --target dictconv makedawg dawg Win32ViewTest ShowWindowTexts >/dev/null
 cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDICTCONV_WINDOW=OFF >/dev/null
 cmake --build "$native" --parallel "$jobs" --target makedawg >/dev/null
 window_exe=$(find "$build" -path "$native" -prune -o -type f -name dictconv.exe -print | head -n 1)
 linux_tool=$(find "$native" -type f -name makedawg -perm -u+x | head -n 1)
+show_texts=$(find "$build" -path "$native" -prune -o -type f -name ShowWindowTexts.exe -print | head -n 1)
 [ -n "$window_exe" ] || fail "no dictconv.exe in $build"
+[ -n "$show_texts" ] || fail "no ShowWindowTexts.exe in $build"
 [ -n "$linux_tool" ] || fail "no makedawg in $native"
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -113,8 +123,14 @@ awk '{for (i = 1; i <= 40; i++) print $0 substr("abcdefghijklmnopqrstuvwxyzabcde
 "$linux_tool" -q "$wordlist" "$work/linux.DAW" 2>/dev/null
 "$linux_tool" -q "$work/large.txt" "$work/large-linux.DAW" 2>/dev/null
 
-# Turns a Linux path into the name Wine's drive Z: gives it.
-windows_name() { printf 'Z:%s' "${1//\//\\}"; }
+# Turns a Linux path into the name Wine's drive Z: gives it; a name without
+# a folder stays as it is.
+windows_name() {
+  case $1 in
+    /*) printf 'Z:%s' "${1//\//\\}" ;;
+    *) printf '%s' "$1" ;;
+  esac
+}
 
 window_pid=
 window_id=
@@ -289,25 +305,147 @@ window_exit
 [ ! -e "$work/fehlt.DAW" ] || fail "a dictionary was left behind by the failed conversion"
 echo "error box, Enter: exit code 1"
 
-echo "== The installer, silently"
+echo "== The zip: the programs, the licence and the README"
+(cd "$build" && cpack -G ZIP -B "$build/zip" >/dev/null) || fail "cpack could not make the zip"
+zip=$(find "$build/zip" -maxdepth 1 -name '*.zip' | head -n 1)
+rm -rf "$build/zip/unpacked"
+mkdir -p "$build/zip/unpacked"
+(cd "$build/zip/unpacked" && cmake -E tar xf "$zip")
+unpacked=$(find "$build/zip/unpacked" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+for program in dictconv.exe makedawg.exe dawg.exe; do
+  [ -f "$unpacked/$program" ] || fail "no $program in $(basename "$zip")"
+done
+cmp -s "$root/LICENSE" "$unpacked/LICENSE.txt" || fail "no LICENSE.txt, the licence, in $(basename "$zip")"
+cmp -s "$root/README.md" "$unpacked/README.txt" || fail "no README.txt, the README, in $(basename "$zip")"
+echo "$(basename "$zip"): $(cd "$unpacked" && echo *)"
+
 setup=$(bash "$root/scripts/windows-installer.sh" "$build" "$build/installer")
 folder="$WINEPREFIX/drive_c/Program Files/Dictionary Converter"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\DictionaryConverter'
+# What an earlier run left installed in the prefix goes first.
+if [ -f "$folder/Uninstall.exe" ]; then
+  timeout 120 wine 'C:\Program Files\Dictionary Converter\Uninstall.exe' /S || true
+  timeout 60 wineserver -w || true
+fi
+rm -rf "$folder"
+# The user's Documents folder: a folder of the prefix's own, not the
+# Linux home that Wine links it to.
+documents=$(timeout 60 wine cmd /c 'echo %USERPROFILE%' | tr -d '\r')\\Documents
+documents=$(timeout 60 winepath -u "$documents")
+[ -n "$documents" ] || fail "Wine names no Documents folder"
+[ ! -L "$documents" ] || rm "$documents"
+rm -rf "$documents"
+mkdir "$documents"
+# The texts the installer's window shows now, one a line.
+setup_texts() { timeout 30 wine "$show_texts" 'Dictionary Converter Setup' 2>/dev/null | tr -d '\r'; }
+# Waits up to $2 seconds for the installer's window to show the line $1.
+wait_setup_page() {
+  for _ in $(seq $(($2 * 4))); do
+    setup_texts | grep -qxF -- "$1" && return 0
+    sleep 0.25
+  done
+  fail "the installer did not show \"$1\" within $2 s"
+}
+# Runs makedawg as a command prompt the user opens would: by its name alone.
+command_prompt_makedawg() { (cd "$work" && timeout 60 wine cmd /c makedawg --version 2>/dev/null | tr -d '\r'); }
+! command_prompt_makedawg | grep -q '^makedawg' || fail "makedawg is found in a command prompt before the install"
+# The user's PATH as a user has it: entries of their own, one to expand.
+user_path() { timeout 30 wine reg query 'HKCU\Environment' /v Path 2>/dev/null | tr -d '\r' | grep -i 'Path'; }
+timeout 30 wine reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d 'C:\Mine;%USERPROFILE%\bin' /f >/dev/null 2>&1 ||
+  fail "could not set the user's PATH"
+path_before=$(user_path)
+
+echo "== The installer by keyboard: the licence, the PATH, the window from its last page"
+(cd "$work" && exec timeout 300 wine "$setup") &
+setup_pid=$!
+timeout 60 xdotool search --sync --name '^Dictionary Converter Setup' >/dev/null ||
+  fail "the installer's window did not appear within 60 s"
+wait_setup_page "License Agreement" 30
+setup_texts | sed -n '/^MIT License$/,/^SOFTWARE\.$/p' >"$work/licence-page.txt"
+cmp -s "$root/LICENSE" "$work/licence-page.txt" ||
+  fail "the licence page does not show LICENSE: $(diff "$root/LICENSE" "$work/licence-page.txt" | head -n 5)"
+echo "licence page: LICENSE in full"
+timeout 10 xdotool windowfocus --sync "$(xdotool search --name '^Dictionary Converter Setup' | head -n 1)"
+press Return
+wait_setup_page "Choose Components" 30
+# The box of the PATH is the second of the list, which has the focus.
+press Down space Return
+wait_setup_page "Choose Install Location" 30
+press Return
+wait_setup_page "Completing Dictionary Converter Setup" 120
+# Finish, with "Run Dictionary Converter" ticked, starts the window as
+# the Start menu does: in its install folder.
+press Return
+wait "$setup_pid" || fail "the installer ended with exit code $?"
+window_id=$(timeout 60 xdotool search --sync --name '^Dictionary Converter$' | head -n 1) ||
+  fail "the installer's last page did not start the window"
+timeout 10 xdotool windowfocus --sync "$window_id" || fail "the window did not take the keyboard"
+# A dictionary name without a folder: it goes into the user's Documents.
+convert_by_keyboard "$work/words.txt" bare.DAW
+for _ in $(seq 300); do [ -e "$documents/bare.DAW" ] || [ -e "$folder/bare.DAW" ] && break; sleep 0.1; done
+[ ! -e "$folder/bare.DAW" ] || fail "a dictionary named without a folder went into Program Files"
+[ -e "$documents/bare.DAW" ] || fail "no bare.DAW in Documents after 30 s"
+same_as_linux "$documents/bare.DAW" "dictconv.exe from the installer's last page, a name without a folder"
+press alt+F4
+for _ in $(seq 100); do xdotool search --name '^Dictionary Converter$' >/dev/null || break; sleep 0.1; done
+timeout 60 wineserver -w
+# The Start menu's shortcut starts it the same way.
+(cd "$work" && timeout 60 wine start 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Dictionary Converter.lnk') ||
+  fail "the Start-menu shortcut did not start"
+window_id=$(timeout 60 xdotool search --sync --name '^Dictionary Converter$' | head -n 1) ||
+  fail "the Start-menu shortcut did not start the window"
+timeout 10 xdotool windowfocus --sync "$window_id" || fail "the window did not take the keyboard"
+convert_by_keyboard "$work/words.txt" shortcut.DAW
+for _ in $(seq 300); do [ -e "$documents/shortcut.DAW" ] || [ -e "$folder/shortcut.DAW" ] && break; sleep 0.1; done
+[ ! -e "$folder/shortcut.DAW" ] || fail "started from the Start menu, a dictionary named without a folder went into Program Files"
+same_as_linux "$documents/shortcut.DAW" "dictconv.exe from the Start menu, a name without a folder"
+press alt+F4
+timeout 60 wineserver -w
+version=$(command_prompt_makedawg)
+[[ "$version" == makedawg* ]] || fail "after the install, \"makedawg --version\" in a command prompt gave: $version"
+echo "command prompt: $version"
+timeout 120 wine 'C:\Program Files\Dictionary Converter\Uninstall.exe' /S || fail "the uninstaller failed"
+# The uninstaller goes on from a copy of itself; wait until it is done.
+timeout 60 wineserver -w
+[ ! -e "$folder" ] || fail "the uninstaller left $folder: $(ls -A "$folder")"
+! command_prompt_makedawg | grep -q '^makedawg' || fail "makedawg is still found in a command prompt after the uninstall"
+[ "$(user_path)" = "$path_before" ] || fail "the user's PATH was $path_before, after the uninstall it is $(user_path)"
+[ -e "$documents/bare.DAW" ] || fail "the uninstaller took the user's dictionary from Documents"
+echo "installed by keyboard, used, uninstalled: the PATH as before, the user's dictionaries kept"
+
+echo "== The installer, silently"
 unset DISPLAY
+timeout 30 wine reg delete 'HKCU\Environment' /v Path /f >/dev/null 2>&1 || true
 timeout 120 wine "$setup" /S || fail "the installer failed"
 timeout 60 wineserver -w
-for program in dictconv.exe makedawg.exe dawg.exe Uninstall.exe; do
+for program in dictconv.exe makedawg.exe dawg.exe LICENSE.txt Uninstall.exe; do
   [ -f "$folder/$program" ] || fail "the installer put no $program into Program Files"
 done
 [ -f "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Dictionary Converter.lnk" ] ||
   fail "no Start-menu shortcut"
 timeout 30 wine reg query "$key" /v UninstallString >/dev/null 2>&1 || fail "no Apps & features entry"
+! command_prompt_makedawg | grep -q '^makedawg' || fail "the silent install put makedawg into the PATH unasked"
+[ -z "$(user_path)" ] || fail "the silent install made a user PATH unasked: $(user_path)"
 (cd "$work" && timeout 120 wine 'C:\Program Files\Dictionary Converter\makedawg.exe' -q "$(windows_name "$work/words.txt")" installed.DAW 2>/dev/null) ||
   fail "the installed makedawg.exe failed"
 same_as_linux "$work/installed.DAW" "the installed makedawg.exe"
-timeout 120 wine 'C:\Program Files\Dictionary Converter\Uninstall.exe' /S || fail "the uninstaller failed"
-# The uninstaller goes on from a copy of itself; wait until it is done.
+# A PATH longer than the installer can hold is left as it is, not cut.
+long_path="C:\\$(printf 'x%.0s' $(seq 1100))"
+timeout 30 wine reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$long_path" /f >/dev/null 2>&1 ||
+  fail "could not set the user's PATH"
+path_before=$(user_path)
+timeout 120 wine "$setup" /S /ADDTOPATH || fail "the installer failed"
 timeout 60 wineserver -w
-[ ! -e "$folder" ] || fail "the uninstaller left $folder"
+[ "$(user_path)" = "$path_before" ] || fail "the installer changed a PATH of ${#long_path} characters"
+# A file the user put into the folder is not the uninstaller's to take.
+echo mine >"$folder/mine.txt"
+timeout 120 wine 'C:\Program Files\Dictionary Converter\Uninstall.exe' /S || fail "the uninstaller failed"
+timeout 60 wineserver -w
+[ "$(ls -A "$folder")" = mine.txt ] || fail "the uninstaller left or took other than the user's file: $(ls -A "$folder")"
+[ "$(user_path)" = "$path_before" ] || fail "the uninstaller changed a PATH of ${#long_path} characters"
+timeout 30 wine reg delete 'HKCU\Environment' /v Path /f >/dev/null 2>&1 || true
+rm -rf "$folder"
+[ ! -e "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Dictionary Converter.lnk" ] ||
+  fail "the uninstaller left the Start-menu shortcut"
 ! timeout 30 wine reg query "$key" >/dev/null 2>&1 || fail "the uninstaller left the Apps & features entry"
 echo "installed, used and uninstalled: $(basename "$setup")"
