@@ -1,6 +1,7 @@
 // makedawg: converts a word list into a dictionary file from the command
 // line, with the builder's phases on stderr and a summary at the end.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -14,6 +15,7 @@
 #include "Json.h"
 #include "MakeDawg.h"
 #include "OutputName.h"
+#include "SummaryTexts.h"
 #include "SystemFile.h"
 
 namespace {
@@ -51,13 +53,16 @@ int Failure(const std::string& message, const std::string& fileName) {
 
 void PrintSummary(const TConvertStats& stats, const std::string& dictionaryName, double seconds) {
     // The same figures, in the same order, as PrintJsonSummary.
-    std::printf("Wrote %s\n", dictionaryName.c_str());
-    std::printf("  Words:       %lld\n", static_cast<long long>(stats.WordsAdded - stats.DuplicateWords));
-    std::printf("  Duplicates:  %lld\n", static_cast<long long>(stats.DuplicateWords));
-    std::printf("  Trie nodes:  %lld\n", static_cast<long long>(stats.TrieNodes));
-    std::printf("  Records:     %lld\n", static_cast<long long>(stats.Records));
-    std::printf("  Bytes:       %lld\n", static_cast<long long>(stats.BytesWritten));
-    std::printf("  Seconds:     %.2f\n", seconds);
+    std::printf("%s %s\n", SummaryTexts::Wrote, dictionaryName.c_str());
+    const auto figure = [](const char* label, std::int64_t value) {
+        std::printf("  %-13s%lld\n", label, static_cast<long long>(value));
+    };
+    figure(SummaryTexts::Words, stats.WordsAdded - stats.DuplicateWords);
+    figure(SummaryTexts::Duplicates, stats.DuplicateWords);
+    figure(SummaryTexts::TrieNodes, stats.TrieNodes);
+    figure(SummaryTexts::Records, stats.Records);
+    figure(SummaryTexts::Bytes, stats.BytesWritten);
+    std::printf("  %-13s%.2f\n", SummaryTexts::Seconds, seconds);
 }
 
 // The summary as one JSON object on one line, with the count of words that
@@ -141,11 +146,11 @@ int main(int argc, char** argv) {
     progress.Finish();
 
     if (stats.NonLetterWords > 0)
-        std::fprintf(stderr,
-                     "makedawg: warning: %lld %s bytes outside \"a\"-\"z\"; the first is line %lld: \"%s\"\n"
-                     "(a stray space or apostrophe is the usual cause)\n",
-                     static_cast<long long>(stats.NonLetterWords), stats.NonLetterWords == 1 ? "word holds" : "words hold",
-                     static_cast<long long>(stats.FirstNonLetterLine), stats.FirstNonLetterWord.c_str());
+        std::fprintf(stderr, "makedawg: warning: %s\n%s\n",
+                     SummaryTexts::NonLetterWarning(stats.NonLetterWords, stats.FirstNonLetterLine,
+                                                    stats.FirstNonLetterWord)
+                         .c_str(),
+                     SummaryTexts::NonLetterHint);
     if (commandLine.Has("json"))
         PrintJsonSummary(stats, wordListName, dictionaryName, seconds);
     else if (!quiet)
