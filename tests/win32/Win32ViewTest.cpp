@@ -390,4 +390,96 @@ TEST_F(TWin32ViewTest, FileDialogsStartInTheFolderOfTheNameElseInTheLastOneUsed)
     for (const std::wstring& folder : {lists, other}) DeleteFileW((folder + L"\\words.txt").c_str());
 }
 
+// How a run ends while the stop question is open, and what the window does.
+struct TEndCase {
+    const char* Name;
+    const char* LastLine;  // after a long list of words
+    bool Fails;
+};
+
+void PrintTo(const TEndCase& end, std::ostream* out) { *out << end.Name; }
+
+// What the boxes did while the test waited: the stop question (owned by the
+// window) and the "Application Error" box (owned by none).
+struct TBoxWatch {
+    HWND Owner = nullptr;
+    bool QuestionSeen = false;
+    bool ErrorSeen = false;
+    bool BothAtOnce = false;
+    bool QuestionLeftOpen = false;
+    int Ticks = 0;
+};
+TBoxWatch* CurrentWatch = nullptr;
+
+std::wstring CaptionOf(HWND window) {
+    wchar_t caption[64] = {};
+    GetWindowTextW(window, caption, 64);
+    return caption;
+}
+
+// Runs inside the boxes' modal loops every 10 ms. A question still open
+// after 20 s is answered No, as the user would, so that the test goes on.
+void CALLBACK WatchBoxes(HWND, UINT, UINT_PTR, DWORD) {
+    TBoxWatch& watch = *CurrentWatch;
+    TOwnedDialog question{watch.Owner};
+    EnumThreadWindows(GetCurrentThreadId(), &FindDialog, reinterpret_cast<LPARAM>(&question));
+    TOwnedDialog error{nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), &FindDialog, reinterpret_cast<LPARAM>(&error));
+    if (error.Found != nullptr && CaptionOf(error.Found) != L"Application Error") error.Found = nullptr;
+    watch.QuestionSeen = watch.QuestionSeen || question.Found != nullptr;
+    watch.ErrorSeen = watch.ErrorSeen || error.Found != nullptr;
+    watch.BothAtOnce = watch.BothAtOnce || (question.Found != nullptr && error.Found != nullptr);
+    if (question.Found != nullptr && ++watch.Ticks > 2000) {
+        watch.QuestionLeftOpen = true;
+        PostMessageW(question.Found, WM_COMMAND, IDNO, 0);
+    }
+    if (error.Found != nullptr) PostMessageW(error.Found, WM_COMMAND, IDOK, 0);
+}
+
+class TEndDuringQuestionTest : public TWin32ViewTest, public ::testing::WithParamInterface<TEndCase> {};
+
+TEST_P(TEndDuringQuestionTest, TheRunsEndClosesTheStopQuestion) {
+    const TEndCase& end = GetParam();
+    Form->Show(SW_SHOWNORMAL);
+    const std::wstring folder = MakeFolder(L"Win32ViewTest-question");
+    const std::wstring list = folder + L"\\long.txt";
+    const std::wstring dictionary = folder + L"\\long.DAW";
+    {
+        // Long enough to be running still when the window is asked to close.
+        std::ofstream out(list.c_str(), std::ios::binary);
+        for (int word = 0; word < 1500000; ++word) out << 'w' << word << '\n';
+        out << end.LastLine << '\n';
+    }
+    SetWindowTextW(Form->InputFileField, list.c_str());
+    SetWindowTextW(Form->OutputFileField, dictionary.c_str());
+    TBoxWatch watch;
+    watch.Owner = Form->Handle();
+    CurrentWatch = &watch;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, &WatchBoxes);
+    SendMessageW(Form->Button1, BM_CLICK, 0, 0);
+    // Alt+F4 while the conversion runs: the question, until the run's end.
+    SendMessageW(Form->Handle(), WM_CLOSE, 0, 0);
+    if (end.Fails) EXPECT_TRUE(PumpUntil([&] { return Form->Handle() == nullptr; }));
+    else EXPECT_TRUE(PumpUntil([&] { return !Form->SummaryLabels.empty(); }));
+    KillTimer(nullptr, timer);
+    CurrentWatch = nullptr;
+    EXPECT_TRUE(watch.QuestionSeen);
+    EXPECT_FALSE(watch.QuestionLeftOpen);
+    EXPECT_FALSE(watch.BothAtOnce);
+    EXPECT_EQ(watch.ErrorSeen, end.Fails);
+    // Completed, the window stays, with the dictionary written; failed, the
+    // error box alone ended it.
+    if (!end.Fails) {
+        EXPECT_TRUE(IsWindow(Form->Handle()));
+        EXPECT_NE(GetFileAttributesW(dictionary.c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    DeleteFileW(dictionary.c_str());
+    DeleteFileW(list.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Win32StopQuestion, TEndDuringQuestionTest,
+                         ::testing::Values(TEndCase{"Completes", "last", false},
+                                           TEndCase{"Fails", "bad\x01line", true}),
+                         [](const ::testing::TestParamInfo<TEndCase>& info) { return std::string(info.param.Name); });
+
 }  // namespace
