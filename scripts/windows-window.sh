@@ -23,6 +23,9 @@
 #               Wine prefix and Linux reference build (default: build-mingw)
 #   WORDLIST    the word list to convert (default: /usr/share/dict/american-english)
 #   SCREENSHOT  where the picture of the window goes (default: BUILD_DIR/windows-window.png)
+#   WORK_DIR    the folder of the word lists and dictionaries, whose names the
+#               picture shows (default: BUILD_DIR/window-test); made anew, so
+#               it must not exist yet or be one that an earlier run made
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -112,15 +115,19 @@ for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n 1 "$display_file")
 rm -f "$display_file"
 
-work=$build/window-test
+work=${WORK_DIR:-$build/window-test}
+if [ -n "${WORK_DIR:-}" ] && [ -e "$work" ] && [ ! -e "$work/.windows-window" ] && [ -n "$(ls -A "$work")" ]; then
+  fail "$work holds files this script did not make: not taken as its work folder"
+fi
 rm -rf "$work"
 mkdir -p "$work/Wörter"
+touch "$work/.windows-window"
 cp "$wordlist" "$work/words.txt"
 cp "$wordlist" "$work/Wörter/słownik ½.txt"
 # A list of millions of lines: each word with 40 endings of two letters.
 awk '{for (i = 1; i <= 40; i++) print $0 substr("abcdefghijklmnopqrstuvwxyzabcdefghijklmn", i, 1) substr("zyxwvutsrqponmlkjihgfedcba", i % 26 + 1, 1)}' \
   "$wordlist" >"$work/large.txt"
-"$linux_tool" -q "$wordlist" "$work/linux.DAW" 2>/dev/null
+"$linux_tool" "$wordlist" "$work/linux.DAW" 2>/dev/null >"$work/linux-summary.txt"
 "$linux_tool" -q "$work/large.txt" "$work/large-linux.DAW" 2>/dev/null
 
 # Turns a Linux path into the name Wine's drive Z: gives it; a name without
@@ -185,9 +192,9 @@ same_as_linux() {
   echo "identical: $1 ($(stat -c %s "$1") bytes, $2)"
 }
 
-echo "== The window in-process: drops, tab stops, places, status texts"
+echo "== The window in-process: drops, tab stops, places, status texts, long names, summary, dialogs, stop question"
 # Skipped without a display in scripts/windows.sh; here they must run.
-(cd "$build" && DICTCONV_REQUIRE_DISPLAY=1 timeout 300 ctest -R '^(TWin32ViewTest|Win32Drops/)' \
+(cd "$build" && DICTCONV_REQUIRE_DISPLAY=1 timeout 300 ctest -R '^(TWin32ViewTest|Win32Drops/|Win32StopQuestion/)' \
   --parallel 2 --timeout 120 --output-on-failure | tail -n 3) || fail "the in-process tests of the window failed"
 
 # The window's client area on the screen, in the shell variables client_x,
@@ -262,8 +269,23 @@ echo "== The window converts, driven by keyboard"
 convert_by_keyboard "$work/words.txt" "$work/words.DAW"
 wait_file "$work/words.DAW" 90
 same_as_linux "$work/words.DAW" "dictconv.exe by keyboard"
-# The end of the run shown: "Conversion complete." on the status bar.
-sleep 1.5
+# The end of the run shown: "Conversion complete." on the status bar, and
+# under it the summary makedawg prints: where the dictionary went, in full,
+# and what it holds.
+figure() { awk -v label="$1" '$1 == label {print $2}' "$work/linux-summary.txt"; }
+summary="Words: $(figure Words:), Duplicates: $(figure Duplicates:), Records: $(figure Records:), Bytes: $(figure Bytes:)"
+for _ in $(seq 50); do
+  texts=$(timeout 30 wine "$show_texts" 'Dictionary Converter' 2>/dev/null | tr -d '\r')
+  grep -qxF "$summary" <<<"$texts" && break
+  sleep 0.1
+done
+grep -qxF "Conversion complete." <<<"$texts" || fail "the status does not read \"Conversion complete.\": $texts"
+grep -qxF "Wrote $(windows_name "$work/words.DAW")" <<<"$texts" || fail "the window does not say where the dictionary went: $texts"
+grep -qxF "$summary" <<<"$texts" || fail "the window does not show \"$summary\": $texts"
+grep -q '^Warning: [0-9]* words hold bytes outside "a"-"z"; the first is line [0-9]*: ' <<<"$texts" ||
+  fail "the window does not warn about words with bytes outside a-z: $texts"
+echo "summary: $summary"
+sleep 1
 eval "$(xdotool getwindowgeometry --shell "$window_id")"
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$screenshot"
 echo "screenshot: $screenshot"
