@@ -7,7 +7,8 @@
 //
 // Threads: every member of TConverterCore and every IConverterView call is
 // made on the view's thread (the one that made the core), except
-// IConverterView::PostToUiThread, which the worker calls from its own.
+// IConverterView::PostToUiThread, which the worker and its waker call from
+// their own.
 //
 // Names: file names are byte strings handed to the builder as they are: on
 // POSIX what QFile::encodeName gives (UTF-8 on today's systems), on Windows
