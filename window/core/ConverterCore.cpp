@@ -156,9 +156,9 @@ void TConvertWorker::ThrowIfStopRequested() const {
     if (StopRequested()) throw EConversionStopped("Conversion stopped", DictionaryName_);
 }
 
-void TConvertWorker::Ask(TNotificationQueue::TAsk Ask) {
-    if (Ask == TNotificationQueue::TAsk::Now) Core_.AskForTurn(Queue_);
-    else if (Ask == TNotificationQueue::TAsk::Later && !Waker_.joinable())
+void TConvertWorker::Ask(TNotificationQueue::TAsk What) {
+    if (What == TNotificationQueue::TAsk::Now) Core_.AskForTurn(Queue_);
+    else if (What == TNotificationQueue::TAsk::Later && !Waker_.joinable())
         Waker_ = std::thread([this] { Queue_->RunWaker([this] { Core_.AskForTurn(Queue_); }); });
 }
 

@@ -261,7 +261,7 @@ protected:
 
 private:
     // Asks Core for a turn, or has the waker ask, as a Put says.
-    void Ask(TNotificationQueue::TAsk Ask);
+    void Ask(TNotificationQueue::TAsk What);
     // Ends the waker, if it runs, and waits for it.
     void StopWaker();
     void ThrowIfStopRequested() const;
