@@ -3,6 +3,8 @@
 // notifications that do nothing: the same word list, in interleaved rounds,
 // medians. Pinned to one core (taskset -c N), the two share it as they would
 // on a busy machine, so the ratio is what the window costs a conversion.
+// Then it stops conversions at each tenth of their time: how long the
+// window's Stop takes, and that no file is left.
 //   WindowWorkerBench [WORDLIST [ROUNDS [MICROSECONDS]]]
 // WORDLIST defaults to american-english-insane, ROUNDS to 7; MICROSECONDS
 // (default 20, about what a Qt label takes for a new text and its size) is
@@ -74,13 +76,15 @@ public:
         Changed_.notify_one();
     }
 
-    // Runs the posted calls until Done() holds after one of them.
+    // Runs the posted calls until Done() holds, asking it after each call
+    // and every millisecond while none comes.
     void RunUntil(const std::function<bool()>& Done) {
         while (!Done()) {
             std::function<void()> call;
             {
                 std::unique_lock<std::mutex> lock(Lock_);
-                Changed_.wait(lock, [this] { return !Posted_.empty(); });
+                if (!Changed_.wait_for(lock, std::chrono::milliseconds(1), [this] { return !Posted_.empty(); }))
+                    continue;
                 call = std::move(Posted_.front());
                 Posted_.pop_front();
             }
@@ -126,6 +130,30 @@ TWindowRun ThroughTheWindow(const std::string& wordList, const std::string& dict
         std::exit(1);
     }
     return run;
+}
+
+// Stops a conversion After its start and returns how long Stop took;
+// nothing may be left in the folder. Nothing when it ended before.
+std::optional<double> StopAfter(const std::string& wordList, const std::filesystem::path& folder, std::chrono::microseconds after) {
+    TDrainingView view;
+    view.Fields[TNameField::WordList] = wordList;
+    view.Fields[TNameField::Dictionary] = (folder / "words.DAW").string();
+    TConverterCore core(view);
+    const auto start = TClock::now();
+    core.Button1Click();
+    view.RunUntil([&] { return TClock::now() - start >= after || !core.IsConverting(); });
+    if (!core.IsConverting()) {
+        std::filesystem::remove(folder / "words.DAW");
+        return std::nullopt;
+    }
+    const auto stopping = TClock::now();
+    core.Stop();
+    const double seconds = SecondsSince(stopping);
+    if (!std::filesystem::is_empty(folder)) {
+        std::fprintf(stderr, "WindowWorkerBench: a stopped conversion left a file in %s\n", folder.string().c_str());
+        std::exit(1);
+    }
+    return seconds;
 }
 
 double Median(std::vector<double> values) {
@@ -174,6 +202,22 @@ int main(int argc, char* argv[]) {
                 static_cast<long long>(last.Statuses), static_cast<long long>(last.Progresses),
                 static_cast<long long>(last.Turns));
     std::printf("last status              %s\n", last.LastStatus.c_str());
+
+    // Stops at a tenth, two tenths... of the conversion; every one leaves nothing.
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    double longestStop = 0;
+    int stops = 0;
+    for (int tenth = 1; tenth < 10; ++tenth) {
+        const auto after = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::duration<double>(Median(window) * tenth / 10));
+        if (const std::optional<double> stop = StopAfter(wordList, folder, after)) {
+            longestStop = std::max(longestStop, *stop);
+            ++stops;
+        }
+    }
+    std::printf("stop                     %.1f ms at most, of %d stops at tenths of the conversion; no file left\n",
+                longestStop * 1000, stops);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return 0;
