@@ -104,7 +104,7 @@ std::wstring WindowText(HWND window) {
     return text;
 }
 
-// The message box that Search's Owner has on this thread, if any.
+// A search for the message box that Owner has on this thread.
 struct TOwnedBox {
     HWND Owner = nullptr;
     HWND Found = nullptr;
@@ -371,13 +371,13 @@ std::optional<std::string> TForm1::ExecuteFileDialog(TNameField Field, std::stri
     // starts in before any folder it remembers of its own.
     const std::wstring folder = WideFromUtf8(Core_->DialogFolder(Field));
     const std::wstring fileName = FileNameOf(WideFromUtf8(FieldText(Field)));
-    std::wstring start = folder;
-    if (!folder.empty() && !fileName.empty()) {
+    if (!folder.empty()) {
+        std::wstring start = folder;
         if (start.back() != L'\\') start += L'\\';
         start += fileName;
+        if (!fileName.empty() && start.size() < name.size()) std::copy(start.begin(), start.end(), name.begin());
+        else dialog.lpstrInitialDir = folder.c_str();
     }
-    if (!folder.empty() && !fileName.empty() && start.size() < name.size()) std::copy(start.begin(), start.end(), name.begin());
-    else if (!folder.empty()) dialog.lpstrInitialDir = folder.c_str();
     // No filter: every file is shown, as the word list may have any extension.
     dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_DONTADDTORECENT;
     dialog.Flags |= open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT;

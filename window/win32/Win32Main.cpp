@@ -68,10 +68,10 @@ void LeaveTheProgramFolder() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int cmdShow) {
-    LeaveTheProgramFolder();
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     const TComApartment com;
+    LeaveTheProgramFolder();
     try {
         TForm1 Form1(instance);
         Form1.Show(cmdShow);
