@@ -8,15 +8,17 @@
 # must hold the bytes the Linux makedawg writes, for plain names, for names
 # with letters outside the ANSI code page and for a list of millions of
 # lines. A missing word list must bring up the "Application Error" box, and
-# Enter on it must end the program with exit code 1. The zip must hold the
-# programs, LICENSE.txt and README.txt. The installer, driven by keyboard,
-# must show LICENSE on its licence page and add its folder to the user's
-# PATH when that box is ticked; the window it starts from its last page,
-# and the one the Start-menu shortcut starts, must put a dictionary named
-# without a folder into the user's Documents; after the uninstall makedawg
-# is gone from the PATH and the install folder is gone. Silently, the
-# installer must leave the PATH alone and its uninstaller must take only
-# what it installed. Every wait is bounded. Installs what it needs from
+# Enter on it must end the program with exit code 1. Alt+F4 pressed as a
+# conversion starts brings up the stop question; the run's end must take it
+# away, leaving the window with the summary, or the error box alone when
+# the run fails. The zip must hold the programs, LICENSE.txt and
+# README.txt. The installer, driven by keyboard, must show LICENSE on its
+# licence page and add its folder to the user's PATH when that box is
+# ticked; the window it starts from its last page, and the one the
+# Start-menu shortcut starts, must put a dictionary named without a folder
+# into the user's Documents; after the uninstall makedawg is gone from the
+# PATH and the install folder is gone. Silently, the installer must leave
+# the PATH alone and its uninstaller must take only what it installed. Every wait is bounded. Installs what it needs from
 # Debian's archive when it is missing (MinGW-w64, Wine, Xvfb, xdotool,
 # xclip, ImageMagick, NSIS; "--packages" prints the list).
 #   BUILD_DIR   the cross build, shared with scripts/windows.sh: its tree,
@@ -326,6 +328,45 @@ window_exit
 [ "$code" -eq 1 ] || fail "the window ended with exit code $code after the error box, not 1"
 [ ! -e "$work/fehlt.DAW" ] || fail "a dictionary was left behind by the failed conversion"
 echo "error box, Enter: exit code 1"
+
+echo "== Alt+F4 while a conversion runs: the run's end takes the question away"
+# How many windows are captioned $1: the window, and its question while open.
+windows_named() { xdotool search --name "^$1\$" 2>/dev/null | wc -l; }
+# Converts $1 into $2 by keyboard and presses Alt+F4 at once: the question
+# "A conversion is running. Stop it and quit?" comes up and is left open.
+convert_and_close() {
+  start_window
+  enter_text "$(windows_name "$1")"
+  press Tab Tab
+  enter_text "$(windows_name "$2")"
+  press Tab Tab
+  timeout 10 xdotool key --delay 30 space alt+F4
+}
+convert_and_close "$work/large.txt" "$work/question.DAW"
+wait_file "$work/question.DAW" 60
+for _ in $(seq 100); do [ "$(windows_named 'Dictionary Converter')" -eq 1 ] && break; sleep 0.1; done
+case $(windows_named 'Dictionary Converter') in
+  0) fail "the window closed on Alt+F4 during the conversion without asking" ;;
+  1) ;;
+  *) fail "the question stayed open after the conversion had ended" ;;
+esac
+timeout 30 wine "$show_texts" 'Dictionary Converter' 2>/dev/null | tr -d '\r' |
+  grep -qxF "Wrote $(windows_name "$work/question.DAW")" || fail "no summary after the question went"
+press alt+F4
+window_exit
+[ "$code" -eq 0 ] || fail "the window ended with exit code $code, not 0"
+echo "completed: the question gone with the run, the summary shown, Alt+F4 then closes"
+(cat "$work/large.txt" && printf 'bad\001line\n') >"$work/bad.txt"
+convert_and_close "$work/bad.txt" "$work/bad.DAW"
+box=$(timeout 60 xdotool search --sync --name '^Application Error$' | head -n 1) ||
+  fail "no \"Application Error\" box within 60 s"
+sleep 0.5
+[ "$(windows_named 'Dictionary Converter')" -eq 1 ] || fail "the question stands beside the error box"
+timeout 10 xdotool windowfocus --sync "$box" || fail "the error box did not take the keyboard"
+press Return
+window_exit
+[ "$code" -eq 1 ] || fail "the window ended with exit code $code after the error box, not 1"
+echo "failed: the error box alone, Enter: exit code 1"
 
 echo "== The zip: the programs, the licence and the README"
 (cd "$build" && cpack -G ZIP -B "$build/zip" >/dev/null) || fail "cpack could not make the zip"
