@@ -61,6 +61,18 @@ void TTextReader::Open(const std::string& fileName) {
     Data_ = Buffer_.data();
 }
 
+void TTextReader::OpenStandardInput() {
+    File_ = SystemFiles::TSystemFile::StandardInput();
+    SizeHint_ = File_.Size();
+    Buffer_.resize(ReadBlockSize);
+    Data_ = Buffer_.data();
+}
+
+void TTextReader::OpenWhole(const unsigned char* data, std::size_t size) {
+    OpenMemory(data, size, true);
+    SizeHint_ = size;
+}
+
 void TTextReader::OpenMemory(const unsigned char* data, std::size_t size, bool atStart) {
     Data_ = data;
     Pos_ = 0;
@@ -199,8 +211,16 @@ void TDictionaryWriter::Create(const std::string& fileName) {
     File_.Create(fileName);
 }
 
+void TDictionaryWriter::CreateInMemory(std::vector<std::uint8_t>& target) {
+    Mode_ = TMode::Memory;
+    Target_ = &target;
+}
+
+void TDictionaryWriter::CreateForStandardOutput() { Mode_ = TMode::StandardOutput; }
+
 void TDictionaryWriter::WriteThrough(const unsigned char* data, std::size_t size) {
-    File_.Write(data, size);
+    if (Mode_ == TMode::File) File_.Write(data, size);
+    else Held_.insert(Held_.end(), data, data + size);
     BytesWritten_ += size;
 }
 
@@ -226,12 +246,26 @@ void TDictionaryWriter::Flush() {
 
 void TDictionaryWriter::Close() {
     Flush();
-    File_.Finish();
+    if (Mode_ == TMode::File) File_.Finish();
 }
 
 void TDictionaryWriter::Commit() {
     Flush();
-    File_.Commit();
+    switch (Mode_) {
+        case TMode::File:
+            File_.Commit();
+            break;
+        case TMode::Memory:
+            Target_->swap(Held_);
+            std::vector<std::uint8_t>().swap(Held_);
+            break;
+        case TMode::StandardOutput: {
+            SystemFiles::TSystemFile out = SystemFiles::TSystemFile::StandardOutput();
+            out.Write(Held_.data(), Held_.size());
+            out.Close();
+            break;
+        }
+    }
 }
 
 }  // namespace MakeDawgIo

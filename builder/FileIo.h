@@ -48,6 +48,11 @@ public:
     ~TTextReader();
 
     void Open(const std::string& fileName);
+    // Reads the process's standard input (see TSystemFile::StandardInput).
+    void OpenStandardInput();
+    // Reads a whole word list held in memory, which must stay unchanged while
+    // it is read; SizeHint() is its size.
+    void OpenWhole(const unsigned char* data, std::size_t size);
     // Reads lines from bytes in memory instead of a file: a piece of a word
     // list that starts at a line's start (atStart: the list's very start).
     void OpenMemory(const unsigned char* data, std::size_t size, bool atStart);
@@ -101,6 +106,12 @@ public:
     ~TDictionaryWriter();
 
     void Create(const std::string& fileName);
+    // Builds the dictionary in memory; Commit moves it into target, which
+    // until then stays as it was.
+    void CreateInMemory(std::vector<std::uint8_t>& target);
+    // Builds the dictionary in memory; Commit writes it to standard output
+    // in one go, so that a failure or a stop before then writes nothing.
+    void CreateForStandardOutput();
     void Write(const void* data, std::size_t size);
     void Flush();
     // Writes out the buffer and puts the file on the disk, without moving it
@@ -115,6 +126,10 @@ public:
 private:
     void WriteThrough(const unsigned char* data, std::size_t size);
 
+    enum class TMode { File, Memory, StandardOutput };
+    TMode Mode_ = TMode::File;
+    std::vector<std::uint8_t>* Target_ = nullptr;  // Memory: where Commit puts the bytes
+    std::vector<std::uint8_t> Held_;               // Memory, StandardOutput: the bytes so far
     SystemFiles::TReplacementFile File_;
     std::vector<unsigned char> Buffer_;
     std::size_t Used_ = 0;

@@ -14,6 +14,7 @@
 #include "ConversionProgress.h"
 #include "FileIo.h"
 #include "Letters.h"
+#include "MakeDawg.h"
 #include "PageAllocator.h"
 
 // What reading a stretch of lines saw; line numbers count from its start.
@@ -52,6 +53,8 @@ class TWordListReader {
 public:
     // Opens the word list.
     explicit TWordListReader(const std::string& wordListName);
+    // Opens the word list of a source: a file, standard input or memory.
+    explicit TWordListReader(const TWordListSource& source);
 
     // True when the list is to be read whole: on several threads, for a list
     // of known size of at least parallelFrom bytes. Smaller lists and pipes
@@ -71,8 +74,8 @@ public:
     std::vector<TPiece> ReadPieces(unsigned threads, std::uint64_t parallelFrom, const TConversionProgress& progress);
 
     // True when the list can be opened and read again from its start: a
-    // file of known size, not a pipe.
-    bool CanReadAgain() const { return Reader_.SizeHint() != 0; }
+    // file of known size, not a pipe, or bytes in memory.
+    bool CanReadAgain() const { return CanReadAgain_ && Reader_.SizeHint() != 0; }
 
     const TLineTally& Tally() const { return Tally_; }
 
@@ -87,6 +90,9 @@ public:
 private:
     std::string WordListName_;
     MakeDawgIo::TTextReader Reader_;
+    bool CanReadAgain_ = true;                // false for standard input
+    bool InMemory_ = false;                   // the list is Memory_, read in place
+    std::string_view Memory_;
     TLineTally Tally_;
     std::exception_ptr Failure_;
 };

@@ -45,6 +45,15 @@ std::vector<std::uint8_t> Convert(const std::string& wordList, TRecorder* record
                                ParallelBuild());
     EXPECT_EQ(TestFiles::ReadBytes(dir / "parallel.DAW"), bytes) << "read whole on several threads";
     EXPECT_EQ(parallel.Events, lineByLine.Events) << "read whole on several threads";
+    // The same list from memory into memory, either way.
+    for (const TConvertOptions& options : {TConvertOptions{}, ParallelBuild()}) {
+        std::vector<std::uint8_t> memory;
+        TRecorder inMemory;
+        ConvertWordList(TWordListSource::Memory(wordList, "words"), TDictionaryTarget::Memory(memory),
+                        inMemory.Status(), inMemory.Progress(), options);
+        EXPECT_EQ(memory, bytes) << "in memory, threads " << options.Threads;
+        EXPECT_EQ(inMemory.Events, lineByLine.Events) << "in memory, threads " << options.Threads;
+    }
     if (recorder != nullptr) recorder->Events = lineByLine.Events;
     return bytes;
 }
