@@ -137,7 +137,7 @@ bool TTextReader::Eof() {
         }
         if (End_ >= 3 && Data_[0] == 0xEF && Data_[1] == 0xBB && Data_[2] == 0xBF) Pos_ = 3;
     }
-    if (EndSeen_) return true;
+    if (EndSeen_ || ControlSeen_) return true;
     if (Pos_ == End_ && !Fill()) return true;
     if (Data_[Pos_] == 26) EndSeen_ = true;
     return EndSeen_;
@@ -145,20 +145,28 @@ bool TTextReader::Eof() {
 
 TLine TTextReader::ReadLine() {
     TLine line;
+    if (ControlSeen_) return line;
     bool spans = false;
     LongLine_.clear();
     for (;;) {
         if (Pos_ == End_ && !Fill()) break;  // the last line needs no line end
         const std::size_t start = Pos_;
-        std::size_t p = start;
-        unsigned char b = 0;
-        for (;;) {
-            p += FindSpecialByte(Data_ + p, End_ - p);
-            if (p == End_) break;
-            b = Data_[p];
-            if (b == 13 || b == 10 || b == 26) break;
-            if (line.ControlChar < 0) line.ControlChar = b;
-            ++p;
+        const std::size_t p = start + FindSpecialByte(Data_ + start, End_ - start);
+        const unsigned char b = p < End_ ? Data_[p] : 0;
+        if (p < End_ && b != 13 && b != 10 && b != 26) {
+            // A control character decides the line: the input ends here, and
+            // the rest of the line, which could be endless, is not read.
+            line.ControlChar = b;
+            ControlSeen_ = true;
+            Pos_ = p;
+            const std::string_view before(reinterpret_cast<const char*>(Data_ + start), p - start);
+            if (spans) {
+                LongLine_.append(before);
+                line.Text = LongLine_;
+            } else {
+                line.Text = before;
+            }
+            return line;
         }
         if (p == End_) {
             LongLine_.append(reinterpret_cast<const char*>(Data_ + start), p - start);

@@ -34,12 +34,14 @@ void RefuseSameFile(const std::string& wordListName, const std::string& dictiona
 
 // One line of the word list, valid until the next call of ReadLine.
 struct TLine {
-    std::string_view Text;
-    int ControlChar = -1;  // first byte 0..31 or 127 in the line, -1 if none
+    std::string_view Text;  // with a control character: the bytes before it
+    int ControlChar = -1;   // first byte 0..31 or 127 in the line, -1 if none
 };
 
 // Reads a text file line by line. A line ends at CR, CR LF or LF; byte 26
-// ends the input; a UTF-8 byte-order mark at the start is skipped.
+// ends the input; a UTF-8 byte-order mark at the start is skipped. A
+// control character ends the input too: its line is returned up to it,
+// and nothing after it is read.
 class TTextReader {
 public:
     TTextReader() = default;
@@ -76,6 +78,7 @@ private:
     SystemFiles::TSystemFile File_;
     bool AtStart_ = true;
     bool EndSeen_ = false;     // byte 26 reached
+    bool ControlSeen_ = false; // a control character reached
     bool FileDone_ = false;    // the system reported the end of the file
     std::uint64_t SizeHint_ = 0;
     std::vector<unsigned char> Buffer_;

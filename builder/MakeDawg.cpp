@@ -100,9 +100,9 @@ void TConversion::ReadWordList() {
             const std::int64_t inOrder = reader->Tally().Words - 1;
             reader->Close();
             reader = std::make_unique<TWordListReader>(Source_);
-            for (std::int64_t i = 0; i <= inOrder && reader->NextWord(word); ++i) Trie_.AddWord(word, poll);
+            for (std::int64_t i = 0; i <= inOrder && reader->NextWord(word, poll); ++i) Trie_.AddWord(word, poll);
         }
-        while (reader->NextWord(word)) {
+        while (reader->NextWord(word, poll)) {
             if (Trie_.NodeCount % 100 == 0) Progress_.ShowStatus(std::string(word));
             Trie_.AddWord(word, poll);
         }
@@ -134,7 +134,7 @@ bool TConversion::ReadInByteOrder(TWordListReader& reader) {
     TSortedGraphBuilder graph;
     TStopPoll poll(Progress_);
     std::string_view word;
-    while (reader.NextWord(word)) {
+    while (reader.NextWord(word, poll)) {
         if (graph.NodeCount % 100 == 0) Progress_.ShowStatus(std::string(word));
         if (!graph.AddWord(word, poll)) return false;
     }

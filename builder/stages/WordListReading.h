@@ -65,6 +65,9 @@ public:
     // the next call; false at the end of the list or at a line with a control
     // character. A failure to read is thrown at once.
     bool NextWord(std::string_view& word);
+    // The same, polling the caller's stop on the lines that hold no word
+    // (a long run of empty lines shows nothing and adds nothing).
+    bool NextWord(std::string_view& word, TStopPoll& poll);
 
     // Whole: reads the rest of the list and splits it into lines in pieces on
     // several threads. Only the pieces up to the end of the input count.
@@ -129,6 +132,20 @@ inline bool TWordListReader::NextWord(std::string_view& word) {
             return true;
         }
         if (Tally_.ControlLine != 0) return false;
+    }
+    Reader_.Close();
+    return false;
+}
+
+inline bool TWordListReader::NextWord(std::string_view& word, TStopPoll& poll) {
+    while (!Reader_.Eof()) {
+        const MakeDawgIo::TLine line = Reader_.ReadLine();
+        if (Tally_.Take(line)) {
+            word = line.Text;
+            return true;
+        }
+        if (Tally_.ControlLine != 0) return false;
+        poll.Step();
     }
     Reader_.Close();
     return false;
