@@ -16,6 +16,8 @@ void TLineTally::Append(const TLineTally& later) {
     if (later.ControlLine != 0) {
         ControlLine = Lines + later.ControlLine;
         ControlChar = later.ControlChar;
+        Fault = later.Fault;
+        FaultUnit = later.FaultUnit;
     }
     Lines += later.Lines;
     EmptyLines += later.EmptyLines;
@@ -45,7 +47,7 @@ TWordListReader::TWordListReader(const TWordListSource& source) : WordListName_(
 }
 
 bool TWordListReader::ReadsWhole(unsigned threads, std::uint64_t parallelFrom) const {
-    return threads > 1 && Reader_.SizeHint() >= parallelFrom && Reader_.SizeHint() != 0;
+    return threads > 1 && Reader_.SizeHint() >= parallelFrom && Reader_.SizeHint() != 0 && !Reader_.IsUtf16();
 }
 
 std::vector<TPiece> TWordListReader::ReadPieces(unsigned threads, std::uint64_t parallelFrom,
@@ -117,9 +119,23 @@ std::vector<TPiece> TWordListReader::ReadPieces(unsigned threads, std::uint64_t 
 
 void TWordListReader::ThrowIfFailed() const {
     if (Tally_.ControlLine != 0) {
-        char message[96];
-        std::snprintf(message, sizeof message, "Line %lld of the word list contains the control character 0x%02X",
-                      static_cast<long long>(Tally_.ControlLine), static_cast<unsigned>(Tally_.ControlChar));
+        const long long line = Tally_.ControlLine;
+        char message[112];
+        switch (Tally_.Fault) {
+            case MakeDawgIo::TTextFault::None:
+                std::snprintf(message, sizeof message, "Line %lld of the word list contains the control character 0x%02X",
+                              line, static_cast<unsigned>(Tally_.ControlChar));
+                break;
+            case MakeDawgIo::TTextFault::UnpairedSurrogate:
+                std::snprintf(message, sizeof message,
+                              "Line %lld of the word list contains the unpaired UTF-16 surrogate 0x%04X", line,
+                              static_cast<unsigned>(Tally_.FaultUnit));
+                break;
+            case MakeDawgIo::TTextFault::OddFinalByte:
+                std::snprintf(message, sizeof message,
+                              "Line %lld of the word list ends in the middle of a UTF-16 character", line);
+                break;
+        }
         throw EConvertError(message, WordListName_);
     }
     if (Failure_) std::rethrow_exception(Failure_);

@@ -25,8 +25,13 @@ struct TLineTally {
     std::int64_t Longest = 0;
     std::int64_t FirstNonLetterLine = 0;
     std::string FirstNonLetterWord;
-    std::int64_t ControlLine = 0;  // the line with a control character, 0 if none
+    // The line that ends reading with an error, 0 if none: one with a
+    // control character (ControlChar), or one of a UTF-16 list that cannot
+    // be decoded (Fault, FaultUnit).
+    std::int64_t ControlLine = 0;
     int ControlChar = -1;
+    MakeDawgIo::TTextFault Fault = MakeDawgIo::TTextFault::None;
+    std::uint16_t FaultUnit = 0;
 
     // Counts a line; true when it holds a word to add, false for an empty
     // line or one with a control character (after which reading stops).
@@ -60,6 +65,7 @@ public:
     // of known size of at least parallelFrom bytes. Smaller lists and pipes
     // are read line by line.
     bool ReadsWhole(unsigned threads, std::uint64_t parallelFrom) const;
+    // (A UTF-16 list is always read line by line, as it is decoded.)
 
     // Line by line: reads up to the next line that holds a word, valid until
     // the next call; false at the end of the list or at a line with a control
@@ -103,9 +109,11 @@ private:
 // Inline: called once a line.
 inline bool TLineTally::Take(const MakeDawgIo::TLine& line) {
     ++Lines;
-    if (line.ControlChar >= 0) {
+    if (line.ControlChar >= 0 || line.Fault != MakeDawgIo::TTextFault::None) {
         ControlLine = Lines;
         ControlChar = line.ControlChar;
+        Fault = line.Fault;
+        FaultUnit = line.FaultUnit;
         return false;
     }
     if (line.Text.empty()) {

@@ -191,6 +191,18 @@ INSTANTIATE_TEST_SUITE_P(
                     // the same as after an empty line, where no mark is looked for.
                     TLineCase{"ByteOrderMarkCutShortIsAWord", "\xEF\xBB" "cat\r\n", "\r\n\xEF\xBB" "cat\r\n"},
                     TLineCase{"ByteOrderMarkFirstByteIsAWord", "\xEF" "cat\r\n", "\r\n\xEF" "cat\r\n"},
+                    // UTF-16 with its mark, as Notepad saves "Unicode": read as UTF-8.
+                    TLineCase{"Utf16LittleEndian", TestFiles::Utf16Bytes(u"Cat\r\ndog\r\n"), "cat\r\ndog\r\n"},
+                    TLineCase{"Utf16BigEndian", TestFiles::Utf16Bytes(u"Cat\r\ndog", true), "cat\r\ndog\r\n"},
+                    TLineCase{"Utf16Letters", TestFiles::Utf16Bytes(u"\u00E9t\u00E9\nna\u00EFve\r\u20AC\n\U0001F600"),
+                              "\xC3\xA9t\xC3\xA9\nna\xC3\xAFve\r\xE2\x82\xAC\n\xF0\x9F\x98\x80\n"},
+                    TLineCase{"Utf16EmptyLinesAndByte26", TestFiles::Utf16Bytes(u"\r\n\r\ncat\n\n\x1A" "dog\xD800"),
+                              "cat\r\n"},
+                    TLineCase{"Utf16MarkAloneIsAnEmptyList", TestFiles::Utf16Bytes(u""), ""},
+                    // A second mark is a character, kept as its UTF-8 bytes.
+                    TLineCase{"Utf16SecondMarkIsALetter", TestFiles::Utf16Bytes(u"\uFEFFcat"), "\r\n\xEF\xBB\xBF" "cat"},
+                    // Half a mark is no mark: the list is bytes.
+                    TLineCase{"Utf16HalfAMarkIsBytes", "\xFF" "cat\r\n", "\r\n\xFF" "cat\r\n"},
                     TLineCase{"FirstAndLastCapitalsFolded", "ZOO\r\nAZ\r\nZ\r\nA\r\nYAK\r\n",
                               "zoo\r\naz\r\nz\r\na\r\nyak\r\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
