@@ -172,9 +172,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TLineCase{"Byte26EndsTheInput", std::string("cat\r\ndog\x1A" "emu\r\n"), "cat\r\ndog\r\n"},
                     // Read whole on threads, the lines after the byte fall into
                     // later pieces, which must not count.
-                    TLineCase{"Byte26BeforeManyLines", "cat\r\ndog\x1A" "emu\r\n" + [] {
-                        std::string lines;
-                        for (int i = 0; i < 60; ++i) lines += "w" + std::to_string(i) + "\r\n";
+                    TLineCase{"Byte26BeforeManyLines", [] {
+                        std::string lines = "cat\r\ndog\x1A" "emu\r\n";
+                        for (int i = 0; i < 60; ++i) {
+                            lines += 'w';
+                            lines += std::to_string(i);
+                            lines += "\r\n";
+                        }
                         return lines;
                     }(), "cat\r\ndog\r\n"},
                     TLineCase{"Byte26AtALineStart", std::string("cat\r\n\x1A" "dog\r\n"), "cat\r\n"},
@@ -285,10 +289,11 @@ INSTANTIATE_TEST_SUITE_P(
                 std::string word;
                 for (int n = i * 7919 % 100003; n > 0; n /= 10) word += static_cast<char>('a' + n % 10);
                 const bool leftOut = i % 3 == 0;
-                if (leftOut) word.insert(word.size() / 2, "'");
-                c.List += word + "\r\n";
+                if (leftOut) word.insert(word.begin() + static_cast<std::ptrdiff_t>(word.size() / 2), '\'');
+                word += "\r\n";
+                c.List += word;
                 if (leftOut) ++c.LeftOut;
-                else c.Kept += word + "\r\n";
+                else c.Kept += word;
             }
             return c;
         }(),

@@ -304,6 +304,10 @@ protected:
         }
         // A target that looks absent is simply written anew.
         if (code == 2 && operation.Call == "stat" && operation.Target == "words.DAW") code = 0;
+        // With no dictionary, the target is looked at as a link too, which
+        // finds nothing either way.
+        if (code == 2 && operation.Call == "lstat" && operation.Target == "words.DAW" && start == TStart::NoDictionary)
+            code = 0;
 
         const std::vector<std::string> dictionaryOnly{"words.DAW", "words.txt"};
         if (code == 0) {
