@@ -49,6 +49,14 @@ int Failure(const std::string& message, const std::string& fileName) {
     return 1;
 }
 
+// Puts out what stdout holds; a write that failed is named on stderr and
+// fails the run.
+int FlushedExit(int exitCode) {
+    if (std::fflush(stdout) == 0) return exitCode;
+    const EInOutError error = StreamWriteError("standard output");
+    return Failure(error.what(), error.FileName);
+}
+
 void PrintSummary(const TConvertStats& stats, const std::string& dictionaryName, double seconds) {
     // The same figures, in the same order, as PrintJsonSummary.
     std::printf("Wrote %s\n", dictionaryName.c_str());
@@ -98,11 +106,11 @@ int main(int argc, char** argv) {
     }
     if (commandLine.Has("help")) {
         std::fputs(HelpText, stdout);
-        return 0;
+        return FlushedExit(0);
     }
     if (commandLine.Has("version")) {
         std::printf("makedawg (Dictionary Converter) %s\n", DICTCONV_VERSION);
-        return 0;
+        return FlushedExit(0);
     }
     const std::vector<std::string>& operands = commandLine.Operands;
     if (operands.empty()) return UsageError("missing word list");
@@ -150,5 +158,5 @@ int main(int argc, char** argv) {
         PrintJsonSummary(stats, wordListName, dictionaryName, seconds);
     else if (!quiet)
         PrintSummary(stats, dictionaryName, seconds);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return FlushedExit(0);
 }

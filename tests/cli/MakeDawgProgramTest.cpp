@@ -109,7 +109,7 @@ TEST(MakeDawg, JsonSummaryGivesTheFiguresOfTheText) {
     EXPECT_EQ(json.Out.find('\n'), json.Out.size() - 1) << "one object on one line: " << json.Out;
     auto fields = ParseJsonObject(json.Out);
     auto figures = LabelledFigures(text.Out);
-    EXPECT_EQ(fields.size(), 11u);
+    EXPECT_EQ(fields.size(), 12u);
     EXPECT_EQ(fields["word_list"], (TJsonField{"str", dir / "words.txt"}));
     EXPECT_EQ(fields["dictionary"], (TJsonField{"str", dir / "json.DAW"}));
     for (const auto& [name, label] : std::initializer_list<std::pair<const char*, const char*>>{
@@ -120,8 +120,9 @@ TEST(MakeDawg, JsonSummaryGivesTheFiguresOfTheText) {
     EXPECT_EQ(fields["seconds"].Type, "float");
     EXPECT_EQ(fields["words_outside_a_z"], (TJsonField{"int", "2"}));
     EXPECT_EQ(fields["first_outside_a_z_line"], (TJsonField{"int", "4"}));
-    // The Latin-1 word as the characters of its bytes.
-    EXPECT_EQ(fields["first_outside_a_z_word"], (TJsonField{"str", "caf\xc3\xa9"}));
+    // The Latin-1 word with U+FFFD for its stray byte, and its bytes beside.
+    EXPECT_EQ(fields["first_outside_a_z_word"], (TJsonField{"str", "caf\xef\xbf\xbd"}));
+    EXPECT_EQ(fields["first_outside_a_z_word_hex"], (TJsonField{"str", "636166e9"}));
 
     // Without -q the phases still go to stderr; no word outside a-z: nulls.
     TestFiles::WriteFile(dir / "plain.txt", "cat\n");
@@ -132,6 +133,23 @@ TEST(MakeDawg, JsonSummaryGivesTheFiguresOfTheText) {
     EXPECT_EQ(plainFields["words_outside_a_z"], (TJsonField{"int", "0"}));
     EXPECT_EQ(plainFields["first_outside_a_z_line"], (TJsonField{"NoneType", "None"}));
     EXPECT_EQ(plainFields["first_outside_a_z_word"], (TJsonField{"NoneType", "None"}));
+}
+
+// A summary that cannot be written fails the run with a message; the
+// dictionary is written all the same.
+TEST(MakeDawg, FailedWriteOfTheSummaryIsNamed) {
+    for (const char* options : {"", "-q --json", "-q"}) {
+        TScratchDir dir;
+        TestFiles::WriteFile(dir / "words.txt", "cat\n");
+        const TRunResult run = RunShell("'" + MakeDawg + "' " + options + " '" + (dir / "words.txt") + "' > /dev/full");
+        if (std::string(options) == "-q") {
+            EXPECT_EQ(run.Exit, 0) << "nothing to write";
+        } else {
+            EXPECT_EQ(run.Exit, 1) << options;
+            EXPECT_EQ(LastLine(run.Err), "makedawg: Disk full (standard output)") << options;
+        }
+        EXPECT_TRUE(Exists(dir / "words.DAW"));
+    }
 }
 
 TEST(MakeDawg, QuietShowsNothing) {
