@@ -113,10 +113,10 @@ int UsageError(const std::string& message) {
 
 void ShowError(const EDawgError& error) { std::fprintf(stderr, "dawg: %s (%s)\n", error.what(), error.FileName.c_str()); }
 
-// Puts out what stdout holds; a write that failed is named on stderr and
-// turns the exit code into trouble.
+// Puts out what stdout holds; a write that failed, now or before, is named
+// on stderr and turns the exit code into trouble.
 int FlushedExit(int exitCode) {
-    if (std::fflush(stdout) == 0) return exitCode;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return exitCode;
     ShowError(StreamWriteError(StandardOutputName));
     return ExitTrouble;
 }

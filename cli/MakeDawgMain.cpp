@@ -49,10 +49,10 @@ int Failure(const std::string& message, const std::string& fileName) {
     return 1;
 }
 
-// Puts out what stdout holds; a write that failed is named on stderr and
-// fails the run.
+// Puts out what stdout holds; a write that failed, now or before, is named
+// on stderr and fails the run.
 int FlushedExit(int exitCode) {
-    if (std::fflush(stdout) == 0) return exitCode;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return exitCode;
     const EInOutError error = StreamWriteError("standard output");
     return Failure(error.what(), error.FileName);
 }
