@@ -61,6 +61,18 @@ void TTextReader::Open(const std::string& fileName) {
     Data_ = Buffer_.data();
 }
 
+void TTextReader::OpenStandardInput() {
+    File_ = SystemFiles::TSystemFile::StandardInput();
+    SizeHint_ = File_.Size();
+    Buffer_.resize(ReadBlockSize);
+    Data_ = Buffer_.data();
+}
+
+void TTextReader::OpenWhole(const unsigned char* data, std::size_t size) {
+    OpenMemory(data, size, true);
+    SizeHint_ = size;
+}
+
 void TTextReader::OpenMemory(const unsigned char* data, std::size_t size, bool atStart) {
     Data_ = data;
     Pos_ = 0;
@@ -125,7 +137,7 @@ bool TTextReader::Eof() {
         }
         if (End_ >= 3 && Data_[0] == 0xEF && Data_[1] == 0xBB && Data_[2] == 0xBF) Pos_ = 3;
     }
-    if (EndSeen_) return true;
+    if (EndSeen_ || ControlSeen_) return true;
     if (Pos_ == End_ && !Fill()) return true;
     if (Data_[Pos_] == 26) EndSeen_ = true;
     return EndSeen_;
@@ -133,20 +145,28 @@ bool TTextReader::Eof() {
 
 TLine TTextReader::ReadLine() {
     TLine line;
+    if (ControlSeen_) return line;
     bool spans = false;
     LongLine_.clear();
     for (;;) {
         if (Pos_ == End_ && !Fill()) break;  // the last line needs no line end
         const std::size_t start = Pos_;
-        std::size_t p = start;
-        unsigned char b = 0;
-        for (;;) {
-            p += FindSpecialByte(Data_ + p, End_ - p);
-            if (p == End_) break;
-            b = Data_[p];
-            if (b == 13 || b == 10 || b == 26) break;
-            if (line.ControlChar < 0) line.ControlChar = b;
-            ++p;
+        const std::size_t p = start + FindSpecialByte(Data_ + start, End_ - start);
+        const unsigned char b = p < End_ ? Data_[p] : 0;
+        if (p < End_ && b != 13 && b != 10 && b != 26) {
+            // A control character decides the line: the input ends here, and
+            // the rest of the line, which could be endless, is not read.
+            line.ControlChar = b;
+            ControlSeen_ = true;
+            Pos_ = p;
+            const std::string_view before(reinterpret_cast<const char*>(Data_ + start), p - start);
+            if (spans) {
+                LongLine_.append(before);
+                line.Text = LongLine_;
+            } else {
+                line.Text = before;
+            }
+            return line;
         }
         if (p == End_) {
             LongLine_.append(reinterpret_cast<const char*>(Data_ + start), p - start);
@@ -199,8 +219,16 @@ void TDictionaryWriter::Create(const std::string& fileName) {
     File_.Create(fileName);
 }
 
+void TDictionaryWriter::CreateInMemory(std::vector<std::uint8_t>& target) {
+    Mode_ = TMode::Memory;
+    Target_ = &target;
+}
+
+void TDictionaryWriter::CreateForStandardOutput() { Mode_ = TMode::StandardOutput; }
+
 void TDictionaryWriter::WriteThrough(const unsigned char* data, std::size_t size) {
-    File_.Write(data, size);
+    if (Mode_ == TMode::File) File_.Write(data, size);
+    else Held_.insert(Held_.end(), data, data + size);
     BytesWritten_ += size;
 }
 
@@ -226,12 +254,26 @@ void TDictionaryWriter::Flush() {
 
 void TDictionaryWriter::Close() {
     Flush();
-    File_.Finish();
+    if (Mode_ == TMode::File) File_.Finish();
 }
 
 void TDictionaryWriter::Commit() {
     Flush();
-    File_.Commit();
+    switch (Mode_) {
+        case TMode::File:
+            File_.Commit();
+            break;
+        case TMode::Memory:
+            Target_->swap(Held_);
+            std::vector<std::uint8_t>().swap(Held_);
+            break;
+        case TMode::StandardOutput: {
+            SystemFiles::TSystemFile out = SystemFiles::TSystemFile::StandardOutput();
+            out.Write(Held_.data(), Held_.size());
+            out.Close();
+            break;
+        }
+    }
 }
 
 }  // namespace MakeDawgIo

@@ -34,12 +34,14 @@ void RefuseSameFile(const std::string& wordListName, const std::string& dictiona
 
 // One line of the word list, valid until the next call of ReadLine.
 struct TLine {
-    std::string_view Text;
-    int ControlChar = -1;  // first byte 0..31 or 127 in the line, -1 if none
+    std::string_view Text;  // with a control character: the bytes before it
+    int ControlChar = -1;   // first byte 0..31 or 127 in the line, -1 if none
 };
 
 // Reads a text file line by line. A line ends at CR, CR LF or LF; byte 26
-// ends the input; a UTF-8 byte-order mark at the start is skipped.
+// ends the input; a UTF-8 byte-order mark at the start is skipped. A
+// control character ends the input too: its line is returned up to it,
+// and nothing after it is read.
 class TTextReader {
 public:
     TTextReader() = default;
@@ -48,6 +50,11 @@ public:
     ~TTextReader();
 
     void Open(const std::string& fileName);
+    // Reads the process's standard input (see TSystemFile::StandardInput).
+    void OpenStandardInput();
+    // Reads a whole word list held in memory, which must stay unchanged while
+    // it is read; SizeHint() is its size.
+    void OpenWhole(const unsigned char* data, std::size_t size);
     // Reads lines from bytes in memory instead of a file: a piece of a word
     // list that starts at a line's start (atStart: the list's very start).
     void OpenMemory(const unsigned char* data, std::size_t size, bool atStart);
@@ -71,6 +78,7 @@ private:
     SystemFiles::TSystemFile File_;
     bool AtStart_ = true;
     bool EndSeen_ = false;     // byte 26 reached
+    bool ControlSeen_ = false; // a control character reached
     bool FileDone_ = false;    // the system reported the end of the file
     std::uint64_t SizeHint_ = 0;
     std::vector<unsigned char> Buffer_;
@@ -101,6 +109,12 @@ public:
     ~TDictionaryWriter();
 
     void Create(const std::string& fileName);
+    // Builds the dictionary in memory; Commit moves it into target, which
+    // until then stays as it was.
+    void CreateInMemory(std::vector<std::uint8_t>& target);
+    // Builds the dictionary in memory; Commit writes it to standard output
+    // in one go, so that a failure or a stop before then writes nothing.
+    void CreateForStandardOutput();
     void Write(const void* data, std::size_t size);
     void Flush();
     // Writes out the buffer and puts the file on the disk, without moving it
@@ -115,6 +129,10 @@ public:
 private:
     void WriteThrough(const unsigned char* data, std::size_t size);
 
+    enum class TMode { File, Memory, StandardOutput };
+    TMode Mode_ = TMode::File;
+    std::vector<std::uint8_t>* Target_ = nullptr;  // Memory: where Commit puts the bytes
+    std::vector<std::uint8_t> Held_;               // Memory, StandardOutput: the bytes so far
     SystemFiles::TReplacementFile File_;
     std::vector<unsigned char> Buffer_;
     std::size_t Used_ = 0;

@@ -1,6 +1,7 @@
 // The system file layer on POSIX systems: descriptors, errno, and on Linux
 // anonymous files for the replacement of a dictionary.
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "DawgErrors.h"
@@ -183,16 +185,77 @@ TSystemFile TSystemFile::OpenForReading(const std::string& fileName, TOperation 
     return file;
 }
 
+TSystemFile TSystemFile::StandardInput() {
+    const int fd = Retry([&] { return ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0); });
+    if (fd < 0) RaiseLastError(StandardInputName);
+    TSystemFile file(fd, StandardInputName);
+    struct stat info {};
+    if (Retry([&] { return ::fstat(fd, &info); }) == 0 && S_ISREG(info.st_mode)) {
+        // What is left of a regular file from where the stream stands.
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (at >= 0 && at < info.st_size) file.Size_ = static_cast<std::uint64_t>(info.st_size - at);
+    }
+    return file;
+}
+
+TSystemFile TSystemFile::StandardOutput() {
+    const int fd = Retry([&] { return ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0); });
+    if (fd < 0) RaiseLastError(StandardOutputName);
+    TSystemFile file(fd, StandardOutputName);
+    file.Stream_ = true;
+    return file;
+}
+
 std::size_t TSystemFile::Read(void* buffer, std::size_t size) {
     const ssize_t n = Retry([&] { return ::read(Descriptor(Handle_), buffer, size); });
     if (n < 0) RaiseLastError(FileName_);
     return static_cast<std::size_t>(n);
 }
 
+namespace {
+
+// Holds SIGPIPE back from the calling thread while it writes to a stream,
+// so that a reader that went away is a write error (EPIPE) rather than the
+// end of the program; a SIGPIPE that the write itself raised is taken back.
+class TBrokenPipeGuard {
+public:
+    TBrokenPipeGuard() {
+        sigemptyset(&Pipe_);
+        sigaddset(&Pipe_, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        WasPending_ = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        Blocked_ = ::pthread_sigmask(SIG_BLOCK, &Pipe_, &Old_) == 0;
+    }
+    TBrokenPipeGuard(const TBrokenPipeGuard&) = delete;
+    TBrokenPipeGuard& operator=(const TBrokenPipeGuard&) = delete;
+    ~TBrokenPipeGuard() {
+        if (!Blocked_) return;
+        if (Raised_ && !WasPending_) {
+            const timespec now{0, 0};
+            (void)Retry([&] { return ::sigtimedwait(&Pipe_, nullptr, &now); });
+        }
+        ::pthread_sigmask(SIG_SETMASK, &Old_, nullptr);
+    }
+    void Raised() { Raised_ = true; }
+
+private:
+    sigset_t Pipe_;
+    sigset_t Old_;
+    bool WasPending_ = false;
+    bool Blocked_ = false;
+    bool Raised_ = false;
+};
+
+}  // namespace
+
 void TSystemFile::Write(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
+    std::optional<TBrokenPipeGuard> guard;
+    if (Stream_) guard.emplace();
     while (size > 0) {
         const ssize_t n = Retry([&] { return ::write(Descriptor(Handle_), bytes, size); });
+        if (n < 0 && errno == EPIPE && guard) guard->Raised();
         if (n < 0) RaiseLastError(FileName_);
         // A write that stores nothing means the medium is full. After a short
         // write the rest is written again; a full disk then reports itself

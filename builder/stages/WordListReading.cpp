@@ -27,21 +27,45 @@ TWordListReader::TWordListReader(const std::string& wordListName) : WordListName
     Reader_.Open(wordListName);
 }
 
+TWordListReader::TWordListReader(const TWordListSource& source) : WordListName_(source.Name()) {
+    switch (source.Kind()) {
+        case TWordListSource::TKind::File:
+            Reader_.Open(source.Name());
+            break;
+        case TWordListSource::TKind::StandardInput:
+            Reader_.OpenStandardInput();
+            CanReadAgain_ = false;
+            break;
+        case TWordListSource::TKind::Memory:
+            InMemory_ = true;
+            Memory_ = source.Bytes();
+            Reader_.OpenWhole(reinterpret_cast<const unsigned char*>(Memory_.data()), Memory_.size());
+            break;
+    }
+}
+
 bool TWordListReader::ReadsWhole(unsigned threads, std::uint64_t parallelFrom) const {
     return threads > 1 && Reader_.SizeHint() >= parallelFrom && Reader_.SizeHint() != 0;
 }
 
 std::vector<TPiece> TWordListReader::ReadPieces(unsigned threads, std::uint64_t parallelFrom,
                                                 const TConversionProgress& progress) {
+    // A list in memory is split where it is; any other is read whole first.
     MakeDawgIo::TByteBuffer data;
-    try {
-        Reader_.ReadAll(data);
-    } catch (...) {
-        Failure_ = std::current_exception();
-        data.resize(MakeDawgIo::CompleteLinesLength(data.data(), data.size()));
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(Memory_.data());
+    std::size_t size = Memory_.size();
+    if (!InMemory_) {
+        try {
+            Reader_.ReadAll(data);
+        } catch (...) {
+            Failure_ = std::current_exception();
+            data.resize(MakeDawgIo::CompleteLinesLength(data.data(), data.size()));
+        }
+        bytes = data.data();
+        size = data.size();
     }
 
-    const std::size_t count = data.size() < parallelFrom ? 1 : std::size_t{threads} * 4;
+    const std::size_t count = size < parallelFrom ? 1 : std::size_t{threads} * 4;
     std::vector<TPiece> pieces(count);
     // Each piece ends at the end of the line its share of the bytes ends in;
     // a share that ends within a line already taken leaves its piece empty,
@@ -49,16 +73,16 @@ std::vector<TPiece> TWordListReader::ReadPieces(unsigned threads, std::uint64_t 
     std::size_t begin = 0;
     for (std::size_t i = 0; i < count; ++i) {
         pieces[i].Begin = begin;
-        const std::size_t share = data.size() / count * (i + 1);
-        if (i + 1 == count) begin = data.size();
-        else if (share >= begin) begin = MakeDawgIo::NextLineStart(data.data(), data.size(), share);
+        const std::size_t share = size / count * (i + 1);
+        if (i + 1 == count) begin = size;
+        else if (share >= begin) begin = MakeDawgIo::NextLineStart(bytes, size, share);
         pieces[i].End = begin;
     }
     RunTasks(count, threads, [&](std::size_t i) {
         TPiece& piece = pieces[i];
         TStopPoll poll(progress);
         MakeDawgIo::TTextReader lines;
-        lines.OpenMemory(data.data() + piece.Begin, piece.End - piece.Begin, piece.Begin == 0);
+        lines.OpenMemory(bytes + piece.Begin, piece.End - piece.Begin, piece.Begin == 0);
         while (!lines.Eof()) {
             poll.Step();
             const MakeDawgIo::TLine line = lines.ReadLine();

@@ -14,6 +14,7 @@
 #include "ConversionProgress.h"
 #include "FileIo.h"
 #include "Letters.h"
+#include "MakeDawg.h"
 #include "PageAllocator.h"
 
 // What reading a stretch of lines saw; line numbers count from its start.
@@ -52,6 +53,8 @@ class TWordListReader {
 public:
     // Opens the word list.
     explicit TWordListReader(const std::string& wordListName);
+    // Opens the word list of a source: a file, standard input or memory.
+    explicit TWordListReader(const TWordListSource& source);
 
     // True when the list is to be read whole: on several threads, for a list
     // of known size of at least parallelFrom bytes. Smaller lists and pipes
@@ -62,6 +65,9 @@ public:
     // the next call; false at the end of the list or at a line with a control
     // character. A failure to read is thrown at once.
     bool NextWord(std::string_view& word);
+    // The same, polling the caller's stop on the lines that hold no word
+    // (a long run of empty lines shows nothing and adds nothing).
+    bool NextWord(std::string_view& word, TStopPoll& poll);
 
     // Whole: reads the rest of the list and splits it into lines in pieces on
     // several threads. Only the pieces up to the end of the input count.
@@ -71,8 +77,8 @@ public:
     std::vector<TPiece> ReadPieces(unsigned threads, std::uint64_t parallelFrom, const TConversionProgress& progress);
 
     // True when the list can be opened and read again from its start: a
-    // file of known size, not a pipe.
-    bool CanReadAgain() const { return Reader_.SizeHint() != 0; }
+    // file of known size, not a pipe, or bytes in memory.
+    bool CanReadAgain() const { return CanReadAgain_ && Reader_.SizeHint() != 0; }
 
     const TLineTally& Tally() const { return Tally_; }
 
@@ -87,6 +93,9 @@ public:
 private:
     std::string WordListName_;
     MakeDawgIo::TTextReader Reader_;
+    bool CanReadAgain_ = true;                // false for standard input
+    bool InMemory_ = false;                   // the list is Memory_, read in place
+    std::string_view Memory_;
     TLineTally Tally_;
     std::exception_ptr Failure_;
 };
@@ -123,6 +132,20 @@ inline bool TWordListReader::NextWord(std::string_view& word) {
             return true;
         }
         if (Tally_.ControlLine != 0) return false;
+    }
+    Reader_.Close();
+    return false;
+}
+
+inline bool TWordListReader::NextWord(std::string_view& word, TStopPoll& poll) {
+    while (!Reader_.Eof()) {
+        const MakeDawgIo::TLine line = Reader_.ReadLine();
+        if (Tally_.Take(line)) {
+            word = line.Text;
+            return true;
+        }
+        if (Tally_.ControlLine != 0) return false;
+        poll.Step();
     }
     Reader_.Close();
     return false;

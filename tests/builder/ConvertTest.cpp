@@ -45,6 +45,15 @@ std::vector<std::uint8_t> Convert(const std::string& wordList, TRecorder* record
                                ParallelBuild());
     EXPECT_EQ(TestFiles::ReadBytes(dir / "parallel.DAW"), bytes) << "read whole on several threads";
     EXPECT_EQ(parallel.Events, lineByLine.Events) << "read whole on several threads";
+    // The same list from memory into memory, either way.
+    for (const TConvertOptions& options : {TConvertOptions{}, ParallelBuild()}) {
+        std::vector<std::uint8_t> memory;
+        TRecorder inMemory;
+        ConvertWordList(TWordListSource::Memory(wordList, "words"), TDictionaryTarget::Memory(memory),
+                        inMemory.Status(), inMemory.Progress(), options);
+        EXPECT_EQ(memory, bytes) << "in memory, threads " << options.Threads;
+        EXPECT_EQ(inMemory.Events, lineByLine.Events) << "in memory, threads " << options.Threads;
+    }
     if (recorder != nullptr) recorder->Events = lineByLine.Events;
     return bytes;
 }
@@ -161,6 +170,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TLineCase{"MixedLineEnds", "cat\ndog\r\nemu\rfox", "cat\r\ndog\r\nemu\r\nfox\r\n"},
                     TLineCase{"LineFeedThenCarriageReturnIsTwoEnds", "cat\n\rdog", "cat\r\ndog\r\n"},
                     TLineCase{"Byte26EndsTheInput", std::string("cat\r\ndog\x1A" "emu\r\n"), "cat\r\ndog\r\n"},
+                    // Read whole on threads, the lines after the byte fall into
+                    // later pieces, which must not count.
+                    TLineCase{"Byte26BeforeManyLines", "cat\r\ndog\x1A" "emu\r\n" + [] {
+                        std::string lines;
+                        for (int i = 0; i < 60; ++i) lines += "w" + std::to_string(i) + "\r\n";
+                        return lines;
+                    }(), "cat\r\ndog\r\n"},
                     TLineCase{"Byte26AtALineStart", std::string("cat\r\n\x1A" "dog\r\n"), "cat\r\n"},
                     TLineCase{"NoFinalLineEnd", "cat\r\ndog", "cat\r\ndog\r\n"},
                     TLineCase{"EmptyLinesIgnored", "\r\n\r\ncat\r\n\r\n\ndog\n\n", "cat\r\ndog\r\n"},

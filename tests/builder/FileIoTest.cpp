@@ -57,10 +57,40 @@ TEST(TextReader, SplitsRandomBytesLikeTheReference) {
         TestFiles::WriteFile(dir / "in.txt", input);
         std::vector<int> controls;
         const auto lines = ReadAllLines(dir / "in.txt", &controls);
-        ASSERT_EQ(lines, ReferenceDawg::SplitLines(input)) << "input: " << testing::PrintToString(input);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const auto first = lines[i].find_first_of(std::string("\t\x7F", 2));
-            ASSERT_EQ(controls[i], first == std::string::npos ? -1 : static_cast<unsigned char>(lines[i][first]));
+        // The reference's lines up to the first with a control character,
+        // which ends the input: that line is read up to the character.
+        std::vector<std::string> expected;
+        std::vector<int> expectedControls;
+        for (const std::string& line : ReferenceDawg::SplitLines(input)) {
+            const auto first = line.find_first_of(std::string("\t\x7F", 2));
+            expected.push_back(line.substr(0, first));
+            expectedControls.push_back(first == std::string::npos ? -1 : static_cast<unsigned char>(line[first]));
+            if (first != std::string::npos) break;
+        }
+        ASSERT_EQ(lines, expected) << "input: " << testing::PrintToString(input);
+        ASSERT_EQ(controls, expectedControls) << "input: " << testing::PrintToString(input);
+    }
+}
+
+// Every byte at every place of an eight-byte block and of the bytes after
+// the last whole block: 0..31 but the line ends and 26, and 127, are control
+// characters, every other byte is part of the line.
+TEST(TextReader, ControlBytesAtEveryPlaceOfABlock) {
+    for (int byte = 0; byte < 256; ++byte) {
+        if (byte == 10 || byte == 13 || byte == 26) continue;
+        const bool control = byte < 32 || byte == 127;
+        for (std::size_t at = 0; at < 20; ++at) {
+            std::string input(20, 'a');
+            input[at] = static_cast<char>(byte);
+            input += "\nnext";
+            TTextReader reader;
+            reader.OpenMemory(reinterpret_cast<const unsigned char*>(input.data()), input.size(), false);
+            ASSERT_FALSE(reader.Eof());
+            const auto line = reader.ReadLine();
+            ASSERT_EQ(line.ControlChar, control ? byte : -1) << "byte " << byte << " at " << at;
+            EXPECT_EQ(line.Text, control ? input.substr(0, at) : input.substr(0, 20)) << "byte " << byte << " at " << at;
+            // A control character ends the input; any other byte does not.
+            ASSERT_EQ(reader.Eof(), control) << "byte " << byte << " at " << at;
         }
     }
 }
@@ -88,8 +118,13 @@ std::vector<std::string> ReadPieces(const std::string& input, std::size_t step) 
         const std::size_t end = MakeDawgIo::NextLineStart(data, input.size(), std::min(input.size(), begin + step));
         TTextReader reader;
         reader.OpenMemory(data + begin, end - begin, begin == 0);
-        while (!reader.Eof()) lines.emplace_back(reader.ReadLine().Text);
-        if (reader.EndMarkSeen()) break;
+        bool control = false;
+        while (!reader.Eof()) {
+            const auto line = reader.ReadLine();
+            lines.emplace_back(line.Text);
+            control = line.ControlChar >= 0;
+        }
+        if (reader.EndMarkSeen() || control) break;
         begin = end;
     }
     return lines;
@@ -101,8 +136,14 @@ TEST(TextReader, PiecesCutAtLineStartsReadAsTheWhole) {
     for (int round = 0; round < 500; ++round) {
         std::string input;
         for (int n = random() % 40; n > 0; --n) input += pieces[random() % std::size(pieces)];
+        // The reference's lines up to a tab, which ends the input.
+        std::vector<std::string> expected;
+        for (const std::string& line : ReferenceDawg::SplitLines(input)) {
+            expected.push_back(line.substr(0, line.find('\t')));
+            if (line.find('\t') != std::string::npos) break;
+        }
         for (const std::size_t step : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{7}})
-            ASSERT_EQ(ReadPieces(input, step), ReferenceDawg::SplitLines(input))
+            ASSERT_EQ(ReadPieces(input, step), expected)
                 << "step " << step << ", input: " << testing::PrintToString(input);
     }
 }
