@@ -14,14 +14,25 @@
 #include "DawgReader.h"
 #include "DawgErrors.h"
 #include "Json.h"
+#include "SystemFile.h"
 
 namespace {
 
-constexpr char StandardOutputName[] = "standard output";
+using SystemFiles::StandardInputName;
+using SystemFiles::StandardOutputName;
+
+// The operand that stands for standard input.
+constexpr char StandardStream[] = "-";
+
+// The name by which messages and answers give a DICTIONARY operand.
+std::string DictionaryName(const std::string& operand) {
+    return operand == StandardStream ? StandardInputName : operand;
+}
 
 constexpr char HelpText[] =
     "Usage: dawg COMMAND DICTIONARY [ARGS]\n"
     "Read, check and query a dictionary file. Words are given one per line.\n"
+    "DICTIONARY \"-\" is standard input.\n"
     "\n"
     "Commands:\n"
     "  info DICTIONARY [--json]    show the file's figures\n"
@@ -190,7 +201,6 @@ std::string InfoJson(const std::string& fileName, const TDawgStats& stats) {
 
 int RunCommand(const TCommand& command, const TCommandLine& commandLine, TOutput& output) {
     const std::vector<std::string> operands(commandLine.Operands.begin() + 1, commandLine.Operands.end());
-    const std::string& fileName = operands[0];
     std::size_t minLength = 0;
     if (command.Name == "anagram" && commandLine.Has("min")) {
         const std::string text = commandLine.Value("min");
@@ -203,7 +213,10 @@ int RunCommand(const TCommand& command, const TCommandLine& commandLine, TOutput
     if (command.Name == "match" && EndsInLoneBackslash(operands[1]))
         return UsageError("a pattern cannot end in a lone backslash");
 
-    const TDawgReader reader = TDawgReader::Open(fileName);
+    const TDawgReader reader =
+        operands[0] == StandardStream ? TDawgReader::ReadStandardInput() : TDawgReader::Open(operands[0]);
+    // The name that the answers show: "standard input" for "-".
+    const std::string& fileName = reader.FileName();
     const auto sink = [&output](std::string_view word) { output.Line(word); };
     if (command.Name == "info" && commandLine.Has("json")) {
         output.Line(InfoJson(fileName, reader.Statistics()));
@@ -298,10 +311,10 @@ int main(int argc, char** argv) {
         ShowError(error);
     } catch (const std::bad_alloc&) {
         output.Flush();
-        std::fprintf(stderr, "dawg: Out of memory (%s)\n", commandLine.Operands[1].c_str());
+        std::fprintf(stderr, "dawg: Out of memory (%s)\n", DictionaryName(commandLine.Operands[1]).c_str());
     } catch (const std::exception& error) {
         output.Flush();
-        std::fprintf(stderr, "dawg: %s (%s)\n", error.what(), commandLine.Operands[1].c_str());
+        std::fprintf(stderr, "dawg: %s (%s)\n", error.what(), DictionaryName(commandLine.Operands[1]).c_str());
     }
     return ExitTrouble;
 }

@@ -23,6 +23,8 @@ constexpr char HelpText[] =
     "Convert WORDLIST, a text file with one word per line, into the dictionary\n"
     "file DICTIONARY. Without DICTIONARY the name is WORDLIST with the extension\n"
     "of its file name replaced by .DAW (or .DAW appended when it has none).\n"
+    "WORDLIST \"-\" is standard input; DICTIONARY \"-\" is standard output, and the\n"
+    "summary then goes to standard error.\n"
     "\n"
     "Capitals A-Z are folded to lower case; empty lines are skipped; a line with\n"
     "a control character fails the conversion. An existing DICTIONARY is replaced\n"
@@ -34,7 +36,8 @@ constexpr char HelpText[] =
     "      --version  show the version and exit\n"
     "\n"
     "Exit status: 0 when the dictionary was written, 1 when the conversion failed\n"
-    "(nothing is written then), 2 for a command line that cannot be used.\n";
+    "(nothing is written then) or the summary could not be written, 2 for a\n"
+    "command line that cannot be used.\n";
 
 constexpr TOptionRule Options[] = {
     {'q', "quiet", false}, {0, "json", false}, {'h', "help", false}, {0, "version", false}};
@@ -53,25 +56,28 @@ int Failure(const std::string& message, const std::string& fileName) {
 // on stderr and fails the run.
 int FlushedExit(int exitCode) {
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return exitCode;
-    const EInOutError error = StreamWriteError("standard output");
+    const EInOutError error = StreamWriteError(SystemFiles::StandardOutputName);
     return Failure(error.what(), error.FileName);
 }
 
-void PrintSummary(const TConvertStats& stats, const std::string& dictionaryName, double seconds) {
+// The operand that stands for standard input or standard output.
+constexpr char StandardStream[] = "-";
+
+void PrintSummary(std::FILE* out, const TConvertStats& stats, const std::string& dictionaryName, double seconds) {
     // The same figures, in the same order, as PrintJsonSummary.
-    std::printf("Wrote %s\n", dictionaryName.c_str());
-    std::printf("  Words:       %lld\n", static_cast<long long>(stats.WordsAdded - stats.DuplicateWords));
-    std::printf("  Duplicates:  %lld\n", static_cast<long long>(stats.DuplicateWords));
-    std::printf("  Trie nodes:  %lld\n", static_cast<long long>(stats.TrieNodes));
-    std::printf("  Records:     %lld\n", static_cast<long long>(stats.Records));
-    std::printf("  Bytes:       %lld\n", static_cast<long long>(stats.BytesWritten));
-    std::printf("  Seconds:     %.2f\n", seconds);
+    std::fprintf(out, "Wrote %s\n", dictionaryName.c_str());
+    std::fprintf(out, "  Words:       %lld\n", static_cast<long long>(stats.WordsAdded - stats.DuplicateWords));
+    std::fprintf(out, "  Duplicates:  %lld\n", static_cast<long long>(stats.DuplicateWords));
+    std::fprintf(out, "  Trie nodes:  %lld\n", static_cast<long long>(stats.TrieNodes));
+    std::fprintf(out, "  Records:     %lld\n", static_cast<long long>(stats.Records));
+    std::fprintf(out, "  Bytes:       %lld\n", static_cast<long long>(stats.BytesWritten));
+    std::fprintf(out, "  Seconds:     %.2f\n", seconds);
 }
 
 // The summary as one JSON object on one line, with the count of words that
 // hold bytes outside a-z that the warning gives.
-void PrintJsonSummary(const TConvertStats& stats, const std::string& wordListName, const std::string& dictionaryName,
-                      double seconds) {
+void PrintJsonSummary(std::FILE* out, const TConvertStats& stats, const std::string& wordListName,
+                      const std::string& dictionaryName, double seconds) {
     TJsonObject json;
     json.String("word_list", wordListName)
         .String("dictionary", dictionaryName)
@@ -87,7 +93,7 @@ void PrintJsonSummary(const TConvertStats& stats, const std::string& wordListNam
             .String("first_outside_a_z_word", stats.FirstNonLetterWord);
     else
         json.Null("first_outside_a_z_line").Null("first_outside_a_z_word");
-    std::printf("%s\n", json.Text().c_str());
+    std::fprintf(out, "%s\n", json.Text().c_str());
 }
 
 }  // namespace
@@ -116,8 +122,20 @@ int main(int argc, char** argv) {
     if (operands.empty()) return UsageError("missing word list");
     if (operands.size() > 2) return UsageError("extra operand '" + operands[2] + "'");
     const bool quiet = commandLine.Has("quiet");
-    const std::string& wordListName = operands[0];
-    const std::string dictionaryName = operands.size() == 2 ? operands[1] : DefaultDictionaryName(wordListName);
+    const bool fromInput = operands[0] == StandardStream;
+    if (fromInput && operands.size() == 1)
+        return UsageError("missing dictionary: a word list on standard input has no name to derive one from");
+    const bool toOutput = operands.size() == 2 && operands[1] == StandardStream;
+    if (toOutput && IsTerminal(stdout))
+        return UsageError("a dictionary is not written to a terminal; redirect standard output");
+    const TWordListSource source = fromInput ? TWordListSource::StandardInput() : TWordListSource::File(operands[0]);
+    const TDictionaryTarget target =
+        toOutput ? TDictionaryTarget::StandardOutput()
+                 : TDictionaryTarget::File(operands.size() == 2 ? operands[1] : DefaultDictionaryName(operands[0]));
+    const std::string& wordListName = source.Name();
+    const std::string& dictionaryName = target.Name();
+    // The dictionary's bytes alone go to standard output.
+    std::FILE* const summary = toOutput ? stderr : stdout;
 
     TConsoleProgress progress([](std::string_view text) {
         std::fwrite(text.data(), 1, text.size(), stderr);
@@ -134,7 +152,7 @@ int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     TConvertStats stats;
     try {
-        stats = ConvertWordList(wordListName, dictionaryName, status, percent);
+        stats = ConvertWordList(source, target, status, percent);
     } catch (const EDawgError& error) {
         progress.Interrupt();
         return Failure(error.what(), error.FileName);
@@ -155,8 +173,8 @@ int main(int argc, char** argv) {
                      static_cast<long long>(stats.NonLetterWords), stats.NonLetterWords == 1 ? "word holds" : "words hold",
                      static_cast<long long>(stats.FirstNonLetterLine), stats.FirstNonLetterWord.c_str());
     if (commandLine.Has("json"))
-        PrintJsonSummary(stats, wordListName, dictionaryName, seconds);
+        PrintJsonSummary(summary, stats, wordListName, dictionaryName, seconds);
     else if (!quiet)
-        PrintSummary(stats, dictionaryName, seconds);
+        PrintSummary(summary, stats, dictionaryName, seconds);
     return FlushedExit(0);
 }

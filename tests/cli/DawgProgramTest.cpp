@@ -123,6 +123,23 @@ TEST_F(SmallDictionary, FailedWritesOfTheOutputAreNamed) {
     }
 }
 
+// "-" reads the dictionary from standard input, named so in answers and
+// messages.
+TEST_F(SmallDictionary, DashReadsStandardInput) {
+    const std::string dawg = Quoted(Dawg) + " ";
+    const TRunResult list = RunShell(dawg + "list - < " + Quoted(Name()));
+    EXPECT_EQ(list.Exit, 0) << list.Err;
+    EXPECT_EQ(list.Out, "act\ncast\ncat\ncats\ndog\ndogma\ndogs\nscat\ntac\n");
+    const TRunResult has = RunShell("cat " + Quoted(Name()) + " | " + dawg + "has - cat cow");
+    EXPECT_EQ(has.Exit, 1);
+    EXPECT_EQ(has.Out, "cat\tyes\ncow\tno\n");
+    const TRunResult info = RunShell(dawg + "info - < " + Quoted(Name()));
+    EXPECT_EQ(info.Out.rfind("File:                          standard input\n", 0), 0u) << info.Out;
+    const TRunResult check = RunShell("printf 'abc' | " + dawg + "check -");
+    EXPECT_EQ(check.Exit, 1);
+    EXPECT_EQ(check.Err, "dawg: standard input is not a dictionary file: its size, 3 bytes, is not a multiple of 4\n");
+}
+
 TEST_F(SmallDictionary, InfoShowsTheFigures) {
     const TRunResult run = Dawg_({"info", Name()});
     EXPECT_EQ(run.Exit, 0);

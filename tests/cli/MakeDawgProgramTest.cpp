@@ -174,6 +174,69 @@ TEST(MakeDawg, DoubleDashLetsAWordListStartWithADash) {
     EXPECT_TRUE(Exists(dir / "-q.DAW"));
 }
 
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// "-" is standard input as the word list and standard output as the
+// dictionary, with the same bytes as the named files give; the summary goes
+// to stderr when the dictionary takes stdout.
+TEST(MakeDawg, DashIsStandardInputAndStandardOutput) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", "cat\ncats\nDog\ncaf\xe9\n");
+    ASSERT_EQ(RunProgram({MakeDawg, "-q", dir / "words.txt", dir / "named.DAW"}).Exit, 0);
+    const std::string expected = TestFiles::ReadFile(dir / "named.DAW");
+    const std::string makedawg = Quoted(MakeDawg) + " ";
+    const std::string words = Quoted(dir / "words.txt");
+
+    const TRunResult in = RunShell(makedawg + "- " + Quoted(dir / "in.DAW") + " < " + words);
+    EXPECT_EQ(in.Exit, 0) << in.Err;
+    EXPECT_EQ(TestFiles::ReadFile(dir / "in.DAW"), expected);
+    EXPECT_EQ(in.Out.rfind("Wrote " + (dir / "in.DAW") + "\n", 0), 0u) << in.Out;
+    EXPECT_NE(in.Err.find("the first is line 4"), std::string::npos) << in.Err;
+
+    const TRunResult out = RunShell(makedawg + words + " -");
+    EXPECT_EQ(out.Exit, 0) << out.Err;
+    EXPECT_EQ(out.Out, expected);
+    EXPECT_NE(out.Err.find("Conversion complete.\n"), std::string::npos) << out.Err;
+    EXPECT_NE(out.Err.find("Wrote standard output\n  Words:       4\n"), std::string::npos) << out.Err;
+
+    const TRunResult both = RunShell(makedawg + "-q --json - - < " + words);
+    EXPECT_EQ(both.Exit, 0) << both.Err;
+    EXPECT_EQ(both.Out, expected);
+    const std::string object = both.Err.substr(both.Err.find('{'));
+    auto fields = ParseJsonObject(object);
+    EXPECT_EQ(fields["word_list"], (TJsonField{"str", "standard input"}));
+    EXPECT_EQ(fields["dictionary"], (TJsonField{"str", "standard output"}));
+    EXPECT_EQ(fields["words"], (TJsonField{"int", "4"}));
+
+    // A file named "-" is reached by another spelling of its path.
+    const TRunResult file = RunShell("cd " + Quoted(dir.Path().string()) + " && " + makedawg + "-q words.txt ./-");
+    EXPECT_EQ(file.Exit, 0) << file.Err;
+    EXPECT_EQ(TestFiles::ReadFile(dir / "-"), expected);
+}
+
+TEST(MakeDawg, StandardStreamsThatCannotBeUsed) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", "cat\n");
+    // No name to derive the dictionary's from.
+    const TRunResult derived = RunShell(Quoted(MakeDawg) + " - < " + Quoted(dir / "words.txt"));
+    EXPECT_EQ(derived.Exit, 2);
+    EXPECT_EQ(derived.Err,
+              "makedawg: missing dictionary: a word list on standard input has no name to derive one from\n"
+              "Try 'makedawg --help' for more information.\n");
+    // A dictionary's bytes are not for a terminal.
+    const TRunResult terminal = RunOnTerminal({MakeDawg, "-q", dir / "words.txt", "-"});
+    EXPECT_EQ(terminal.Exit, 2);
+    EXPECT_EQ(terminal.Out.rfind("makedawg: a dictionary is not written to a terminal; redirect standard output", 0),
+              0u)
+        << terminal.Out;
+    // An error in the word list names standard input; nothing reaches stdout.
+    const TRunResult bad = RunShell("printf 'cat\\ndo\\tg\\n' | " + Quoted(MakeDawg) + " -q - -");
+    EXPECT_EQ(bad.Exit, 1);
+    EXPECT_EQ(bad.Err, "makedawg: Line 2 of the word list contains the control character 0x09 (standard input)\n");
+    EXPECT_EQ(bad.Out, "");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"words.txt"});
+}
+
 struct TFailure {
     const char* Name;
     std::vector<std::string> Args;  // "@" stands for the scratch folder
