@@ -145,6 +145,25 @@ if [ "$target" = makedawg ]; then
       status=1
     fi
   done
+  # "-": the word list from standard input and the dictionary to standard
+  # output, both in binary mode (the list with CR LF line ends, a dictionary
+  # with bytes 0A and 0D); dawg.exe reads it back from standard input.
+  first=$(basename "${inputs[0]}")
+  if (cd "$work" && wine "$windows_tool" -q - - <"$work/crlf.txt" >"$work/streams.DAW") &&
+    cmp -s "$work/$first.linux.DAW" "$work/streams.DAW"; then
+    echo "identical: makedawg.exe - - (standard input to standard output)"
+  else
+    echo "DIFFERENT: makedawg.exe - - <crlf.txt >streams.DAW" >&2
+    status=1
+  fi
+  records=$(( $(stat -c %s "$work/$first.linux.DAW") / 4 - 1 ))
+  checked=$(wine "$dawg_tool" check - <"$work/$first.linux.DAW" 2>&1) || true
+  if [ "$checked" = "standard input: a dictionary file of $records records" ]; then
+    echo "dawg.exe check - reads standard input: $checked"
+  else
+    echo "dawg.exe check - <$first.linux.DAW: $checked" >&2
+    status=1
+  fi
   # "/?" shows the help, the program's or after a command the command's;
   # after "--" it is an operand.
   for case in "$windows_tool|makedawg [OPTION]...|/?" "$dawg_tool|dawg COMMAND|/?" \
