@@ -32,16 +32,31 @@ using SystemFiles::MapSystemError;
 // the word list" with the dictionary's name. Looks at the files only.
 void RefuseSameFile(const std::string& wordListName, const std::string& dictionaryName);
 
+// Why a line of a UTF-16 word list cannot be read as text.
+enum class TTextFault : std::uint8_t {
+    None,
+    UnpairedSurrogate,  // a surrogate without its other half
+    OddFinalByte,       // the input ends in the middle of a 16-bit unit
+};
+
 // One line of the word list, valid until the next call of ReadLine.
 struct TLine {
-    std::string_view Text;  // with a control character: the bytes before it
+    std::string_view Text;  // with a control character or a fault: the bytes before it
     int ControlChar = -1;   // first byte 0..31 or 127 in the line, -1 if none
+    TTextFault Fault = TTextFault::None;  // reading ends with this line when set
+    std::uint16_t FaultUnit = 0;          // the unpaired surrogate
 };
 
 // Reads a text file line by line. A line ends at CR, CR LF or LF; byte 26
 // ends the input; a UTF-8 byte-order mark at the start is skipped. A
 // control character ends the input too: its line is returned up to it,
 // and nothing after it is read.
+//
+// Input that starts with a UTF-16 byte-order mark (FF FE, or FE FF) is
+// UTF-16, little- or big-endian: its text is read as UTF-8, to which every
+// rule above then applies, line numbers counting the lines of that text. An
+// unpaired surrogate or an odd final byte ends the input with a line that
+// carries the fault. Any other input is read as bytes.
 class TTextReader {
 public:
     TTextReader() = default;
@@ -70,10 +85,20 @@ public:
     void Close();
     // The file's size when known at opening, else 0; a hint for reserving memory.
     std::uint64_t SizeHint() const { return SizeHint_; }
+    // True when the input is UTF-16 (known once opened); ReadAll then
+    // gives its bytes undecoded, so such input is to be read line by line.
+    bool IsUtf16() const { return Utf16_; }
 
 private:
+    // Reads the first bytes, to tell UTF-16 input by its mark.
+    void Start();
     // Reads more input into the buffer; returns false at the end of the file.
     bool Fill();
+    // Fill for UTF-16 input: decodes more of it into the buffer as UTF-8.
+    bool FillUtf16();
+    // Reads raw bytes of the input: from the file, or from memory.
+    std::size_t ReadRaw(unsigned char* into, std::size_t size);
+    void SetFault(TTextFault fault, std::uint16_t unit);
 
     SystemFiles::TSystemFile File_;
     bool AtStart_ = true;
@@ -86,6 +111,20 @@ private:
     std::size_t Pos_ = 0;
     std::size_t End_ = 0;
     std::string LongLine_;     // a line that spans buffer refills
+
+    // UTF-16 input: the raw bytes, decoded into Buffer_ as they are needed.
+    bool Utf16_ = false;
+    bool BigEndian_ = false;
+    const unsigned char* RawMemory_ = nullptr;  // a list in memory: its bytes not yet decoded
+    std::size_t RawMemoryLeft_ = 0;
+    std::vector<unsigned char> Raw_;
+    std::size_t RawPos_ = 0;
+    std::size_t RawEnd_ = 0;
+    bool RawDone_ = false;
+    std::uint16_t High_ = 0;   // a high surrogate waiting for its low half
+    TTextFault Fault_ = TTextFault::None;
+    std::uint16_t FaultUnit_ = 0;
+    bool FaultReported_ = false;
 };
 
 // Returns the start of the first line that begins at or after from: a

@@ -55,6 +55,7 @@ public:
           Stats_(stats),
           Threads_(options.Threads != 0 ? options.Threads : UsableCores()),
           ParallelFrom_(options.ParallelFrom),
+          KeepOnly_(options.KeepOnlyLetters),
           Trie_(source.Name()) {}
 
     void Run(const TDictionaryTarget& target);
@@ -70,6 +71,7 @@ private:
     TConvertStats& Stats_;
     unsigned Threads_;
     std::uint64_t ParallelFrom_;
+    TLetterSet KeepOnly_;
 
     TWordTrie Trie_;
     bool ClassesRead_ = false;  // the classes came from TSortedGraphBuilder
@@ -87,7 +89,7 @@ private:
 // have shown; a failure while reading then comes after the lines read
 // before it.
 void TConversion::ReadWordList() {
-    auto reader = std::make_unique<TWordListReader>(Source_);
+    auto reader = std::make_unique<TWordListReader>(Source_, &KeepOnly_);
     if (reader->ReadsWhole(Threads_, ParallelFrom_)) {
         const std::vector<TPiece> pieces = reader->ReadPieces(Threads_, ParallelFrom_, Progress_);
         Trie_.AddPieces(pieces, Threads_, Progress_);
@@ -99,7 +101,7 @@ void TConversion::ReadWordList() {
             // read again into the trie, that word too (its line was shown).
             const std::int64_t inOrder = reader->Tally().Words - 1;
             reader->Close();
-            reader = std::make_unique<TWordListReader>(Source_);
+            reader = std::make_unique<TWordListReader>(Source_, &KeepOnly_);
             for (std::int64_t i = 0; i <= inOrder && reader->NextWord(word, poll); ++i) Trie_.AddWord(word, poll);
         }
         while (reader->NextWord(word, poll)) {
@@ -112,6 +114,7 @@ void TConversion::ReadWordList() {
     Stats_.LinesRead = tally.Lines;
     Stats_.EmptyLines = tally.EmptyLines;
     Stats_.WordsAdded = tally.Words;
+    Stats_.LeftOutWords = tally.LeftOut;
     Stats_.LongestWord = tally.Longest;
     Stats_.FirstNonLetterLine = tally.FirstNonLetterLine;
     Stats_.FirstNonLetterWord = tally.FirstNonLetterWord;

@@ -109,6 +109,28 @@ extern "C" void RemoveTemporaryFilesAndEnd(int signalNumber) {
     errno = savedErrno;
 }
 
+// Follows a chain of symbolic links from name to the name it ends at, which
+// need not exist (a dangling link). A relative link counts from its own
+// folder. Too many links in a row are the system's ELOOP.
+std::string FollowLinks(const std::string& name) {
+    std::string current = name;
+    for (int links = 0; links < 40; ++links) {
+        struct stat info {};
+        if (Retry([&] { return ::lstat(current.c_str(), &info); }) != 0) {
+            if (errno == ENOENT) return current;
+            RaiseSystemError(errno, name, TOperation::Create);
+        }
+        if (!S_ISLNK(info.st_mode)) return current;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length < 0) RaiseLastError(name);
+        if (static_cast<std::size_t>(length) >= target.size()) RaiseSystemError(ENAMETOOLONG, name);
+        target.resize(static_cast<std::size_t>(length));
+        current = target.starts_with('/') ? target : current.substr(0, NameStart(current)) + target;
+    }
+    RaiseSystemError(ELOOP, name, TOperation::Create);
+}
+
 // The descriptor's name under /proc, through which linkat gives an
 // anonymous file a name.
 std::string ProcName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
@@ -314,17 +336,12 @@ void TReplacementFile::Create(const std::string& fileName) {
         }
         if (Retry([&] { return ::access(fileName.c_str(), W_OK); }) != 0) RaiseLastError(fileName);
         exists = true;
-        struct stat link {};
-        if (Retry([&] { return ::lstat(fileName.c_str(), &link); }) != 0) RaiseLastError(fileName);
-        if (S_ISLNK(link.st_mode)) {
-            // Replace the file the link names, not the link itself.
-            char resolved[PATH_MAX];
-            if (::realpath(fileName.c_str(), resolved) == nullptr) RaiseLastError(fileName);
-            FinalName_ = resolved;
-        }
     } else if (errno != ENOENT) {
         RaiseSystemError(errno, fileName, TOperation::Create);
     }
+    // A link is written through: the file it names is replaced, or created
+    // when it does not exist yet, and the link stays as it is.
+    FinalName_ = FollowLinks(fileName);
     Slot_ = TakeSlot();
 #ifdef O_TMPFILE
     // An anonymous file has no name until it is complete, so that a program

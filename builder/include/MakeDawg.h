@@ -18,6 +18,7 @@ struct TConvertStats {
     std::int64_t EmptyLines = 0;       // lines skipped because they hold nothing
     std::int64_t WordsAdded = 0;       // non-empty lines
     std::int64_t DuplicateWords = 0;   // non-empty lines whose word was already in the list
+    std::int64_t LeftOutWords = 0;     // non-empty lines left out by TConvertOptions::KeepOnlyLetters
     std::int64_t NonLetterWords = 0;   // words holding a byte outside "a".."z" after folding
     std::int64_t FirstNonLetterLine = 0;  // line number of the first such word, 0 if none
     std::string FirstNonLetterWord;    // that line as read
@@ -43,6 +44,15 @@ struct TConvertOptions {
     // thousand nodes, and once it reads true ends with EConversionStopped,
     // leaving no file behind.
     const std::atomic<bool>* StopRequested = nullptr;
+    // When not empty, only the words made of these letters are added; the
+    // others are left out and counted in LeftOutWords. Letters compare after
+    // "A".."Z" are folded, in the words and here alike. A letter is a byte,
+    // or a whole UTF-8 sequence where the bytes make one ("\xC3\xA9" lets
+    // "é" in, not every word with either byte). A left-out word is read as an
+    // empty line is: it is not shown, not added, and counts neither as a word
+    // added nor as a duplicate; so every notification and byte is that of
+    // the list without it.
+    std::string KeepOnlyLetters;
 };
 
 // Where a conversion reads its word list: a named file, the process's

@@ -17,19 +17,48 @@
 #include "MakeDawg.h"
 #include "PageAllocator.h"
 
+// The letters that the words to keep are made of (TConvertOptions::
+// KeepOnlyLetters): single bytes, and whole UTF-8 sequences, "A".."Z" folded.
+class TLetterSet {
+public:
+    explicit TLetterSet(std::string_view letters);
+
+    bool Empty() const { return Empty_; }
+    // Tells whether every letter of word is in the set.
+    bool Admits(std::string_view word) const;
+
+    // The length of the letter at text[at]: that of a valid UTF-8 sequence
+    // that starts there, else 1.
+    static std::size_t LetterLength(std::string_view text, std::size_t at);
+
+private:
+    bool Empty_ = true;
+    std::array<bool, 256> Bytes_{};        // the letters of one byte, folded
+    std::vector<std::string> Sequences_;   // the others, sorted
+};
+
 // What reading a stretch of lines saw; line numbers count from its start.
 struct TLineTally {
     std::int64_t Lines = 0;
     std::int64_t EmptyLines = 0;
     std::int64_t Words = 0;
+    std::int64_t LeftOut = 0;  // words left out by KeepOnly
     std::int64_t Longest = 0;
     std::int64_t FirstNonLetterLine = 0;
     std::string FirstNonLetterWord;
-    std::int64_t ControlLine = 0;  // the line with a control character, 0 if none
+    // The line that ends reading with an error, 0 if none: one with a
+    // control character (ControlChar), or one of a UTF-16 list that cannot
+    // be decoded (Fault, FaultUnit).
+    std::int64_t ControlLine = 0;
     int ControlChar = -1;
+    MakeDawgIo::TTextFault Fault = MakeDawgIo::TTextFault::None;
+    std::uint16_t FaultUnit = 0;
+    // When set, the words to keep; the others are counted and skipped.
+    const TLetterSet* KeepOnly = nullptr;
 
     // Counts a line; true when it holds a word to add, false for an empty
-    // line or one with a control character (after which reading stops).
+    // line, a word left out, or a line with a control character (after
+    // which reading stops).
     bool Take(const MakeDawgIo::TLine& line);
     // Adds the tally of the lines that follow.
     void Append(const TLineTally& later);
@@ -55,11 +84,14 @@ public:
     explicit TWordListReader(const std::string& wordListName);
     // Opens the word list of a source: a file, standard input or memory.
     explicit TWordListReader(const TWordListSource& source);
+    // The same, keeping only the words that keepOnly admits (all, if null).
+    TWordListReader(const TWordListSource& source, const TLetterSet* keepOnly);
 
     // True when the list is to be read whole: on several threads, for a list
     // of known size of at least parallelFrom bytes. Smaller lists and pipes
     // are read line by line.
     bool ReadsWhole(unsigned threads, std::uint64_t parallelFrom) const;
+    // (A UTF-16 list is always read line by line, as it is decoded.)
 
     // Line by line: reads up to the next line that holds a word, valid until
     // the next call; false at the end of the list or at a line with a control
@@ -103,13 +135,19 @@ private:
 // Inline: called once a line.
 inline bool TLineTally::Take(const MakeDawgIo::TLine& line) {
     ++Lines;
-    if (line.ControlChar >= 0) {
+    if (line.ControlChar >= 0 || line.Fault != MakeDawgIo::TTextFault::None) {
         ControlLine = Lines;
         ControlChar = line.ControlChar;
+        Fault = line.Fault;
+        FaultUnit = line.FaultUnit;
         return false;
     }
     if (line.Text.empty()) {
         ++EmptyLines;
+        return false;
+    }
+    if (KeepOnly != nullptr && !KeepOnly->Admits(line.Text)) {
+        ++LeftOut;
         return false;
     }
     ++Words;

@@ -95,6 +95,44 @@ TEST(TextReader, ControlBytesAtEveryPlaceOfABlock) {
     }
 }
 
+// UTF-16 of a few MiB, both byte orders: every refill of the raw bytes and
+// of the decoded ones may cut a unit, a surrogate pair or a line end apart.
+TEST(TextReader, Utf16ListsDecodeAcrossRefills) {
+    std::mt19937 random(16);
+    const char32_t letters[] = {U'a', U'Z', U'\u00E9', U'\u0416', U'\u20AC', U'\U0001F600', U'\U00010348'};
+    std::u16string text;
+    std::vector<std::string> expected;
+    while (text.size() < (std::size_t{3} << 19) + 7) {
+        std::string utf8;
+        for (int n = 1 + static_cast<int>(random() % 40); n > 0; --n) {
+            const char32_t c = letters[random() % std::size(letters)];
+            if (c >= 0x10000) {
+                text += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+                text += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+                utf8 += static_cast<char>(0xF0 | c >> 18);
+                utf8 += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+                utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            } else {
+                text += static_cast<char16_t>(c);
+                if (c >= 0x800) {
+                    utf8 += static_cast<char>(0xE0 | c >> 12);
+                    utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+                } else if (c >= 0x80) {
+                    utf8 += static_cast<char>(0xC0 | c >> 6);
+                }
+            }
+            utf8 += static_cast<char>(c < 0x80 ? c : 0x80 | (c & 0x3F));
+        }
+        expected.push_back(utf8);
+        text += random() % 2 ? u"\r\n" : u"\n";
+    }
+    TScratchDir dir;
+    for (const bool bigEndian : {false, true}) {
+        TestFiles::WriteFile(dir / "in.txt", TestFiles::Utf16Bytes(text, bigEndian));
+        EXPECT_EQ(ReadAllLines(dir / "in.txt"), expected) << (bigEndian ? "big-endian" : "little-endian");
+    }
+}
+
 TEST(TextReader, LinesSpanningBufferRefills) {
     // The buffer holds 1 MiB: long lines, and a CR LF pair split by a refill.
     std::mt19937 random(7);
