@@ -12,6 +12,7 @@
 #include "ProgramArguments.h"
 #include "ConsoleProgress.h"
 #include "Json.h"
+#include "LetterSet.h"
 #include "MakeDawg.h"
 #include "OutputName.h"
 #include "SystemFile.h"
@@ -30,17 +31,24 @@ constexpr char HelpText[] =
     "a control character fails the conversion. An existing DICTIONARY is replaced\n"
     "only once the new one is complete.\n"
     "\n"
-    "  -q, --quiet    show no progress and no summary text\n"
-    "      --json     print the summary as one JSON object instead, even with -q\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n"
+    "  -l, --letters=SET  keep only the words made of the letters of SET, as a-z;\n"
+    "                     X-Y is the letters from X to Y, a \"-\" first or last\n"
+    "                     stands for itself, capitals are folded; the summary\n"
+    "                     counts the words left out\n"
+    "  -q, --quiet        show no progress and no summary text\n"
+    "      --json         print the summary as JSON instead, even with -q\n"
+    "  -h, --help         show this help and exit\n"
+    "      --version      show the version and exit\n"
     "\n"
     "Exit status: 0 when the dictionary was written, 1 when the conversion failed\n"
     "(nothing is written then) or the summary could not be written, 2 for a\n"
     "command line that cannot be used.\n";
 
-constexpr TOptionRule Options[] = {
-    {'q', "quiet", false}, {0, "json", false}, {'h', "help", false}, {0, "version", false}};
+constexpr TOptionRule Options[] = {{'q', "quiet", false},
+                                   {0, "json", false},
+                                   {'l', "letters", true},
+                                   {'h', "help", false},
+                                   {0, "version", false}};
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "makedawg: %s\nTry 'makedawg --help' for more information.\n", message.c_str());
@@ -63,11 +71,14 @@ int FlushedExit(int exitCode) {
 // The operand that stands for standard input or standard output.
 constexpr char StandardStream[] = "-";
 
-void PrintSummary(std::FILE* out, const TConvertStats& stats, const std::string& dictionaryName, double seconds) {
+// The words left out are shown when a letter set was given.
+void PrintSummary(std::FILE* out, const TConvertStats& stats, const std::string& dictionaryName, double seconds,
+                  bool leftOut) {
     // The same figures, in the same order, as PrintJsonSummary.
     std::fprintf(out, "Wrote %s\n", dictionaryName.c_str());
     std::fprintf(out, "  Words:       %lld\n", static_cast<long long>(stats.WordsAdded - stats.DuplicateWords));
     std::fprintf(out, "  Duplicates:  %lld\n", static_cast<long long>(stats.DuplicateWords));
+    if (leftOut) std::fprintf(out, "  Left out:    %lld\n", static_cast<long long>(stats.LeftOutWords));
     std::fprintf(out, "  Trie nodes:  %lld\n", static_cast<long long>(stats.TrieNodes));
     std::fprintf(out, "  Records:     %lld\n", static_cast<long long>(stats.Records));
     std::fprintf(out, "  Bytes:       %lld\n", static_cast<long long>(stats.BytesWritten));
@@ -75,7 +86,8 @@ void PrintSummary(std::FILE* out, const TConvertStats& stats, const std::string&
 }
 
 // The summary as one JSON object on one line, with the count of words that
-// hold bytes outside a-z that the warning gives.
+// hold bytes outside a-z that the warning gives, and last the count of words
+// that the letter set left out (0 without one).
 void PrintJsonSummary(std::FILE* out, const TConvertStats& stats, const std::string& wordListName,
                       const std::string& dictionaryName, double seconds) {
     TJsonObject json;
@@ -93,6 +105,7 @@ void PrintJsonSummary(std::FILE* out, const TConvertStats& stats, const std::str
             .String("first_outside_a_z_word", stats.FirstNonLetterWord);
     else
         json.Null("first_outside_a_z_line").Null("first_outside_a_z_word");
+    json.Number("left_out", stats.LeftOutWords);
     std::fprintf(out, "%s\n", json.Text().c_str());
 }
 
@@ -122,6 +135,12 @@ int main(int argc, char** argv) {
     if (operands.empty()) return UsageError("missing word list");
     if (operands.size() > 2) return UsageError("extra operand '" + operands[2] + "'");
     const bool quiet = commandLine.Has("quiet");
+    TConvertOptions convertOptions;
+    try {
+        if (commandLine.Has("letters")) convertOptions.KeepOnlyLetters = ExpandLetterSet(commandLine.Value("letters"));
+    } catch (const EUsageError& error) {
+        return UsageError(error.what());
+    }
     const bool fromInput = operands[0] == StandardStream;
     if (fromInput && operands.size() == 1)
         return UsageError("missing dictionary: a word list on standard input has no name to derive one from");
@@ -152,7 +171,7 @@ int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     TConvertStats stats;
     try {
-        stats = ConvertWordList(source, target, status, percent);
+        stats = ConvertWordList(source, target, status, percent, convertOptions);
     } catch (const EDawgError& error) {
         progress.Interrupt();
         return Failure(error.what(), error.FileName);
@@ -175,6 +194,6 @@ int main(int argc, char** argv) {
     if (commandLine.Has("json"))
         PrintJsonSummary(summary, stats, wordListName, dictionaryName, seconds);
     else if (!quiet)
-        PrintSummary(summary, stats, dictionaryName, seconds);
+        PrintSummary(summary, stats, dictionaryName, seconds, commandLine.Has("letters"));
     return FlushedExit(0);
 }

@@ -109,7 +109,7 @@ TEST(MakeDawg, JsonSummaryGivesTheFiguresOfTheText) {
     EXPECT_EQ(json.Out.find('\n'), json.Out.size() - 1) << "one object on one line: " << json.Out;
     auto fields = ParseJsonObject(json.Out);
     auto figures = LabelledFigures(text.Out);
-    EXPECT_EQ(fields.size(), 12u);
+    EXPECT_EQ(fields.size(), 13u);
     EXPECT_EQ(fields["word_list"], (TJsonField{"str", dir / "words.txt"}));
     EXPECT_EQ(fields["dictionary"], (TJsonField{"str", dir / "json.DAW"}));
     for (const auto& [name, label] : std::initializer_list<std::pair<const char*, const char*>>{
@@ -123,6 +123,8 @@ TEST(MakeDawg, JsonSummaryGivesTheFiguresOfTheText) {
     // The Latin-1 word with U+FFFD for its stray byte, and its bytes beside.
     EXPECT_EQ(fields["first_outside_a_z_word"], (TJsonField{"str", "caf\xef\xbf\xbd"}));
     EXPECT_EQ(fields["first_outside_a_z_word_hex"], (TJsonField{"str", "636166e9"}));
+    EXPECT_EQ(fields["left_out"], (TJsonField{"int", "0"}));
+    EXPECT_EQ(text.Out.find("Left out"), std::string::npos) << "only with --letters";
 
     // Without -q the phases still go to stderr; no word outside a-z: nulls.
     TestFiles::WriteFile(dir / "plain.txt", "cat\n");
@@ -150,6 +152,36 @@ TEST(MakeDawg, FailedWriteOfTheSummaryIsNamed) {
         }
         EXPECT_TRUE(Exists(dir / "words.DAW"));
     }
+}
+
+// --letters keeps the words made of its letters; the summary and the JSON
+// object count those left out, and the dictionary is that of the list
+// without them.
+TEST(MakeDawg, LettersKeepOnlyTheWordsMadeOfThem) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", "cat\nAA's\ncaf\xc3\xa9\nDog\ncat\nna\xefve\nit's\n");
+    TestFiles::WriteFile(dir / "kept.txt", "cat\nDog\ncat\n");
+    ASSERT_EQ(RunProgram({MakeDawg, "-q", dir / "kept.txt", dir / "kept.DAW"}).Exit, 0);
+    const std::string kept = TestFiles::ReadFile(dir / "kept.DAW");
+
+    const TRunResult text = RunProgram({MakeDawg, "--letters=a-z", dir / "words.txt", dir / "text.DAW"});
+    ASSERT_EQ(text.Exit, 0) << text.Err;
+    EXPECT_EQ(TestFiles::ReadFile(dir / "text.DAW"), kept);
+    EXPECT_NE(text.Out.find("  Words:       2\n  Duplicates:  1\n  Left out:    4\n  Trie nodes:"), std::string::npos)
+        << text.Out;
+    EXPECT_EQ(text.Err.find("warning"), std::string::npos) << text.Err;
+
+    const TRunResult json = RunProgram({MakeDawg, "-ql", "A-Z", "--json", dir / "words.txt", dir / "json.DAW"});
+    ASSERT_EQ(json.Exit, 0) << json.Err;
+    EXPECT_EQ(TestFiles::ReadFile(dir / "json.DAW"), kept);
+    auto fields = ParseJsonObject(json.Out);
+    EXPECT_EQ(fields["left_out"], (TJsonField{"int", "4"}));
+    EXPECT_EQ(fields["words"], (TJsonField{"int", "2"}));
+
+    // A UTF-8 letter and the apostrophe let their words in.
+    const TRunResult list = RunShell("'" + MakeDawg + "' -q --letters \"a-z'\xc3\xa9\" '" + (dir / "words.txt") +
+                                     "' - | '" + Dawg + "' list -");
+    EXPECT_EQ(list.Out, "aa's\ncaf\xc3\xa9\ncat\ndog\nit's\n") << list.Err;
 }
 
 TEST(MakeDawg, QuietShowsNothing) {
@@ -370,7 +402,10 @@ INSTANTIATE_TEST_SUITE_P(MakeDawg, Usage,
                                          TUsage{{"a", "b", "c"}, "makedawg: extra operand 'c'"},
                                          TUsage{{"--bogus", "a"}, "makedawg: unrecognized option '--bogus'"},
                                          TUsage{{"-x", "a"}, "makedawg: invalid option -- 'x'"},
-                                         TUsage{{"--quiet=1", "a"}, "makedawg: option '--quiet' doesn't allow an argument"}));
+                                         TUsage{{"--quiet=1", "a"}, "makedawg: option '--quiet' doesn't allow an argument"},
+                                         TUsage{{"--letters", "z-a", "a"}, "makedawg: invalid --letters range 'z-a'"},
+                                         TUsage{{"--letters=", "a"}, "makedawg: --letters needs at least one letter"},
+                                         TUsage{{"a", "-l"}, "makedawg: option requires an argument -- 'l'"}));
 
 TEST(MakeDawg, HelpAndVersion) {
     for (const char* flag : {"-h", "--help"}) {
