@@ -156,6 +156,15 @@ if [ "$target" = makedawg ]; then
     echo "DIFFERENT: makedawg.exe - - <crlf.txt >streams.DAW" >&2
     status=1
   fi
+  # A letter set given as UTF-8 on the wide command line.
+  "$linux_tool" -q --letters="a-zé" "${inputs[0]}" "$work/letters.linux.DAW"
+  if (cd "$work" && wine "$windows_tool" -q --letters="a-zé" - letters.windows.DAW <"${inputs[0]}") &&
+    cmp -s "$work/letters.linux.DAW" "$work/letters.windows.DAW"; then
+    echo "identical: makedawg.exe --letters=a-zé"
+  else
+    echo "DIFFERENT: makedawg.exe --letters=a-zé" >&2
+    status=1
+  fi
   records=$(( $(stat -c %s "$work/$first.linux.DAW") / 4 - 1 ))
   checked=$(wine "$dawg_tool" check - <"$work/$first.linux.DAW" 2>&1) || true
   if [ "$checked" = "standard input: a dictionary file of $records records" ]; then
