@@ -267,6 +267,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A..Z fold, so "É" is not "é".
         TKeepCase{"Utf8LettersAreWhole", "caf\xC3\xA9\ncaf\xC3\xA8\nCAF\xC3\x89\nfac\xC3\xA9\n", "acf\xC3\xA9",
                   "caf\xC3\xA9\nfac\xC3\xA9\n", 2, 0},
+        // "₱" is made of bytes of "€" and "ñ", but is neither.
+        TKeepCase{"SequencesAreNotTheirBytes", "a\xE2\x82\xAC\na\xC3\xB1\na\xE2\x82\xB1\n\xC3\xC3\xB1\n",
+                  "a\xE2\x82\xAC\xC3\xB1", "a\xE2\x82\xAC\na\xC3\xB1\n", 2, 0},
         // Bytes that make no UTF-8 sequence (a Latin-1 list) are letters one by one.
         TKeepCase{"Latin1BytesAreLetters", "caf\xE9\ncaf\xE8\n\xE9t\xE9\n", "acft\xE9", "caf\xE9\n\xE9t\xE9\n", 1, 0},
         TKeepCase{"PunctuationInTheSet", "don't\nit's\nwon't-go\n", "dnotis'", "don't\nit's\n", 1, 0},

@@ -588,12 +588,13 @@ TEST(Links, ADanglingLinkCreatesTheFileItNames) {
 }
 
 // Two files are one only when both their inode and their device agree: with
-// every file on inode 1, a dictionary on another device is no word list, one
-// on the list's device is.
+// every file on inode 1, an existing dictionary on another device is no word
+// list, one on the list's device is.
 TEST(SameFile, TheDeviceCountsAsMuchAsTheInode) {
     TFolder folder(SmallList, TStart::NoDictionary);
     std::filesystem::create_directory(folder.Dir.Path() / "other");
     const std::string elsewhere = folder.Dir / "other/words.DAW";
+    TestFiles::WriteFile(elsewhere, OldDictionary);
     const std::vector<std::string> settings =
         folder.Settings({"FAULTSHIM_ONEINODE=1", "FAULTSHIM_OTHERDEVICE=" + (folder.Dir / "other")});
     TOutcome outcome = RunDriver(folder.WordList, elsewhere, settings);
