@@ -84,7 +84,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
     return args;
 }
 
-bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+// A console, not any character device: _isatty takes NUL for a terminal too.
+bool IsTerminal(std::FILE* stream) { return IsConsole(stream); }
 
 void SetBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 
