@@ -140,6 +140,9 @@ private:
 // TOperation::Other does; a failed read raises code 100. These are the codes
 // the dictionary reader has always given.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName, std::size_t limit);
+// Reads standard input to its end, at most limit bytes of it, in binary mode;
+// a failed read raises code 100 naming "standard input".
+std::vector<std::uint8_t> ReadWholeStandardInput(std::size_t limit);
 
 // Tells whether two names are one existing file: the same name, or the same
 // file by identity (a link, a hard link, another spelling of the path). A
