@@ -6,8 +6,8 @@
 # a mark at its old width. Then it types the two names (pastes those with
 # letters outside ASCII), Tabs to Convert and presses Space; the dictionary
 # must hold the bytes the Linux makedawg writes, for plain names, for names
-# with letters outside the ANSI code page and for a list of millions of
-# lines. A missing word list must bring up the "Application Error" box, and
+# with letters outside the ANSI code page, for a list in UTF-16 and for a
+# list of millions of lines. A missing word list must bring up the "Application Error" box, and
 # Enter on it must end the program with exit code 1. Alt+F4 pressed as a
 # conversion starts brings up the stop question; the run's end must take it
 # away, leaving the window with the summary, or the error box alone when
@@ -39,7 +39,7 @@ if [ "${1:-}" = --packages ]; then
 fi
 bash "$root/scripts/deps.sh" "${packages[@]}" ||
   { echo "windows-window: FAILED: could not install ${packages[*]}" >&2; exit 1; }
-for program in x86_64-w64-mingw32-g++-posix wine wineserver Xvfb xdotool xclip import convert compare makensis; do
+for program in x86_64-w64-mingw32-g++-posix wine wineserver Xvfb xdotool xclip import convert compare makensis iconv; do
   command -v "$program" >/dev/null ||
     { echo "windows-window: FAILED: $program is missing (its package did not install it)" >&2; exit 1; }
 done
@@ -298,6 +298,13 @@ press Tab
 convert_by_keyboard "$work/Wörter/słownik ½.txt" "$work/Wörter/słownik ½.DAW"
 wait_file "$work/Wörter/słownik ½.DAW" 90
 same_as_linux "$work/Wörter/słownik ½.DAW" "dictconv.exe by keyboard, the names pasted"
+
+echo "== A list saved as Notepad's \"Unicode\": UTF-16 with its byte-order mark, CR LF"
+{ printf '\377\376' && sed 's/$/\r/' "$work/words.txt" | iconv -f UTF-8 -t UTF-16LE; } >"$work/unicode.txt"
+press Tab
+convert_by_keyboard "$work/unicode.txt" "$work/unicode.DAW"
+wait_file "$work/unicode.DAW" 90
+same_as_linux "$work/unicode.DAW" "dictconv.exe by keyboard, the list in UTF-16"
 
 echo "== A list of $(wc -l <"$work/large.txt") lines, and Alt+F4 at its end"
 # Tens of thousands of status texts reach the window; it must still end
