@@ -34,6 +34,13 @@ if(TARGET dictconv AND WIN32 AND NOT DICTCONV_QT_WINDOW)
   install(TARGETS dictconv RUNTIME DESTINATION ${DICTCONV_TOOLS_DESTINATION})
 endif()
 
+# Windows: the licence and the README beside the programs, named so that
+# Explorer opens them in a text editor.
+if(WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . RENAME README.txt)
+endif()
+
 set(DICTCONV_PACKAGE_CONTACT "Dictionary Converter developers <dictconv@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
 

@@ -152,6 +152,14 @@ bool IsSameFile(const std::string& existing, const std::string& target);
 
 // Tells whether name is an existing file that is no folder; never fails.
 bool IsExistingFile(const std::string& name);
+// Tells whether name is an existing folder; never fails.
+bool IsExistingFolder(const std::string& name);
+
+// The full name of name: its folder made absolute and without "." and ".."
+// (links in it resolved on POSIX), the file name kept as it is. A folder
+// that cannot be resolved is joined to the current folder as written; never
+// fails, and gives name itself when nothing better can be had.
+std::string FullPath(const std::string& name);
 
 // Makes interruption signals (Ctrl-C, SIGTERM, SIGHUP) remove the temporary
 // files of uncommitted replacement files before they end the program. On

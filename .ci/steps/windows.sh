@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 root=$(pwd)
 
-packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 googletest wamerican cmake ninja-build g++ libgtest-dev)
+# The packages the script itself would install; here a failed install skips the step.
+read -r -a packages <<<"$(bash scripts/windows.sh --packages)"
 if ! bash scripts/deps.sh "${packages[@]}"; then
   echo "windows: skipped: could not install ${packages[*]}"
   exit 0
