@@ -1,8 +1,18 @@
-# What "cmake --install" puts where, and the packages CPack makes of it: a
-# Debian package of the Linux build (the window with its desktop entry and the
-# command-line tools) and a zip of the Windows programs (the window and the tools).
+# What "cmake --install" puts where, and the packages CPack makes of it:
+# Debian packages of the Linux build, split as Debian splits a program, and
+# a zip of the Windows programs (the window and the tools).
 #   cpack -G DEB   (Linux build)      cpack -G ZIP   (Windows build)
-# Programs that are not part of the tree yet are left out.
+#
+# Every file is installed in one component; a Debian package is one CPack
+# group of components:
+#   dictconv-tools   tools, tools-debian    makedawg, dawg, their manual pages and completion
+#   dictconv         window, window-debian  the Qt window, its desktop entry, icons,
+#                                           AppStream entry and manual page
+# The *-debian components hold what only a Debian package carries (the
+# copyright file, changelog.Debian.gz, lintian's overrides): they are left
+# out of a plain "cmake --install" (EXCLUDE_FROM_ALL) and installed only
+# by CPack's DEB generator, which installs component by component.
+# Programs that are not part of the tree are left out.
 
 include(GNUInstallDirs)
 
@@ -15,68 +25,124 @@ endif()
 
 foreach(tool makedawg dawg)
   if(TARGET ${tool})
-    install(TARGETS ${tool} RUNTIME DESTINATION ${DICTCONV_TOOLS_DESTINATION})
+    install(TARGETS ${tool} RUNTIME DESTINATION ${DICTCONV_TOOLS_DESTINATION} COMPONENT tools)
   endif()
 endforeach()
 
-# The window goes into the Linux package only: on Windows it needs the Qt
+# The window goes into the Linux packages only: on Windows it needs the Qt
 # DLLs beside it (windeployqt), which this zip of console tools does not carry.
+set(DICTCONV_LINUX_WINDOW OFF)
 if(TARGET dictconv AND NOT WIN32)
-  install(TARGETS dictconv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(DICTCONV_LINUX_WINDOW ON)
+  install(TARGETS dictconv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT window)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/dictconv.desktop
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT window)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/org.example.dictconv.metainfo.xml.in
+                 ${PROJECT_BINARY_DIR}/packaging/org.example.dictconv.metainfo.xml @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/org.example.dictconv.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT window)
+  foreach(size 16 22 24 32 48 64 128 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/dictconv-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME dictconv.png
+            COMPONENT window)
+  endforeach()
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/dictconv.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT window)
 endif()
 
 # Windows: the native window, a single .exe like the tools, goes beside them
 # (a Qt build on Windows would need windeployqt, and is left out). The
 # installer (scripts/windows-installer.sh) packs the same three programs.
 if(TARGET dictconv AND WIN32 AND NOT DICTCONV_QT_WINDOW)
-  install(TARGETS dictconv RUNTIME DESTINATION ${DICTCONV_TOOLS_DESTINATION})
+  install(TARGETS dictconv RUNTIME DESTINATION ${DICTCONV_TOOLS_DESTINATION} COMPONENT window)
 endif()
 
 set(DICTCONV_PACKAGE_CONTACT "Dictionary Converter developers <dictconv@example.org>"
-    CACHE STRING "Maintainer named in the Debian package")
+    CACHE STRING "Maintainer named in the Debian packages")
 
-# ---- Debian package: what a Debian system expects beside the programs ----
-# The icon in the hicolor sizes, bash, fish and zsh completion, the copyright
-# file, the changelog and lintian's overrides (the manual pages come from
-# docs/man). Linux build only.
+# ---- Linux: the shell completion (the manual pages come from docs/man) ----
 if(NOT WIN32)
-  if(TARGET dictconv)
-    foreach(size 16 22 24 32 48 64 128 256)
-      install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/dictconv-${size}.png
-              DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME dictconv.png)
-    endforeach()
-    install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/dictconv.svg
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-  endif()
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/completions/dawg ${PROJECT_SOURCE_DIR}/packaging/completions/makedawg
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT tools)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/completions/dawg.fish
                 ${PROJECT_SOURCE_DIR}/packaging/completions/makedawg.fish
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d COMPONENT tools)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/completions/_dawg ${PROJECT_SOURCE_DIR}/packaging/completions/_makedawg
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions COMPONENT tools)
+endif()
 
+# ---- The Debian packages ----
+# dictconv_debian_package(GROUP PACKAGE SECTION DESCRIPTION [OVERRIDES...]):
+# the package PACKAGE made of the components GROUP and GROUP-debian, with
+# its control fields, and the Debian-only files in GROUP-debian.
+# DESCRIPTION is the summary line, then the long description in lines of
+# at most 80 characters; OVERRIDES are lintian overrides of this package
+# beyond the one every package has, each after a comment with its reason.
+set(DICTCONV_DEBIAN_GROUPS)
+macro(dictconv_debian_package group package section description)
+  string(TOUPPER ${group} _group)
+  list(APPEND DICTCONV_DEBIAN_GROUPS ${group})
+  set(CPACK_COMPONENT_${_group}_GROUP ${group})
+  set(CPACK_COMPONENT_${_group}-DEBIAN_GROUP ${group})
+  set(CPACK_DEBIAN_${_group}_PACKAGE_NAME ${package})
+  set(CPACK_DEBIAN_${_group}_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_${_group}_PACKAGE_SECTION ${section})
+  set(CPACK_DEBIAN_${_group}_DESCRIPTION "${description}")
+
+  set(_doc ${CMAKE_INSTALL_DATADIR}/doc/${package})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright DESTINATION ${_doc}
+          COMPONENT ${group}-debian EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz DESTINATION ${_doc}
+          COMPONENT ${group}-debian EXCLUDE_FROM_ALL)
+  # Built from this project's own tree, not uploaded to Debian's archive:
+  # the first changelog entry has no "intent to package" bug to close.
+  set(_overrides "${package}: initial-upload-closes-no-bugs [usr/share/doc/${package}/changelog.Debian.gz:1]")
+  foreach(_line ${ARGN})
+    string(APPEND _overrides "\n${_line}")
+  endforeach()
+  file(WRITE ${PROJECT_BINARY_DIR}/packaging/lintian/${package} "${_overrides}\n")
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/lintian/${package}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT ${group}-debian EXCLUDE_FROM_ALL)
+endmacro()
+
+if(NOT WIN32)
   # The package's version: the program's, and the Debian revision.
-  set(DICTCONV_DEBIAN_REVISION 1 CACHE STRING "Debian revision of the package")
+  set(DICTCONV_DEBIAN_REVISION 1 CACHE STRING "Debian revision of the packages")
   set(DICTCONV_DEBIAN_VERSION ${PROJECT_VERSION}-${DICTCONV_DEBIAN_REVISION})
-  set(DICTCONV_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/dictconv)
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright DESTINATION ${DICTCONV_DOC_DIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME dictconv)
-  find_program(DICTCONV_GZIP gzip DOC "gzip, to compress the manual pages and the changelog")
-  if(DICTCONV_GZIP)
-    configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog.Debian
-                   @ONLY)
-    add_custom_command(
-      OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
-      COMMAND ${DICTCONV_GZIP} -9n -c ${PROJECT_BINARY_DIR}/packaging/changelog.Debian >
-              ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
-      DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.Debian
-      COMMENT "Debian changelog")
-    add_custom_target(DebianChangelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)
-    install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz DESTINATION ${DICTCONV_DOC_DIR})
+  find_program(DICTCONV_GZIP gzip DOC "gzip, to compress the manual pages and the changelog" REQUIRED)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog.Debian
+                 @ONLY)
+  # -n: no name and no time stamp in the header, so that the bytes depend
+  # on the text alone.
+  add_custom_command(
+    OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
+    COMMAND ${DICTCONV_GZIP} -9n -c ${PROJECT_BINARY_DIR}/packaging/changelog.Debian >
+            ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
+    DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.Debian
+    COMMENT "Debian changelog")
+  add_custom_target(DebianChangelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)
+
+  if(TARGET makedawg OR TARGET dawg)
+    dictconv_debian_package(tools dictconv-tools utils
+      "command-line converter and reader of .DAW dictionary files
+makedawg turns a word list, one word per line, into a .DAW dictionary file:
+the words as a minimised word graph of 4-byte node records that word-game
+programs walk in place. dawg checks a dictionary file and queries it: its
+figures, the words, those with a prefix, anagrams, and patterns.
+.
+The package holds the two programs with their manual pages and their bash,
+fish and zsh completion.")
+  endif()
+  if(DICTCONV_LINUX_WINDOW)
+    dictconv_debian_package(window dictconv utils
+      "converts word lists into .DAW dictionary files in a window
+Turns a word list, one word per line, into a .DAW dictionary file: the
+words as a minimised word graph of 4-byte node records that word-game
+programs walk in place.
+.
+The package holds the converter window (dictconv) with its desktop entry,
+icons, AppStream entry and manual page. The command-line converter and
+reader are in dictconv-tools.")
   endif()
 endif()
 
@@ -84,36 +150,30 @@ set(CPACK_PACKAGE_NAME dictconv)
 set(CPACK_PACKAGE_VENDOR "Dictionary Converter developers")
 set(CPACK_PACKAGE_CONTACT "${DICTCONV_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Converts word lists into .DAW dictionary files")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Turns a word list, one word per line, into a .DAW dictionary file: the words as a minimised word graph of 4-byte node records that word-game programs walk in place.")
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Converts word lists into .DAW dictionary files")
+  set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-windows-x86_64)
 else()
+  # No summary of the whole: each Debian package has its own, the first
+  # line of its description (CPack would put a common one in front).
   set(CPACK_GENERATOR DEB)
 endif()
 
-# ---- Debian package: its control fields ----
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# ---- Debian packages: their common control fields ----
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
+set(CPACK_COMPONENTS_ALL)
+foreach(group IN LISTS DICTCONV_DEBIAN_GROUPS)
+  list(APPEND CPACK_COMPONENTS_ALL ${group} ${group}-debian)
+endforeach()
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${DICTCONV_DEBIAN_REVISION})
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SOURCE dictconv)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The long description in lines of at most 80 characters, as Debian wants
-# it; CPack puts the summary in front.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Turns a word list, one word per line, into a .DAW dictionary file: the
-words as a minimised word graph of 4-byte node records that word-game
-programs walk in place.
-.
-The package holds the converter window (dictconv), the command-line
-converter (makedawg) and a tool that checks and queries dictionary files
-(dawg), with their manual pages and bash, fish and zsh completion.")
-
-if(WIN32)
-  set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-windows-x86_64)
-endif()
+# xz has no time stamp in its header, so the same files give the same bytes.
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 include(CPack)
