@@ -13,11 +13,19 @@ else()
   set(DICTCONV_TOOLS_DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
+# The tools, also as imported targets of the DictConv package
+# (DictConv::makedawg, which dictconv_add_dictionary runs), in their own
+# CMake file that comes with them.
 foreach(tool makedawg dawg)
   if(TARGET ${tool})
-    install(TARGETS ${tool} RUNTIME DESTINATION ${DICTCONV_TOOLS_DESTINATION})
+    install(TARGETS ${tool} EXPORT DictConvToolTargets RUNTIME DESTINATION ${DICTCONV_TOOLS_DESTINATION}
+            COMPONENT tools)
   endif()
 endforeach()
+if(NOT WIN32)
+  install(EXPORT DictConvToolTargets NAMESPACE DictConv:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/DictConv
+          COMPONENT tools)
+endif()
 
 # The window goes into the Linux package only: on Windows it needs the Qt
 # DLLs beside it (windeployqt), which this zip of console tools does not carry.
