@@ -5,9 +5,14 @@
 #
 # Every file is installed in one component; a Debian package is one CPack
 # group of components:
-#   dictconv-tools   tools, tools-debian    makedawg, dawg, their manual pages and completion
-#   dictconv         window, window-debian  the Qt window, its desktop entry, icons,
-#                                           AppStream entry and manual page
+#   libdictconv1      library, library-debian          the shared library libdictconv.so.1
+#   libdictconv-dev   development, development-debian  its headers, the .so link, the CMake
+#                                                      package and dictconv.pc
+#   dictconv-tools    tools, tools-debian              makedawg, dawg, their manual pages and
+#                                                      completion, their CMake targets
+#   dictconv          window, window-debian            the Qt window, its desktop entry, icons,
+#                                                      AppStream entry and manual page
+#   python3-dictconv  python, python-debian            the Python module dictconv
 # The *-debian components hold what only a Debian package carries (the
 # copyright file, changelog.Debian.gz, lintian's overrides): they are left
 # out of a plain "cmake --install" (EXCLUDE_FROM_ALL) and installed only
@@ -23,11 +28,19 @@ else()
   set(DICTCONV_TOOLS_DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
+# The tools, also as imported targets of the DictConv package
+# (DictConv::makedawg, which dictconv_add_dictionary runs), in their own
+# CMake file that comes with them.
 foreach(tool makedawg dawg)
   if(TARGET ${tool})
-    install(TARGETS ${tool} RUNTIME DESTINATION ${DICTCONV_TOOLS_DESTINATION} COMPONENT tools)
+    install(TARGETS ${tool} EXPORT DictConvToolTargets RUNTIME DESTINATION ${DICTCONV_TOOLS_DESTINATION}
+            COMPONENT tools)
   endif()
 endforeach()
+if(NOT WIN32)
+  install(EXPORT DictConvToolTargets NAMESPACE DictConv:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/DictConv
+          COMPONENT tools)
+endif()
 
 # The window goes into the Linux packages only: on Windows it needs the Qt
 # DLLs beside it (windeployqt), which this zip of console tools does not carry.
@@ -122,6 +135,47 @@ if(NOT WIN32)
     COMMENT "Debian changelog")
   add_custom_target(DebianChangelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)
 
+  # The library's own package, and what depends on it: the version exactly,
+  # as the packages come from one build.
+  set(_library_depends)
+  if(TARGET DictConvLibrary)
+    get_target_property(_library_type DictConvLibrary TYPE)
+    if(_library_type STREQUAL "SHARED_LIBRARY")
+      set(_library_depends "libdictconv${PROJECT_VERSION_MAJOR} (= ${DICTCONV_DEBIAN_VERSION})")
+      dictconv_debian_package(library libdictconv${PROJECT_VERSION_MAJOR} libs
+        "library that opens, walks, queries and builds .DAW dictionary files
+The dictconv library reads .DAW dictionary files (the words as a minimised
+word graph of 4-byte node records that word-game programs walk in place):
+it opens them from a file, mapped into memory, or from bytes, checks them,
+walks their graph node by node and answers the queries of the dawg tool
+(a word, the words with a prefix, anagrams with blanks, patterns). It also
+builds them from words in memory or from a word list, the same bytes as
+makedawg writes.
+.
+The package holds the shared library.")
+      dictconv_debian_package(development libdictconv-dev libdevel
+        "library for .DAW dictionary files - development files
+The dictconv library opens, walks, queries and builds .DAW dictionary files
+(the words as a minimised word graph of 4-byte node records that word-game
+programs walk in place).
+.
+The package holds the C++ headers (include/dictconv/), the link to the
+shared library, the CMake package DictConv (DictConv::dictconv) and the
+pkg-config file dictconv.pc.")
+      set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${_library_depends}")
+      # dpkg-shlibdeps looks for the library of the other packages' programs
+      # in the build, as it is not installed yet.
+      get_target_property(_library_dir DictConvLibrary BINARY_DIR)
+      set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${_library_dir})
+      # ldconfig by dpkg's trigger, not by maintainer scripts; the shlibs
+      # file tells packages built against the library which version they need.
+      set(CPACK_DICTCONV_LIBRARY_PACKAGE libdictconv${PROJECT_VERSION_MAJOR})
+      set(CPACK_DICTCONV_LIBRARY_SHLIBS
+          "libdictconv ${PROJECT_VERSION_MAJOR} libdictconv${PROJECT_VERSION_MAJOR} (>= ${DICTCONV_DEBIAN_VERSION})")
+      set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebianLdconfigTrigger.cmake)
+    endif()
+  endif()
+
   if(TARGET makedawg OR TARGET dawg)
     dictconv_debian_package(tools dictconv-tools utils
       "command-line converter and reader of .DAW dictionary files
@@ -143,6 +197,22 @@ programs walk in place.
 The package holds the converter window (dictconv) with its desktop entry,
 icons, AppStream entry and manual page. The command-line converter and
 reader are in dictconv-tools.")
+  endif()
+  if(TARGET DictConvPython)
+    dictconv_debian_package(python python3-dictconv python
+      "Python module for .DAW dictionary files
+The Python module dictconv opens .DAW dictionary files (the words as a
+minimised word graph of 4-byte node records that word-game programs walk in
+place) from a file or from bytes, walks their graph with a cursor, answers
+queries (a word, the words with a prefix, anagrams with blanks, patterns),
+and builds them from a list of words or a word list.
+.
+The package holds the module for Python 3.")
+    # The module is built for this one Python, as Debian builds its modules.
+    set(_python ${DICTCONV_PYTHON_VERSION_MAJOR}.${DICTCONV_PYTHON_VERSION_MINOR})
+    math(EXPR _python_next "${DICTCONV_PYTHON_VERSION_MINOR} + 1")
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+        "${_library_depends}, python3 (>= ${_python}~), python3 (<< ${DICTCONV_PYTHON_VERSION_MAJOR}.${_python_next})")
   endif()
 endif()
 

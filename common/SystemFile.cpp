@@ -49,6 +49,10 @@ std::string TemporaryName(const std::string& target) {
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName, std::size_t limit) {
     TSystemFile file = TSystemFile::OpenForReading(fileName, TOperation::Other);
+    return ReadRest(file, limit);
+}
+
+std::vector<std::uint8_t> ReadRest(TSystemFile& file, std::size_t limit) {
     std::vector<std::uint8_t> bytes;
     std::size_t used = 0;
     while (used < limit) {
@@ -57,7 +61,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName, std::size_t
         try {
             got = file.Read(bytes.data() + used, bytes.size() - used);
         } catch (const EInOutError&) {
-            throw EInOutError(100, fileName);
+            throw EInOutError(100, file.FileName());
         }
         used += got;
         if (got == 0) break;

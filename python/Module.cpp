@@ -210,7 +210,7 @@ void DefineCursor(py::module_& module) {
             "The next node of the list; no node after its last.")
         .def(
             "find",
-            [](const TPyCursor& cursor, const py::handle& letter) {
+            [](const TPyCursor& cursor, const py::object& letter) {
                 return cursor.Moved(cursor.Node.Find(LetterOf(letter)));
             },
             py::arg("letter"),
@@ -218,7 +218,7 @@ void DefineCursor(py::module_& module) {
             "after it in its list; no node when there is none. Compared as it is: capitals are not folded.")
         .def(
             "follow",
-            [](const TPyCursor& cursor, const py::handle& letters) {
+            [](const TPyCursor& cursor, const py::object& letters) {
                 return cursor.Moved(cursor.Node.Follow(WordBytes(letters)));
             },
             py::arg("letters"),
@@ -240,7 +240,7 @@ void DefineCursor(py::module_& module) {
              })
         .def(
             "words",
-            [](const TPyCursor& cursor, const py::handle& prefix) {
+            [](const TPyCursor& cursor, const py::object& prefix) {
                 const std::string start = prefix.is_none() ? std::string() : WordBytes(prefix);
                 return AskWords([&cursor, &start] {
                     std::vector<std::string> words;
@@ -319,14 +319,14 @@ void DefineDictionary(py::module_& module) {
             "The dictionary file's bytes, the header included.")
         .def(
             "has",
-            [](const TDictionary& dictionary, const py::handle& word) {
+            [](const TDictionary& dictionary, const py::object& word) {
                 const std::string bytes = WordBytes(word);
                 py::gil_scoped_release unlocked;
                 return dictconv::Has(dictionary, bytes);
             },
             py::arg("word"), "Whether word (capitals folded) is in the dictionary.")
         .def("__contains__",
-             [](const TDictionary& dictionary, const py::handle& word) {
+             [](const TDictionary& dictionary, const py::object& word) {
                  const std::string bytes = WordBytes(word);
                  py::gil_scoped_release unlocked;
                  return dictconv::Has(dictionary, bytes);
@@ -340,14 +340,14 @@ void DefineDictionary(py::module_& module) {
              })
         .def(
             "with_prefix",
-            [](const TDictionary& dictionary, const py::handle& prefix) {
+            [](const TDictionary& dictionary, const py::object& prefix) {
                 const std::string bytes = WordBytes(prefix);
                 return AskWords([&] { return dictconv::WithPrefix(dictionary, bytes); });
             },
             py::arg("prefix"), "The words that begin with prefix, prefix itself included.")
         .def(
             "anagrams",
-            [](const TDictionary& dictionary, const py::handle& rack, const py::object& minLength) {
+            [](const TDictionary& dictionary, const py::object& rack, const py::object& minLength) {
                 const std::string bytes = WordBytes(rack);
                 const std::size_t least = minLength.is_none() ? bytes.size() : minLength.cast<std::size_t>();
                 return AskWords([&] { return dictconv::Anagrams(dictionary, bytes, least); });
@@ -358,7 +358,7 @@ void DefineDictionary(py::module_& module) {
             "rack of more than MAX_RACK_LENGTH letters.")
         .def(
             "matches",
-            [](const TDictionary& dictionary, const py::handle& pattern) {
+            [](const TDictionary& dictionary, const py::object& pattern) {
                 const std::string bytes = WordBytes(pattern);
                 return AskWords([&] { return dictconv::Matches(dictionary, bytes); });
             },

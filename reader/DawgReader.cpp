@@ -20,9 +20,10 @@ std::string FoldWord(std::string_view word) {
     return folded;
 }
 
-TDawgReader::TDawgReader(std::span<const std::uint8_t> bytes, std::string fileName)
+TDawgReader::TDawgReader(std::span<const std::uint8_t> bytes, std::string fileName, TCheck check)
     : Bytes_(bytes), FileName_(std::move(fileName)) {
-    const TValidatedFile file = ValidateDictionary(Bytes_, FileName_);
+    const TValidatedFile file =
+        check == TCheck::Full ? ValidateDictionary(Bytes_, FileName_) : LocateDictionary(Bytes_, FileName_);
     RecordCount_ = file.Records;
     TopLevel_ = file.TopLevel;
 }
@@ -33,9 +34,7 @@ TDawgReader TDawgReader::Open(const std::string& fileName) {
     // tell that a file is too large.
     constexpr std::size_t Limit = static_cast<std::size_t>(MaxRecords + 1) * DawgFormat::RecordSize;
     std::vector<std::uint8_t> bytes = SystemFiles::ReadWholeFile(fileName, Limit + 1);
-    if (bytes.size() > Limit)
-        throw EDawgFormatError(fileName, "it is larger than a dictionary file can be (" + std::to_string(MaxRecords) +
-                                             " records after the header)");
+    CheckDictionaryFileSize(bytes.size(), fileName);
     TDawgReader reader(std::span<const std::uint8_t>(bytes), fileName);
     reader.Owned_ = std::move(bytes);
     reader.Bytes_ = std::span<const std::uint8_t>(reader.Owned_);

@@ -31,15 +31,17 @@ fi
 export SOURCE_DATE_EPOCH
 
 # Builds the packages in $1 into $1/dist with Debian's build flags, all
-# hardening on, as scripts/release.sh builds; the build folder's name is
-# mapped out of the binaries, so that another folder gives the same bytes.
+# hardening on, as scripts/release.sh builds, the Python module for Debian's
+# python3; the build folder's name is mapped out of the binaries and the
+# programs are linked as installed (no run path into the build), so that
+# another folder gives the same bytes.
 build_packages() {
   local dir=$1
   deb_flag() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDICTCONV_TESTS=OFF \
     -DCMAKE_CXX_FLAGS="$(deb_flag CXXFLAGS) $(deb_flag CPPFLAGS) -ffile-prefix-map=$dir=build" \
     -DCMAKE_EXE_LINKER_FLAGS="$(deb_flag LDFLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(deb_flag LDFLAGS)" \
-    -DCMAKE_MODULE_LINKER_FLAGS="$(deb_flag LDFLAGS)" >/dev/null
+    -DCMAKE_MODULE_LINKER_FLAGS="$(deb_flag LDFLAGS)" -DPython3_EXECUTABLE=/usr/bin/python3 -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_BUILD_WITH_INSTALL_RPATH=ON >/dev/null
   cmake --build "$dir" --parallel "$jobs"
   rm -rf "$dir/dist"
   (cd "$dir" && cpack -G DEB -B "$dir/dist" >/dev/null)
@@ -69,18 +71,29 @@ for deb in "${debs[@]}"; do
 done
 
 echo "-- what each package pulls into an empty system"
+# Each package with those of the others it depends on, counted apart.
 empty=$build/dist/empty-status
 : >"$empty"
 for deb in "${debs[@]}"; do
+  name=$(dpkg-deb -f "$deb" Package)
+  local_debs=()
+  local_names=()
+  for other in "${debs[@]}"; do
+    other_name=$(dpkg-deb -f "$other" Package)
+    if [ "$other" != "$deb" ] && dpkg-deb -f "$deb" Depends | grep -qE "(^|, )$other_name( |,|$)"; then
+      local_debs+=("$other")
+      local_names+=("$other_name")
+    fi
+  done
   if ! pulled=$(apt-get install --simulate -o Dir::State::status="$empty" -o APT::Install-Recommends=false \
-      "$deb" 2>&1); then
+      "$deb" "${local_debs[@]}" 2>&1); then
     printf '%s\n' "$pulled" >&2
     fail "apt cannot resolve $(basename "$deb")"
     continue
   fi
-  pulled=$(awk '/^Inst / { print $2 }' <<<"$pulled")
-  echo "$(dpkg-deb -f "$deb" Package): $(($(wc -l <<<"$pulled") - 1)) packages besides itself"
-  if [ "$(dpkg-deb -f "$deb" Package)" = dictconv-tools ] && grep -q '^libqt' <<<"$pulled"; then
+  pulled=$(awk '/^Inst / { print $2 }' <<<"$pulled" | grep -vxF -e "$name" "${local_names[@]/#/-e}" || true)
+  echo "$name: $(grep -c . <<<"$pulled") packages from the archive${local_names[*]:+, and ${local_names[*]}}"
+  if [ "$name" = dictconv-tools ] && grep -q '^libqt' <<<"$pulled"; then
     fail "dictconv-tools pulls in Qt: $(grep '^libqt' <<<"$pulled" | tr '\n' ' ')"
   fi
 done
@@ -142,6 +155,17 @@ if DEBIAN_FRONTEND=noninteractive apt-get install "${lock[@]}" -y -qq --no-insta
     /usr/bin/makedawg -q "$words" "$build/dist/words.DAW" || fail "the installed makedawg"
     [ "$(/usr/bin/dawg has "$build/dist/words.DAW" cats dog)" = "$(printf 'cats\tyes\ndog\tyes')" ] ||
       fail "the installed dawg"
+  fi
+  if installed python3-dictconv; then
+    # -I: the installed module alone, whatever PYTHONPATH says.
+    (cd / && /usr/bin/python3 -I -c '
+import sys, dictconv
+d = dictconv.Dictionary.open(sys.argv[1])
+assert dictconv.__file__.startswith("/usr/lib/python3/dist-packages/"), dictconv.__file__
+assert d.words() == ["cat", "cats", "dog"] and d.root.follow("dog").ends_word, d.words()
+assert bytes(d) == dictconv.build(["dog", "cats", "cat"])
+print("dictconv", dictconv.__version__, "from", dictconv.__file__, "opens", d)' "$build/dist/words.DAW") ||
+      fail "the installed Python module"
   fi
   DEBIAN_FRONTEND=noninteractive apt-get purge "${lock[@]}" -y -qq "${names[@]}" >/dev/null || fail "apt-get purge"
 else
