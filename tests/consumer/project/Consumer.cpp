@@ -14,7 +14,11 @@ int main(int argc, char** argv) {
         while (walker.Next()) std::printf("%.*s\n", static_cast<int>(walker.Word().size()), walker.Word().data());
         for (int i = 1; i < argc; ++i)
             std::printf("has %s: %s\n", argv[i], dictconv::Has(dictionary, argv[i]) ? "yes" : "no");
-        std::printf("version %s\n", dictconv::LibraryVersion());
+        const std::vector<std::string> more = {"zebra", "Yak"};
+        const dictconv::TDictionary built = dictconv::TDictionary::Adopt(dictconv::BuildBytes(more).Bytes);
+        std::printf("built");
+        for (const std::string& word : dictconv::Words(built)) std::printf(" %s", word.c_str());
+        std::printf("\nversion %s\n", dictconv::LibraryVersion());
         return 0;
     } catch (const dictconv::EError& error) {
         std::fprintf(stderr, "consumer: %s (%s)\n", error.what(), error.FileName().c_str());
