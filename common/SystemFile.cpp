@@ -10,7 +10,8 @@
 namespace SystemFiles {
 
 TSystemFile::TSystemFile(TSystemFile&& other) noexcept
-    : Handle_(std::exchange(other.Handle_, Closed)), FileName_(std::move(other.FileName_)), Size_(other.Size_) {}
+    : Handle_(std::exchange(other.Handle_, Closed)), FileName_(std::move(other.FileName_)), Size_(other.Size_),
+      Stream_(other.Stream_) {}
 
 TSystemFile& TSystemFile::operator=(TSystemFile&& other) noexcept {
     if (this != &other) {
@@ -18,6 +19,7 @@ TSystemFile& TSystemFile::operator=(TSystemFile&& other) noexcept {
         Handle_ = std::exchange(other.Handle_, Closed);
         FileName_ = std::move(other.FileName_);
         Size_ = other.Size_;
+        Stream_ = other.Stream_;
     }
     return *this;
 }

@@ -206,6 +206,29 @@ INSTANTIATE_TEST_SUITE_P(
                  "makedawg: Line 2 of the word list contains the control character 0x09 (@/bad.txt)", "@/bad.DAW"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A list saved as "Unicode" by Notepad (UTF-16 with its mark, either byte
+// order) gives the dictionary of the same list in UTF-8; one that cannot be
+// decoded fails naming the file and the line.
+TEST(MakeDawg, ReadsUtf16WordLists) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "utf8.txt", "caf\xC3\xA9\r\nna\xC3\xAFve\r\nZoo\r\n");
+    TestFiles::WriteFile(dir / "le.txt", TestFiles::Utf16Bytes(u"caf\u00E9\r\nna\u00EFve\r\nZoo\r\n"));
+    TestFiles::WriteFile(dir / "be.txt", TestFiles::Utf16Bytes(u"caf\u00E9\r\nna\u00EFve\r\nZoo\r\n", true));
+    for (const char* name : {"utf8", "le", "be"}) {
+        const TRunResult run = RunProgram({MakeDawg, "-q", dir / (std::string(name) + ".txt")});
+        EXPECT_EQ(run.Exit, 0) << name << ": " << run.Err;
+    }
+    EXPECT_EQ(TestFiles::ReadBytes(dir / "le.DAW"), TestFiles::ReadBytes(dir / "utf8.DAW"));
+    EXPECT_EQ(TestFiles::ReadBytes(dir / "be.DAW"), TestFiles::ReadBytes(dir / "utf8.DAW"));
+
+    TestFiles::WriteFile(dir / "bad.txt", TestFiles::Utf16Bytes(u"cat\r\ndog\r\n\xD83Dx\r\n"));
+    const TRunResult run = RunProgram({MakeDawg, dir / "bad.txt"});
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(LastLine(run.Err), "makedawg: Line 3 of the word list contains the unpaired UTF-16 surrogate 0xD83D (" +
+                                     (dir / "bad.txt") + ")");
+    EXPECT_FALSE(Exists(dir / "bad.DAW"));
+}
+
 TEST(MakeDawg, MissingWordListShowsNoPhase) {
     TScratchDir dir;
     const TRunResult run = RunProgram({MakeDawg, dir / "missing.txt"});

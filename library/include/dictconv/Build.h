@@ -45,6 +45,12 @@ struct TBuildOptions {
     // When given, called with each phase's progress, on the thread that runs
     // the build.
     TProgressProc Progress;
+    // When not empty, only the words made of these letters are kept; the
+    // others are left out (counted in TBuildStats::LeftOutWords) as if they
+    // were empty lines. Letters compare after "A".."Z" are folded, here and
+    // in the words; a letter is a byte, or a whole UTF-8 sequence where the
+    // bytes make one ("\xC3\xA9" keeps the words with "é" in them).
+    std::string KeepOnlyLetters;
 };
 
 // Figures of one build. For words in memory a line is a word: the line
@@ -54,6 +60,7 @@ struct TBuildStats {
     std::int64_t EmptyLines = 0;          // lines skipped because they hold nothing
     std::int64_t WordsAdded = 0;          // non-empty lines
     std::int64_t DuplicateWords = 0;      // non-empty lines whose word came before
+    std::int64_t LeftOutWords = 0;        // non-empty lines left out by KeepOnlyLetters
     std::int64_t NonLetterWords = 0;      // words holding a byte outside "a".."z" after folding
     std::int64_t FirstNonLetterLine = 0;  // the line of the first such word, 0 if none
     std::string FirstNonLetterWord;       // that line as read
@@ -86,9 +93,10 @@ DICTCONV_API TBuildStats BuildFile(std::span<const std::string_view> words, cons
 
 // Builds a dictionary of a word list in memory, read as a word list file
 // is: a line ends at CR, CR LF or LF, byte 26 ends the list, a leading UTF-8
-// byte-order mark is skipped, empty lines are skipped. Throws EBuildError for
-// a line holding a control character or for more words than the format can
-// hold, EStopped when stopped.
+// byte-order mark is skipped, a UTF-16 list (with its byte-order mark) is
+// read as its text in UTF-8, empty lines are skipped. Throws EBuildError for
+// a line that holds a control character (or is broken UTF-16) or for more
+// words than the format can hold, EStopped when stopped.
 DICTCONV_API TBuildResult ConvertBytes(std::string_view wordList, const TBuildOptions& options = {});
 
 // Converts the word list file wordListName into the dictionary file
