@@ -6,8 +6,9 @@
 #     that has nothing installed, counted by apt;
 #   - the desktop entry through desktop-file-validate, the AppStream entry
 #     through appstreamcli, each manual page rendered by man without a warning;
-#   - all of them installed with apt, the installed programs (and the Python
-#     module, when built) run, then purged: no package left, no file left;
+#   - all of them installed with apt, the installed programs, a program built
+#     against the installed library (pkg-config) and the Python module run,
+#     then purged: no package left, no file left;
 #   - built a second time in another folder from scratch: the same bytes.
 # Builds as scripts/release.sh does, in build-ci-package (kept between runs,
 # so that a rebuild only redoes what changed) and build-ci-package-again.
@@ -20,7 +21,7 @@ jobs=${JOBS:-$(nproc)}
 lock=(-o DPkg::Lock::Timeout=600)
 
 bash scripts/deps.sh
-bash scripts/deps.sh dpkg-dev lintian desktop-file-utils man-db appstream
+bash scripts/deps.sh dpkg-dev lintian desktop-file-utils man-db appstream pkgconf
 
 # The time stamp of every file in the packages: the last commit's, or
 # without a repository the changelog's date.
@@ -155,6 +156,24 @@ if DEBIAN_FRONTEND=noninteractive apt-get install "${lock[@]}" -y -qq --no-insta
     /usr/bin/makedawg -q "$words" "$build/dist/words.DAW" || fail "the installed makedawg"
     [ "$(/usr/bin/dawg has "$build/dist/words.DAW" cats dog)" = "$(printf 'cats\tyes\ndog\tyes')" ] ||
       fail "the installed dawg"
+  fi
+  if installed libdictconv-dev; then
+    cat >"$build/dist/consumer.cpp" <<'EOF'
+#include <dictconv/DictConv.h>
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
+    const dictconv::TDictionary dictionary = dictconv::TDictionary::Open(argv[1]);
+    std::cout << "libdictconv " << dictconv::LibraryVersion() << ": " << dictconv::Words(dictionary).size()
+              << " words\n";
+    return dictconv::Has(dictionary, "Cats") && !dictconv::Has(dictionary, "cow") ? 0 : 1;
+}
+EOF
+    # shellcheck disable=SC2046  # pkg-config's flags are words
+    g++ -std=c++20 -o "$build/dist/consumer" "$build/dist/consumer.cpp" $(pkg-config --cflags --libs dictconv) &&
+      "$build/dist/consumer" "$build/dist/words.DAW" || fail "a program built against the installed library"
   fi
   if installed python3-dictconv; then
     # -I: the installed module alone, whatever PYTHONPATH says.

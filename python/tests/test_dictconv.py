@@ -131,7 +131,7 @@ class BytesTest(unittest.TestCase):
             stats = dictconv.convert_file(word_list, pathlib.Path(folder) / "module.DAW")
             self.assertEqual((pathlib.Path(folder) / "module.DAW").read_bytes(), expected)
             self.assertEqual((stats.lines_read, stats.empty_lines, stats.words_added, stats.duplicate_words),
-                             (4, 1, 3, 1))
+                             (5, 1, 4, 1))
             self.assertEqual(stats.bytes_written, len(expected))
             stats = dictconv.build_file(["ant", "bee", "zebra", "Zebra"], str(pathlib.Path(folder) / "words.DAW"))
             self.assertEqual((pathlib.Path(folder) / "words.DAW").read_bytes(), expected)
