@@ -1,6 +1,8 @@
 // The exceptions of the dictconv library: one base for every failure that
 // concerns a file or a build, and one type a kind of failure. A query that
-// cannot be asked is a std::invalid_argument of its own.
+// cannot be asked is a std::invalid_argument of its own. Besides these, a
+// function that allocates may throw std::bad_alloc, and an exception thrown
+// by the caller's own sink or notification passes through unchanged.
 #pragma once
 
 #include <stdexcept>
