@@ -44,7 +44,8 @@ private:
 
 // Bytes that are not a dictionary file. what() names the file and the first
 // rule the bytes break, "words.DAW is not a dictionary file: record 17
-// points past the end"; Reason() is the part after the colon.
+// points past the end" ("Not a dictionary file: ..." for bytes given no
+// name); Reason() is the part after the colon.
 class DICTCONV_API EFormatError : public EError {
 public:
     EFormatError(const std::string& fileName, const std::string& reason);
