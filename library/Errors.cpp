@@ -16,7 +16,9 @@ EIoError::EIoError(int code, const std::string& message, std::string fileName)
     : EError(message, std::move(fileName)), Code_(code) {}
 
 EFormatError::EFormatError(const std::string& fileName, const std::string& reason)
-    : EError(fileName + " is not a dictionary file: " + reason, fileName), Reason_(reason) {}
+    : EError((fileName.empty() ? std::string("Not") : fileName + " is not") + " a dictionary file: " + reason,
+             fileName),
+      Reason_(reason) {}
 
 void ThrowPublicError() {
     try {

@@ -4,7 +4,8 @@
 # a step of the build: the target <target> (built by default) makes it, and
 # it is made again whenever the word list changes. A relative WORD_LIST is
 # taken from the current source folder, a relative OUTPUT from the current
-# build folder. With LETTERS only the words made of those letters are kept.
+# build folder. With LETTERS only the words made of those letters are kept,
+# the letters given as makedawg's --letters takes them.
 # The target's DICTCONV_DICTIONARY property holds the dictionary's full name.
 #
 # makedawg is DictConv::makedawg: the installed tool, imported by
@@ -27,7 +28,7 @@ function(dictconv_add_dictionary target)
              OUTPUT_VARIABLE output)
   set(letters)
   if(DEFINED arg_LETTERS)
-    set(letters --letters ${arg_LETTERS})
+    set(letters --letters=${arg_LETTERS})
   endif()
   cmake_path(GET output PARENT_PATH output_dir)
   cmake_path(GET output FILENAME output_name)

@@ -102,6 +102,8 @@ TEST(Build, TakesAnyRangeOfWords) {
     const std::vector<std::string_view> views = {"cat", "dog", "cat"};
     EXPECT_EQ(dictconv::BuildBytes(views).Bytes, expected);
     EXPECT_EQ(dictconv::BuildBytes(std::vector<std::string_view>{}).Bytes, ReferenceDawg::Convert({}).Bytes);
+    EXPECT_EQ(dictconv::BuildBytes({"dog", "cat"}).Bytes, expected);
+    EXPECT_EQ(dictconv::BuildBytes({}).Bytes, ReferenceDawg::Convert({}).Bytes);
 }
 
 // Each word is a word, whatever it begins with: a byte-order mark, or the

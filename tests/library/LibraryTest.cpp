@@ -4,6 +4,10 @@
 // turned into the public types.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <random>
 #include <set>
 #include <string>
@@ -248,6 +252,21 @@ TEST(Dictionary, OpensAFileMappedAndNamesItInErrors) {
     }
 }
 
+#ifndef _WIN32
+// A pipe cannot be mapped: it is read whole instead.
+TEST(Dictionary, OpensAPipeByReadingIt) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const auto bytes = FileOf(CatsAndDogs);
+    ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(ends[1]);
+    const auto dictionary = dictconv::TDictionary::Open("/dev/fd/" + std::to_string(ends[0]));
+    close(ends[0]);
+    EXPECT_FALSE(dictionary.IsMapped());
+    EXPECT_EQ(dictconv::Words(dictionary), (Words{"cat", "cats", "dog", "dogs"}));
+}
+#endif
+
 TEST(Dictionary, AdoptedAndMovedDictionariesKeepTheirBytes) {
     auto bytes = FileOf(CatsAndDogs);
     auto adopted = dictconv::TDictionary::Adopt(bytes, dictconv::TCheck::Checked, "mine");
@@ -298,6 +317,13 @@ TEST_P(BadBytes, AreRefusedWithTheCheckersMessage) {
         EXPECT_EQ(error.Reason(), reason);
         EXPECT_EQ(std::string(error.what()), "bad.DAW is not a dictionary file: " + reason);
         EXPECT_EQ(error.FileName(), "bad.DAW");
+    }
+    try {
+        dictconv::TDictionary::View(c.Bytes);
+        FAIL() << "the library took it";
+    } catch (const dictconv::EFormatError& error) {
+        EXPECT_EQ(std::string(error.what()), "Not a dictionary file: " + reason);
+        EXPECT_EQ(error.FileName(), "");
     }
     if (c.RefusedUnchecked) {
         EXPECT_THROW(dictconv::TDictionary::View(c.Bytes, dictconv::TCheck::Unchecked), dictconv::EFormatError);

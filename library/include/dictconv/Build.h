@@ -8,6 +8,7 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <ranges>
 #include <span>
 #include <string>
@@ -131,6 +132,17 @@ TBuildStats BuildFile(TRange&& words, const std::string& dictionaryName, const T
     std::vector<std::string_view> views;
     for (auto&& word : words) views.emplace_back(word);
     return BuildFile(std::span<const std::string_view>(views), dictionaryName, options);
+}
+
+// Builds a dictionary of the words of a braced list, BuildBytes({"cat", "dog"}).
+inline TBuildResult BuildBytes(std::initializer_list<std::string_view> words, const TBuildOptions& options = {}) {
+    return BuildBytes(std::span<const std::string_view>(words.begin(), words.size()), options);
+}
+
+// Builds the words of a braced list into dictionaryName.
+inline TBuildStats BuildFile(std::initializer_list<std::string_view> words, const std::string& dictionaryName,
+                             const TBuildOptions& options = {}) {
+    return BuildFile(std::span<const std::string_view>(words.begin(), words.size()), dictionaryName, options);
 }
 
 }  // namespace dictconv

@@ -1,6 +1,8 @@
 // The exceptions of the dictconv library: one base for every failure that
 // concerns a file or a build, and one type a kind of failure. A query that
-// cannot be asked is a std::invalid_argument of its own.
+// cannot be asked is a std::invalid_argument of its own. Besides these, a
+// function that allocates may throw std::bad_alloc, and an exception thrown
+// by the caller's own sink or notification passes through unchanged.
 #pragma once
 
 #include <stdexcept>
@@ -42,7 +44,8 @@ private:
 
 // Bytes that are not a dictionary file. what() names the file and the first
 // rule the bytes break, "words.DAW is not a dictionary file: record 17
-// points past the end"; Reason() is the part after the colon.
+// points past the end" ("Not a dictionary file: ..." for bytes given no
+// name); Reason() is the part after the colon.
 class DICTCONV_API EFormatError : public EError {
 public:
     EFormatError(const std::string& fileName, const std::string& reason);
