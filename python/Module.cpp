@@ -42,6 +42,14 @@ py::str WordText(std::string_view word) {
     return py::reinterpret_steal<py::str>(text);
 }
 
+// Returns a file name, or a message that names one, as str: the bytes as
+// os.fsdecode decodes them, so that a name outside UTF-8 is no error.
+py::str NameText(std::string_view name) {
+    PyObject* text = PyUnicode_DecodeFSDefaultAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
+    if (text == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(text);
+}
+
 // Returns the words as a list of str.
 py::list WordList(const std::vector<std::string>& words) {
     py::list list(words.size());
@@ -113,10 +121,8 @@ py::handle AddErrorType(py::module_& module, const char* name, py::handle base, 
 // os.fsdecode gives it), and the attributes attributes adds.
 void RaiseError(py::handle type, const dictconv::EError& error,
                 const std::function<void(py::object&)>& attributes = {}) {
-    py::object instance = type(error.what());
-    const std::string& fileName = error.FileName();
-    instance.attr("file_name") = py::reinterpret_steal<py::object>(
-        PyUnicode_DecodeFSDefaultAndSize(fileName.data(), static_cast<Py_ssize_t>(fileName.size())));
+    py::object instance = type(NameText(error.what()));
+    instance.attr("file_name") = NameText(error.FileName());
     if (attributes) attributes(instance);
     PyErr_SetObject(type.ptr(), instance.ptr());
 }
@@ -129,7 +135,7 @@ void TranslateError(std::exception_ptr thrown) {
         RaiseError(ErrorTypes.IoError, error, [&error](py::object& instance) { instance.attr("code") = error.Code(); });
     } catch (const dictconv::EFormatError& error) {
         RaiseError(ErrorTypes.FormatError, error,
-                   [&error](py::object& instance) { instance.attr("reason") = py::str(error.Reason()); });
+                   [&error](py::object& instance) { instance.attr("reason") = NameText(error.Reason()); });
     } catch (const dictconv::EBuildError& error) {
         RaiseError(ErrorTypes.BuildError, error);
     } catch (const dictconv::EStopped& error) {
@@ -307,7 +313,9 @@ void DefineDictionary(py::module_& module) {
             "root", [](const py::object& self) { return TPyCursor{self.cast<const TDictionary&>().Root(), self}; },
             "The first node of the top-level list; no node when the dictionary holds no word.")
         .def_property_readonly("record_count", &TDictionary::RecordCount, "The records after the header.")
-        .def_property_readonly("name", &TDictionary::Name, "The name given when opening, for messages.")
+        .def_property_readonly(
+            "name", [](const TDictionary& dictionary) { return NameText(dictionary.Name()); },
+            "The name given when opening, for messages.")
         .def_property_readonly("is_mapped", &TDictionary::IsMapped, "Whether the bytes are a file mapped into memory.")
         .def_property_readonly("is_checked", &TDictionary::IsChecked, "Whether the bytes were checked in full.")
         .def(
@@ -366,7 +374,7 @@ void DefineDictionary(py::module_& module) {
             "The words pattern matches: '?' one letter byte, '*' any run of them, a backslash and the\n"
             "character after it that character itself. Raises QueryError for a lone backslash at the end.")
         .def("__repr__", [](const TDictionary& dictionary) {
-            return "<dictconv.Dictionary " + py::repr(py::str(dictionary.Name())).cast<std::string>() + ", " +
+            return "<dictconv.Dictionary " + py::repr(NameText(dictionary.Name())).cast<std::string>() + ", " +
                    std::to_string(dictionary.RecordCount()) + " records>";
         });
 }

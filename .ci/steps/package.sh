@@ -4,6 +4,7 @@
 #   - each package through lintian with no error and no warning;
 #   - the command-line tools' package without Qt: what it pulls into a system
 #     that has nothing installed, counted by apt;
+#   - a plain "cmake --install" without the files only the packages carry;
 #   - the desktop entry through desktop-file-validate, the AppStream entry
 #     through appstreamcli, each manual page rendered by man without a warning;
 #   - all of them installed with apt, the installed programs, a program built
@@ -98,6 +99,19 @@ for deb in "${debs[@]}"; do
     fail "dictconv-tools pulls in Qt: $(grep '^libqt' <<<"$pulled" | tr '\n' ' ')"
   fi
 done
+
+echo "-- a plain cmake --install"
+# What only a Debian package carries stays out of an install into a prefix.
+plain=$build/dist/plain
+rm -rf "$plain"
+cmake --install "$build" --prefix "$plain" >/dev/null
+debian_only=$(cd "$plain" && find . -path '*/lintian/*' -o -name changelog.Debian.gz -o -path './share/doc/*/copyright')
+if [ -n "$debian_only" ]; then
+  fail "cmake --install puts the Debian package's own files in place: $debian_only"
+else
+  echo "no Debian-only file among its $(find "$plain" -type f | wc -l) files"
+fi
+rm -rf "$plain"
 
 contents=$build/dist/contents
 rm -rf "$contents"

@@ -167,6 +167,23 @@ class ErrorTest(unittest.TestCase):
                     self.assertEqual(getattr(raised.exception, name), value)
             self.assertFalse(os.path.exists(os.path.join(folder, "out.DAW")))
         self.assertTrue(issubclass(dictconv.IoError, dictconv.Error))
+
+    def test_names_outside_utf8_are_no_error(self):
+        with tempfile.TemporaryDirectory() as folder:
+            name = os.path.join(os.fsencode(folder), b"w\xf6rter.DAW")
+            with self.assertRaises(dictconv.IoError) as raised:
+                dictconv.Dictionary.open(name)
+            self.assertEqual(raised.exception.file_name, os.fsdecode(name))
+            with open(name, "wb") as out:
+                out.write(dictconv.build(["a"]))
+            dictionary = dictconv.Dictionary.open(os.fsdecode(name))
+            self.assertEqual(dictionary.name, os.fsdecode(name))
+            self.assertIn("rter.DAW", repr(dictionary))
+            with open(name, "ab") as out:
+                out.write(b"\x00")
+            with self.assertRaises(dictconv.FormatError) as raised:
+                dictconv.Dictionary.open(name)
+            self.assertIn(os.fsdecode(name), str(raised.exception))
         self.assertTrue(issubclass(dictconv.QueryError, ValueError))
         try:
             dictconv.build(["x\x01"])
