@@ -107,9 +107,9 @@ macro(dictconv_debian_package group package section description)
           COMPONENT ${group}-debian EXCLUDE_FROM_ALL)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz DESTINATION ${_doc}
           COMPONENT ${group}-debian EXCLUDE_FROM_ALL)
-  # Built from this project's own tree, not uploaded to Debian's archive:
-  # the first changelog entry has no "intent to package" bug to close.
-  set(_overrides "${package}: initial-upload-closes-no-bugs [usr/share/doc/${package}/changelog.Debian.gz:1]")
+  set(_overrides "# Built from this project's own tree, not uploaded to Debian's archive:
+# the first changelog entry has no \"intent to package\" bug to close.
+${package}: initial-upload-closes-no-bugs [usr/share/doc/${package}/changelog.Debian.gz:1]")
   foreach(_line ${ARGN})
     string(APPEND _overrides "\n${_line}")
   endforeach()
