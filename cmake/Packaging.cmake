@@ -246,4 +246,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # xz has no time stamp in its header, so the same files give the same bytes.
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
-include(CPack)
+# Added to another project, the tree leaves its packages (and CPack's files
+# at the top of the build) to that project.
+if(PROJECT_IS_TOP_LEVEL)
+  include(CPack)
+endif()

@@ -110,13 +110,15 @@ extern "C" void RemoveTemporaryFilesAndEnd(int signalNumber) {
 }
 
 // Follows a chain of symbolic links from name to the name it ends at, which
-// need not exist (a dangling link). A relative link counts from its own
-// folder. Too many links in a row are the system's ELOOP.
-std::string FollowLinks(const std::string& name) {
+// need not exist (a dangling link) unless exists says that it does. A
+// relative link counts from its own folder. Too many links in a row are the
+// system's ELOOP.
+std::string FollowLinks(const std::string& name, bool exists) {
     std::string current = name;
     for (int links = 0; links < 40; ++links) {
         struct stat info {};
         if (Retry([&] { return ::lstat(current.c_str(), &info); }) != 0) {
+            if (exists) RaiseLastError(name);
             if (errno == ENOENT) return current;
             RaiseSystemError(errno, name, TOperation::Create);
         }
@@ -341,7 +343,7 @@ void TReplacementFile::Create(const std::string& fileName) {
     }
     // A link is written through: the file it names is replaced, or created
     // when it does not exist yet, and the link stays as it is.
-    FinalName_ = FollowLinks(fileName);
+    FinalName_ = FollowLinks(fileName, exists);
     Slot_ = TakeSlot();
 #ifdef O_TMPFILE
     // An anonymous file has no name until it is complete, so that a program

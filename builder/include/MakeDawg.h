@@ -41,8 +41,10 @@ struct TConvertOptions {
     // nodes is classified, and records of as many bytes are filled, in parallel.
     std::uint64_t ParallelFrom = std::uint64_t{4} << 20;
     // When given, the conversion polls it, in every phase at least every few
-    // thousand nodes, and once it reads true ends with EConversionStopped,
-    // leaving no file behind.
+    // thousand nodes or lines, and once it reads true ends with
+    // EConversionStopped, leaving no file behind. It is polled last right
+    // after the final progress -1: once the dictionary starts to replace the
+    // target, the run completes.
     const std::atomic<bool>* StopRequested = nullptr;
     // When not empty, only the words made of these letters are added; the
     // others are left out and counted in LeftOutWords. Letters compare after

@@ -172,9 +172,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TLineCase{"Byte26EndsTheInput", std::string("cat\r\ndog\x1A" "emu\r\n"), "cat\r\ndog\r\n"},
                     // Read whole on threads, the lines after the byte fall into
                     // later pieces, which must not count.
-                    TLineCase{"Byte26BeforeManyLines", "cat\r\ndog\x1A" "emu\r\n" + [] {
-                        std::string lines;
-                        for (int i = 0; i < 60; ++i) lines += "w" + std::to_string(i) + "\r\n";
+                    TLineCase{"Byte26BeforeManyLines", [] {
+                        std::string lines = "cat\r\ndog\x1A" "emu\r\n";
+                        for (int i = 0; i < 60; ++i) {
+                            lines += 'w';
+                            lines += std::to_string(i);
+                            lines += "\r\n";
+                        }
                         return lines;
                     }(), "cat\r\ndog\r\n"},
                     TLineCase{"Byte26AtALineStart", std::string("cat\r\n\x1A" "dog\r\n"), "cat\r\n"},
@@ -267,6 +271,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A..Z fold, so "É" is not "é".
         TKeepCase{"Utf8LettersAreWhole", "caf\xC3\xA9\ncaf\xC3\xA8\nCAF\xC3\x89\nfac\xC3\xA9\n", "acf\xC3\xA9",
                   "caf\xC3\xA9\nfac\xC3\xA9\n", 2, 0},
+        // "₱" is made of bytes of "€" and "ñ", but is neither.
+        TKeepCase{"SequencesAreNotTheirBytes", "a\xE2\x82\xAC\na\xC3\xB1\na\xE2\x82\xB1\n\xC3\xC3\xB1\n",
+                  "a\xE2\x82\xAC\xC3\xB1", "a\xE2\x82\xAC\na\xC3\xB1\n", 2, 0},
         // Bytes that make no UTF-8 sequence (a Latin-1 list) are letters one by one.
         TKeepCase{"Latin1BytesAreLetters", "caf\xE9\ncaf\xE8\n\xE9t\xE9\n", "acft\xE9", "caf\xE9\n\xE9t\xE9\n", 1, 0},
         TKeepCase{"PunctuationInTheSet", "don't\nit's\nwon't-go\n", "dnotis'", "don't\nit's\n", 1, 0},
@@ -282,10 +289,11 @@ INSTANTIATE_TEST_SUITE_P(
                 std::string word;
                 for (int n = i * 7919 % 100003; n > 0; n /= 10) word += static_cast<char>('a' + n % 10);
                 const bool leftOut = i % 3 == 0;
-                if (leftOut) word.insert(word.size() / 2, "'");
-                c.List += word + "\r\n";
+                if (leftOut) word.insert(word.begin() + static_cast<std::ptrdiff_t>(word.size() / 2), '\'');
+                word += "\r\n";
+                c.List += word;
                 if (leftOut) ++c.LeftOut;
-                else c.Kept += word + "\r\n";
+                else c.Kept += word;
             }
             return c;
         }(),

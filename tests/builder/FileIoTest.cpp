@@ -131,6 +131,15 @@ TEST(TextReader, Utf16ListsDecodeAcrossRefills) {
         TestFiles::WriteFile(dir / "in.txt", TestFiles::Utf16Bytes(text, bigEndian));
         EXPECT_EQ(ReadAllLines(dir / "in.txt"), expected) << (bigEndian ? "big-endian" : "little-endian");
     }
+    // A four-byte sequence where three bytes are left of the 1 MiB buffer
+    // of decoded text (caught by AddressSanitizer if written past it).
+    constexpr std::size_t Euros = ((std::size_t{1} << 20) - 4) / 3;
+    std::string edge = "a";
+    for (std::size_t i = 0; i < Euros; ++i) edge += "\xE2\x82\xAC";
+    edge += "\xF0\x9F\x98\x80";
+    TestFiles::WriteFile(dir / "edge.txt",
+                         TestFiles::Utf16Bytes(u"a" + std::u16string(Euros, u'\u20AC') + u"\U0001F600"));
+    EXPECT_EQ(ReadAllLines(dir / "edge.txt"), std::vector<std::string>{edge});
 }
 
 TEST(TextReader, LinesSpanningBufferRefills) {

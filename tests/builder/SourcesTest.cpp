@@ -95,7 +95,11 @@ struct TResult {
 // several status lines.
 std::vector<std::string> Lists() {
     std::string many;
-    for (int i = 0; i < 3000; ++i) many += "w" + std::to_string(i * 7919 % 3001) + (i % 2 ? "\n" : "\r\n");
+    for (int i = 0; i < 3000; ++i) {
+        many += 'w';
+        many += std::to_string(i * 7919 % 3001);
+        many += i % 2 ? "\n" : "\r\n";
+    }
     return {"", "cat\r\ncats\r\ndog\r\ndogs\r\n", "\xEF\xBB\xBF" "Zoo\rzoo\nab\r\n\r\nb", "a\nb\x1A" "c\n", many};
 }
 
@@ -282,7 +286,8 @@ TEST(SourcesAndTargets, NothingIsWrittenUnlessTheRunCompletes) {
 TEST(SourcesAndTargets, OnlyTwoNamedFilesAreCompared) {
     TScratchDir dir;
     TestFiles::WriteFile(dir / "words.txt", "cat\n");
-    const std::vector<std::uint8_t> cat = FromFileToFile("cat\n", 1).Bytes;
+    std::vector<std::uint8_t> cat = FromFileToFile("cat\n", 1).Bytes;
+    const std::vector<std::uint8_t> dictionary = cat;
     ConvertWordList(TWordListSource::Memory("cat\n", dir / "words.txt"), TDictionaryTarget::File(dir / "words.txt"),
                     nullptr, nullptr);
     EXPECT_EQ(TestFiles::ReadBytes(dir / "words.txt"), cat);
@@ -290,15 +295,27 @@ TEST(SourcesAndTargets, OnlyTwoNamedFilesAreCompared) {
     TestFiles::WriteFile(dir / "words.txt", "cat\n");
     {
         TRedirect in(0, dir / "words.txt", ReadFlags);
+#ifdef _WIN32
+        // Windows replaces no file that is open, as standard input still is.
+        try {
+            ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::File(dir / "words.txt"), nullptr,
+                            nullptr);
+            ADD_FAILURE() << "an open file was replaced";
+        } catch (const EInOutError& error) {
+            EXPECT_EQ(error.ErrorCode, 32);
+        }
+        cat = {'c', 'a', 't', '\n'};
+#else
         ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::File(dir / "words.txt"), nullptr,
                         nullptr);
+#endif
     }
     EXPECT_EQ(TestFiles::ReadBytes(dir / "words.txt"), cat);
 
     // An empty display name is only a name; an empty file name is refused.
     std::vector<std::uint8_t> bytes;
     ConvertWordList(TWordListSource::Memory("cat\n", ""), TDictionaryTarget::Memory(bytes, ""), nullptr, nullptr);
-    EXPECT_EQ(bytes, cat);
+    EXPECT_EQ(bytes, dictionary);
     EXPECT_THROW(ConvertWordList(TWordListSource::File(""), TDictionaryTarget::Memory(bytes), nullptr, nullptr),
                  EInOutError);
 }

@@ -7,7 +7,8 @@
 #   subdirectory  the consumer through add_subdirectory(SOURCE_DIR)
 #   pkgconfig     PkgConfig.cpp compiled with pkg-config's flags alone
 # GENERATOR, CXX, CXX_FLAGS and LINKER_FLAGS are the main build's (the
-# sanitizers' flags among them); LIBDIR is its CMAKE_INSTALL_LIBDIR.
+# sanitizers' flags among them); LIBDIR and BINDIR are its
+# CMAKE_INSTALL_LIBDIR and CMAKE_INSTALL_BINDIR, MAKEDAWG its makedawg.
 cmake_minimum_required(VERSION 3.25)
 
 set(prefix ${WORK_DIR}/prefix)
@@ -30,11 +31,18 @@ function(expect_output expected)
   endif()
 endfunction()
 
-# Configures and builds the consumer in dir, with its word list in dir.
-function(build_consumer dir mode)
+# Configures and builds the consumer in dir, with its word list in dir; with
+# letters, also the dictionary of the words made of them, where makedawg
+# keeps letters.
+function(build_consumer dir mode makedawg)
   file(REMOVE_RECURSE ${dir})
   file(WRITE ${dir}/words.txt "cat\ncats\ndog\nDogs\n")
-  run(${CMAKE_COMMAND} -S ${consumer_source} -B ${dir}/build -G ${GENERATOR}
+  execute_process(COMMAND ${makedawg} --help OUTPUT_VARIABLE help ERROR_QUIET)
+  set(letters "")
+  if(help MATCHES "--letters")
+    set(letters act)
+  endif()
+  run(${CMAKE_COMMAND} -S ${consumer_source} -B ${dir}/build -G ${GENERATOR} -DCONSUMER_LETTERS=${letters}
       -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_CXX_FLAGS=${CXX_FLAGS}
       -DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS} -DCMAKE_SHARED_LINKER_FLAGS=${LINKER_FLAGS}
       -DCMAKE_PREFIX_PATH=${prefix} -DCONSUMER_MODE=${mode} -DDICTCONV_SOURCE_DIR=${SOURCE_DIR}
@@ -42,6 +50,9 @@ function(build_consumer dir mode)
   run(${CMAKE_COMMAND} --build ${dir}/build)
   expect_output("cat\ncats\ndog\ndogs\nhas cat: yes\nhas Cow: no\nbuilt yak zebra\nversion 1.0.0\n" ${dir}/build/consumer cat Cow)
   expect_output("cat\ncats\n" ${dir}/build/rackwords ${dir}/build/dictionaries/words.DAW tca?)
+  if(letters)
+    expect_output("cat\n" ${dir}/build/rackwords ${dir}/build/dictionaries/letters.DAW tca?)
+  endif()
 endfunction()
 
 # Builds the consumer again; remade tells whether its dictionary must be.
@@ -59,8 +70,24 @@ if(MODE STREQUAL "install")
   file(REMOVE_RECURSE ${prefix})
   run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 elseif(MODE STREQUAL "package")
+  # A version of another major number is not this one.
+  set(versions ${WORK_DIR}/versions)
+  file(REMOVE_RECURSE ${versions})
+  file(WRITE ${versions}/CMakeLists.txt [=[
+cmake_minimum_required(VERSION 3.25)
+project(Versions NONE)
+foreach(other 0.9 2.0)
+  find_package(DictConv ${other} QUIET)
+  if(DictConv_FOUND)
+    message(FATAL_ERROR "find_package(DictConv ${other}) took version ${DictConv_VERSION}")
+  endif()
+endforeach()
+find_package(DictConv 1.0 REQUIRED)
+]=])
+  run(${CMAKE_COMMAND} -S ${versions} -B ${versions}/build -DCMAKE_PREFIX_PATH=${prefix})
+
   set(dir ${WORK_DIR}/package)
-  build_consumer(${dir} package)
+  build_consumer(${dir} package ${prefix}/${BINDIR}/makedawg)
   rebuild(${dir} FALSE)
   file(APPEND ${dir}/words.txt "cow\n")
   rebuild(${dir} TRUE)
@@ -68,7 +95,7 @@ elseif(MODE STREQUAL "package")
   file(TOUCH ${dir}/words.txt)
   rebuild(${dir} TRUE)
 elseif(MODE STREQUAL "subdirectory")
-  build_consumer(${WORK_DIR}/subdirectory subdirectory)
+  build_consumer(${WORK_DIR}/subdirectory subdirectory ${MAKEDAWG})
 elseif(MODE STREQUAL "pkgconfig")
   set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
   run(${PKG_CONFIG} --cflags --libs dictconv)

@@ -304,6 +304,10 @@ protected:
         }
         // A target that looks absent is simply written anew.
         if (code == 2 && operation.Call == "stat" && operation.Target == "words.DAW") code = 0;
+        // With no dictionary, the target is looked at as a link too, which
+        // finds nothing either way.
+        if (code == 2 && operation.Call == "lstat" && operation.Target == "words.DAW" && start == TStart::NoDictionary)
+            code = 0;
 
         const std::vector<std::string> dictionaryOnly{"words.DAW", "words.txt"};
         if (code == 0) {
@@ -588,12 +592,13 @@ TEST(Links, ADanglingLinkCreatesTheFileItNames) {
 }
 
 // Two files are one only when both their inode and their device agree: with
-// every file on inode 1, a dictionary on another device is no word list, one
-// on the list's device is.
+// every file on inode 1, an existing dictionary on another device is no word
+// list, one on the list's device is.
 TEST(SameFile, TheDeviceCountsAsMuchAsTheInode) {
     TFolder folder(SmallList, TStart::NoDictionary);
     std::filesystem::create_directory(folder.Dir.Path() / "other");
     const std::string elsewhere = folder.Dir / "other/words.DAW";
+    TestFiles::WriteFile(elsewhere, OldDictionary);
     const std::vector<std::string> settings =
         folder.Settings({"FAULTSHIM_ONEINODE=1", "FAULTSHIM_OTHERDEVICE=" + (folder.Dir / "other")});
     TOutcome outcome = RunDriver(folder.WordList, elsewhere, settings);

@@ -59,7 +59,9 @@ std::vector<std::uint8_t> ReadBytes(const std::string& name) {
 
 std::string Utf16Bytes(std::u16string_view text, bool bigEndian) {
     std::string bytes;
-    for (const char16_t unit : std::u16string(1, u'\uFEFF') + std::u16string(text)) {
+    std::u16string units(1, u'\uFEFF');
+    units.append(text);
+    for (const char16_t unit : units) {
         const char high = static_cast<char>(unit >> 8);
         const char low = static_cast<char>(unit & 0xFF);
         bytes += bigEndian ? high : low;
