@@ -48,7 +48,8 @@ export SOURCE_DATE_EPOCH
 deb_flag() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
 deb_flags=(-DCMAKE_CXX_FLAGS="$(deb_flag CXXFLAGS) $(deb_flag CPPFLAGS) -ffile-prefix-map=$work/linux=build"
   -DCMAKE_EXE_LINKER_FLAGS="$(deb_flag LDFLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(deb_flag LDFLAGS)"
-  -DCMAKE_MODULE_LINKER_FLAGS="$(deb_flag LDFLAGS)" -DPython3_EXECUTABLE=/usr/bin/python3 -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_BUILD_WITH_INSTALL_RPATH=ON)
+  -DCMAKE_MODULE_LINKER_FLAGS="$(deb_flag LDFLAGS)" -DPython3_EXECUTABLE=/usr/bin/python3
+  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_BUILD_WITH_INSTALL_RPATH=ON)
 if build_and_stage "$work/linux" "${deb_flags[@]}"; then
   (cd "$work/linux" && cpack -G DEB -B "$dist" >/dev/null)
   rm -rf "$dist/_CPack_Packages"

@@ -43,11 +43,18 @@ build_packages() {
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDICTCONV_TESTS=OFF \
     -DCMAKE_CXX_FLAGS="$(deb_flag CXXFLAGS) $(deb_flag CPPFLAGS) -ffile-prefix-map=$dir=build" \
     -DCMAKE_EXE_LINKER_FLAGS="$(deb_flag LDFLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(deb_flag LDFLAGS)" \
-    -DCMAKE_MODULE_LINKER_FLAGS="$(deb_flag LDFLAGS)" -DPython3_EXECUTABLE=/usr/bin/python3 -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_BUILD_WITH_INSTALL_RPATH=ON >/dev/null
+    -DCMAKE_MODULE_LINKER_FLAGS="$(deb_flag LDFLAGS)" -DPython3_EXECUTABLE=/usr/bin/python3 \
+    -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_BUILD_WITH_INSTALL_RPATH=ON >/dev/null
   cmake --build "$dir" --parallel "$jobs"
   rm -rf "$dir/dist"
   (cd "$dir" && cpack -G DEB -B "$dir/dist" >/dev/null)
   rm -rf "$dir/dist/_CPack_Packages"
+}
+
+status=0
+fail() {
+  echo "package: $*" >&2
+  status=1
 }
 
 build_packages "$build"
@@ -58,12 +65,11 @@ for deb in "${debs[@]}"; do
   names+=("$(dpkg-deb -f "$deb" Package)")
   echo "$(basename "$deb"): $(dpkg-deb -f "$deb" Depends)"
 done
-
-status=0
-fail() {
-  echo "package: $*" >&2
-  status=1
-}
+# Every package, also those of parts built only when their Debian packages
+# are there (the window: Qt; the Python module: pybind11).
+for wanted in libdictconv1 libdictconv-dev dictconv-tools dictconv python3-dictconv; do
+  printf '%s\n' "${names[@]}" | grep -qx "$wanted" || fail "no package $wanted was made"
+done
 
 echo "-- lintian"
 for deb in "${debs[@]}"; do
