@@ -49,11 +49,6 @@ std::string TemporaryName(const std::string& target) {
     return name + ".tmp";
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName, std::size_t limit) {
-    TSystemFile file = TSystemFile::OpenForReading(fileName, TOperation::Other);
-    return ReadRest(file, limit);
-}
-
 std::vector<std::uint8_t> ReadRest(TSystemFile& file, std::size_t limit) {
     std::vector<std::uint8_t> bytes;
     std::size_t used = 0;
@@ -70,6 +65,16 @@ std::vector<std::uint8_t> ReadRest(TSystemFile& file, std::size_t limit) {
     }
     bytes.resize(used);
     return bytes;
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName, std::size_t limit) {
+    TSystemFile file = TSystemFile::OpenForReading(fileName, TOperation::Other);
+    return ReadRest(file, limit);
+}
+
+std::vector<std::uint8_t> ReadWholeStandardInput(std::size_t limit) {
+    TSystemFile file = TSystemFile::StandardInput();
+    return ReadRest(file, limit);
 }
 
 }  // namespace SystemFiles

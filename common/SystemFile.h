@@ -143,6 +143,9 @@ private:
 // TOperation::Other does; a failed read raises code 100. These are the codes
 // the dictionary reader has always given.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName, std::size_t limit);
+// Reads standard input to its end, at most limit bytes of it, in binary mode;
+// a failed read raises code 100 naming "standard input".
+std::vector<std::uint8_t> ReadWholeStandardInput(std::size_t limit);
 // Reads the rest of an open file, at most limit bytes of it; a failed read
 // raises code 100.
 std::vector<std::uint8_t> ReadRest(TSystemFile& file, std::size_t limit);
