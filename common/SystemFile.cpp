@@ -10,7 +10,8 @@
 namespace SystemFiles {
 
 TSystemFile::TSystemFile(TSystemFile&& other) noexcept
-    : Handle_(std::exchange(other.Handle_, Closed)), FileName_(std::move(other.FileName_)), Size_(other.Size_) {}
+    : Handle_(std::exchange(other.Handle_, Closed)), FileName_(std::move(other.FileName_)), Size_(other.Size_),
+      Stream_(other.Stream_) {}
 
 TSystemFile& TSystemFile::operator=(TSystemFile&& other) noexcept {
     if (this != &other) {
@@ -18,6 +19,7 @@ TSystemFile& TSystemFile::operator=(TSystemFile&& other) noexcept {
         Handle_ = std::exchange(other.Handle_, Closed);
         FileName_ = std::move(other.FileName_);
         Size_ = other.Size_;
+        Stream_ = other.Stream_;
     }
     return *this;
 }
@@ -47,8 +49,7 @@ std::string TemporaryName(const std::string& target) {
     return name + ".tmp";
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName, std::size_t limit) {
-    TSystemFile file = TSystemFile::OpenForReading(fileName, TOperation::Other);
+std::vector<std::uint8_t> ReadRest(TSystemFile& file, std::size_t limit) {
     std::vector<std::uint8_t> bytes;
     std::size_t used = 0;
     while (used < limit) {
@@ -57,13 +58,23 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName, std::size_t
         try {
             got = file.Read(bytes.data() + used, bytes.size() - used);
         } catch (const EInOutError&) {
-            throw EInOutError(100, fileName);
+            throw EInOutError(100, file.FileName());
         }
         used += got;
         if (got == 0) break;
     }
     bytes.resize(used);
     return bytes;
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName, std::size_t limit) {
+    TSystemFile file = TSystemFile::OpenForReading(fileName, TOperation::Other);
+    return ReadRest(file, limit);
+}
+
+std::vector<std::uint8_t> ReadWholeStandardInput(std::size_t limit) {
+    TSystemFile file = TSystemFile::StandardInput();
+    return ReadRest(file, limit);
 }
 
 }  // namespace SystemFiles

@@ -20,22 +20,34 @@ std::string FoldWord(std::string_view word) {
     return folded;
 }
 
-TDawgReader::TDawgReader(std::span<const std::uint8_t> bytes, std::string fileName)
+TDawgReader::TDawgReader(std::span<const std::uint8_t> bytes, std::string fileName, TCheck check)
     : Bytes_(bytes), FileName_(std::move(fileName)) {
-    const TValidatedFile file = ValidateDictionary(Bytes_, FileName_);
+    const TValidatedFile file =
+        check == TCheck::Full ? ValidateDictionary(Bytes_, FileName_) : LocateDictionary(Bytes_, FileName_);
     RecordCount_ = file.Records;
     TopLevel_ = file.TopLevel;
 }
 
-// The only part of the reader that touches the file system.
+namespace {
+
+// No more than the largest dictionary file and one byte is read, enough to
+// tell that a file is too large.
+constexpr std::size_t Limit = static_cast<std::size_t>(TDawgReader::MaxRecords + 1) * DawgFormat::RecordSize;
+
+}  // namespace
+
+// With ReadStandardInput the only part of the reader that touches the file
+// system.
 TDawgReader TDawgReader::Open(const std::string& fileName) {
-    // Reads no more than the largest dictionary file and one byte, enough to
-    // tell that a file is too large.
-    constexpr std::size_t Limit = static_cast<std::size_t>(MaxRecords + 1) * DawgFormat::RecordSize;
-    std::vector<std::uint8_t> bytes = SystemFiles::ReadWholeFile(fileName, Limit + 1);
-    if (bytes.size() > Limit)
-        throw EDawgFormatError(fileName, "it is larger than a dictionary file can be (" + std::to_string(MaxRecords) +
-                                             " records after the header)");
+    return FromBytes(SystemFiles::ReadWholeFile(fileName, Limit + 1), fileName);
+}
+
+TDawgReader TDawgReader::ReadStandardInput() {
+    return FromBytes(SystemFiles::ReadWholeStandardInput(Limit + 1), SystemFiles::StandardInputName);
+}
+
+TDawgReader TDawgReader::FromBytes(std::vector<std::uint8_t> bytes, const std::string& fileName) {
+    CheckDictionaryFileSize(bytes.size(), fileName);
     TDawgReader reader(std::span<const std::uint8_t>(bytes), fileName);
     reader.Owned_ = std::move(bytes);
     reader.Bytes_ = std::span<const std::uint8_t>(reader.Owned_);

@@ -46,13 +46,23 @@ public:
     // The most letters a rack may hold (blanks included).
     static constexpr std::size_t MaxRackLength = 64;
 
-    // Validates bytes (see DawgValidation.h for the rules); fileName is only
-    // used in messages. Throws EDawgFormatError.
-    TDawgReader(std::span<const std::uint8_t> bytes, std::string fileName);
+    // How much of the bytes a reader checks: every rule, or only the size,
+    // the header and the last record, for bytes that were checked before.
+    // No query reads outside the bytes either way; on bytes that break the
+    // other rules their answers are unspecified, and a walk may not end.
+    // Statistics needs bytes checked in full.
+    enum class TCheck { Full, Layout };
+
+    // Validates bytes as check says (see DawgValidation.h for the rules);
+    // fileName is only used in messages. Throws EDawgFormatError.
+    TDawgReader(std::span<const std::uint8_t> bytes, std::string fileName, TCheck check = TCheck::Full);
 
     // Reads fileName whole and validates it. Throws EInOutError
     // when it cannot be read, EDawgFormatError when it is no dictionary file.
     static TDawgReader Open(const std::string& fileName);
+    // Reads standard input to its end and validates it, as Open does; errors
+    // name "standard input".
+    static TDawgReader ReadStandardInput();
 
     TDawgReader(TDawgReader&&) noexcept = default;
     TDawgReader& operator=(TDawgReader&&) noexcept = default;
@@ -85,6 +95,9 @@ public:
     TDawgStats Statistics() const;
 
 private:
+    // Takes bytes read from a file named fileName.
+    static TDawgReader FromBytes(std::vector<std::uint8_t> bytes, const std::string& fileName);
+
     std::vector<std::uint8_t> Owned_;  // the file's bytes when the reader read them
     std::span<const std::uint8_t> Bytes_;
     std::string FileName_;

@@ -2,13 +2,27 @@
 # Cross-builds the Windows programs with MinGW-w64 (the window dictconv.exe
 # too), runs their tests under Wine and checks that the Windows build writes,
 # for real word lists, the very bytes that the Linux build writes, also for
-# names with letters outside the ANSI code page. Needs g++-mingw-w64-x86-64-posix, wine and
-# googletest (.ci/steps/windows.sh installs them).
+# names with letters outside the ANSI code page. Installs what it needs from
+# Debian's archive when it is missing (MinGW-w64, Wine, GoogleTest;
+# "--packages" prints the list).
 #   BUILD_DIR  the cross build, its Wine prefix and a Linux reference build
 #              (default: build-mingw)
 #   WORDLISTS  word lists to compare (default: /usr/share/dict/american-english)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 googletest wamerican cmake ninja-build g++ libgtest-dev)
+if [ "${1:-}" = --packages ]; then
+  echo "${packages[*]}"
+  exit 0
+fi
+bash "$root/scripts/deps.sh" "${packages[@]}" ||
+  { echo "windows: FAILED: could not install ${packages[*]}" >&2; exit 1; }
+for program in x86_64-w64-mingw32-g++-posix wine wineserver; do
+  command -v "$program" >/dev/null ||
+    { echo "windows: FAILED: $program is missing (its package did not install it)" >&2; exit 1; }
+done
+
 build=${BUILD_DIR:-$root/build-mingw}
 native=$build/linux-reference
 jobs=${JOBS:-$(nproc)}
@@ -131,17 +145,68 @@ if [ "$target" = makedawg ]; then
     echo "makedawg.exe changed the word list Wörter\dieselbe ½.txt" >&2
     status=1
   fi
-  # A missing file is named in the message with its letters.
+  # A missing file is named in the message with its letters; makedawg's
+  # failure is exit code 1, dawg's trouble 2.
   for program in "$windows_tool" "$dawg_tool"; do
     arguments=("Wörter\fehlt ½.txt")
-    [ "$program" = "$windows_tool" ] || arguments=(info "Wörter\fehlt ½.DAW")
+    expected=1
+    [ "$program" = "$windows_tool" ] || { arguments=(info "Wörter\fehlt ½.DAW"); expected=2; }
     message=$(cd "$work" && wine "$program" "${arguments[@]}" 2>&1 >/dev/null) && code=0 || code=$?
-    if [ "$code" -eq 1 ] && [[ "$message" == *"Wörter\fehlt ½."* ]]; then
+    if [ "$code" -eq "$expected" ] && [[ "$message" == *"Wörter\fehlt ½."* ]]; then
       echo "$(basename "$program"): names the missing file: $message"
     else
       echo "$(basename "$program"): exit code $code, message not naming Wörter\fehlt ½: $message" >&2
       status=1
     fi
   done
+  # "-": the word list from standard input and the dictionary to standard
+  # output, both in binary mode (the list with CR LF line ends, a dictionary
+  # with bytes 0A and 0D); dawg.exe reads it back from standard input.
+  first=$(basename "${inputs[0]}")
+  if (cd "$work" && wine "$windows_tool" -q - - <"$work/crlf.txt" >"$work/streams.DAW") &&
+    cmp -s "$work/$first.linux.DAW" "$work/streams.DAW"; then
+    echo "identical: makedawg.exe - - (standard input to standard output)"
+  else
+    echo "DIFFERENT: makedawg.exe - - <crlf.txt >streams.DAW" >&2
+    status=1
+  fi
+  # A letter set given as UTF-8 on the wide command line.
+  "$linux_tool" -q --letters="a-zé" "${inputs[0]}" "$work/letters.linux.DAW"
+  if (cd "$work" && wine "$windows_tool" -q --letters="a-zé" - letters.windows.DAW <"${inputs[0]}") &&
+    cmp -s "$work/letters.linux.DAW" "$work/letters.windows.DAW"; then
+    echo "identical: makedawg.exe --letters=a-zé"
+  else
+    echo "DIFFERENT: makedawg.exe --letters=a-zé" >&2
+    status=1
+  fi
+  records=$(( $(stat -c %s "$work/$first.linux.DAW") / 4 - 1 ))
+  checked=$(wine "$dawg_tool" check - <"$work/$first.linux.DAW" 2>&1) || true
+  if [ "$checked" = "standard input: a dictionary file of $records records" ]; then
+    echo "dawg.exe check - reads standard input: $checked"
+  else
+    echo "dawg.exe check - <$first.linux.DAW: $checked" >&2
+    status=1
+  fi
+  # "/?" shows the help, the program's or after a command the command's;
+  # after "--" it is an operand.
+  for case in "$windows_tool|makedawg [OPTION]...|/?" "$dawg_tool|dawg COMMAND|/?" \
+    "$dawg_tool|dawg anagram|anagram /?"; do
+    IFS='|' read -r program usage arguments <<<"$case"
+    read -r -a arguments <<<"$arguments"
+    help=$(wine "$program" "${arguments[@]}" 2>&1) && code=0 || code=$?
+    if [ "$code" -eq 0 ] && [[ "$help" == "Usage: $usage"* ]]; then
+      echo "$(basename "$program") ${arguments[*]}: shows the help"
+    else
+      echo "$(basename "$program") ${arguments[*]}: exit code $code, not the help: ${help%%$'\n'*}" >&2
+      status=1
+    fi
+  done
+  answer=$(cd "$work" && wine "$dawg_tool" has "Wörter\słownik ½.DAW" -- '/?') && code=0 || code=$?
+  if [ "$code" -eq 1 ] && [ "$answer" = $'/?\tno' ]; then
+    echo "dawg.exe has DICTIONARY -- /?: asks for the word /?"
+  else
+    echo "dawg.exe has DICTIONARY -- /?: exit code $code, $answer" >&2
+    status=1
+  fi
 fi
 exit "$status"

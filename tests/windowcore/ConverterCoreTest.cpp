@@ -50,6 +50,48 @@ std::vector<std::string> Notifications(const TFakeView& view) {
     return found;
 }
 
+// What the window shows after each of Calls: the status text and the bar.
+std::vector<std::string> ShownAfterEach(const std::vector<std::string>& calls) {
+    std::vector<std::string> shown;
+    std::string status;
+    std::string bar = "hidden";
+    for (const std::string& call : calls) {
+        if (call.rfind("status:", 0) == 0) status = call.substr(7);
+        else bar = call.substr(9)[0] == '-' ? "hidden" : call.substr(9);
+        shown.push_back(status + " | " + bar);
+    }
+    return shown;
+}
+
+// The status texts after the first progress value: the phase texts.
+std::vector<std::string> PhaseTextsOf(const std::vector<std::string>& calls) {
+    const auto first = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+        return call.rfind("progress:", 0) == 0;
+    });
+    std::vector<std::string> texts;
+    for (auto call = first; call != calls.end(); ++call)
+        if (call->rfind("status:", 0) == 0) texts.push_back(*call);
+    return texts;
+}
+
+// Applied, as seen by a user, is Made with only notifications left out that
+// the next one overdraws: the window passes through states that Made passes
+// through, in order, ends in Made's last, and shows every phase text.
+::testing::AssertionResult ShowsTheSame(const std::vector<std::string>& applied, const std::vector<std::string>& made) {
+    const std::vector<std::string> shown = ShownAfterEach(applied);
+    const std::vector<std::string> states = ShownAfterEach(made);
+    auto next = states.begin();
+    for (const std::string& state : shown) {
+        next = std::find(next, states.end(), state);
+        if (next == states.end()) return ::testing::AssertionFailure() << "\"" << state << "\" out of order or never made";
+        ++next;
+    }
+    if (shown.empty() != states.empty() || (!shown.empty() && shown.back() != states.back()))
+        return ::testing::AssertionFailure() << "ends otherwise";
+    if (PhaseTextsOf(applied) != PhaseTextsOf(made)) return ::testing::AssertionFailure() << "a phase text is missing";
+    return ::testing::AssertionSuccess();
+}
+
 // A worker that holds its conversion at the status text HoldAt, once queued,
 // until a stop is requested or Release is set.
 class THeldWorker : public TConvertWorker {
@@ -205,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TMissingCase>& info) { return std::string(info.param.Name); });
 
 // Convert disables itself and says at once that the list is being read;
-// the builder's notifications then follow in order, repeats dropped, and
+// the builder's notifications then follow in order, repeats and overdrawn
+// ones dropped, and
 // Convert comes back at the end. Names edited meanwhile do not reach the run,
 // and a second press meanwhile starts nothing.
 TEST_F(ConverterCoreTest, WholeConversion) {
@@ -222,7 +265,7 @@ TEST_F(ConverterCoreTest, WholeConversion) {
     Core.Button1Click();
     ASSERT_TRUE(WaitForTheEnd());
 
-    EXPECT_EQ(Notifications(View), expected);
+    EXPECT_TRUE(ShowsTheSame(Notifications(View), expected));
     EXPECT_EQ(View.Calls.back(), "enabled:1");
     EXPECT_EQ(View.CallsOf("enabled:").size(), 2u);
     EXPECT_EQ(View.CallsOf("start:").size(), 1u);
@@ -554,6 +597,82 @@ INSTANTIATE_TEST_SUITE_P(
                       THandOverCase{"FirstValueAlways", {-1}, {-1}}),
     [](const ::testing::TestParamInfo<THandOverCase>& info) { return std::string(info.param.Name); });
 
+struct TCoalesceCase {
+    const char* Name;
+    std::vector<std::string> Made;  // "s:TEXT" a status text, "p:N" a progress value
+    std::vector<std::string> Applied;
+};
+// Names the case in test listings.
+void PrintTo(const TCoalesceCase& c, std::ostream* out) { *out << c.Name; }
+
+class Coalescing : public ConverterCoreTest, public ::testing::WithParamInterface<TCoalesceCase> {};
+
+// Of the notifications waiting for one turn, those the next overdraws are
+// left out: a progress value followed by another, and before the first
+// progress value (the lines shown while the list is read) a status text
+// followed by another. Phase texts all reach the view.
+TEST_P(Coalescing, LeavesOutWhatTheNextOverdraws) {
+    const TCoalesceCase& c = GetParam();
+    TConvertWorker worker(Core);
+    std::vector<std::string> made;
+    for (const std::string& notification : c.Made) {
+        const std::string value = notification.substr(2);
+        if (notification[0] == 's') worker.ShowStatus(value);
+        else worker.ShowProgress(std::stoi(value));
+        made.push_back((notification[0] == 's' ? "status:" : "progress:") + value);
+    }
+    View.RunPosted();
+    EXPECT_EQ(View.Calls, c.Applied);
+    EXPECT_TRUE(ShowsTheSame(View.Calls, made));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queue, Coalescing,
+    ::testing::Values(
+        TCoalesceCase{"LinesRead", {"s:cat", "s:dog", "s:emu"}, {"status:emu"}},
+        TCoalesceCase{"LinesThenAPhase",
+                      {"s:cat", "s:dog", "s:Updating counts", "p:0", "p:1", "p:2", "s:Combining nodes", "p:0"},
+                      {"status:Updating counts", "progress:2", "status:Combining nodes", "progress:0"}},
+        TCoalesceCase{"PhaseTextsBackToBack",
+                      {"p:5", "s:Writing dictionary", "s:Computing offsets", "p:0", "p:3", "s:Writing nodes", "p:0"},
+                      {"progress:5", "status:Writing dictionary", "status:Computing offsets", "progress:3",
+                       "status:Writing nodes", "progress:0"}},
+        TCoalesceCase{"TheEnd", {"p:10", "p:57", "p:-1", "s:Conversion complete."},
+                      {"progress:-1", "status:Conversion complete."}},
+        TCoalesceCase{"LinesAfterAProgressValueStay", {"p:0", "s:cat", "s:dog"}, {"progress:0", "status:cat", "status:dog"}}),
+    [](const ::testing::TestParamInfo<TCoalesceCase>& info) { return std::string(info.param.Name); });
+
+// A turn is asked for at most once every AskInterval: a notification made
+// sooner after the last ask waits, and the waker asks for its turn once the
+// interval is over, though nothing else comes. A value that replaced others
+// and equals the one shown before them is left out.
+TEST_F(ConverterCoreTest, TurnsAskedAtMostOnceAnInterval) {
+    TConvertWorker worker(Core);
+    const auto start = std::chrono::steady_clock::now();
+    worker.ShowProgress(5);
+    ASSERT_EQ(View.PostedCount(), 1u);
+    View.RunPosted();
+    worker.ShowProgress(6);
+    worker.ShowStatus("after");
+    worker.ShowProgress(7);
+    worker.ShowProgress(8);
+    const std::size_t posted = View.PostedCount();
+    // Unless the test was held up past the interval, the ask waits.
+    if (std::chrono::steady_clock::now() - start < TNotificationQueue::AskInterval) {
+        EXPECT_EQ(posted, 0u);
+    }
+    ASSERT_TRUE(View.RunPostedUntil([&] { return View.CallsOf("status:").size() == 1; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, TNotificationQueue::AskInterval);
+    EXPECT_EQ(View.Calls, (std::vector<std::string>{"progress:5", "progress:6", "status:after", "progress:8"}));
+
+    // 8 replaces 9 while both wait: 8 was shown last, so nothing is.
+    View.Calls.clear();
+    worker.ShowProgress(9);
+    worker.ShowProgress(8);
+    ASSERT_TRUE(View.RunPostedUntil([&] { return !worker.Queue()->HasWaiting(); }));
+    EXPECT_TRUE(View.Calls.empty());
+}
+
 // A burst of notifications is applied in bounded turns: a call posted to the
 // view's thread after the burst runs before the burst is all applied.
 TEST_F(ConverterCoreTest, BurstAppliedInTurns) {
@@ -562,6 +681,8 @@ TEST_F(ConverterCoreTest, BurstAppliedInTurns) {
     View.OnStatus = [](const std::string&) {
         std::this_thread::sleep_for(TConverterCore::TurnDuration / 5 + std::chrono::milliseconds(1));
     };
+    // After a progress value, as phase texts come: none overdraws another.
+    worker.ShowProgress(0);
     constexpr int Burst = 40;
     for (int i = 0; i < Burst; ++i) worker.ShowStatus(std::to_string(i));
     std::optional<std::size_t> appliedWhenAnswered;
@@ -585,6 +706,7 @@ TEST_F(ConverterCoreTest, LongStatusTextsAreCut) {
     const std::string accented = std::string(Longest - 1, 'a') + "\xC3\xA9" + "tail";
     const std::string exact(Longest, 'b');
     TConvertWorker worker(Core);
+    worker.ShowProgress(0);
     worker.ShowStatus(letters);
     worker.ShowStatus(accented);
     worker.ShowStatus(exact);
