@@ -36,6 +36,7 @@
 #include "stages/SortedGraph.h"
 #include "stages/TaskRunner.h"
 #include "stages/WordListReading.h"
+#include "stages/WordSorting.h"
 #include "stages/WordTrie.h"
 
 namespace {
@@ -61,6 +62,7 @@ public:
 private:
     void ReadWordList();
     bool ReadInByteOrder(TWordListReader& reader);
+    void ReadInAnyOrder(TWordListReader& reader, std::size_t shown);
     void ComputeHeights();
     void CombineNodes();
 
@@ -72,15 +74,19 @@ private:
 
     TWordTrie Trie_;
     bool ClassesRead_ = false;  // the classes came from TSortedGraphBuilder
+    TWordSorter Sorter_;
+    bool WordsSorted_ = false;  // the words are in Sorter_, sorted
     std::int64_t NodeCount = 0;
     TNodeClasses Classes_;
     TNumbering Numbering_;
 };
 
-// Reads the word list into the trie, showing a line whenever the node count
-// before it is a multiple of 100. A small list, or one of unknown size such
-// as a pipe, is built line by line as it is read: a file first as a list in
-// byte order, straight into classes, until a word comes out of order. A
+// Reads the word list, showing a line whenever the node count of the trie
+// the words make in reading order is a multiple of 100 before it. A small
+// list, or one of unknown size such as a pipe, is read line by line: a file
+// first as a list in byte order, straight into classes, until a word comes
+// out of order; then (and for a pipe from the start) the words are kept and
+// sorted in memory, or, past TWordSorter::MaxBytes, go into the trie. A
 // large one is read whole first and split into lines and built on several
 // threads, and then the lines are shown that line-by-line building would
 // have shown; a failure while reading then comes after the lines read
@@ -91,21 +97,15 @@ void TConversion::ReadWordList() {
         const std::vector<TPiece> pieces = reader->ReadPieces(Threads_, ParallelFrom_, Progress_);
         Trie_.AddPieces(pieces, Threads_, Progress_);
     } else if (!reader->CanReadAgain() || !ReadInByteOrder(*reader)) {
-        TStopPoll poll(Progress_);
-        std::string_view word;
+        std::size_t shown = 0;
         if (reader->CanReadAgain()) {
-            // Not in byte order: the words before the first out of order are
-            // read again into the trie, that word too (its line was shown).
-            const std::int64_t inOrder = reader->Tally().Words - 1;
+            // Not in byte order: the list is read again from its start, the
+            // lines up to the first word out of order already shown.
+            shown = static_cast<std::size_t>(reader->Tally().Words);
             reader->Close();
             reader = std::make_unique<TWordListReader>(WordListName_);
-            for (std::int64_t i = 0; i <= inOrder && reader->NextWord(word); ++i) Trie_.AddWord(word, poll);
         }
-        while (reader->NextWord(word)) {
-            if (Trie_.NodeCount % 100 == 0) Progress_.ShowStatus(std::string(word));
-            Trie_.AddWord(word, poll);
-        }
-        Trie_.FinishAdding();
+        ReadInAnyOrder(*reader, shown);
     }
     const TLineTally& tally = reader->Tally();
     Stats_.LinesRead = tally.Lines;
@@ -114,16 +114,56 @@ void TConversion::ReadWordList() {
     Stats_.LongestWord = tally.Longest;
     Stats_.FirstNonLetterLine = tally.FirstNonLetterLine;
     Stats_.FirstNonLetterWord = tally.FirstNonLetterWord;
-    if (!ClassesRead_) {
+    if (!ClassesRead_ && !WordsSorted_) {
         Stats_.DuplicateWords = Trie_.Duplicates();
         Stats_.NonLetterWords = Trie_.NonLetterWords();
     }
     reader->ThrowIfFailed();
-    if (!ClassesRead_) {
+    if (!ClassesRead_ && !WordsSorted_) {
         Trie_.CheckSize();
         NodeCount = Trie_.NodeCount;
     }
     Stats_.TrieNodes = NodeCount;
+}
+
+// Keeps the words and sorts them, and shows the lines of the words from
+// shown on; past the sorter's room, the words go into the trie instead. A
+// failure to read comes after the lines of the words read before it.
+void TConversion::ReadInAnyOrder(TWordListReader& reader, std::size_t shown) {
+    TStopPoll poll(Progress_);
+    std::string_view word;
+    bool kept = true;
+    try {
+        while (reader.NextWord(word)) {
+            poll.Step();
+            if (!Sorter_.Add(word)) {
+                kept = false;
+                break;
+            }
+        }
+    } catch (const EConversionStopped&) {
+        throw;
+    } catch (...) {
+        Sorter_.Sort(poll);
+        Sorter_.ShowStatuses(shown, Progress_);
+        throw;
+    }
+    if (kept) {
+        Sorter_.Sort(poll);
+        NodeCount = Sorter_.ShowStatuses(shown, Progress_);
+        WordsSorted_ = true;
+        return;
+    }
+    std::size_t index = 0;
+    const auto addToTrie = [&](std::string_view next) {
+        if (index++ >= shown && Trie_.NodeCount % 100 == 0) Progress_.ShowStatus(std::string(next));
+        Trie_.AddWord(next, poll);
+    };
+    Sorter_.VisitInReadingOrder(addToTrie);
+    Sorter_.Release();
+    addToTrie(word);
+    while (reader.NextWord(word)) addToTrie(word);
+    Trie_.FinishAdding();
 }
 
 // Builds the classes straight from the words while they come in byte order;
@@ -134,6 +174,7 @@ bool TConversion::ReadInByteOrder(TWordListReader& reader) {
     TStopPoll poll(Progress_);
     std::string_view word;
     while (reader.NextWord(word)) {
+        poll.Step();
         if (graph.NodeCount % 100 == 0) Progress_.ShowStatus(std::string(word));
         if (!graph.AddWord(word, poll)) return false;
     }
@@ -156,6 +197,22 @@ bool TConversion::ReadInByteOrder(TWordListReader& reader) {
 void TConversion::ComputeHeights() {
     if (ClassesRead_) {  // classified while read: only the ticks are left
         Progress_.ProgressTicksUpTo(NodeCount);
+        return;
+    }
+    if (WordsSorted_) {
+        // The sorted words built as a list in byte order is, a tick for
+        // each node as the words make them.
+        TSortedGraphBuilder graph(static_cast<std::size_t>(NodeCount / 8), static_cast<std::size_t>(NodeCount));
+        TStopPoll poll(Progress_);
+        Sorter_.VisitInByteOrder([&](std::string_view word) {
+            graph.AddWord(word, poll);
+            Progress_.ProgressTicksUpTo(graph.NodeCount);
+        });
+        Sorter_.Release();
+        Classes_ = graph.Finish(poll);
+        Progress_.ProgressTicksUpTo(NodeCount);
+        Stats_.DuplicateWords = graph.Duplicates;
+        Stats_.NonLetterWords = graph.NonLetterWords;
         return;
     }
     const unsigned threads = static_cast<std::uint64_t>(NodeCount) * 8 < ParallelFrom_ ? 1 : Threads_;
