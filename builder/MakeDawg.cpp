@@ -219,15 +219,25 @@ void TConversion::ComputeHeights() {
     if (threads <= 1) {
         // On one thread the trie is walked in preorder and each list
         // classified as it closes, as a list in byte order is read: no
-        // preorder layout. The ticks come once the walk is done, as they
-        // would from the one classifying thread.
+        // preorder layout. The ticks come as the walk reaches the nodes.
         // Room for a class every eighth node to start with: far fewer
         // classes than nodes, as a rule.
         TSortedGraphBuilder graph(static_cast<std::size_t>(NodeCount / 8), static_cast<std::size_t>(NodeCount));
         TStopPoll poll(Progress_);
+        struct TTickingGraph {
+            TSortedGraphBuilder& Graph;
+            TConversionProgress& Progress;
+
+            void OpenList() { Graph.OpenList(); }
+            void AddNode(std::uint8_t letter, bool endOfWord) {
+                Graph.AddNode(letter, endOfWord);
+                if (Graph.NodeCount % 4096 == 0) Progress.ProgressTicksUpTo(Graph.NodeCount);
+            }
+            std::uint32_t CloseList(TStopPoll& stopPoll) { return Graph.CloseList(stopPoll); }
+        } walk{graph, Progress_};
         const std::vector<TPreorderTrie::TSubtrie> subtries = Trie_.Subtries();
         if (!subtries.empty()) graph.OpenList();  // the top-level list
-        for (const TPreorderTrie::TSubtrie& subtrie : subtries) Trie_.WalkInPreorder(subtrie, graph, poll);
+        for (const TPreorderTrie::TSubtrie& subtrie : subtries) Trie_.WalkInPreorder(subtrie, walk, poll);
         Classes_ = graph.Finish(poll);
         Progress_.ProgressTicksUpTo(NodeCount);
         return;
