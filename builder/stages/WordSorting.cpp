@@ -2,6 +2,7 @@
 #include "WordSorting.h"
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -10,30 +11,10 @@
 
 namespace {
 
-// Ranges this short are sorted by comparing whole words.
-constexpr std::size_t SmallRange = 32;
+// Ranges this short are sorted by their kept bytes with insertion.
+constexpr std::size_t SmallRange = 16;
 // How many words ahead a loop over words in byte order asks for their bytes.
-constexpr std::size_t Ahead = 8;
-
-// Compares two words from depth on, after folding; shorter first on a tie.
-bool Before(std::string_view a, std::string_view b, std::size_t depth) {
-    const std::size_t length = std::min(a.size(), b.size());
-    for (std::size_t i = depth; i < length; ++i) {
-        const std::uint8_t x = FoldLetter(static_cast<std::uint8_t>(a[i]));
-        const std::uint8_t y = FoldLetter(static_cast<std::uint8_t>(b[i]));
-        if (x != y) return x < y;
-    }
-    return a.size() < b.size();
-}
-
-// The common prefix of two words that agree on their first known bytes.
-std::uint32_t CommonPrefix(std::string_view a, std::string_view b, std::size_t known) {
-    const std::size_t length = std::min(a.size(), b.size());
-    std::size_t i = known;
-    while (i < length && FoldLetter(static_cast<std::uint8_t>(a[i])) == FoldLetter(static_cast<std::uint8_t>(b[i])))
-        ++i;
-    return static_cast<std::uint32_t>(i);
-}
+constexpr std::size_t Ahead = 16;
 
 }  // namespace
 
@@ -56,7 +37,8 @@ void TWordSorter::Release() {
     for (TBucket& bucket : Buckets_) bucket = TBucket{};
     std::vector<std::uint8_t>().swap(First_);
     TPageVector<std::uint32_t>().swap(Scratch_);
-    TPageVector<std::uint16_t>().swap(Keys_);
+    TPageVector<std::uint64_t>().swap(Keys_);
+    TPageVector<std::uint64_t>().swap(ScratchKeys_);
     TPageVector<std::uint32_t>().swap(Shared_);
 }
 
@@ -65,13 +47,15 @@ void TWordSorter::Sort(TStopPoll& poll) {
     for (const TBucket& bucket : Buckets_) largest = std::max(largest, bucket.Count());
     Scratch_.resize(largest);
     Keys_.resize(largest);
+    ScratchKeys_.resize(largest);
     Shared_.resize(largest);
     for (TBucket& bucket : Buckets_) {
         SortBucket(bucket, poll);
         CountAddedNodes(bucket, poll);
     }
     TPageVector<std::uint32_t>().swap(Scratch_);
-    TPageVector<std::uint16_t>().swap(Keys_);
+    TPageVector<std::uint64_t>().swap(Keys_);
+    TPageVector<std::uint64_t>().swap(ScratchKeys_);
     TPageVector<std::uint32_t>().swap(Shared_);
 }
 
@@ -79,8 +63,11 @@ void TWordSorter::Sort(TStopPoll& poll) {
 // split by the byte at depth into 256 buckets, words that end there first
 // (they are all equal). The ranges still to split wait on a stack, not in
 // recursion, since a range's depth grows with the words' common prefixes.
-// The depth at which two words part is their common prefix: Shared_ gets
-// that of each word with the word before it in byte order.
+// Each word's next eight folded bytes are kept beside its number, so that
+// the words themselves, anywhere in memory, are read once every eight
+// levels, not at each. The depth at which two words part is their common
+// prefix: Shared_ gets that of each word with the word before it in byte
+// order.
 void TWordSorter::SortBucket(TBucket& bucket, TStopPoll& poll) {
     const std::size_t count = bucket.Count();
     bucket.Order.resize(count);
@@ -89,72 +76,115 @@ void TWordSorter::SortBucket(TBucket& bucket, TStopPoll& poll) {
         std::size_t Begin;
         std::size_t End;
         std::size_t Depth;
+        std::size_t KeyDepth;  // where the kept bytes start
     };
     std::vector<TRange> ranges;
-    if (count > 1) ranges.push_back(TRange{0, count, 1});  // the first byte is the bucket's
     std::uint32_t* order = bucket.Order.data();
-    std::uint32_t* shared = Shared_.data();  // of each word in byte order with the one before
-    const char* bytes = bucket.Bytes.data();
-    const std::uint32_t* offsets = bucket.Offsets.data();
+    std::uint64_t* keys = Keys_.data();
+    std::uint32_t* shared = Shared_.data();
+    // The eight folded bytes from depth on of each word of the range, 0 past
+    // its end (no word holds a byte below 32), the first in the top byte.
+    const auto loadKeys = [&](std::size_t begin, std::size_t end, std::size_t depth) {
+        for (std::size_t i = begin; i < end; ++i) {
+            poll.Step();
+            if (i + 2 * Ahead < end) PrefetchWord(&bucket.Offsets[order[i + 2 * Ahead]]);
+            if (i + Ahead < end) PrefetchWord(bucket.Bytes.data() + bucket.Offsets[order[i + Ahead]] + depth);
+            const std::string_view word = bucket.Word(order[i]);
+            std::uint64_t key = 0;
+            for (std::size_t j = depth; j < depth + 8; ++j)
+                key = key << 8 | (j < word.size() ? FoldLetter(static_cast<std::uint8_t>(word[j])) : 0u);
+            keys[i] = key;
+        }
+    };
+    if (count > 1) {
+        loadKeys(0, count, 1);  // the first byte is the bucket's
+        ranges.push_back(TRange{0, count, 1, 1});
+    }
     while (!ranges.empty()) {
-        const TRange range = ranges.back();
+        TRange range = ranges.back();
         ranges.pop_back();
+        if (range.Depth == range.KeyDepth + 8) {
+            loadKeys(range.Begin, range.End, range.Depth);
+            range.KeyDepth = range.Depth;
+        }
         if (range.End - range.Begin <= SmallRange) {
+            // By the kept bytes alone; words whose kept bytes are equal
+            // and go on are sorted further as a range of their own.
             for (std::size_t i = range.Begin + 1; i < range.End; ++i) {
                 const std::uint32_t word = order[i];
+                const std::uint64_t key = keys[i];
                 std::size_t j = i;
-                for (; j > range.Begin && Before(bucket.Word(word), bucket.Word(order[j - 1]), range.Depth); --j)
+                for (; j > range.Begin && key < keys[j - 1]; --j) {
                     order[j] = order[j - 1];
+                    keys[j] = keys[j - 1];
+                }
                 order[j] = word;
+                keys[j] = key;
             }
-            for (std::size_t i = range.Begin + 1; i < range.End; ++i)
-                shared[i] = CommonPrefix(bucket.Word(order[i - 1]), bucket.Word(order[i]), range.Depth);
+            for (std::size_t run = range.Begin; run < range.End;) {
+                const std::uint64_t key = keys[run];
+                std::size_t end = run + 1;
+                while (end < range.End && keys[end] == key) ++end;
+                if (run != range.Begin)
+                    shared[run] = static_cast<std::uint32_t>(
+                        range.KeyDepth + static_cast<std::size_t>(std::countl_zero(keys[run - 1] ^ key)) / 8);
+                if (end - run > 1) {
+                    if ((key & 0xFF) == 0)  // equal words, ending within the kept bytes
+                        std::fill(shared + run + 1, shared + end,
+                                  static_cast<std::uint32_t>(range.KeyDepth + 8 -
+                                                             static_cast<std::size_t>(std::countr_zero(key)) / 8));
+                    else
+                        ranges.push_back(TRange{run, end, range.KeyDepth + 8, range.KeyDepth});
+                }
+                run = end;
+            }
             continue;
         }
-        // Each word's bucket: its folded byte at depth + 1, or 0 for a word
-        // that ends before it, kept in Keys_ for the second pass.
-        std::size_t depth = range.Depth;
-        std::size_t sizes[257];
+        std::size_t sizes[256];
         for (;;) {
+            const unsigned shift = static_cast<unsigned>(8 * (7 - (range.Depth - range.KeyDepth)));
             std::fill(std::begin(sizes), std::end(sizes), 0);
             for (std::size_t i = range.Begin; i < range.End; ++i) {
                 poll.Step();
-                if (i + 2 * Ahead < range.End) PrefetchWord(offsets + order[i + 2 * Ahead]);
-                if (i + Ahead < range.End) PrefetchWord(bytes + offsets[order[i + Ahead]] + depth);
-                const std::uint32_t word = order[i];
-                const std::size_t start = offsets[word];
-                const std::size_t key = start + depth < offsets[word + 1]
-                                            ? std::size_t{FoldLetter(static_cast<std::uint8_t>(bytes[start + depth]))} + 1
-                                            : 0;
-                Keys_[i] = static_cast<std::uint16_t>(key);
-                ++sizes[key];
+                ++sizes[keys[i] >> shift & 0xFF];
             }
-            // All in one bucket: the next byte decides, with nothing moved.
             const std::size_t all = range.End - range.Begin;
-            if (sizes[0] == all) {  // all equal
-                std::fill(shared + range.Begin + 1, shared + range.End, static_cast<std::uint32_t>(depth));
+            if (sizes[0] == all) {  // all end here: all equal
+                std::fill(shared + range.Begin + 1, shared + range.End, static_cast<std::uint32_t>(range.Depth));
                 break;
             }
             if (std::find(std::begin(sizes) + 1, std::end(sizes), all) == std::end(sizes)) {
-                std::size_t starts[257];
+                std::size_t starts[256];
                 std::size_t next = range.Begin;
-                for (std::size_t key = 0; key < 257; ++key) {
-                    starts[key] = next;
-                    if (sizes[key] == 0) continue;
+                for (std::size_t byte = 0; byte < 256; ++byte) {
+                    starts[byte] = next;
+                    if (sizes[byte] == 0) continue;
                     // Words of different buckets agree up to depth, and so
                     // do the words that end there.
-                    if (next != range.Begin) shared[next] = static_cast<std::uint32_t>(depth);
-                    if (key == 0) std::fill(shared + next + 1, shared + next + sizes[key], static_cast<std::uint32_t>(depth));
-                    else if (sizes[key] > 1) ranges.push_back(TRange{next, next + sizes[key], depth + 1});
-                    next += sizes[key];
+                    if (next != range.Begin) shared[next] = static_cast<std::uint32_t>(range.Depth);
+                    if (byte == 0)
+                        std::fill(shared + next + 1, shared + next + sizes[byte], static_cast<std::uint32_t>(range.Depth));
+                    else if (sizes[byte] > 1)
+                        ranges.push_back(TRange{next, next + sizes[byte], range.Depth + 1, range.KeyDepth});
+                    next += sizes[byte];
                 }
-                std::uint32_t* moved = Scratch_.data();
-                for (std::size_t i = range.Begin; i < range.End; ++i) moved[starts[Keys_[i]]++] = order[i];
-                std::copy(moved + range.Begin, moved + range.End, order + range.Begin);
+                std::uint32_t* movedOrder = Scratch_.data();
+                std::uint64_t* movedKeys = ScratchKeys_.data();
+                for (std::size_t i = range.Begin; i < range.End; ++i) {
+                    const std::size_t to = starts[keys[i] >> shift & 0xFF]++;
+                    movedOrder[to] = order[i];
+                    movedKeys[to] = keys[i];
+                }
+                std::copy(movedOrder + range.Begin, movedOrder + range.End, order + range.Begin);
+                std::copy(movedKeys + range.Begin, movedKeys + range.End, keys + range.Begin);
                 break;
             }
-            ++depth;
+            // All in one bucket: the next byte decides, with nothing moved.
             poll.Check();
+            if (++range.Depth == range.KeyDepth + 8) {
+                loadKeys(range.Begin, range.End, range.Depth);
+                range.KeyDepth = range.Depth;
+            }
         }
     }
 }

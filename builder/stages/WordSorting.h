@@ -68,7 +68,8 @@ private:
     std::vector<std::uint8_t> First_;      // each word's bucket, in reading order
     std::size_t Bytes_ = 0;
     TPageVector<std::uint32_t> Scratch_;   // for one bucket at a time
-    TPageVector<std::uint16_t> Keys_;      // for one bucket at a time
+    TPageVector<std::uint64_t> Keys_;      // for one bucket at a time
+    TPageVector<std::uint64_t> ScratchKeys_;
     TPageVector<std::uint32_t> Shared_;    // for one bucket at a time
 };
 
