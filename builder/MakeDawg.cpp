@@ -66,7 +66,14 @@ private:
     void ComputeHeights();
     void CombineNodes();
 
+    // A word with more letters than the format holds records cannot be
+    // stored: refused as soon as it is read.
+    void RefuseLongWord(std::string_view word) const {
+        if (word.size() > DawgFormat::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
+    }
+
     std::string WordListName_;
+    std::string DictionaryName_;
     TConversionProgress Progress_;
     TConvertStats& Stats_;
     unsigned Threads_;
@@ -96,6 +103,7 @@ void TConversion::ReadWordList() {
     if (reader->ReadsWhole(Threads_, ParallelFrom_)) {
         const std::vector<TPiece> pieces = reader->ReadPieces(Threads_, ParallelFrom_, Progress_);
         Trie_.AddPieces(pieces, Threads_, Progress_);
+        if (reader->Tally().Longest > DawgFormat::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
     } else if (!reader->CanReadAgain() || !ReadInByteOrder(*reader)) {
         std::size_t shown = 0;
         if (reader->CanReadAgain()) {
@@ -136,6 +144,7 @@ void TConversion::ReadInAnyOrder(TWordListReader& reader, std::size_t shown) {
     try {
         while (reader.NextWord(word)) {
             poll.Step();
+            RefuseLongWord(word);
             if (!Sorter_.Add(word)) {
                 kept = false;
                 break;
@@ -156,6 +165,7 @@ void TConversion::ReadInAnyOrder(TWordListReader& reader, std::size_t shown) {
     }
     std::size_t index = 0;
     const auto addToTrie = [&](std::string_view next) {
+        RefuseLongWord(next);
         if (index++ >= shown && Trie_.NodeCount % 100 == 0) Progress_.ShowStatus(std::string(next));
         Trie_.AddWord(next, poll);
     };
@@ -170,11 +180,12 @@ void TConversion::ReadInAnyOrder(TWordListReader& reader, std::size_t shown) {
 // false at the first word out of order, which has then been read (and its
 // line shown) but not added.
 bool TConversion::ReadInByteOrder(TWordListReader& reader) {
-    TSortedGraphBuilder graph;
+    TSortedGraphBuilder graph(DictionaryName_);
     TStopPoll poll(Progress_);
     std::string_view word;
     while (reader.NextWord(word)) {
         poll.Step();
+        RefuseLongWord(word);
         if (graph.NodeCount % 100 == 0) Progress_.ShowStatus(std::string(word));
         if (!graph.AddWord(word, poll)) return false;
     }
@@ -202,7 +213,7 @@ void TConversion::ComputeHeights() {
     if (WordsSorted_) {
         // The sorted words built as a list in byte order is, a tick for
         // each node as the words make them.
-        TSortedGraphBuilder graph(static_cast<std::size_t>(NodeCount / 8), static_cast<std::size_t>(NodeCount));
+        TSortedGraphBuilder graph(DictionaryName_, static_cast<std::size_t>(NodeCount / 8), static_cast<std::size_t>(NodeCount));
         TStopPoll poll(Progress_);
         Sorter_.VisitInByteOrder([&](std::string_view word) {
             graph.AddWord(word, poll);
@@ -222,7 +233,7 @@ void TConversion::ComputeHeights() {
         // preorder layout. The ticks come as the walk reaches the nodes.
         // Room for a class every eighth node to start with: far fewer
         // classes than nodes, as a rule.
-        TSortedGraphBuilder graph(static_cast<std::size_t>(NodeCount / 8), static_cast<std::size_t>(NodeCount));
+        TSortedGraphBuilder graph(DictionaryName_, static_cast<std::size_t>(NodeCount / 8), static_cast<std::size_t>(NodeCount));
         TStopPoll poll(Progress_);
         struct TTickingGraph {
             TSortedGraphBuilder& Graph;
@@ -272,6 +283,7 @@ void TConversion::Run(const std::string& dictionaryName) {
     if (WordListName_.empty()) throw EInOutError(3, WordListName_);
     if (dictionaryName.empty()) throw EInOutError(3, dictionaryName);
     MakeDawgIo::RefuseSameFile(WordListName_, dictionaryName);
+    DictionaryName_ = dictionaryName;
 
     ReadWordList();
     Progress_.NodeCount = NodeCount;

@@ -3,11 +3,21 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include "DawgErrors.h"
 
 #include "DawgFormat.h"
 #include "Letters.h"
 
-TSortedGraphBuilder::TSortedGraphBuilder(std::size_t expectedClasses, std::size_t nodes) {
+void RefuseTooManyRecords(const std::string& dictionaryName) {
+    throw EConvertError("Dictionary too large: more than " + std::to_string(DawgFormat::MaxChildIndex) +
+                            " records, the format holds at most " + std::to_string(DawgFormat::MaxChildIndex),
+                        dictionaryName);
+}
+
+TSortedGraphBuilder::TSortedGraphBuilder(std::string dictionaryName, std::size_t expectedClasses, std::size_t nodes)
+    : DictionaryName_(std::move(dictionaryName)) {
     Classes_.reserve(nodes);
     std::size_t slots = std::size_t{1} << 16;
     while (slots * 7 < expectedClasses * 10) slots *= 2;
@@ -33,6 +43,7 @@ std::uint32_t TSortedGraphBuilder::Intern(const TClassKey& key, TStopPoll& poll)
     for (;;) {
         const std::uint32_t id = Slots_[slot];
         if (id == 0) {
+            if (Classes_.size() == DawgFormat::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
             Classes_.push_back(TClass{key, 0, 0});
             Slots_[slot] = static_cast<std::uint32_t>(Classes_.size());
             return Slots_[slot];

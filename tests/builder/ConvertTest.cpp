@@ -252,20 +252,28 @@ TEST(Differential, ListsInByteOrderMatchTheLiteralMerge) {
     }
 }
 
-TEST(Limits, TenMillionLetterLineGoesThroughEveryPhase) {
-    // Every walk is iterative: a word this long must not exhaust the stack. A
-    // word of n letters needs n records, so this one is refused, but only once
-    // the whole graph has been built, merged and numbered.
+TEST(Limits, TenMillionLetterLineIsRefusedWhileRead) {
+    // A word of n letters needs n records: this one is refused as soon as
+    // the list is read, line by line or whole on several threads, before any
+    // graph is built.
     TScratchDir dir;
     TestFiles::WriteFile(dir / "long.txt", std::string(10'000'000, 'q') + "\r\nq\r\n");
-    std::string lastStatus;
-    try {
-        ConvertWordList(dir / "long.txt", dir / "long.DAW", [&](const std::string& text) { lastStatus = text; }, nullptr);
-        FAIL() << "the conversion did not fail";
-    } catch (const EConvertError& error) {
-        EXPECT_STREQ(error.what(), "Dictionary too large: 10000000 records, the format holds at most 4194303");
+    for (const unsigned threads : {1u, 3u}) {
+        std::vector<std::string> statuses;
+        TConvertOptions options;
+        options.Threads = threads;
+        options.ParallelFrom = 0;
+        try {
+            ConvertWordList(dir / "long.txt", dir / "long.DAW",
+                            [&](const std::string& text) { statuses.push_back(text.substr(0, 10)); }, nullptr, options);
+            FAIL() << "the conversion did not fail";
+        } catch (const EConvertError& error) {
+            EXPECT_STREQ(error.what(), "Dictionary too large: more than 4194303 records, the format holds at most 4194303");
+            EXPECT_EQ(error.FileName, dir / "long.DAW");
+        }
+        EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Updating c"), 0) << threads << " threads";
     }
-    EXPECT_EQ(lastStatus, "Computing offsets");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"long.txt"});
 }
 
 TEST(Stats, CountWhatTheConversionSaw) {

@@ -3,6 +3,7 @@
 // EConversionStopped and no file left behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <random>
@@ -55,17 +56,37 @@ void ExpectStopped(const std::string& list, TConvertOptions options, const TStop
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"words.txt"});
 }
 
-class StopsALongLine : public testing::TestWithParam<TStopCase> {};
-
-// A 20-million-letter line spends seconds in insertion, the preorder layout
-// and classifying without a notification; it would end with "Dictionary too
-// large" after about five seconds.
-TEST_P(StopsALongLine, WithinAnyPhase) {
-    ExpectStopped(std::string(20'000'000, 'q') + "\n", TConvertOptions{}, GetParam());
+// 20,000 words of a thousand letters that share their endings, on one
+// thread: 20 million trie nodes that take seconds to build without a
+// notification, in byte order straight into classes as the list is read,
+// shuffled once the words are sorted.
+std::string LongWords(bool shuffled) {
+    std::vector<std::string> words;
+    for (int i = 0; i < 20'000; ++i) {
+        std::string word;
+        for (int n = i, digit = 0; digit < 4; ++digit, n /= 26) word.insert(word.begin(), static_cast<char>('a' + n % 26));
+        words.push_back(word + std::string(996, 'q') + "\n");
+    }
+    if (shuffled) std::shuffle(words.begin(), words.end(), std::mt19937(4));
+    std::string list;
+    for (const std::string& word : words) list += word;
+    return list;
 }
 
-INSTANTIATE_TEST_SUITE_P(FromAnotherThread, StopsALongLine,
-                         testing::Values(TStopCase{"WhileInserting", 200ms}, TStopCase{"WhileClassifying", 1500ms}),
+TConvertOptions OneThread() {
+    TConvertOptions options;
+    options.Threads = 1;
+    return options;
+}
+
+class StopsLongWords : public testing::TestWithParam<TStopCase> {};
+
+TEST_P(StopsLongWords, InByteOrder) { ExpectStopped(LongWords(false), OneThread(), GetParam()); }
+TEST_P(StopsLongWords, Shuffled) { ExpectStopped(LongWords(true), OneThread(), GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Stops, StopsLongWords,
+                         testing::Values(TStopCase{"WhileReading", 150ms},
+                                         TStopCase{"WhileCounting", -1ms, "Updating counts", 1}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 class StopsAThreadedBuild : public testing::TestWithParam<TStopCase> {};
