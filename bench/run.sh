@@ -348,7 +348,7 @@ one_core_row() {
 one_core_refusal() {
     local title=$1 list=$2 message status=0 result
     message=$(taskset -c "$onecore" "$makedawg" -q "$list" "$out/refused.DAW" 2>&1 >/dev/null) || status=$?
-    message=${message//"$inputs/"/}
+    message=${message//"$out/"/}
     result=$(interleaved "taskset -c $onecore $(quote "$makedawg") -q $(quote "$list") $(quote "$out/refused.DAW")")
     printf '| %s | %s | `%s` | %s s | %s MB |\n' "$title" "$status" "$message" \
         "$(awk -v s="${result%%$'\t'*}" 'BEGIN { printf "%.2f", s }')" \
