@@ -7,8 +7,12 @@
 //   reading (the lines)       ReadWordList      TWordListReader       words, or pieces of them for threads
 //                                               TSortedGraphBuilder   for words in byte order, read line by
 //                                                                     line: the classes (TNodeClasses) at once
-//                                               TWordTrie             else the letter trie, NodeCount
-//   "Updating counts"         ComputeHeights    TWordTrie             one thread: a walk of the trie in preorder
+//                             ReadInAnyOrder    TWordSorter           words in any other order, read line by
+//                                                                     line: kept and sorted, NodeCount
+//                                               TWordTrie             else (threads, or past the sorter's
+//                                                                     room) the letter trie, NodeCount
+//   "Updating counts"         ComputeHeights    TSortedGraphBuilder   sorted words: classified as in byte order
+//                                               TWordTrie             one thread: a walk of the trie in preorder
 //                                               TSortedGraphBuilder   ... classified list by list (TNodeClasses)
 //                                               TWordTrie             threads: the trie in preorder (TPreorderTrie)
 //                                               TNodeClassifier       ... classes of equal nodes (TNodeClasses)

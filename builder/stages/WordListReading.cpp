@@ -28,7 +28,8 @@ TWordListReader::TWordListReader(const std::string& wordListName) : WordListName
 }
 
 bool TWordListReader::ReadsWhole(unsigned threads, std::uint64_t parallelFrom) const {
-    return threads > 1 && Reader_.SizeHint() >= parallelFrom && Reader_.SizeHint() != 0;
+    return threads > 1 && Reader_.SizeHint() >= parallelFrom && Reader_.SizeHint() != 0 &&
+           Reader_.SizeHint() <= MaxWholeBytes;
 }
 
 std::vector<TPiece> TWordListReader::ReadPieces(unsigned threads, std::uint64_t parallelFrom,

@@ -23,8 +23,8 @@ TWordSorter::TWordSorter() {
 }
 
 bool TWordSorter::Add(std::string_view word) {
-    if (Bytes_ + word.size() > MaxBytes) return false;
-    Bytes_ += word.size();
+    if (Bytes_ + word.size() + BytesPerWord > MaxBytes) return false;
+    Bytes_ += word.size() + BytesPerWord;
     const std::uint8_t first = FoldLetter(static_cast<std::uint8_t>(word[0]));
     TBucket& bucket = Buckets_[first];
     bucket.Bytes.insert(bucket.Bytes.end(), word.begin(), word.end());

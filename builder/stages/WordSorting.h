@@ -21,11 +21,14 @@ public:
     TWordSorter();
 
     // Keeps the next word as read. Returns false, and keeps nothing, once
-    // the words would take more than MaxBytes: a list that large (usually
-    // one of few distinct words, many times over) costs less as a trie,
-    // whose memory follows the distinct words.
+    // the words with their numbers would take more than MaxBytes: a list
+    // that large (usually one of few distinct words, many times over) costs
+    // less as a trie, whose memory follows the distinct words.
     bool Add(std::string_view word);
     static constexpr std::size_t MaxBytes = std::size_t{160} << 20;
+    // What a word costs beside its bytes: where it starts, its place in byte
+    // order, its node count, its bucket.
+    static constexpr std::size_t BytesPerWord = 13;
 
     std::size_t Count() const { return First_.size(); }
 
@@ -66,7 +69,7 @@ private:
 
     std::array<TBucket, 256> Buckets_;
     std::vector<std::uint8_t> First_;      // each word's bucket, in reading order
-    std::size_t Bytes_ = 0;
+    std::size_t Bytes_ = 0;                // kept: the words' bytes and BytesPerWord a word
     TPageVector<std::uint32_t> Scratch_;   // for one bucket at a time
     TPageVector<std::uint64_t> Keys_;      // for one bucket at a time
     TPageVector<std::uint64_t> ScratchKeys_;
