@@ -46,8 +46,13 @@
 namespace {
 
 // The cores this process may run on (a process pinned to one core builds on
-// one thread: more threads would only take turns on it), at most 8.
-unsigned UsableCores() { return std::min(SystemCores::UsableCores(), 8u); }
+// one thread: more threads would only take turns on it), at most 8. On two,
+// one thread: a list in any order sorted and built on one is faster than
+// its trie built on two, and takes less memory.
+unsigned UsableCores() {
+    const unsigned cores = std::min(SystemCores::UsableCores(), 8u);
+    return cores <= 2 ? 1 : cores;
+}
 
 // One conversion: made fresh for every run, so runs never share state.
 class TConversion {
