@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <random>
+#include <thread>
+
+#ifdef __unix__
+#include <sys/stat.h>
+#endif
 
 #include "Letters.h"
 #include "MakeDawg.h"
@@ -479,3 +484,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+#ifdef __unix__
+namespace {
+
+// A pipe cannot be read twice: a list in any order is kept and sorted from
+// its first line, and must give the literal merge's bytes and lines.
+TEST(SortedWords, FromAPipeAsFromAFile) {
+    std::mt19937 random(23);
+    std::string list;
+    for (int w = 0; w < 2'000; ++w) {
+        for (int i = 1 + static_cast<int>(random() % 9); i > 0; --i) list += "abcAB'\xC3\xA9"[random() % 8];
+        list += random() % 3 == 0 ? "\r\n" : "\n";
+    }
+    TScratchDir dir;
+    const std::string pipe = dir / "words.txt";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::jthread writer([&] { TestFiles::WriteFile(pipe, list); });
+    TRecorder recorder;
+    ConvertWordList(pipe, dir / "words.DAW", recorder.Status(), recorder.Progress());
+    const auto reference = ReferenceDawg::ConvertBytes(list);
+    EXPECT_EQ(TestFiles::ReadBytes(dir / "words.DAW"), reference.Bytes);
+    EXPECT_EQ(recorder.Events, reference.Events);
+}
+
+}  // namespace
+#endif
