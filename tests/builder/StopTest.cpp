@@ -14,6 +14,13 @@
 #include "MakeDawg.h"
 #include "TestFiles.h"
 
+#ifdef __unix__
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -112,5 +119,41 @@ INSTANTIATE_TEST_SUITE_P(
                     TStopCase{"WhileClassifying", -1ms, "Updating counts", 1},
                     TStopCase{"WhileNumbering", -1ms, "Computing offsets", 1}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+#ifdef __unix__
+// One word over and over from a pipe: kept, as words in any order are, and
+// no line shown until all are read, so nothing but the reading loop's own
+// poll sees a stop. A stop asked for before the start must end the reading
+// within a few thousand lines: the writer then finds the pipe closed long
+// before it has written them all.
+TEST(StopsARun, OfOneRepeatedWordFromAPipe) {
+    TScratchDir dir;
+    const std::string pipe = dir / "words.txt";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    constexpr std::size_t Lines = 4'000'000;
+    std::size_t written = 0;
+    std::jthread writer([&] {
+        const int fd = open(pipe.c_str(), O_WRONLY);
+        if (fd < 0) return;
+        const std::string block = [] {
+            std::string lines;
+            for (int i = 0; i < 1024; ++i) lines += "w\n";
+            return lines;
+        }();
+        while (written < Lines && write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size()))
+            written += 1024;
+        close(fd);
+    });
+    std::atomic<bool> stop{true};
+    TConvertOptions options;
+    options.StopRequested = &stop;
+    EXPECT_THROW(ConvertWordList(pipe, dir / "words.DAW", nullptr, nullptr, options), EConversionStopped);
+    writer.join();
+    std::signal(SIGPIPE, previous);
+    EXPECT_LT(written, Lines / 10);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"words.txt"});
+}
+#endif
 
 }  // namespace
