@@ -7,10 +7,10 @@
 //   reading (the lines)       ReadWordList      TWordListReader       words, or pieces of them for threads
 //                                               TSortedGraphBuilder   for words in byte order, read line by
 //                                                                     line: the classes (TNodeClasses) at once
-//                             ReadInAnyOrder    TWordSorter           words in any other order, read line by
-//                                                                     line: kept and sorted, NodeCount
-//                                               TWordTrie             else (threads, or past the sorter's
-//                                                                     room) the letter trie, NodeCount
+//                             ReadInAnyOrder    TWordSorter           a file's words in any other order, read
+//                                                                     line by line: kept and sorted, NodeCount
+//                                               TWordTrie             else (threads, a pipe, or past the
+//                                                                     sorter's room) the letter trie, NodeCount
 //   "Updating counts"         ComputeHeights    TSortedGraphBuilder   sorted words: classified as in byte order
 //                                               TWordTrie             one thread: a walk of the trie in preorder
 //                                               TSortedGraphBuilder   ... classified list by list (TNodeClasses)
@@ -33,6 +33,7 @@
 #include "FileIo.h"
 #include "PhaseTexts.h"
 #include "SystemCores.h"
+#include "SystemFile.h"
 #include "stages/ConversionProgress.h"
 #include "stages/NodeClasses.h"
 #include "stages/Numbering.h"
@@ -57,21 +58,22 @@ unsigned UsableCores() {
 // One conversion: made fresh for every run, so runs never share state.
 class TConversion {
 public:
-    TConversion(const std::string& wordListName, TStatusProc status, TProgressProc progress, TConvertStats& stats,
+    TConversion(const TWordListSource& source, TStatusProc status, TProgressProc progress, TConvertStats& stats,
                 const TConvertOptions& options)
-        : WordListName_(wordListName),
-          Progress_(std::move(status), std::move(progress), options.StopRequested, wordListName),
+        : Source_(source),
+          Progress_(std::move(status), std::move(progress), options.StopRequested, source.Name()),
           Stats_(stats),
           Threads_(options.Threads != 0 ? options.Threads : UsableCores()),
           ParallelFrom_(options.ParallelFrom),
-          Trie_(wordListName) {}
+          KeepOnly_(options.KeepOnlyLetters),
+          Trie_(source.Name()) {}
 
-    void Run(const std::string& dictionaryName);
+    void Run(const TDictionaryTarget& target);
 
 private:
     void ReadWordList();
     bool ReadInByteOrder(TWordListReader& reader);
-    void ReadInAnyOrder(TWordListReader& reader, std::size_t shown);
+    void ReadInAnyOrder(TWordListReader& reader, std::size_t shown, bool keep);
     void ComputeHeights();
     void CombineNodes();
 
@@ -81,12 +83,13 @@ private:
         if (word.size() > DawgFormat::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
     }
 
-    std::string WordListName_;
+    TWordListSource Source_;
     std::string DictionaryName_;
     TConversionProgress Progress_;
     TConvertStats& Stats_;
     unsigned Threads_;
     std::uint64_t ParallelFrom_;
+    TLetterSet KeepOnly_;
 
     TWordTrie Trie_;
     bool ClassesRead_ = false;  // the classes came from TSortedGraphBuilder
@@ -99,35 +102,36 @@ private:
 
 // Reads the word list, showing a line whenever the node count of the trie
 // the words make in reading order is a multiple of 100 before it. A small
-// list, or one of unknown size such as a pipe, is read line by line: a file
-// first as a list in byte order, straight into classes, until a word comes
-// out of order; then (and for a pipe from the start) the words are kept and
-// sorted in memory, or, past TWordSorter::MaxBytes, go into the trie. A
-// large one is read whole first and split into lines and built on several
+// list, or one of unknown size such as a pipe, is read line by line. A file
+// is read first as a list in byte order, straight into classes, until a word
+// comes out of order; then its words are kept and sorted in memory, or, past
+// TWordSorter::MaxBytes, go into the trie. A pipe, which may run on for as
+// long as its writer likes, goes into the trie, its lines shown as they
+// come. A large one is read whole first and split into lines and built on several
 // threads, and then the lines are shown that line-by-line building would
 // have shown; a failure while reading then comes after the lines read
 // before it.
 void TConversion::ReadWordList() {
-    auto reader = std::make_unique<TWordListReader>(WordListName_);
+    auto reader = std::make_unique<TWordListReader>(Source_, &KeepOnly_);
     if (reader->ReadsWhole(Threads_, ParallelFrom_)) {
         const std::vector<TPiece> pieces = reader->ReadPieces(Threads_, ParallelFrom_, Progress_);
         Trie_.AddPieces(pieces, Threads_, Progress_);
         if (reader->Tally().Longest > DawgFormat::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
-    } else if (!reader->CanReadAgain() || !ReadInByteOrder(*reader)) {
-        std::size_t shown = 0;
-        if (reader->CanReadAgain()) {
-            // Not in byte order: the list is read again from its start, the
-            // lines up to the first word out of order already shown.
-            shown = static_cast<std::size_t>(reader->Tally().Words);
-            reader->Close();
-            reader = std::make_unique<TWordListReader>(WordListName_);
-        }
-        ReadInAnyOrder(*reader, shown);
+    } else if (!reader->CanReadAgain()) {
+        ReadInAnyOrder(*reader, 0, false);
+    } else if (!ReadInByteOrder(*reader)) {
+        // Not in byte order: the list is read again from its start, the
+        // lines up to the first word out of order already shown.
+        const auto shown = static_cast<std::size_t>(reader->Tally().Words);
+        reader->Close();
+        reader = std::make_unique<TWordListReader>(Source_, &KeepOnly_);
+        ReadInAnyOrder(*reader, shown, true);
     }
     const TLineTally& tally = reader->Tally();
     Stats_.LinesRead = tally.Lines;
     Stats_.EmptyLines = tally.EmptyLines;
     Stats_.WordsAdded = tally.Words;
+    Stats_.LeftOutWords = tally.LeftOut;
     Stats_.LongestWord = tally.Longest;
     Stats_.FirstNonLetterLine = tally.FirstNonLetterLine;
     Stats_.FirstNonLetterWord = tally.FirstNonLetterWord;
@@ -143,34 +147,37 @@ void TConversion::ReadWordList() {
     Stats_.TrieNodes = NodeCount;
 }
 
-// Keeps the words and sorts them, and shows the lines of the words from
-// shown on; past the sorter's room, the words go into the trie instead. A
-// failure to read comes after the lines of the words read before it.
-void TConversion::ReadInAnyOrder(TWordListReader& reader, std::size_t shown) {
+// Shows the lines of the words from shown on. With keep, first keeps the
+// words and sorts them, and only past the sorter's room do they go into the
+// trie; a failure to read then comes after the lines of the words read
+// before it, as it does when the words go into the trie as read.
+void TConversion::ReadInAnyOrder(TWordListReader& reader, std::size_t shown, bool keep) {
     TStopPoll poll(Progress_);
     std::string_view word;
-    bool kept = true;
-    try {
-        while (reader.NextWord(word)) {
-            poll.Step();
-            RefuseLongWord(word);
-            if (!Sorter_.Add(word)) {
-                kept = false;
-                break;
+    bool unkept = false;  // word was read but not kept
+    if (keep) {
+        try {
+            while (reader.NextWord(word, poll)) {
+                poll.Step();
+                RefuseLongWord(word);
+                if (!Sorter_.Add(word)) {
+                    unkept = true;
+                    break;
+                }
             }
+        } catch (const EConversionStopped&) {
+            throw;
+        } catch (...) {
+            Sorter_.Sort(poll);
+            Sorter_.ShowStatuses(shown, Progress_);
+            throw;
         }
-    } catch (const EConversionStopped&) {
-        throw;
-    } catch (...) {
-        Sorter_.Sort(poll);
-        Sorter_.ShowStatuses(shown, Progress_);
-        throw;
-    }
-    if (kept) {
-        Sorter_.Sort(poll);
-        NodeCount = Sorter_.ShowStatuses(shown, Progress_);
-        WordsSorted_ = true;
-        return;
+        if (!unkept) {
+            Sorter_.Sort(poll);
+            NodeCount = Sorter_.ShowStatuses(shown, Progress_);
+            WordsSorted_ = true;
+            return;
+        }
     }
     std::size_t index = 0;
     const auto addToTrie = [&](std::string_view next) {
@@ -180,8 +187,11 @@ void TConversion::ReadInAnyOrder(TWordListReader& reader, std::size_t shown) {
     };
     Sorter_.VisitInReadingOrder(addToTrie);
     Sorter_.Release();
-    addToTrie(word);
-    while (reader.NextWord(word)) addToTrie(word);
+    if (unkept) addToTrie(word);
+    while (reader.NextWord(word, poll)) {
+        poll.Step();
+        addToTrie(word);
+    }
     Trie_.FinishAdding();
 }
 
@@ -192,7 +202,7 @@ bool TConversion::ReadInByteOrder(TWordListReader& reader) {
     TSortedGraphBuilder graph(DictionaryName_);
     TStopPoll poll(Progress_);
     std::string_view word;
-    while (reader.NextWord(word)) {
+    while (reader.NextWord(word, poll)) {
         poll.Step();
         RefuseLongWord(word);
         if (graph.NodeCount % 100 == 0) Progress_.ShowStatus(std::string(word));
@@ -288,10 +298,14 @@ void TConversion::CombineNodes() {
     for (int slot = 0; slot < Slots; ++slot) Progress_.ShowProgress(slot * 100 / Slots);
 }
 
-void TConversion::Run(const std::string& dictionaryName) {
-    if (WordListName_.empty()) throw EInOutError(3, WordListName_);
-    if (dictionaryName.empty()) throw EInOutError(3, dictionaryName);
-    MakeDawgIo::RefuseSameFile(WordListName_, dictionaryName);
+void TConversion::Run(const TDictionaryTarget& target) {
+    using TSourceKind = TWordListSource::TKind;
+    using TTargetKind = TDictionaryTarget::TKind;
+    const std::string& dictionaryName = target.Name();
+    if (Source_.Kind() == TSourceKind::File && Source_.Name().empty()) throw EInOutError(3, Source_.Name());
+    if (target.Kind() == TTargetKind::File && dictionaryName.empty()) throw EInOutError(3, dictionaryName);
+    if (Source_.Kind() == TSourceKind::File && target.Kind() == TTargetKind::File)
+        MakeDawgIo::RefuseSameFile(Source_.Name(), dictionaryName);
     DictionaryName_ = dictionaryName;
 
     ReadWordList();
@@ -306,7 +320,11 @@ void TConversion::Run(const std::string& dictionaryName) {
 
     Progress_.ShowStatus(PhaseTexts::WritingDictionary);
     MakeDawgIo::TDictionaryWriter writer;
-    writer.Create(dictionaryName);
+    switch (target.Kind()) {
+        case TTargetKind::File: writer.Create(dictionaryName); break;
+        case TTargetKind::StandardOutput: writer.CreateForStandardOutput(); break;
+        case TTargetKind::Memory: writer.CreateInMemory(*target.Bytes()); break;
+    }
     std::uint8_t header[DawgFormat::RecordSize];
     DawgFormat::StoreRecord(DawgFormat::HeaderRecord, header);
     writer.Write(header, sizeof header);
@@ -322,17 +340,48 @@ void TConversion::Run(const std::string& dictionaryName) {
     TRecordWriter(Classes_, Numbering_).WriteNodes(writer, Progress_, Threads_, ParallelFrom_);
 
     Progress_.ShowProgress(-1);
+    Progress_.StopIfRequested();
     writer.Commit();
     Stats_.BytesWritten = static_cast<std::int64_t>(writer.BytesWritten());
-    Progress_.ShowStatus(PhaseTexts::ConversionComplete);
+    Progress_.ShowStatus(PhaseTexts::ConversionComplete, TConversionProgress::TStop::Ignored);
 }
 
 }  // namespace
 
-TConvertStats ConvertWordList(const std::string& WordListName, const std::string& DictionaryName, TStatusProc Status,
+TWordListSource TWordListSource::File(std::string fileName) {
+    return TWordListSource(TKind::File, std::move(fileName), {});
+}
+
+TWordListSource TWordListSource::StandardInput() {
+    return TWordListSource(TKind::StandardInput, SystemFiles::StandardInputName, {});
+}
+
+TWordListSource TWordListSource::Memory(std::string_view bytes, std::string displayName) {
+    return TWordListSource(TKind::Memory, std::move(displayName), bytes);
+}
+
+TDictionaryTarget TDictionaryTarget::File(std::string fileName) {
+    return TDictionaryTarget(TKind::File, std::move(fileName), nullptr);
+}
+
+TDictionaryTarget TDictionaryTarget::StandardOutput() {
+    return TDictionaryTarget(TKind::StandardOutput, SystemFiles::StandardOutputName, nullptr);
+}
+
+TDictionaryTarget TDictionaryTarget::Memory(std::vector<std::uint8_t>& bytes, std::string displayName) {
+    return TDictionaryTarget(TKind::Memory, std::move(displayName), &bytes);
+}
+
+TConvertStats ConvertWordList(const TWordListSource& Source, const TDictionaryTarget& Target, TStatusProc Status,
                               TProgressProc Progress, const TConvertOptions& Options) {
     TConvertStats stats;
-    TConversion conversion(WordListName, std::move(Status), std::move(Progress), stats, Options);
-    conversion.Run(DictionaryName);
+    TConversion conversion(Source, std::move(Status), std::move(Progress), stats, Options);
+    conversion.Run(Target);
     return stats;
+}
+
+TConvertStats ConvertWordList(const std::string& WordListName, const std::string& DictionaryName, TStatusProc Status,
+                              TProgressProc Progress, const TConvertOptions& Options) {
+    return ConvertWordList(TWordListSource::File(WordListName), TDictionaryTarget::File(DictionaryName),
+                           std::move(Status), std::move(Progress), Options);
 }

@@ -12,7 +12,11 @@
 #include <vector>
 
 #include "MakeDawg.h"
+#include "Recorder.h"
 #include "TestFiles.h"
+#ifndef _WIN32
+#include "InputPipe.h"
+#endif
 
 #ifdef __unix__
 #include <csignal>
@@ -121,11 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 #ifdef __unix__
-// One word over and over from a pipe: kept, as words in any order are, and
-// no line shown until all are read, so nothing but the reading loop's own
-// poll sees a stop. A stop asked for before the start must end the reading
-// within a few thousand lines: the writer then finds the pipe closed long
-// before it has written them all.
+// One word over and over from a pipe: no new node, so no line is shown, and
+// nothing but the reading loop's own poll sees a stop. A stop asked for
+// before the start must end the reading within a few thousand lines: the
+// writer then finds the pipe closed long before it has written them all.
 TEST(StopsARun, OfOneRepeatedWordFromAPipe) {
     TScratchDir dir;
     const std::string pipe = dir / "words.txt";
@@ -153,6 +156,46 @@ TEST(StopsARun, OfOneRepeatedWordFromAPipe) {
     std::signal(SIGPIPE, previous);
     EXPECT_LT(written, Lines / 10);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"words.txt"});
+}
+#endif
+
+// A stop asked for at the final progress -1 still ends the run as stopped,
+// with the existing dictionary as it was; so does one asked for by the
+// routine that shows the first line.
+TEST(StopsAtTheLastMoment, TheFinalProgressKeepsTheOldDictionary) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", "a\n");
+    TestFiles::WriteFile(dir / "words.DAW", "old");
+    std::atomic<bool> stop{false};
+    TConvertOptions options;
+    options.StopRequested = &stop;
+    TRecorder recorder;
+    const TProgressProc progress = [&](std::int32_t percent) {
+        recorder.Progress()(percent);
+        if (percent == -1) stop = true;
+    };
+    EXPECT_THROW(ConvertWordList(dir / "words.txt", dir / "words.DAW", recorder.Status(), progress, options),
+                 EConversionStopped);
+    EXPECT_EQ(TestFiles::ReadFile(dir / "words.DAW"), "old");
+    EXPECT_EQ(recorder.Events.back(), "P:-1");
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
+}
+
+#ifndef _WIN32
+// The lines that hold no word poll the stop too: a list that goes on with
+// empty lines from a pipe that is never closed still ends once stopped,
+// without waiting for more input.
+TEST(StopsALongRun, OfEmptyLinesWithoutReadingOn) {
+    TInputPipe input("first\n" + std::string(100'000, '\n'));
+    std::atomic<bool> stop{false};
+    TConvertOptions options;
+    options.StopRequested = &stop;
+    const TStatusProc status = [&](const std::string&) { stop = true; };
+    std::vector<std::uint8_t> bytes;
+    EXPECT_THROW(ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes), status, nullptr,
+                                 options),
+                 EConversionStopped);
+    EXPECT_FALSE(input.ClosedByItself()) << "the stop waited for the end of the input";
 }
 #endif
 
