@@ -188,10 +188,7 @@ void TConversion::ReadInAnyOrder(TWordListReader& reader, std::size_t shown, boo
     Sorter_.VisitInReadingOrder(addToTrie);
     Sorter_.Release();
     if (unkept) addToTrie(word);
-    while (reader.NextWord(word, poll)) {
-        poll.Step();
-        addToTrie(word);
-    }
+    while (reader.NextWord(word, poll)) addToTrie(word);
     Trie_.FinishAdding();
 }
 
