@@ -67,13 +67,13 @@ void ExpectStopped(const std::string& list, TConvertOptions options, const TStop
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"words.txt"});
 }
 
-// 20,000 words of a thousand letters that share their endings, on one
-// thread: 20 million trie nodes that take seconds to build without a
-// notification, in byte order straight into classes as the list is read,
+// 8,000 words of a thousand letters that share their endings, on one
+// thread: 8 million trie nodes that take a good part of a second to build
+// without a notification, in byte order straight into classes as the list is read,
 // shuffled once the words are sorted.
 std::string LongWords(bool shuffled) {
     std::vector<std::string> words;
-    for (int i = 0; i < 20'000; ++i) {
+    for (int i = 0; i < 8'000; ++i) {
         std::string word;
         for (int n = i, digit = 0; digit < 4; ++digit, n /= 26) word.insert(word.begin(), static_cast<char>('a' + n % 26));
         words.push_back(word + std::string(996, 'q') + "\n");
