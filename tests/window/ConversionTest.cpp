@@ -30,11 +30,6 @@ struct TNotice {
     friend bool operator==(const TNotice&, const TNotice&) = default;
 };
 
-char* toString(const TNotice& notice) {
-    return QTest::toString(notice.Kind == 'S' ? QStringLiteral("S:") + notice.Text
-                                              : QStringLiteral("P:%1").arg(notice.Percent));
-}
-
 // Converts with the builder itself, outside the window; returns the
 // notifications, repeated progress values left out, and the file's bytes.
 std::pair<QList<TNotice>, QByteArray> ConvertDirectly(const QString& wordList, const QString& dictionary) {
@@ -55,6 +50,48 @@ QList<TNotice> Notices(const std::vector<TSnapshot>& snapshots) {
     for (const TSnapshot& snapshot : snapshots)
         notices.append({snapshot.Kind, snapshot.Kind == 'S' ? snapshot.Text : QString(), snapshot.Percent});
     return notices;
+}
+
+// What the window shows after each notice: the status text and the bar.
+QStringList ShownAfterEach(const QList<TNotice>& notices) {
+    QStringList shown;
+    QString status;
+    QString bar = QStringLiteral("hidden");
+    for (const TNotice& notice : notices) {
+        if (notice.Kind == 'S') status = notice.Text;
+        else bar = notice.Percent < 0 ? QStringLiteral("hidden") : QString::number(notice.Percent);
+        shown.append(status + QStringLiteral(" | ") + bar);
+    }
+    return shown;
+}
+
+// The status texts after the first progress value: the phase texts.
+QStringList PhaseTexts(const QList<TNotice>& notices) {
+    QStringList texts;
+    bool counted = false;
+    for (const TNotice& notice : notices) {
+        counted = counted || notice.Kind == 'P';
+        if (counted && notice.Kind == 'S') texts.append(notice.Text);
+    }
+    return texts;
+}
+
+// Empty when Applied, as seen by a user, is Made with only notices left out
+// that the next one overdraws: the window passes through states that Made
+// passes through, in order, ends in Made's last, and shows every phase text;
+// else what differs.
+QString Overdrawn(const QList<TNotice>& applied, const QList<TNotice>& made) {
+    const QStringList shown = ShownAfterEach(applied);
+    const QStringList states = ShownAfterEach(made);
+    qsizetype next = 0;
+    for (const QString& state : shown) {
+        next = states.indexOf(state, next);
+        if (next < 0) return QStringLiteral("\"%1\" out of order or never made").arg(state);
+        ++next;
+    }
+    if (shown.isEmpty() || states.isEmpty() || shown.last() != states.last()) return QStringLiteral("ends otherwise");
+    if (PhaseTexts(applied) != PhaseTexts(made)) return QStringLiteral("a phase text is missing");
+    return QString();
 }
 
 #ifdef Q_OS_UNIX
@@ -142,8 +179,9 @@ void TConversionTest::init() {
     QVERIFY(Dir_->isValid());
 }
 
-// Each press of Convert runs one conversion on the worker: every notification
-// of the builder reaches both displays in order, the button is off meanwhile,
+// Each press of Convert runs one conversion on the worker: the builder's
+// notifications reach both displays in order, but for those the next one of
+// the same turn overdraws, the button is off meanwhile,
 // and the file is the builder's own; a second press starts from nothing.
 void TConversionTest::WholeConversion() {
     QVERIFY(WriteBytes(Path("words.txt"), "cat\r\ncats\r\ndog\r\ndogs\r\n"));
@@ -181,7 +219,8 @@ void TConversionTest::WholeConversion() {
         QCOMPARE(bytes.toHex(), run.Expected.toHex());
         const auto [notices, direct] = ConvertDirectly(Path(run.WordList), Path("direct.DAW"));
         QCOMPARE(bytes, direct);
-        QCOMPARE(Notices(form.Snapshots), notices);
+        const QString differs = Overdrawn(Notices(form.Snapshots), notices);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
 
         for (const TSnapshot& snapshot : form.Snapshots) {
             QVERIFY(!snapshot.ButtonEnabled);

@@ -3,8 +3,10 @@
 // end of a run (complete, stopped, failed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,6 +17,8 @@
 #include "FakeView.h"
 #include "MakeDawg.h"
 #include "PhaseTexts.h"
+#include "SummaryTexts.h"
+#include "SystemFile.h"
 #include "TestFiles.h"
 #include "WindowTexts.h"
 
@@ -44,6 +48,48 @@ std::vector<std::string> Notifications(const TFakeView& view) {
     for (const std::string& call : view.Calls)
         if (call.rfind("status:", 0) == 0 || call.rfind("progress:", 0) == 0) found.push_back(call);
     return found;
+}
+
+// What the window shows after each of Calls: the status text and the bar.
+std::vector<std::string> ShownAfterEach(const std::vector<std::string>& calls) {
+    std::vector<std::string> shown;
+    std::string status;
+    std::string bar = "hidden";
+    for (const std::string& call : calls) {
+        if (call.rfind("status:", 0) == 0) status = call.substr(7);
+        else bar = call.substr(9)[0] == '-' ? "hidden" : call.substr(9);
+        shown.push_back(status + " | " + bar);
+    }
+    return shown;
+}
+
+// The status texts after the first progress value: the phase texts.
+std::vector<std::string> PhaseTextsOf(const std::vector<std::string>& calls) {
+    const auto first = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+        return call.rfind("progress:", 0) == 0;
+    });
+    std::vector<std::string> texts;
+    for (auto call = first; call != calls.end(); ++call)
+        if (call->rfind("status:", 0) == 0) texts.push_back(*call);
+    return texts;
+}
+
+// Applied, as seen by a user, is Made with only notifications left out that
+// the next one overdraws: the window passes through states that Made passes
+// through, in order, ends in Made's last, and shows every phase text.
+::testing::AssertionResult ShowsTheSame(const std::vector<std::string>& applied, const std::vector<std::string>& made) {
+    const std::vector<std::string> shown = ShownAfterEach(applied);
+    const std::vector<std::string> states = ShownAfterEach(made);
+    auto next = states.begin();
+    for (const std::string& state : shown) {
+        next = std::find(next, states.end(), state);
+        if (next == states.end()) return ::testing::AssertionFailure() << "\"" << state << "\" out of order or never made";
+        ++next;
+    }
+    if (shown.empty() != states.empty() || (!shown.empty() && shown.back() != states.back()))
+        return ::testing::AssertionFailure() << "ends otherwise";
+    if (PhaseTextsOf(applied) != PhaseTextsOf(made)) return ::testing::AssertionFailure() << "a phase text is missing";
+    return ::testing::AssertionSuccess();
 }
 
 // A worker that holds its conversion at the status text HoldAt, once queued,
@@ -82,8 +128,20 @@ protected:
     // Holds the next conversion at the status text holdAt.
     void HoldAt(const std::string& holdAt) {
         View.MakeWorker = [this, holdAt](TConverterCore& core) {
-            return std::make_unique<THeldWorker>(core, holdAt, Held, Release);
+            auto worker = std::make_unique<THeldWorker>(core, holdAt, Held, Release);
+            Made = worker.get();
+            return worker;
         };
+    }
+    // Lets the held conversion go on and waits until its Run has returned,
+    // running nothing posted meanwhile.
+    bool ReleaseAndWaitForItsRun() {
+        Release = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!Made->HasEnded())
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
     }
     bool WaitUntilHeld() {
         return View.RunPostedUntil([this] { return Held.load(); });
@@ -94,6 +152,7 @@ protected:
 
     std::atomic<bool> Held{false};
     std::atomic<bool> Release{false};
+    TConvertWorker* Made = nullptr;
 };
 
 // --- The names
@@ -188,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TMissingCase>& info) { return std::string(info.param.Name); });
 
 // Convert disables itself and says at once that the list is being read;
-// the builder's notifications then follow in order, repeats dropped, and
+// the builder's notifications then follow in order, repeats and overdrawn
+// ones dropped, and
 // Convert comes back at the end. Names edited meanwhile do not reach the run,
 // and a second press meanwhile starts nothing.
 TEST_F(ConverterCoreTest, WholeConversion) {
@@ -205,7 +265,7 @@ TEST_F(ConverterCoreTest, WholeConversion) {
     Core.Button1Click();
     ASSERT_TRUE(WaitForTheEnd());
 
-    EXPECT_EQ(Notifications(View), expected);
+    EXPECT_TRUE(ShowsTheSame(Notifications(View), expected));
     EXPECT_EQ(View.Calls.back(), "enabled:1");
     EXPECT_EQ(View.CallsOf("enabled:").size(), 2u);
     EXPECT_EQ(View.CallsOf("start:").size(), 1u);
@@ -309,6 +369,172 @@ TEST_F(ConverterCoreTest, NoLetsTheConversionFinish) {
     EXPECT_EQ(View.Calls.back(), "enabled:1");
 }
 
+struct TEndDuringQuestionCase {
+    const char* Name;
+    const char* WordList;  // held at "cat", then ends by itself
+    bool Fails;
+};
+// Names the case in test listings.
+void PrintTo(const TEndDuringQuestionCase& c, std::ostream* out) { *out << c.Name; }
+
+class EndDuringQuestion : public ConverterCoreTest, public ::testing::WithParamInterface<TEndDuringQuestionCase> {};
+
+// A run that ends while the stop question is open closes the question before
+// it shows its end, and the window stays: a completed run shows its summary,
+// a failed one its error box alone.
+TEST_P(EndDuringQuestion, ClosesTheQuestionAndTheWindowStays) {
+    const TEndDuringQuestionCase& c = GetParam();
+    TestFiles::WriteFile(Dir / "words.txt", c.WordList);
+    SetNames(Dir / "words.txt", Dir / "words.DAW");
+    HoldAt("cat");
+    // While the question is open the window's messages go on: the run's end
+    // comes then.
+    View.OnAsk = [this] {
+        Release = true;
+        EXPECT_TRUE(View.RunPostedUntil([this] { return View.QuestionClosed; }));
+        return false;
+    };
+    Core.Button1Click();
+    ASSERT_TRUE(WaitUntilHeld());
+
+    EXPECT_FALSE(Core.CanClose());
+    EXPECT_FALSE(Core.IsConverting());
+    const auto closed = std::find(View.Calls.begin(), View.Calls.end(), "close-question");
+    ASSERT_NE(closed, View.Calls.end());
+    const auto end = std::find_if(View.Calls.begin(), View.Calls.end(), [](const std::string& call) {
+        return call.rfind("fatal:", 0) == 0 || call.rfind("summary:Wrote", 0) == 0;
+    });
+    ASSERT_NE(end, View.Calls.end());
+    EXPECT_LT(closed, end);
+    EXPECT_EQ(View.CallsOf("fatal:").size(), c.Fails ? 1u : 0u);
+    EXPECT_EQ(View.Summary.empty(), c.Fails);
+    EXPECT_EQ(Core.ExitCode(), c.Fails ? TConverterCore::FatalErrorExitCode : 0);
+    // Nothing is left to stop: closing now asks nothing.
+    const std::size_t asked = View.CallsOf("ask:").size();
+    EXPECT_TRUE(Core.CanClose());
+    EXPECT_EQ(View.CallsOf("ask:").size(), asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunEnds, EndDuringQuestion,
+    ::testing::Values(TEndDuringQuestionCase{"Completes", "cat\ncats\n", false},
+                      TEndDuringQuestionCase{"Fails", "cat\nca\x01t\n", true}),
+    [](const ::testing::TestParamInfo<TEndDuringQuestionCase>& info) { return std::string(info.param.Name); });
+
+// Yes given once the run has ended, its end not yet handled, still reports
+// a failure (exit code 1) rather than dropping it as a stop would.
+TEST_F(ConverterCoreTest, YesAfterTheRunFailedStillReportsIt) {
+    TestFiles::WriteFile(Dir / "words.txt", "cat\nca\x01t\n");
+    SetNames(Dir / "words.txt", Dir / "words.DAW");
+    HoldAt("cat");
+    View.OnAsk = [this] { return ReleaseAndWaitForItsRun(); };
+    Core.Button1Click();
+    ASSERT_TRUE(WaitUntilHeld());
+
+    EXPECT_TRUE(Core.CanClose());
+    EXPECT_FALSE(Core.IsConverting());
+    EXPECT_EQ(View.CallsOf("fatal:").size(), 1u);
+    EXPECT_EQ(Core.ExitCode(), TConverterCore::FatalErrorExitCode);
+    View.RunPosted();
+    EXPECT_EQ(View.CallsOf("fatal:").size(), 1u);
+    EXPECT_TRUE(View.CallsOf("close-question").empty());
+}
+
+// --- What the window says at the end
+
+// A completed run shows where the dictionary went, as a full path, and what
+// it holds, in makedawg's words, with the warning about words with bytes
+// outside a-z; the status text stays "Conversion complete.". The next press
+// of Convert takes the summary away; a failed run shows none.
+TEST_F(ConverterCoreTest, SummaryOfACompletedRun) {
+    TestFiles::WriteFile(Dir / "words.txt", "cat\ncat\nit's\ndog\nno way\n");
+    SetNames(Dir / "words.txt", Dir / "words.DAW");
+    Core.Button1Click();
+    ASSERT_TRUE(WaitForTheEnd());
+    const std::string full = SystemFiles::FullPath(Dir / "words.DAW");
+    const std::size_t bytes = TestFiles::ReadFile(Dir / "words.DAW").size();
+    ASSERT_GT(bytes, 4u);
+    EXPECT_EQ(View.Summary,
+              (std::vector<std::string>{
+                  "Wrote " + full,
+                  "Words: 4, Duplicates: 1, Records: " + std::to_string(bytes / 4 - 1) +
+                      ", Bytes: " + std::to_string(bytes),
+                  "Warning: 2 words hold bytes outside \"a\"-\"z\"; the first is line 3: \"it's\"",
+                  "(a stray space or apostrophe is the usual cause)"}));
+    EXPECT_EQ(View.CallsOf("status:").back(), PhaseTexts::ConversionComplete);
+    // Shown after the last notification, before Convert comes back.
+    ASSERT_GE(View.Calls.size(), 3u);
+    EXPECT_EQ(View.Calls[View.Calls.size() - 2].rfind("summary:Wrote ", 0), 0u);
+    EXPECT_EQ(View.Calls[View.Calls.size() - 3], std::string("status:") + PhaseTexts::ConversionComplete);
+
+    View.Calls.clear();
+    SetNames(Dir / "missing.txt", Dir / "missing.DAW");
+    Core.Button1Click();
+    ASSERT_TRUE(WaitForTheEnd());
+    ASSERT_GE(View.Calls.size(), 2u);
+    EXPECT_EQ(View.Calls[1], "summary:");
+    EXPECT_TRUE(View.Summary.empty());
+    EXPECT_EQ(View.CallsOf("summary:").size(), 1u);
+}
+
+// One word outside a-z is "word holds"; a first such word longer than a
+// status text is cut as one; a list with none has no warning.
+TEST(SummaryLinesTest, WarningWordingAndCut) {
+    TConvertStats stats;
+    stats.WordsAdded = 3;
+    stats.Records = 5;
+    stats.BytesWritten = 24;
+    EXPECT_EQ(SummaryLines(stats, "/d/w.DAW"),
+              (std::vector<std::string>{"Wrote /d/w.DAW", "Words: 3, Duplicates: 0, Records: 5, Bytes: 24"}));
+    stats.NonLetterWords = 1;
+    stats.FirstNonLetterLine = 2;
+    stats.FirstNonLetterWord = std::string(TConvertWorker::LongestStatus - 1, 'a') + "\xC3\xA9" + "tail";
+    const std::vector<std::string> lines = SummaryLines(stats, "/d/w.DAW");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "Warning: 1 word holds bytes outside \"a\"-\"z\"; the first is line 2: \"" +
+                            std::string(TConvertWorker::LongestStatus - 1, 'a') + "\"");
+    EXPECT_EQ(lines[3], SummaryTexts::NonLetterHint);
+}
+
+// --- Where the dialogs start
+
+// A dialog starts in the folder of the name in its field when that folder
+// exists, else in the folder of the last name chosen in either dialog of
+// this window, else where the dialog itself would.
+TEST_F(ConverterCoreTest, DialogsStartWhereTheUserIs) {
+    std::filesystem::create_directories(Dir.Path() / "lists");
+    std::filesystem::create_directories(Dir.Path() / "out");
+    const std::string lists = SystemFiles::FullPath(Dir / "lists");
+    const std::string out = SystemFiles::FullPath(Dir / "out");
+    EXPECT_EQ(Core.DialogFolder(TNameField::WordList), "");
+
+    View.Fields[TNameField::WordList] = Dir / "lists/words.txt";  // need not exist
+    EXPECT_EQ(Core.DialogFolder(TNameField::WordList), lists);
+    EXPECT_EQ(Core.DialogFolder(TNameField::Dictionary), "");
+    View.Fields[TNameField::WordList] = "words.txt";
+    EXPECT_EQ(Core.DialogFolder(TNameField::WordList), SystemFiles::FullPath("."));
+
+    // A choice in the Save dialog is the last folder for both.
+    View.DialogAnswers.push_back(Dir / "out/words.DAW");
+    Core.OutputSelectButtonClick();
+    View.Fields[TNameField::WordList] = Dir / "gone/words.txt";
+    EXPECT_EQ(Core.DialogFolder(TNameField::WordList), out);
+    View.Fields[TNameField::Dictionary] = Dir / "lists/words.DAW";
+    EXPECT_EQ(Core.DialogFolder(TNameField::Dictionary), lists);
+    // Cancelling keeps it.
+    Core.InputSelectButtonClick();
+    EXPECT_EQ(Core.DialogFolder(TNameField::WordList), out);
+
+    // Each window keeps its own.
+    TFakeView other;
+    const TConverterCore otherCore(other);
+    EXPECT_EQ(otherCore.DialogFolder(TNameField::WordList), "");
+
+    // A last folder removed since is no place to start.
+    std::filesystem::remove(Dir.Path() / "out");
+    EXPECT_EQ(Core.DialogFolder(TNameField::WordList), "");
+}
+
 // Destroying the core during a conversion stops the worker and waits for it,
 // calling nothing on the view.
 TEST_F(ConverterCoreTest, DestroyedCoreStopsItsWorker) {
@@ -371,6 +597,82 @@ INSTANTIATE_TEST_SUITE_P(
                       THandOverCase{"FirstValueAlways", {-1}, {-1}}),
     [](const ::testing::TestParamInfo<THandOverCase>& info) { return std::string(info.param.Name); });
 
+struct TCoalesceCase {
+    const char* Name;
+    std::vector<std::string> Made;  // "s:TEXT" a status text, "p:N" a progress value
+    std::vector<std::string> Applied;
+};
+// Names the case in test listings.
+void PrintTo(const TCoalesceCase& c, std::ostream* out) { *out << c.Name; }
+
+class Coalescing : public ConverterCoreTest, public ::testing::WithParamInterface<TCoalesceCase> {};
+
+// Of the notifications waiting for one turn, those the next overdraws are
+// left out: a progress value followed by another, and before the first
+// progress value (the lines shown while the list is read) a status text
+// followed by another. Phase texts all reach the view.
+TEST_P(Coalescing, LeavesOutWhatTheNextOverdraws) {
+    const TCoalesceCase& c = GetParam();
+    TConvertWorker worker(Core);
+    std::vector<std::string> made;
+    for (const std::string& notification : c.Made) {
+        const std::string value = notification.substr(2);
+        if (notification[0] == 's') worker.ShowStatus(value);
+        else worker.ShowProgress(std::stoi(value));
+        made.push_back((notification[0] == 's' ? "status:" : "progress:") + value);
+    }
+    View.RunPosted();
+    EXPECT_EQ(View.Calls, c.Applied);
+    EXPECT_TRUE(ShowsTheSame(View.Calls, made));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queue, Coalescing,
+    ::testing::Values(
+        TCoalesceCase{"LinesRead", {"s:cat", "s:dog", "s:emu"}, {"status:emu"}},
+        TCoalesceCase{"LinesThenAPhase",
+                      {"s:cat", "s:dog", "s:Updating counts", "p:0", "p:1", "p:2", "s:Combining nodes", "p:0"},
+                      {"status:Updating counts", "progress:2", "status:Combining nodes", "progress:0"}},
+        TCoalesceCase{"PhaseTextsBackToBack",
+                      {"p:5", "s:Writing dictionary", "s:Computing offsets", "p:0", "p:3", "s:Writing nodes", "p:0"},
+                      {"progress:5", "status:Writing dictionary", "status:Computing offsets", "progress:3",
+                       "status:Writing nodes", "progress:0"}},
+        TCoalesceCase{"TheEnd", {"p:10", "p:57", "p:-1", "s:Conversion complete."},
+                      {"progress:-1", "status:Conversion complete."}},
+        TCoalesceCase{"LinesAfterAProgressValueStay", {"p:0", "s:cat", "s:dog"}, {"progress:0", "status:cat", "status:dog"}}),
+    [](const ::testing::TestParamInfo<TCoalesceCase>& info) { return std::string(info.param.Name); });
+
+// A turn is asked for at most once every AskInterval: a notification made
+// sooner after the last ask waits, and the waker asks for its turn once the
+// interval is over, though nothing else comes. A value that replaced others
+// and equals the one shown before them is left out.
+TEST_F(ConverterCoreTest, TurnsAskedAtMostOnceAnInterval) {
+    TConvertWorker worker(Core);
+    const auto start = std::chrono::steady_clock::now();
+    worker.ShowProgress(5);
+    ASSERT_EQ(View.PostedCount(), 1u);
+    View.RunPosted();
+    worker.ShowProgress(6);
+    worker.ShowStatus("after");
+    worker.ShowProgress(7);
+    worker.ShowProgress(8);
+    const std::size_t posted = View.PostedCount();
+    // Unless the test was held up past the interval, the ask waits.
+    if (std::chrono::steady_clock::now() - start < TNotificationQueue::AskInterval) {
+        EXPECT_EQ(posted, 0u);
+    }
+    ASSERT_TRUE(View.RunPostedUntil([&] { return View.CallsOf("status:").size() == 1; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, TNotificationQueue::AskInterval);
+    EXPECT_EQ(View.Calls, (std::vector<std::string>{"progress:5", "progress:6", "status:after", "progress:8"}));
+
+    // 8 replaces 9 while both wait: 8 was shown last, so nothing is.
+    View.Calls.clear();
+    worker.ShowProgress(9);
+    worker.ShowProgress(8);
+    ASSERT_TRUE(View.RunPostedUntil([&] { return !worker.Queue()->HasWaiting(); }));
+    EXPECT_TRUE(View.Calls.empty());
+}
+
 // A burst of notifications is applied in bounded turns: a call posted to the
 // view's thread after the burst runs before the burst is all applied.
 TEST_F(ConverterCoreTest, BurstAppliedInTurns) {
@@ -379,6 +681,8 @@ TEST_F(ConverterCoreTest, BurstAppliedInTurns) {
     View.OnStatus = [](const std::string&) {
         std::this_thread::sleep_for(TConverterCore::TurnDuration / 5 + std::chrono::milliseconds(1));
     };
+    // After a progress value, as phase texts come: none overdraws another.
+    worker.ShowProgress(0);
     constexpr int Burst = 40;
     for (int i = 0; i < Burst; ++i) worker.ShowStatus(std::to_string(i));
     std::optional<std::size_t> appliedWhenAnswered;
@@ -402,6 +706,7 @@ TEST_F(ConverterCoreTest, LongStatusTextsAreCut) {
     const std::string accented = std::string(Longest - 1, 'a') + "\xC3\xA9" + "tail";
     const std::string exact(Longest, 'b');
     TConvertWorker worker(Core);
+    worker.ShowProgress(0);
     worker.ShowStatus(letters);
     worker.ShowStatus(accented);
     worker.ShowStatus(exact);

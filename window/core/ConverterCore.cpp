@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "OutputName.h"
+#include "SummaryTexts.h"
 #include "SystemFile.h"
 #include "WindowTexts.h"
 
@@ -12,21 +13,93 @@ std::unique_ptr<TConvertWorker> IConverterView::NewWorker(TConverterCore& Core) 
     return std::make_unique<TConvertWorker>(Core);
 }
 
-bool TNotificationQueue::Put(TNotification Notification) {
+TNotificationQueue::TAsk TNotificationQueue::PutStatus(std::string_view Text, bool Replaces) {
+    TAsk ask;
+    {
+        const std::lock_guard<std::mutex> guard(Lock_);
+        if (Replaces && !Waiting_.empty() && Waiting_.back().IsStatus) Waiting_.back().Text.assign(Text);
+        else Waiting_.push_back(TNotification{true, std::string(Text), 0});
+        ask = AskAfterPut();
+    }
+    if (ask == TAsk::Later) WakerWakes_.notify_one();
+    return ask;
+}
+
+TNotificationQueue::TAsk TNotificationQueue::PutProgress(std::int32_t Percent) {
+    TAsk ask;
+    {
+        const std::lock_guard<std::mutex> guard(Lock_);
+        if (!Waiting_.empty() && !Waiting_.back().IsStatus) Waiting_.back().Percent = Percent;
+        else Waiting_.push_back(TNotification{false, std::string(), Percent});
+        ask = AskAfterPut();
+    }
+    if (ask == TAsk::Later) WakerWakes_.notify_one();
+    return ask;
+}
+
+TNotificationQueue::TAsk TNotificationQueue::AskAfterPut() {
+    if (TurnPending_ || AskLater_) return TAsk::Nothing;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - LastAsked_ >= AskInterval) {
+        TurnPending_ = true;
+        LastAsked_ = now;
+        return TAsk::Now;
+    }
+    AskLater_ = true;
+    return TAsk::Later;
+}
+
+void TNotificationQueue::RunWaker(const std::function<void()>& Ask) {
+    std::unique_lock<std::mutex> lock(Lock_);
+    for (;;) {
+        WakerWakes_.wait(lock, [this] { return QuitWaker_ || AskLater_; });
+        if (WakerWakes_.wait_until(lock, LastAsked_ + AskInterval, [this] { return QuitWaker_; })) return;
+        AskLater_ = false;
+        TurnPending_ = true;
+        LastAsked_ = std::chrono::steady_clock::now();
+        lock.unlock();
+        Ask();
+        lock.lock();
+    }
+}
+
+void TNotificationQueue::QuitWaker() {
+    {
+        const std::lock_guard<std::mutex> guard(Lock_);
+        QuitWaker_ = true;
+    }
+    WakerWakes_.notify_all();
+}
+
+bool TNotificationQueue::TakeBatch() {
+    if (HasBatchInHand()) return true;
+    // The batch used up goes back to the worker's side, which fills it
+    // without allocating anew.
+    Batch_.clear();
+    Next_ = 0;
     const std::lock_guard<std::mutex> guard(Lock_);
-    Waiting_.push_back(std::move(Notification));
-    return !std::exchange(TurnPending_, true);
+    TurnPending_ = false;
+    Batch_.swap(Waiting_);
+    return !Batch_.empty();
 }
 
 bool TNotificationQueue::Take(TNotification& Notification) {
-    const std::lock_guard<std::mutex> guard(Lock_);
-    if (Waiting_.empty()) {
-        TurnPending_ = false;
-        return false;
+    while (Next_ < Batch_.size()) {
+        TNotification& next = Batch_[Next_++];
+        if (!next.IsStatus) {
+            // A value that replaced others may equal the one shown before them.
+            if (next.Percent == LastPercent_) continue;
+            LastPercent_ = next.Percent;
+        }
+        Notification = std::move(next);
+        return true;
     }
-    Notification = std::move(Waiting_.front());
-    Waiting_.pop_front();
-    return true;
+    return false;
+}
+
+bool TNotificationQueue::HasWaiting() {
+    const std::lock_guard<std::mutex> guard(Lock_);
+    return !Waiting_.empty();
 }
 
 TConvertWorker::TConvertWorker(TConverterCore& Core)
@@ -35,9 +108,11 @@ TConvertWorker::TConvertWorker(TConverterCore& Core)
       WordListName_(Core.View().FieldText(TNameField::WordList)) {}
 
 TConvertWorker::~TConvertWorker() {
-    if (!Thread_.joinable()) return;
-    Stop_.store(true);
-    Thread_.join();
+    if (Thread_.joinable()) {
+        Stop_.store(true);
+        Thread_.join();
+    }
+    StopWaker();
 }
 
 void TConvertWorker::Start() {
@@ -68,6 +143,8 @@ void TConvertWorker::Run() {
             FatalException_ = std::current_exception();
         }
     }
+    // Nothing is asked for after the end: its turn applies all that waits.
+    StopWaker();
     Ended_.store(true, std::memory_order_release);
     Core_.AskToHandleEnd(Queue_);
 }
@@ -80,8 +157,16 @@ void TConvertWorker::ThrowIfStopRequested() const {
     if (StopRequested()) throw EConversionStopped("Conversion stopped", DictionaryName_);
 }
 
-void TConvertWorker::Enqueue(TNotification Notification) {
-    if (Queue_->Put(std::move(Notification))) Core_.AskForTurn(Queue_);
+void TConvertWorker::Ask(TNotificationQueue::TAsk What) {
+    if (What == TNotificationQueue::TAsk::Now) Core_.AskForTurn(Queue_);
+    else if (What == TNotificationQueue::TAsk::Later && !Waker_.joinable())
+        Waker_ = std::thread([this] { Queue_->RunWaker([this] { Core_.AskForTurn(Queue_); }); });
+}
+
+void TConvertWorker::StopWaker() {
+    if (!Waker_.joinable()) return;
+    Queue_->QuitWaker();
+    Waker_.join();
 }
 
 void TConvertWorker::ShowStatus(const std::string& Text) {
@@ -92,23 +177,20 @@ void TConvertWorker::ShowStatus(const std::string& Text) {
         // Back to the start of the UTF-8 sequence the cut would split.
         while (length > 0 && (static_cast<unsigned char>(Text[length]) & 0xC0) == 0x80) --length;
     }
-    if (length == Text.size()) {
-        Enqueue(TNotification{true, Text, 0});
-        StatusQueued(Text);
-        return;
-    }
-    const std::string cut = Text.substr(0, length);
-    Enqueue(TNotification{true, cut, 0});
-    StatusQueued(cut);
+    // Before the first progress value the builder shows the lines it reads.
+    const bool replaces = LastProgress_ == std::numeric_limits<std::int32_t>::min();
+    Ask(Queue_->PutStatus(std::string_view(Text).substr(0, length), replaces));
+    if (length == Text.size()) StatusQueued(Text);
+    else StatusQueued(Text.substr(0, length));
 }
 
 void TConvertWorker::ShowProgress(std::int32_t Percent) {
-    ThrowIfStopRequested();
-    // A long phase repeats each percentage many times; the view only needs
-    // the changes, and the queue stays short.
+    // A long phase repeats each percentage many times: one call a node. The
+    // view only needs the changes.
     if (Percent == LastProgress_) return;
+    ThrowIfStopRequested();
     LastProgress_ = Percent;
-    Enqueue(TNotification{false, std::string(), Percent});
+    Ask(Queue_->PutProgress(Percent));
     ProgressQueued(Percent);
 }
 
@@ -122,13 +204,27 @@ TConverterCore::~TConverterCore() {
 
 void TConverterCore::InputSelectButtonClick() {
     const std::optional<std::string> name = View_.ExecuteFileDialog(TNameField::WordList, WindowTexts::WordListExtension);
-    if (name) WordListChosen(*name);
+    if (!name) return;
+    LastFolder_ = SystemFiles::FullPath(SystemFiles::FolderOf(*name));
+    WordListChosen(*name);
 }
 
 void TConverterCore::OutputSelectButtonClick() {
     const std::optional<std::string> name =
         View_.ExecuteFileDialog(TNameField::Dictionary, WindowTexts::DictionaryExtension);
-    if (name) View_.SetFieldText(TNameField::Dictionary, *name);
+    if (!name) return;
+    LastFolder_ = SystemFiles::FullPath(SystemFiles::FolderOf(*name));
+    View_.SetFieldText(TNameField::Dictionary, *name);
+}
+
+std::string TConverterCore::DialogFolder(TNameField Field) const {
+    const std::string name = View_.FieldText(Field);
+    if (!name.empty()) {
+        const std::string folder = SystemFiles::FolderOf(name);
+        if (SystemFiles::IsExistingFolder(folder)) return SystemFiles::FullPath(folder);
+    }
+    if (!LastFolder_.empty() && SystemFiles::IsExistingFolder(LastFolder_)) return LastFolder_;
+    return std::string();
 }
 
 void TConverterCore::WordListChosen(const std::string& Name) {
@@ -156,6 +252,8 @@ void TConverterCore::Button1Click() {
     }
     Worker_ = View_.NewWorker(*this);
     View_.SetConvertEnabled(false);
+    // The last run's summary does not describe this one.
+    if (std::exchange(SummaryShown_, false)) View_.ShowSummary({});
     // Reading a large list takes a while before the builder's first
     // notification; the window says at once what it is doing.
     View_.ShowStartStatus(WindowTexts::ReadingWordList);
@@ -177,7 +275,13 @@ bool TConverterCore::CanClose() {
         HandleEnd(Worker_->Queue(), false);
         return true;
     }
-    if (!View_.AskYesNo(WindowTexts::StopQuestion)) return false;
+    QuestionOpen_ = true;
+    const bool stop = View_.AskYesNo(WindowTexts::StopQuestion);
+    QuestionOpen_ = false;
+    // The run may have ended while the question was open: then its end has
+    // closed the question, or the Yes came before that end was handled.
+    if (!stop) return false;
+    if (Worker_ && Worker_->HasEnded()) HandleEnd(Worker_->Queue(), false);
     Stop();
     return true;
 }
@@ -197,15 +301,16 @@ void TConverterCore::WithdrawStartStatus() {
 
 bool TConverterCore::ApplyNotifications(TNotificationQueue& Queue) {
     const auto deadline = std::chrono::steady_clock::now() + TurnDuration;
+    if (!Queue.TakeBatch()) return true;
     TNotification notification;
     while (Queue.Take(notification)) {
         if (notification.IsStatus) {
             StartStatusShown_ = false;
             View_.ShowStatus(notification.Text);
         } else View_.ShowProgress(notification.Percent);
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (std::chrono::steady_clock::now() >= deadline) break;
     }
-    return true;
+    return !Queue.HasBatchInHand() && !Queue.HasWaiting();
 }
 
 void TConverterCore::AskForTurn(const std::shared_ptr<TNotificationQueue>& Queue) {
@@ -218,8 +323,11 @@ void TConverterCore::AskToHandleEnd(const std::shared_ptr<TNotificationQueue>& Q
 
 void TConverterCore::ApplyTurn(const std::weak_ptr<TNotificationQueue>& Queue) {
     const std::shared_ptr<TNotificationQueue> queue = Queue.lock();
-    if (!queue || ApplyNotifications(*queue)) return;
-    View_.PostToUiThread([this, Queue] { ApplyTurn(Queue); });
+    if (!queue) return;
+    ApplyNotifications(*queue);
+    // What came in meanwhile has its own turn asked for; only the rest of
+    // this turn's batch is left to this one.
+    if (queue->HasBatchInHand()) View_.PostToUiThread([this, Queue] { ApplyTurn(Queue); });
 }
 
 void TConverterCore::HandleEnd(const std::shared_ptr<TNotificationQueue>& Queue, bool InTurns) {
@@ -238,6 +346,8 @@ void TConverterCore::HandleEnd(const std::shared_ptr<TNotificationQueue>& Queue,
     Worker_->Join();
     const std::unique_ptr<TConvertWorker> worker = std::move(Worker_);
     WithdrawStartStatus();
+    // A stop is no longer to be had: the question whether to stop goes.
+    if (std::exchange(QuestionOpen_, false)) View_.CloseQuestion();
     if (worker->End() == TConvertWorker::TEnd::Failed) {
         // Convert stays disabled: the program ends once the error is shown.
         Failed_ = true;
@@ -245,6 +355,10 @@ void TConverterCore::HandleEnd(const std::shared_ptr<TNotificationQueue>& Queue,
         const std::exception_ptr error = worker->FatalException();
         View_.ShowFatalError(ErrorText(error, View_.ModuleName()), error);
         return;
+    }
+    if (worker->End() == TConvertWorker::TEnd::Completed) {
+        View_.ShowSummary(SummaryLines(worker->Stats(), SystemFiles::FullPath(worker->DictionaryName())));
+        SummaryShown_ = true;
     }
     View_.SetConvertEnabled(true);
 }
@@ -265,3 +379,34 @@ std::string TypedFileName(const std::string& Typed, std::string_view DefaultExte
 }
 
 bool FileExists(const std::string& Name) { return SystemFiles::IsExistingFile(Name); }
+
+std::string CutText(const std::string& Text, std::size_t Longest) {
+    if (Text.size() <= Longest) return Text;
+    std::size_t length = Longest;
+    while (length > 0 && (static_cast<unsigned char>(Text[length]) & 0xC0) == 0x80) --length;
+    return Text.substr(0, length);
+}
+
+std::vector<std::string> SummaryLines(const TConvertStats& Stats, const std::string& DictionaryPath) {
+    std::vector<std::string> lines;
+    lines.push_back(std::string(SummaryTexts::Wrote) + ' ' + DictionaryPath);
+    std::string figures;
+    const auto figure = [&figures](const char* label, std::int64_t value) {
+        if (!figures.empty()) figures += ", ";
+        figures += label;
+        figures += ' ';
+        figures += std::to_string(value);
+    };
+    figure(SummaryTexts::Words, Stats.WordsAdded - Stats.DuplicateWords);
+    figure(SummaryTexts::Duplicates, Stats.DuplicateWords);
+    figure(SummaryTexts::Records, Stats.Records);
+    figure(SummaryTexts::Bytes, Stats.BytesWritten);
+    lines.push_back(figures);
+    if (Stats.NonLetterWords > 0) {
+        lines.push_back("Warning: " + SummaryTexts::NonLetterWarning(
+                                          Stats.NonLetterWords, Stats.FirstNonLetterLine,
+                                          CutText(Stats.FirstNonLetterWord, TConvertWorker::LongestStatus)));
+        lines.push_back(SummaryTexts::NonLetterHint);
+    }
+    return lines;
+}

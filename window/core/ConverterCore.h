@@ -7,7 +7,8 @@
 //
 // Threads: every member of TConverterCore and every IConverterView call is
 // made on the view's thread (the one that made the core), except
-// IConverterView::PostToUiThread, which the worker calls from its own.
+// IConverterView::PostToUiThread, which the worker and its waker call from
+// their own.
 //
 // Names: file names are byte strings handed to the builder as they are: on
 // POSIX what QFile::encodeName gives (UTF-8 on today's systems), on Windows
@@ -17,8 +18,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -28,6 +29,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "MakeDawg.h"
 
@@ -57,18 +59,27 @@ public:
     // that takes an existing file only, for the dictionary a Save dialog.
     // DefaultExtension ("TXT", "DAW", no dot) is what the dialog appends to a
     // typed name without one; in the Open dialog, a typed name goes through
-    // TypedFileName (a name that exists as typed is taken as typed). Returns
-    // the chosen name, or nothing when the user cancels.
+    // TypedFileName (a name that exists as typed is taken as typed). The
+    // dialog opens in TConverterCore::DialogFolder(Field) when that is not
+    // empty (the view asks for it here). Returns the chosen name, or nothing
+    // when the user cancels.
     virtual std::optional<std::string> ExecuteFileDialog(TNameField Field, std::string_view DefaultExtension) = 0;
     // Shows Text in a modal warning box captioned WindowTexts::Caption with
     // an OK button, then puts the focus into Field.
     virtual void ShowWarning(const std::string& Text, TNameField Field) = 0;
     // Asks Text in a modal box captioned WindowTexts::Caption with Yes and
-    // No, No the default; true for Yes.
+    // No, No the default; true for Yes. The view's messages go on meanwhile,
+    // so the core may call CloseQuestion from inside.
     virtual bool AskYesNo(const std::string& Text) = 0;
+    // Closes the box AskYesNo is showing as if No had been chosen, so that
+    // AskYesNo returns false: the question has become moot (the run it
+    // asked about has ended). Called only while AskYesNo is showing it.
+    virtual void CloseQuestion() {}
 
     // Shows a status text of the conversion (on the status bar's one panel
-    // and on ProgressLabel): the builder's notifications, in order.
+    // and on ProgressLabel): the builder's notifications, in order, but for
+    // the lines read and progress values that the next notification of the
+    // same turn overdraws (see TNotificationQueue).
     virtual void ShowStatus(const std::string& Text) = 0;
     // Shows the core's own status text when a conversion starts, before the
     // builder's first notification (WindowTexts::ReadingWordList). Shown like
@@ -79,6 +90,13 @@ public:
     // Shows the progress bar at Percent (0..100), or hides it for a negative
     // value. Equal values in a row have been dropped already.
     virtual void ShowProgress(std::int32_t Percent) = 0;
+    // Shows the summary of a completed conversion (SummaryLines: where the
+    // dictionary went and what it holds), one line each, beside the status
+    // text, which stays as it is; see FormLayout for where. An empty Lines
+    // takes it away: the core does so when the next conversion starts. The
+    // lines are in the encoding of names, except the warning's word, which
+    // is a line of the word list as read (any bytes, as status texts).
+    virtual void ShowSummary(const std::vector<std::string>& /*Lines*/) {}
     // Enables or disables Convert (Button1). Disabled from the press that
     // starts a conversion until its end is handled; stays disabled after a
     // fatal error. A view keeps the focus off the fields while it is off.
@@ -113,29 +131,78 @@ struct TNotification {
     std::int32_t Percent = 0;  // when not
 };
 
-// The notifications of one worker that the view has not applied yet, in the
-// order made. Shared between the worker and the turns posted to the view,
-// so a turn that outlives its worker finds nothing to do.
+// The notifications of one worker on their way to the view, and when the
+// view is asked for a turn to apply them. Shared between the worker and the
+// turns posted to the view, so a turn that outlives its worker finds nothing
+// to do.
+//
+// What waits is kept short, since the view shows only the latest of each
+// kind: a progress value replaces one waiting right before it, and before
+// the run's first progress value (while the builder shows the lines of the
+// list as it reads them) a status text replaces one waiting right before it.
+// The status texts after that (the phase texts) all wait, in order, with the
+// latest progress value before each. So a run's tens of thousands of
+// notifications cost the view a few dozen turns, and what a turn applies
+// ends where the whole sequence would have.
+//
+// A turn takes all that waits at once. The view is asked for one when a
+// notification comes while none is pending, at most once every AskInterval:
+// sooner after the last, the waker (RunWaker, on a thread of its own) asks
+// once the interval is over.
 class TNotificationQueue {
 public:
-    // Appends Notification; true when the view must be asked for a turn
-    // (none is pending since the queue last ran empty).
-    bool Put(TNotification Notification);
-    // Takes the oldest notification; false when none is left, and the next
-    // Put then asks for a turn again.
+    // What the worker does after a Put.
+    enum class TAsk {
+        Nothing,  // a turn is pending, or the waker will ask for one
+        Now,      // ask the view for a turn
+        Later,    // the waker will ask; start it if it is not running
+    };
+    // The shortest time between two turns asked for.
+    static constexpr std::chrono::milliseconds AskInterval{15};
+
+    // The worker's side. Replaces: Text replaces a status text waiting right
+    // before it.
+    TAsk PutStatus(std::string_view Text, bool Replaces);
+    TAsk PutProgress(std::int32_t Percent);
+    // Asks through Ask for each turn due later, when its time comes, until
+    // QuitWaker is called.
+    void RunWaker(const std::function<void()>& Ask);
+    void QuitWaker();
+
+    // The view's side, on the view's thread only. Takes what waits as the
+    // batch in hand, unless one is in hand still; false when none is.
+    bool TakeBatch();
+    // The next notification of the batch in hand, a progress value equal to
+    // the last one taken left out; false when the batch is used up.
     bool Take(TNotification& Notification);
+    bool HasBatchInHand() const { return Next_ < Batch_.size(); }
+    // True when notifications wait that no batch has taken.
+    bool HasWaiting();
 
 private:
+    // What the worker does after a notification put in. Under Lock_.
+    TAsk AskAfterPut();
+
     std::mutex Lock_;
-    std::deque<TNotification> Waiting_;
+    std::condition_variable WakerWakes_;
+    std::vector<TNotification> Waiting_;
+    // A turn has been asked for and has not taken its batch yet.
     bool TurnPending_ = false;
+    // The waker is to ask for a turn once AskInterval has passed.
+    bool AskLater_ = false;
+    bool QuitWaker_ = false;
+    std::chrono::steady_clock::time_point LastAsked_{};
+    // The view's side.
+    std::vector<TNotification> Batch_;
+    std::size_t Next_ = 0;
+    std::int32_t LastPercent_ = std::numeric_limits<std::int32_t>::min();
 };
 
 // Runs one conversion. The names are taken from the view when the worker is
 // made, so later edits of the fields do not reach it. The builder's
-// notifications are queued for the view, equal progress values in a row
-// dropped; a stop request ends the conversion within the builder's polling
-// interval, and at the next notification at the latest.
+// notifications are queued for the view (TNotificationQueue), equal progress
+// values in a row dropped; a stop request ends the conversion within the
+// builder's polling interval, and at the next notification at the latest.
 //
 // The conversion runs on the thread Start makes (a std::thread) by default.
 // A view that runs it on a thread of its own kind derives from this class,
@@ -182,8 +249,9 @@ public:
     // would hold the window's thread for seconds.
     static constexpr std::size_t LongestStatus = 256;
     // Queues a progress value for the view unless it repeats the last one
-    // queued. Called on the worker; once a stop is requested, ends the
-    // conversion instead.
+    // made. Called on the worker, for most values a repeat, which returns at
+    // once (the builder has polled the stop just before); once a stop is
+    // requested, a new value ends the conversion instead.
     void ShowProgress(std::int32_t Percent);
 
     // True once Run has returned. Thread-safe.
@@ -206,7 +274,10 @@ protected:
     virtual void ProgressQueued(std::int32_t /*Percent*/) {}
 
 private:
-    void Enqueue(TNotification Notification);
+    // Asks Core for a turn, or has the waker ask, as a Put says.
+    void Ask(TNotificationQueue::TAsk What);
+    // Ends the waker, if it runs, and waits for it.
+    void StopWaker();
     void ThrowIfStopRequested() const;
 
     TConverterCore& Core_;
@@ -221,6 +292,9 @@ private:
     TConvertStats Stats_;
     std::atomic<bool> Ended_{false};
     std::thread Thread_;
+    // Asks for the turns due later (TNotificationQueue::RunWaker); started
+    // on the worker by the first, ended before Run returns.
+    std::thread Waker_;
 };
 
 // The window's state and rules, for one view.
@@ -244,6 +318,12 @@ public:
     // OutputSelectButton: the Save dialog (default extension "DAW"); a
     // chosen name becomes the dictionary name.
     void OutputSelectButtonClick();
+    // The folder Field's dialog starts in, as a full path: the folder of the
+    // name in Field when that folder exists (the current folder for a name
+    // without one), else the folder of the last name chosen in either
+    // dialog of this window, while it exists; else empty (the dialog's own
+    // default, the current folder).
+    std::string DialogFolder(TNameField Field) const;
     // Puts the word list name, the extension after the last dot of its file
     // name replaced by "DAW" (or ".DAW" appended), into OutputFileField.
     void SetOutputFilename();
@@ -262,7 +342,11 @@ public:
     bool IsConverting() const { return Worker_ != nullptr; }
     // Closing the window: true when it may close. While a conversion runs
     // asks WindowTexts::StopQuestion; on Yes stops the worker and waits for
-    // it (no file is left behind), on No the window stays.
+    // it (no file is left behind), on No the window stays. When the run ends
+    // while the question is open, its end closes the question
+    // (IConverterView::CloseQuestion) and the window stays: a completed run
+    // shows its summary, a failed one its error box alone. A Yes given to a
+    // run that has ended by then closes the window, the end handled first.
     bool CanClose();
     // Stops a running conversion and waits for it; the conversion leaves no
     // file, its waiting notifications are dropped and Convert is enabled.
@@ -273,10 +357,11 @@ public:
     int ExitCode() const { return ExitCode_; }
     static constexpr int FatalErrorExitCode = 1;
 
-    // Applies Queue's notifications to the view in order for about
-    // TurnDuration at most, so that a burst of status texts keeps the window
-    // answering; true when none is left. The core asks for turns itself
-    // through PostToUiThread; views need not call this.
+    // Applies Queue's notifications to the view in order, those in hand from
+    // the last turn or else all that wait, for about TurnDuration at most, so
+    // that a burst of status texts keeps the window answering; true when none
+    // is left. The core asks for turns itself through PostToUiThread; views
+    // need not call this.
     bool ApplyNotifications(TNotificationQueue& Queue);
 
     // The longest a turn of ApplyNotifications goes on.
@@ -301,6 +386,12 @@ private:
 
     IConverterView& View_;
     std::unique_ptr<TConvertWorker> Worker_;
+    // The folder of the last name chosen in a dialog, full path; empty
+    // before the first.
+    std::string LastFolder_;
+    // True while AskYesNo shows the stop question.
+    bool QuestionOpen_ = false;
+    bool SummaryShown_ = false;
     // True while the reading status stands, not yet replaced by a status
     // text of the builder.
     bool StartStatusShown_ = false;
@@ -317,3 +408,14 @@ std::string TypedFileName(const std::string& Typed, std::string_view DefaultExte
 
 // True when Name names an existing file that is not a folder.
 bool FileExists(const std::string& Name);
+
+// The summary of a completed conversion that wrote DictionaryPath (a full
+// path) with Stats, in makedawg's words (SummaryTexts): "Wrote PATH", then
+// "Words: N, Duplicates: N, Records: N, Bytes: N", and when words hold bytes
+// outside a-z the warning naming the first of them (its word cut to
+// TConvertWorker::LongestStatus bytes) and the hint after it.
+std::vector<std::string> SummaryLines(const TConvertStats& Stats, const std::string& DictionaryPath);
+
+// Text cut to at most Longest bytes, before a UTF-8 sequence the cut would
+// split.
+std::string CutText(const std::string& Text, std::size_t Longest);
