@@ -2,6 +2,7 @@
 // file layer of common/, which holds the system calls of each platform.
 #include "FileIo.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -59,6 +60,124 @@ void TTextReader::Open(const std::string& fileName) {
     SizeHint_ = File_.Size();
     Buffer_.resize(ReadBlockSize);
     Data_ = Buffer_.data();
+    Start();
+}
+
+void TTextReader::OpenStandardInput() {
+    File_ = SystemFiles::TSystemFile::StandardInput();
+    SizeHint_ = File_.Size();
+    Buffer_.resize(ReadBlockSize);
+    Data_ = Buffer_.data();
+    Start();
+}
+
+void TTextReader::OpenWhole(const unsigned char* data, std::size_t size) {
+    OpenMemory(data, size, true);
+    SizeHint_ = size;
+    if (size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF))) {
+        Utf16_ = true;
+        BigEndian_ = data[0] == 0xFE;
+        RawMemory_ = data + 2;
+        RawMemoryLeft_ = size - 2;
+        Buffer_.resize(ReadBlockSize);
+        Data_ = Buffer_.data();
+        Pos_ = End_ = 0;
+        FileDone_ = false;
+        AtStart_ = false;
+    }
+}
+
+void TTextReader::Start() {
+    while (End_ < 2 && Fill()) {
+    }
+    if (End_ < 2 || !((Data_[0] == 0xFF && Data_[1] == 0xFE) || (Data_[0] == 0xFE && Data_[1] == 0xFF))) return;
+    // The bytes after the mark are the first to decode.
+    Utf16_ = true;
+    BigEndian_ = Data_[0] == 0xFE;
+    Raw_.resize(ReadBlockSize);
+    RawEnd_ = End_ - 2;
+    std::memcpy(Raw_.data(), Data_ + 2, RawEnd_);
+    RawDone_ = FileDone_;
+    FileDone_ = false;
+    Pos_ = End_ = 0;
+    AtStart_ = false;
+}
+
+std::size_t TTextReader::ReadRaw(unsigned char* into, std::size_t size) {
+    if (RawMemory_ == nullptr) return File_.Read(into, size);
+    const std::size_t got = std::min(size, RawMemoryLeft_);
+    std::memcpy(into, RawMemory_, got);
+    RawMemory_ += got;
+    RawMemoryLeft_ -= got;
+    return got;
+}
+
+void TTextReader::SetFault(TTextFault fault, std::uint16_t unit) {
+    Fault_ = fault;
+    FaultUnit_ = unit;
+    FileDone_ = true;
+}
+
+bool TTextReader::FillUtf16() {
+    if (FileDone_) return false;
+    if (Pos_ == End_) Pos_ = End_ = 0;
+    if (Raw_.empty()) Raw_.resize(ReadBlockSize);
+    const std::size_t before = End_;
+    unsigned char* out = Buffer_.data();
+    // Room for the longest UTF-8 sequence, four bytes.
+    while (End_ + 4 <= Buffer_.size()) {
+        if (RawEnd_ - RawPos_ < 2) {
+            if (!RawDone_) {
+                // What is decoded is returned first: a pipe may have no more yet.
+                if (End_ > before) break;
+                std::memmove(Raw_.data(), Raw_.data() + RawPos_, RawEnd_ - RawPos_);
+                RawEnd_ -= RawPos_;
+                RawPos_ = 0;
+                const std::size_t got = ReadRaw(Raw_.data() + RawEnd_, Raw_.size() - RawEnd_);
+                if (got == 0) RawDone_ = true;
+                RawEnd_ += got;
+                continue;
+            }
+            if (High_ != 0) SetFault(TTextFault::UnpairedSurrogate, High_);
+            else if (RawEnd_ > RawPos_) SetFault(TTextFault::OddFinalByte, 0);
+            FileDone_ = true;
+            break;
+        }
+        const unsigned char* unit = Raw_.data() + RawPos_;
+        const std::uint32_t u = BigEndian_ ? (std::uint32_t{unit[0]} << 8 | unit[1]) : (std::uint32_t{unit[1]} << 8 | unit[0]);
+        RawPos_ += 2;
+        std::uint32_t c = u;
+        if (High_ != 0) {
+            if (u < 0xDC00 || u > 0xDFFF) {
+                SetFault(TTextFault::UnpairedSurrogate, High_);
+                break;
+            }
+            c = 0x10000 + ((std::uint32_t{High_} - 0xD800) << 10) + (u - 0xDC00);
+            High_ = 0;
+        } else if (u >= 0xD800 && u <= 0xDBFF) {
+            High_ = static_cast<std::uint16_t>(u);
+            continue;
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            SetFault(TTextFault::UnpairedSurrogate, static_cast<std::uint16_t>(u));
+            break;
+        }
+        if (c < 0x80) {
+            out[End_++] = static_cast<unsigned char>(c);
+        } else if (c < 0x800) {
+            out[End_++] = static_cast<unsigned char>(0xC0 | c >> 6);
+            out[End_++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out[End_++] = static_cast<unsigned char>(0xE0 | c >> 12);
+            out[End_++] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
+            out[End_++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else {
+            out[End_++] = static_cast<unsigned char>(0xF0 | c >> 18);
+            out[End_++] = static_cast<unsigned char>(0x80 | (c >> 12 & 0x3F));
+            out[End_++] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
+            out[End_++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        }
+    }
+    return End_ > before;
 }
 
 void TTextReader::OpenMemory(const unsigned char* data, std::size_t size, bool atStart) {
@@ -71,6 +190,10 @@ void TTextReader::OpenMemory(const unsigned char* data, std::size_t size, bool a
 
 void TTextReader::ReadAll(TByteBuffer& data) {
     data.reserve(data.size() + static_cast<std::size_t>(SizeHint_) + 1);
+    // The bytes read when the file was opened come first.
+    data.insert(data.end(), Data_ + Pos_, Data_ + End_);
+    Pos_ = End_ = 0;
+    if (FileDone_) return;
     for (;;) {
         const std::size_t used = data.size();
         data.resize(used + ReadBlockSize);
@@ -105,6 +228,7 @@ std::size_t CompleteLinesLength(const unsigned char* data, std::size_t size) {
 }
 
 bool TTextReader::Fill() {
+    if (Utf16_) return FillUtf16();
     if (FileDone_) return false;
     // Keeps nothing: callers only refill once the buffer is used up, except at
     // the start, where the byte-order mark check wants three bytes together.
@@ -125,28 +249,37 @@ bool TTextReader::Eof() {
         }
         if (End_ >= 3 && Data_[0] == 0xEF && Data_[1] == 0xBB && Data_[2] == 0xBF) Pos_ = 3;
     }
-    if (EndSeen_) return true;
-    if (Pos_ == End_ && !Fill()) return true;
+    if (EndSeen_ || ControlSeen_) return true;
+    // A fault not yet reported still has its line to come.
+    if (Pos_ == End_ && !Fill()) return Fault_ == TTextFault::None || FaultReported_;
     if (Data_[Pos_] == 26) EndSeen_ = true;
     return EndSeen_;
 }
 
 TLine TTextReader::ReadLine() {
     TLine line;
+    if (ControlSeen_) return line;
     bool spans = false;
     LongLine_.clear();
     for (;;) {
         if (Pos_ == End_ && !Fill()) break;  // the last line needs no line end
         const std::size_t start = Pos_;
-        std::size_t p = start;
-        unsigned char b = 0;
-        for (;;) {
-            p += FindSpecialByte(Data_ + p, End_ - p);
-            if (p == End_) break;
-            b = Data_[p];
-            if (b == 13 || b == 10 || b == 26) break;
-            if (line.ControlChar < 0) line.ControlChar = b;
-            ++p;
+        const std::size_t p = start + FindSpecialByte(Data_ + start, End_ - start);
+        const unsigned char b = p < End_ ? Data_[p] : 0;
+        if (p < End_ && b != 13 && b != 10 && b != 26) {
+            // A control character decides the line: the input ends here, and
+            // the rest of the line, which could be endless, is not read.
+            line.ControlChar = b;
+            ControlSeen_ = true;
+            Pos_ = p;
+            const std::string_view before(reinterpret_cast<const char*>(Data_ + start), p - start);
+            if (spans) {
+                LongLine_.append(before);
+                line.Text = LongLine_;
+            } else {
+                line.Text = before;
+            }
+            return line;
         }
         if (p == End_) {
             LongLine_.append(reinterpret_cast<const char*>(Data_ + start), p - start);
@@ -185,6 +318,11 @@ TLine TTextReader::ReadLine() {
         return line;
     }
     line.Text = LongLine_;
+    if (Fault_ != TTextFault::None && !FaultReported_) {
+        line.Fault = Fault_;
+        line.FaultUnit = FaultUnit_;
+        FaultReported_ = true;
+    }
     return line;
 }
 
@@ -199,8 +337,16 @@ void TDictionaryWriter::Create(const std::string& fileName) {
     File_.Create(fileName);
 }
 
+void TDictionaryWriter::CreateInMemory(std::vector<std::uint8_t>& target) {
+    Mode_ = TMode::Memory;
+    Target_ = &target;
+}
+
+void TDictionaryWriter::CreateForStandardOutput() { Mode_ = TMode::StandardOutput; }
+
 void TDictionaryWriter::WriteThrough(const unsigned char* data, std::size_t size) {
-    File_.Write(data, size);
+    if (Mode_ == TMode::File) File_.Write(data, size);
+    else Held_.insert(Held_.end(), data, data + size);
     BytesWritten_ += size;
 }
 
@@ -226,12 +372,26 @@ void TDictionaryWriter::Flush() {
 
 void TDictionaryWriter::Close() {
     Flush();
-    File_.Finish();
+    if (Mode_ == TMode::File) File_.Finish();
 }
 
 void TDictionaryWriter::Commit() {
     Flush();
-    File_.Commit();
+    switch (Mode_) {
+        case TMode::File:
+            File_.Commit();
+            break;
+        case TMode::Memory:
+            Target_->swap(Held_);
+            std::vector<std::uint8_t>().swap(Held_);
+            break;
+        case TMode::StandardOutput: {
+            SystemFiles::TSystemFile out = SystemFiles::TSystemFile::StandardOutput();
+            out.Write(Held_.data(), Held_.size());
+            out.Close();
+            break;
+        }
+    }
 }
 
 }  // namespace MakeDawgIo

@@ -32,14 +32,31 @@ using SystemFiles::MapSystemError;
 // the word list" with the dictionary's name. Looks at the files only.
 void RefuseSameFile(const std::string& wordListName, const std::string& dictionaryName);
 
+// Why a line of a UTF-16 word list cannot be read as text.
+enum class TTextFault : std::uint8_t {
+    None,
+    UnpairedSurrogate,  // a surrogate without its other half
+    OddFinalByte,       // the input ends in the middle of a 16-bit unit
+};
+
 // One line of the word list, valid until the next call of ReadLine.
 struct TLine {
-    std::string_view Text;
-    int ControlChar = -1;  // first byte 0..31 or 127 in the line, -1 if none
+    std::string_view Text;  // with a control character or a fault: the bytes before it
+    int ControlChar = -1;   // first byte 0..31 or 127 in the line, -1 if none
+    TTextFault Fault = TTextFault::None;  // reading ends with this line when set
+    std::uint16_t FaultUnit = 0;          // the unpaired surrogate
 };
 
 // Reads a text file line by line. A line ends at CR, CR LF or LF; byte 26
-// ends the input; a UTF-8 byte-order mark at the start is skipped.
+// ends the input; a UTF-8 byte-order mark at the start is skipped. A
+// control character ends the input too: its line is returned up to it,
+// and nothing after it is read.
+//
+// Input that starts with a UTF-16 byte-order mark (FF FE, or FE FF) is
+// UTF-16, little- or big-endian: its text is read as UTF-8, to which every
+// rule above then applies, line numbers counting the lines of that text. An
+// unpaired surrogate or an odd final byte ends the input with a line that
+// carries the fault. Any other input is read as bytes.
 class TTextReader {
 public:
     TTextReader() = default;
@@ -48,6 +65,11 @@ public:
     ~TTextReader();
 
     void Open(const std::string& fileName);
+    // Reads the process's standard input (see TSystemFile::StandardInput).
+    void OpenStandardInput();
+    // Reads a whole word list held in memory, which must stay unchanged while
+    // it is read; SizeHint() is its size.
+    void OpenWhole(const unsigned char* data, std::size_t size);
     // Reads lines from bytes in memory instead of a file: a piece of a word
     // list that starts at a line's start (atStart: the list's very start).
     void OpenMemory(const unsigned char* data, std::size_t size, bool atStart);
@@ -63,14 +85,25 @@ public:
     void Close();
     // The file's size when known at opening, else 0; a hint for reserving memory.
     std::uint64_t SizeHint() const { return SizeHint_; }
+    // True when the input is UTF-16 (known once opened); ReadAll then
+    // gives its bytes undecoded, so such input is to be read line by line.
+    bool IsUtf16() const { return Utf16_; }
 
 private:
+    // Reads the first bytes, to tell UTF-16 input by its mark.
+    void Start();
     // Reads more input into the buffer; returns false at the end of the file.
     bool Fill();
+    // Fill for UTF-16 input: decodes more of it into the buffer as UTF-8.
+    bool FillUtf16();
+    // Reads raw bytes of the input: from the file, or from memory.
+    std::size_t ReadRaw(unsigned char* into, std::size_t size);
+    void SetFault(TTextFault fault, std::uint16_t unit);
 
     SystemFiles::TSystemFile File_;
     bool AtStart_ = true;
     bool EndSeen_ = false;     // byte 26 reached
+    bool ControlSeen_ = false; // a control character reached
     bool FileDone_ = false;    // the system reported the end of the file
     std::uint64_t SizeHint_ = 0;
     std::vector<unsigned char> Buffer_;
@@ -78,6 +111,20 @@ private:
     std::size_t Pos_ = 0;
     std::size_t End_ = 0;
     std::string LongLine_;     // a line that spans buffer refills
+
+    // UTF-16 input: the raw bytes, decoded into Buffer_ as they are needed.
+    bool Utf16_ = false;
+    bool BigEndian_ = false;
+    const unsigned char* RawMemory_ = nullptr;  // a list in memory: its bytes not yet decoded
+    std::size_t RawMemoryLeft_ = 0;
+    std::vector<unsigned char> Raw_;
+    std::size_t RawPos_ = 0;
+    std::size_t RawEnd_ = 0;
+    bool RawDone_ = false;
+    std::uint16_t High_ = 0;   // a high surrogate waiting for its low half
+    TTextFault Fault_ = TTextFault::None;
+    std::uint16_t FaultUnit_ = 0;
+    bool FaultReported_ = false;
 };
 
 // Returns the start of the first line that begins at or after from: a
@@ -101,6 +148,12 @@ public:
     ~TDictionaryWriter();
 
     void Create(const std::string& fileName);
+    // Builds the dictionary in memory; Commit moves it into target, which
+    // until then stays as it was.
+    void CreateInMemory(std::vector<std::uint8_t>& target);
+    // Builds the dictionary in memory; Commit writes it to standard output
+    // in one go, so that a failure or a stop before then writes nothing.
+    void CreateForStandardOutput();
     void Write(const void* data, std::size_t size);
     void Flush();
     // Writes out the buffer and puts the file on the disk, without moving it
@@ -115,6 +168,10 @@ public:
 private:
     void WriteThrough(const unsigned char* data, std::size_t size);
 
+    enum class TMode { File, Memory, StandardOutput };
+    TMode Mode_ = TMode::File;
+    std::vector<std::uint8_t>* Target_ = nullptr;  // Memory: where Commit puts the bytes
+    std::vector<std::uint8_t> Held_;               // Memory, StandardOutput: the bytes so far
     SystemFiles::TReplacementFile File_;
     std::vector<unsigned char> Buffer_;
     std::size_t Used_ = 0;

@@ -29,6 +29,7 @@
 #include "FileIo.h"
 #include "PhaseTexts.h"
 #include "SystemCores.h"
+#include "SystemFile.h"
 #include "stages/ConversionProgress.h"
 #include "stages/NodeClasses.h"
 #include "stages/Numbering.h"
@@ -47,16 +48,17 @@ unsigned UsableCores() { return std::min(SystemCores::UsableCores(), 8u); }
 // One conversion: made fresh for every run, so runs never share state.
 class TConversion {
 public:
-    TConversion(const std::string& wordListName, TStatusProc status, TProgressProc progress, TConvertStats& stats,
+    TConversion(const TWordListSource& source, TStatusProc status, TProgressProc progress, TConvertStats& stats,
                 const TConvertOptions& options)
-        : WordListName_(wordListName),
-          Progress_(std::move(status), std::move(progress), options.StopRequested, wordListName),
+        : Source_(source),
+          Progress_(std::move(status), std::move(progress), options.StopRequested, source.Name()),
           Stats_(stats),
           Threads_(options.Threads != 0 ? options.Threads : UsableCores()),
           ParallelFrom_(options.ParallelFrom),
-          Trie_(wordListName) {}
+          KeepOnly_(options.KeepOnlyLetters),
+          Trie_(source.Name()) {}
 
-    void Run(const std::string& dictionaryName);
+    void Run(const TDictionaryTarget& target);
 
 private:
     void ReadWordList();
@@ -64,11 +66,12 @@ private:
     void ComputeHeights();
     void CombineNodes();
 
-    std::string WordListName_;
+    TWordListSource Source_;
     TConversionProgress Progress_;
     TConvertStats& Stats_;
     unsigned Threads_;
     std::uint64_t ParallelFrom_;
+    TLetterSet KeepOnly_;
 
     TWordTrie Trie_;
     bool ClassesRead_ = false;  // the classes came from TSortedGraphBuilder
@@ -86,7 +89,7 @@ private:
 // have shown; a failure while reading then comes after the lines read
 // before it.
 void TConversion::ReadWordList() {
-    auto reader = std::make_unique<TWordListReader>(WordListName_);
+    auto reader = std::make_unique<TWordListReader>(Source_, &KeepOnly_);
     if (reader->ReadsWhole(Threads_, ParallelFrom_)) {
         const std::vector<TPiece> pieces = reader->ReadPieces(Threads_, ParallelFrom_, Progress_);
         Trie_.AddPieces(pieces, Threads_, Progress_);
@@ -98,10 +101,10 @@ void TConversion::ReadWordList() {
             // read again into the trie, that word too (its line was shown).
             const std::int64_t inOrder = reader->Tally().Words - 1;
             reader->Close();
-            reader = std::make_unique<TWordListReader>(WordListName_);
-            for (std::int64_t i = 0; i <= inOrder && reader->NextWord(word); ++i) Trie_.AddWord(word, poll);
+            reader = std::make_unique<TWordListReader>(Source_, &KeepOnly_);
+            for (std::int64_t i = 0; i <= inOrder && reader->NextWord(word, poll); ++i) Trie_.AddWord(word, poll);
         }
-        while (reader->NextWord(word)) {
+        while (reader->NextWord(word, poll)) {
             if (Trie_.NodeCount % 100 == 0) Progress_.ShowStatus(std::string(word));
             Trie_.AddWord(word, poll);
         }
@@ -111,6 +114,7 @@ void TConversion::ReadWordList() {
     Stats_.LinesRead = tally.Lines;
     Stats_.EmptyLines = tally.EmptyLines;
     Stats_.WordsAdded = tally.Words;
+    Stats_.LeftOutWords = tally.LeftOut;
     Stats_.LongestWord = tally.Longest;
     Stats_.FirstNonLetterLine = tally.FirstNonLetterLine;
     Stats_.FirstNonLetterWord = tally.FirstNonLetterWord;
@@ -133,7 +137,7 @@ bool TConversion::ReadInByteOrder(TWordListReader& reader) {
     TSortedGraphBuilder graph;
     TStopPoll poll(Progress_);
     std::string_view word;
-    while (reader.NextWord(word)) {
+    while (reader.NextWord(word, poll)) {
         if (graph.NodeCount % 100 == 0) Progress_.ShowStatus(std::string(word));
         if (!graph.AddWord(word, poll)) return false;
     }
@@ -201,10 +205,14 @@ void TConversion::CombineNodes() {
     for (int slot = 0; slot < Slots; ++slot) Progress_.ShowProgress(slot * 100 / Slots);
 }
 
-void TConversion::Run(const std::string& dictionaryName) {
-    if (WordListName_.empty()) throw EInOutError(3, WordListName_);
-    if (dictionaryName.empty()) throw EInOutError(3, dictionaryName);
-    MakeDawgIo::RefuseSameFile(WordListName_, dictionaryName);
+void TConversion::Run(const TDictionaryTarget& target) {
+    using TSourceKind = TWordListSource::TKind;
+    using TTargetKind = TDictionaryTarget::TKind;
+    const std::string& dictionaryName = target.Name();
+    if (Source_.Kind() == TSourceKind::File && Source_.Name().empty()) throw EInOutError(3, Source_.Name());
+    if (target.Kind() == TTargetKind::File && dictionaryName.empty()) throw EInOutError(3, dictionaryName);
+    if (Source_.Kind() == TSourceKind::File && target.Kind() == TTargetKind::File)
+        MakeDawgIo::RefuseSameFile(Source_.Name(), dictionaryName);
 
     ReadWordList();
     Progress_.NodeCount = NodeCount;
@@ -218,7 +226,11 @@ void TConversion::Run(const std::string& dictionaryName) {
 
     Progress_.ShowStatus(PhaseTexts::WritingDictionary);
     MakeDawgIo::TDictionaryWriter writer;
-    writer.Create(dictionaryName);
+    switch (target.Kind()) {
+        case TTargetKind::File: writer.Create(dictionaryName); break;
+        case TTargetKind::StandardOutput: writer.CreateForStandardOutput(); break;
+        case TTargetKind::Memory: writer.CreateInMemory(*target.Bytes()); break;
+    }
     std::uint8_t header[DawgFormat::RecordSize];
     DawgFormat::StoreRecord(DawgFormat::HeaderRecord, header);
     writer.Write(header, sizeof header);
@@ -233,18 +245,52 @@ void TConversion::Run(const std::string& dictionaryName) {
     Progress_.StartTicks();
     TRecordWriter(Classes_, Numbering_).WriteNodes(writer, Progress_, Threads_, ParallelFrom_);
 
+    // A stop asked for up to here, the final -1 included, still ends the
+    // run with nothing written; once the dictionary starts to replace the
+    // target, the run completes.
     Progress_.ShowProgress(-1);
+    Progress_.StopIfRequested();
     writer.Commit();
     Stats_.BytesWritten = static_cast<std::int64_t>(writer.BytesWritten());
-    Progress_.ShowStatus(PhaseTexts::ConversionComplete);
+    Progress_.ShowStatus(PhaseTexts::ConversionComplete, TConversionProgress::TStop::Ignored);
 }
 
 }  // namespace
 
-TConvertStats ConvertWordList(const std::string& WordListName, const std::string& DictionaryName, TStatusProc Status,
+TWordListSource TWordListSource::File(std::string fileName) {
+    return TWordListSource(TKind::File, std::move(fileName), {});
+}
+
+TWordListSource TWordListSource::StandardInput() {
+    return TWordListSource(TKind::StandardInput, SystemFiles::StandardInputName, {});
+}
+
+TWordListSource TWordListSource::Memory(std::string_view bytes, std::string displayName) {
+    return TWordListSource(TKind::Memory, std::move(displayName), bytes);
+}
+
+TDictionaryTarget TDictionaryTarget::File(std::string fileName) {
+    return TDictionaryTarget(TKind::File, std::move(fileName), nullptr);
+}
+
+TDictionaryTarget TDictionaryTarget::StandardOutput() {
+    return TDictionaryTarget(TKind::StandardOutput, SystemFiles::StandardOutputName, nullptr);
+}
+
+TDictionaryTarget TDictionaryTarget::Memory(std::vector<std::uint8_t>& bytes, std::string displayName) {
+    return TDictionaryTarget(TKind::Memory, std::move(displayName), &bytes);
+}
+
+TConvertStats ConvertWordList(const TWordListSource& Source, const TDictionaryTarget& Target, TStatusProc Status,
                               TProgressProc Progress, const TConvertOptions& Options) {
     TConvertStats stats;
-    TConversion conversion(WordListName, std::move(Status), std::move(Progress), stats, Options);
-    conversion.Run(DictionaryName);
+    TConversion conversion(Source, std::move(Status), std::move(Progress), stats, Options);
+    conversion.Run(Target);
     return stats;
+}
+
+TConvertStats ConvertWordList(const std::string& WordListName, const std::string& DictionaryName, TStatusProc Status,
+                              TProgressProc Progress, const TConvertOptions& Options) {
+    return ConvertWordList(TWordListSource::File(WordListName), TDictionaryTarget::File(DictionaryName),
+                           std::move(Status), std::move(Progress), Options);
 }

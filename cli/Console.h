@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+
+#include "DawgErrors.h"
 
 // Tells whether the stream is a terminal (a console window on Windows).
 bool IsTerminal(std::FILE* stream);
@@ -13,3 +16,7 @@ void SetBinaryMode(std::FILE* stream);
 // Makes writing a file past the size limit of the process fail with an error
 // instead of ending the process (SIGXFSZ), where the system has that limit.
 void IgnoreFileSizeSignal();
+
+// The error of the last failed write to a C stream, as the file layer would
+// give it (EInOutError, "Disk full" for a full disk), naming streamName.
+EInOutError StreamWriteError(const std::string& streamName);

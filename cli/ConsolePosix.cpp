@@ -1,12 +1,14 @@
 // The console on POSIX systems: terminal detection, the file-size signal,
-// and the arguments as they come (names are bytes there, UTF-8 on today's
-// systems).
+// the errors of writes to a stream, and the arguments as they come (names
+// are bytes there, UTF-8 on today's systems).
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include "Console.h"
 #include "ProgramArguments.h"
+#include "SystemFile.h"
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
@@ -14,6 +16,15 @@ bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 void SetBinaryMode(std::FILE*) {}
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+EInOutError StreamWriteError(const std::string& streamName) {
+    const int systemError = errno;
+    try {
+        SystemFiles::RaiseSystemError(systemError, streamName);
+    } catch (const EInOutError& error) {
+        return error;
+    }
+}
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
     return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));

@@ -1,6 +1,6 @@
-// The console on Windows: terminal detection, binary streams, and the
-// arguments as UTF-8 from the wide command line, with the console showing
-// UTF-8 output as the letters it stands for.
+// The console on Windows: terminal detection, binary streams, the errors of
+// writes to a stream, and the arguments as UTF-8 from the wide command line,
+// with the console showing UTF-8 output as the letters it stands for.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "Console.h"
 #include "ProgramArguments.h"
+#include "SystemFile.h"
 
 namespace {
 
@@ -73,12 +75,29 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
     if (!wide) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     std::vector<std::string> args;
     for (int i = 1; i < count; ++i) args.push_back(Utf8(wide.get()[i]));
+    // "/?" asks for the help, as it does of every Windows program; after
+    // "--" it is an operand like any other.
+    for (std::string& arg : args) {
+        if (arg == "--") break;
+        if (arg == "/?") arg = "--help";
+    }
     return args;
 }
 
-bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+// A console, not any character device: _isatty takes NUL for a terminal too.
+bool IsTerminal(std::FILE* stream) { return IsConsole(stream); }
 
 void SetBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 
 // Windows has no file-size signal.
 void IgnoreFileSizeSignal() {}
+
+// The run-time library keeps the system's error of its last failed call.
+EInOutError StreamWriteError(const std::string& streamName) {
+    const int systemError = _doserrno != 0 ? static_cast<int>(_doserrno) : ERROR_WRITE_FAULT;
+    try {
+        SystemFiles::RaiseSystemError(systemError, streamName);
+    } catch (const EInOutError& error) {
+        return error;
+    }
+}

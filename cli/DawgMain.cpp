@@ -14,12 +14,25 @@
 #include "DawgReader.h"
 #include "DawgErrors.h"
 #include "Json.h"
+#include "SystemFile.h"
 
 namespace {
+
+using SystemFiles::StandardInputName;
+using SystemFiles::StandardOutputName;
+
+// The operand that stands for standard input.
+constexpr char StandardStream[] = "-";
+
+// The name by which messages and answers give a DICTIONARY operand.
+std::string DictionaryName(const std::string& operand) {
+    return operand == StandardStream ? StandardInputName : operand;
+}
 
 constexpr char HelpText[] =
     "Usage: dawg COMMAND DICTIONARY [ARGS]\n"
     "Read, check and query a dictionary file. Words are given one per line.\n"
+    "DICTIONARY \"-\" is standard input.\n"
     "\n"
     "Commands:\n"
     "  info DICTIONARY [--json]    show the file's figures\n"
@@ -36,9 +49,10 @@ constexpr char HelpText[] =
     "\n"
     "Capitals A-Z in words, prefixes, racks and patterns are folded to lower case,\n"
     "as the conversion folds them.\n"
-    "Exit status: 0 on success, 1 for a file that cannot be read or is no\n"
-    "dictionary file (and for has, a word that is not there), 2 for a command\n"
-    "line that cannot be used.\n";
+    "Exit status: 0 on success; 1 when the answer is no: for has a WORD that is\n"
+    "not there, for check a file that is no dictionary file; 2 on trouble: a\n"
+    "dictionary that cannot be read or (but for check) is no dictionary file,\n"
+    "output that cannot be written, or a command line that cannot be used.\n";
 
 struct TCommand {
     std::string_view Name;
@@ -63,14 +77,15 @@ constexpr TCommand Commands[] = {
      "capital A-Z and no control character, and the end of a word or a child list;\n"
      "the letters of each list in ascending byte order; no cycle; and every record\n"
      "reachable from the top-level list or in an earlier copy of it. Exit 1 naming\n"
-     "the first fault and its record when it is not.\n"},
+     "the first fault and its record when it is not, 2 when it cannot be read.\n"},
     {"list", 1, 1, "",
      "Usage: dawg list DICTIONARY\n"
      "List every word of the dictionary, one per line, in byte order.\n"},
     {"has", 2, 0, "word",
      "Usage: dawg has DICTIONARY WORD...\n"
-     "Print each WORD, a tab and \"yes\" or \"no\". Exit 0 only if every WORD is in\n"
-     "the dictionary, else 1.\n"},
+     "Print each WORD, a tab and \"yes\" or \"no\". Exit 0 if every WORD is in the\n"
+     "dictionary, 1 if one is not, 2 on trouble (a dictionary that cannot be read\n"
+     "or is no dictionary file).\n"},
     {"prefix", 2, 2, "prefix",
      "Usage: dawg prefix DICTIONARY PREFIX\n"
      "List the words that begin with PREFIX, PREFIX itself included.\n"},
@@ -95,9 +110,26 @@ constexpr TCommand Commands[] = {
 
 constexpr TOptionRule Options[] = {{'h', "help", false}, {0, "version", false}, {'m', "min", true}, {0, "json", false}};
 
+// The exit codes: an answer of yes, an answer of no (has, check), and
+// trouble (a file that cannot be read or written, a command line that
+// cannot be used).
+constexpr int ExitYes = 0;
+constexpr int ExitNo = 1;
+constexpr int ExitTrouble = 2;
+
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "dawg: %s\nTry 'dawg --help' for more information.\n", message.c_str());
-    return 2;
+    return ExitTrouble;
+}
+
+void ShowError(const EDawgError& error) { std::fprintf(stderr, "dawg: %s (%s)\n", error.what(), error.FileName.c_str()); }
+
+// Puts out what stdout holds; a write that failed, now or before, is named
+// on stderr and turns the exit code into trouble.
+int FlushedExit(int exitCode) {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return exitCode;
+    ShowError(StreamWriteError(StandardOutputName));
+    return ExitTrouble;
 }
 
 // Collects output in large blocks for stdout.
@@ -107,19 +139,25 @@ public:
     void Line(std::string_view text) {
         Buffer_.append(text);
         Buffer_.push_back('\n');
-        if (Buffer_.size() >= 1 << 16) Flush();
+        if (Buffer_.size() >= 1 << 16) FlushOrThrow();
     }
-    // Writes what is held; false when stdout failed.
-    bool Flush() {
-        if (!Buffer_.empty() && std::fwrite(Buffer_.data(), 1, Buffer_.size(), stdout) != Buffer_.size()) Failed_ = true;
+    // Writes what is held, with no error; in the destructor and after
+    // another error.
+    void Flush() noexcept {
+        if (!Buffer_.empty()) std::fwrite(Buffer_.data(), 1, Buffer_.size(), stdout);
         Buffer_.clear();
-        if (std::fflush(stdout) != 0) Failed_ = true;
-        return !Failed_;
+        std::fflush(stdout);
+    }
+    // Writes what is held; throws EInOutError naming standard output when
+    // the write fails.
+    void FlushOrThrow() {
+        const bool written = Buffer_.empty() || std::fwrite(Buffer_.data(), 1, Buffer_.size(), stdout) == Buffer_.size();
+        Buffer_.clear();
+        if (!written || std::fflush(stdout) != 0) throw StreamWriteError(StandardOutputName);
     }
 
 private:
     std::string Buffer_;
-    bool Failed_ = false;
 };
 
 // Shows letter bytes, with those that are not printable ASCII as \xHH.
@@ -156,13 +194,13 @@ std::string InfoJson(const std::string& fileName, const TDawgStats& stats) {
         .Number("longest_word", stats.LongestWord)
         .Number("letters_used", static_cast<std::int64_t>(stats.LettersUsed.size()))
         .String("letters", stats.LettersUsed)
+        .ByteValues("letter_bytes", stats.LettersUsed)
         .Number("duplicated_top_level_records", stats.DuplicatedTopLevelRecords);
     return json.Text();
 }
 
 int RunCommand(const TCommand& command, const TCommandLine& commandLine, TOutput& output) {
     const std::vector<std::string> operands(commandLine.Operands.begin() + 1, commandLine.Operands.end());
-    const std::string& fileName = operands[0];
     std::size_t minLength = 0;
     if (command.Name == "anagram" && commandLine.Has("min")) {
         const std::string text = commandLine.Value("min");
@@ -175,7 +213,10 @@ int RunCommand(const TCommand& command, const TCommandLine& commandLine, TOutput
     if (command.Name == "match" && EndsInLoneBackslash(operands[1]))
         return UsageError("a pattern cannot end in a lone backslash");
 
-    const TDawgReader reader = TDawgReader::Open(fileName);
+    const TDawgReader reader =
+        operands[0] == StandardStream ? TDawgReader::ReadStandardInput() : TDawgReader::Open(operands[0]);
+    // The name that the answers show: "standard input" for "-".
+    const std::string& fileName = reader.FileName();
     const auto sink = [&output](std::string_view word) { output.Line(word); };
     if (command.Name == "info" && commandLine.Has("json")) {
         output.Line(InfoJson(fileName, reader.Statistics()));
@@ -202,8 +243,8 @@ int RunCommand(const TCommand& command, const TCommandLine& commandLine, TOutput
             all = all && found;
             output.Line(operands[i] + (found ? "\tyes" : "\tno"));
         }
-        if (!output.Flush()) throw std::runtime_error("Write error on standard output");
-        return all ? 0 : 1;
+        output.FlushOrThrow();
+        return all ? ExitYes : ExitNo;
     } else if (command.Name == "prefix") {
         reader.WordsWithPrefix(operands[1], sink);
     } else if (command.Name == "anagram") {
@@ -212,8 +253,8 @@ int RunCommand(const TCommand& command, const TCommandLine& commandLine, TOutput
     } else if (command.Name == "match") {
         reader.Match(operands[1], sink);
     }
-    if (!output.Flush()) throw std::runtime_error("Write error on standard output");
-    return 0;
+    output.FlushOrThrow();
+    return ExitYes;
 }
 
 }  // namespace
@@ -230,11 +271,11 @@ int main(int argc, char** argv) {
     if (commandLine.Operands.empty()) {
         if (commandLine.Has("help")) {
             std::fputs(HelpText, stdout);
-            return 0;
+            return FlushedExit(ExitYes);
         }
         if (commandLine.Has("version")) {
             std::printf("dawg (Dictionary Converter) %s\n", DICTCONV_VERSION);
-            return 0;
+            return FlushedExit(ExitYes);
         }
         return UsageError("missing command");
     }
@@ -245,7 +286,7 @@ int main(int argc, char** argv) {
     if (command == nullptr) return UsageError("unknown command '" + name + "'");
     if (commandLine.Has("help")) {
         std::fputs(command->Help, stdout);
-        return 0;
+        return FlushedExit(ExitYes);
     }
     if (commandLine.Has("version")) return UsageError("--version takes no command");
     if (commandLine.Has("min") && command->Name != "anagram") return UsageError("--min is an option of anagram only");
@@ -263,15 +304,17 @@ int main(int argc, char** argv) {
     } catch (const EDawgFormatError& error) {
         output.Flush();
         std::fprintf(stderr, "dawg: %s\n", error.what());
+        // That the file is no dictionary file is the answer of check.
+        return command->Name == "check" ? ExitNo : ExitTrouble;
     } catch (const EInOutError& error) {
         output.Flush();
-        std::fprintf(stderr, "dawg: %s (%s)\n", error.what(), error.FileName.c_str());
+        ShowError(error);
     } catch (const std::bad_alloc&) {
         output.Flush();
-        std::fprintf(stderr, "dawg: Out of memory (%s)\n", commandLine.Operands[1].c_str());
+        std::fprintf(stderr, "dawg: Out of memory (%s)\n", DictionaryName(commandLine.Operands[1]).c_str());
     } catch (const std::exception& error) {
         output.Flush();
-        std::fprintf(stderr, "dawg: %s (%s)\n", error.what(), commandLine.Operands[1].c_str());
+        std::fprintf(stderr, "dawg: %s (%s)\n", error.what(), DictionaryName(commandLine.Operands[1]).c_str());
     }
-    return 1;
+    return ExitTrouble;
 }

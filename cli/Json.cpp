@@ -41,11 +41,11 @@ std::string JsonString(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
-            if (const std::size_t length = Utf8Length(text, i); length > 0) {
-                json.append(text.substr(i, length));
-                i += length;
-                continue;
-            }
+            const std::size_t length = Utf8Length(text, i);
+            if (length > 0) json.append(text.substr(i, length));
+            else json.append("\xEF\xBF\xBD");  // U+FFFD
+            i += length > 0 ? length : 1;
+            continue;
         }
         ++i;
         if (c == '"' || c == '\\') {
@@ -57,7 +57,7 @@ std::string JsonString(std::string_view text) {
             json += "\\r";
         } else if (c == '\t') {
             json += "\\t";
-        } else if (c < 0x20 || c >= 0x7F) {
+        } else if (c < 0x20 || c == 0x7F) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
             json += escaped;
@@ -68,6 +68,31 @@ std::string JsonString(std::string_view text) {
     return json + "\"";
 }
 
+bool IsValidUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = Utf8Length(text, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string HexBytes(std::string_view text) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(text.size() * 2);
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        hex += Digits[c >> 4];
+        hex += Digits[c & 15];
+    }
+    return hex;
+}
+
 TJsonObject& TJsonObject::Field(std::string_view name, std::string_view value) {
     if (Text_.size() > 1) Text_ += ", ";
     Text_ += JsonString(name);
@@ -76,7 +101,27 @@ TJsonObject& TJsonObject::Field(std::string_view name, std::string_view value) {
     return *this;
 }
 
-TJsonObject& TJsonObject::String(std::string_view name, std::string_view text) { return Field(name, JsonString(text)); }
+TJsonObject& TJsonObject::String(std::string_view name, std::string_view text) {
+    Field(name, JsonString(text));
+    if (!IsValidUtf8(text)) {
+        std::string hexName(name);
+        hexName += "_hex";
+        std::string hex = "\"";
+        hex += HexBytes(text);
+        hex += '"';
+        Field(hexName, hex);
+    }
+    return *this;
+}
+
+TJsonObject& TJsonObject::ByteValues(std::string_view name, std::string_view bytes) {
+    std::string array = "[";
+    for (const char ch : bytes) {
+        if (array.size() > 1) array += ", ";
+        array += std::to_string(static_cast<unsigned char>(ch));
+    }
+    return Field(name, array + "]");
+}
 
 TJsonObject& TJsonObject::Number(std::string_view name, std::int64_t number) {
     return Field(name, std::to_string(number));

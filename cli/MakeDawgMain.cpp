@@ -12,6 +12,7 @@
 #include "ProgramArguments.h"
 #include "ConsoleProgress.h"
 #include "Json.h"
+#include "LetterSet.h"
 #include "MakeDawg.h"
 #include "OutputName.h"
 #include "SystemFile.h"
@@ -23,21 +24,31 @@ constexpr char HelpText[] =
     "Convert WORDLIST, a text file with one word per line, into the dictionary\n"
     "file DICTIONARY. Without DICTIONARY the name is WORDLIST with the extension\n"
     "of its file name replaced by .DAW (or .DAW appended when it has none).\n"
+    "WORDLIST \"-\" is standard input; DICTIONARY \"-\" is standard output, and the\n"
+    "summary then goes to standard error.\n"
     "\n"
     "Capitals A-Z are folded to lower case; empty lines are skipped; a line with\n"
     "a control character fails the conversion. An existing DICTIONARY is replaced\n"
     "only once the new one is complete.\n"
     "\n"
-    "  -q, --quiet    show no progress and no summary text\n"
-    "      --json     print the summary as one JSON object instead, even with -q\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n"
+    "  -l, --letters=SET  keep only the words made of the letters of SET, as a-z;\n"
+    "                     X-Y is the letters from X to Y, a \"-\" first or last\n"
+    "                     stands for itself, capitals are folded; the summary\n"
+    "                     counts the words left out\n"
+    "  -q, --quiet        show no progress and no summary text\n"
+    "      --json         print the summary as JSON instead, even with -q\n"
+    "  -h, --help         show this help and exit\n"
+    "      --version      show the version and exit\n"
     "\n"
     "Exit status: 0 when the dictionary was written, 1 when the conversion failed\n"
-    "(nothing is written then), 2 for a command line that cannot be used.\n";
+    "(nothing is written then) or the summary could not be written, 2 for a\n"
+    "command line that cannot be used.\n";
 
-constexpr TOptionRule Options[] = {
-    {'q', "quiet", false}, {0, "json", false}, {'h', "help", false}, {0, "version", false}};
+constexpr TOptionRule Options[] = {{'q', "quiet", false},
+                                   {0, "json", false},
+                                   {'l', "letters", true},
+                                   {'h', "help", false},
+                                   {0, "version", false}};
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "makedawg: %s\nTry 'makedawg --help' for more information.\n", message.c_str());
@@ -49,21 +60,36 @@ int Failure(const std::string& message, const std::string& fileName) {
     return 1;
 }
 
-void PrintSummary(const TConvertStats& stats, const std::string& dictionaryName, double seconds) {
+// Puts out what stdout holds; a write that failed, now or before, is named
+// on stderr and fails the run.
+int FlushedExit(int exitCode) {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return exitCode;
+    const EInOutError error = StreamWriteError(SystemFiles::StandardOutputName);
+    return Failure(error.what(), error.FileName);
+}
+
+// The operand that stands for standard input or standard output.
+constexpr char StandardStream[] = "-";
+
+// The words left out are shown when a letter set was given.
+void PrintSummary(std::FILE* out, const TConvertStats& stats, const std::string& dictionaryName, double seconds,
+                  bool leftOut) {
     // The same figures, in the same order, as PrintJsonSummary.
-    std::printf("Wrote %s\n", dictionaryName.c_str());
-    std::printf("  Words:       %lld\n", static_cast<long long>(stats.WordsAdded - stats.DuplicateWords));
-    std::printf("  Duplicates:  %lld\n", static_cast<long long>(stats.DuplicateWords));
-    std::printf("  Trie nodes:  %lld\n", static_cast<long long>(stats.TrieNodes));
-    std::printf("  Records:     %lld\n", static_cast<long long>(stats.Records));
-    std::printf("  Bytes:       %lld\n", static_cast<long long>(stats.BytesWritten));
-    std::printf("  Seconds:     %.2f\n", seconds);
+    std::fprintf(out, "Wrote %s\n", dictionaryName.c_str());
+    std::fprintf(out, "  Words:       %lld\n", static_cast<long long>(stats.WordsAdded - stats.DuplicateWords));
+    std::fprintf(out, "  Duplicates:  %lld\n", static_cast<long long>(stats.DuplicateWords));
+    if (leftOut) std::fprintf(out, "  Left out:    %lld\n", static_cast<long long>(stats.LeftOutWords));
+    std::fprintf(out, "  Trie nodes:  %lld\n", static_cast<long long>(stats.TrieNodes));
+    std::fprintf(out, "  Records:     %lld\n", static_cast<long long>(stats.Records));
+    std::fprintf(out, "  Bytes:       %lld\n", static_cast<long long>(stats.BytesWritten));
+    std::fprintf(out, "  Seconds:     %.2f\n", seconds);
 }
 
 // The summary as one JSON object on one line, with the count of words that
-// hold bytes outside a-z that the warning gives.
-void PrintJsonSummary(const TConvertStats& stats, const std::string& wordListName, const std::string& dictionaryName,
-                      double seconds) {
+// hold bytes outside a-z that the warning gives, and last the count of words
+// that the letter set left out (0 without one).
+void PrintJsonSummary(std::FILE* out, const TConvertStats& stats, const std::string& wordListName,
+                      const std::string& dictionaryName, double seconds) {
     TJsonObject json;
     json.String("word_list", wordListName)
         .String("dictionary", dictionaryName)
@@ -79,7 +105,8 @@ void PrintJsonSummary(const TConvertStats& stats, const std::string& wordListNam
             .String("first_outside_a_z_word", stats.FirstNonLetterWord);
     else
         json.Null("first_outside_a_z_line").Null("first_outside_a_z_word");
-    std::printf("%s\n", json.Text().c_str());
+    json.Number("left_out", stats.LeftOutWords);
+    std::fprintf(out, "%s\n", json.Text().c_str());
 }
 
 }  // namespace
@@ -98,18 +125,36 @@ int main(int argc, char** argv) {
     }
     if (commandLine.Has("help")) {
         std::fputs(HelpText, stdout);
-        return 0;
+        return FlushedExit(0);
     }
     if (commandLine.Has("version")) {
         std::printf("makedawg (Dictionary Converter) %s\n", DICTCONV_VERSION);
-        return 0;
+        return FlushedExit(0);
     }
     const std::vector<std::string>& operands = commandLine.Operands;
     if (operands.empty()) return UsageError("missing word list");
     if (operands.size() > 2) return UsageError("extra operand '" + operands[2] + "'");
     const bool quiet = commandLine.Has("quiet");
-    const std::string& wordListName = operands[0];
-    const std::string dictionaryName = operands.size() == 2 ? operands[1] : DefaultDictionaryName(wordListName);
+    TConvertOptions convertOptions;
+    try {
+        if (commandLine.Has("letters")) convertOptions.KeepOnlyLetters = ExpandLetterSet(commandLine.Value("letters"));
+    } catch (const EUsageError& error) {
+        return UsageError(error.what());
+    }
+    const bool fromInput = operands[0] == StandardStream;
+    if (fromInput && operands.size() == 1)
+        return UsageError("missing dictionary: a word list on standard input has no name to derive one from");
+    const bool toOutput = operands.size() == 2 && operands[1] == StandardStream;
+    if (toOutput && IsTerminal(stdout))
+        return UsageError("a dictionary is not written to a terminal; redirect standard output");
+    const TWordListSource source = fromInput ? TWordListSource::StandardInput() : TWordListSource::File(operands[0]);
+    const TDictionaryTarget target =
+        toOutput ? TDictionaryTarget::StandardOutput()
+                 : TDictionaryTarget::File(operands.size() == 2 ? operands[1] : DefaultDictionaryName(operands[0]));
+    const std::string& wordListName = source.Name();
+    const std::string& dictionaryName = target.Name();
+    // The dictionary's bytes alone go to standard output.
+    std::FILE* const summary = toOutput ? stderr : stdout;
 
     TConsoleProgress progress([](std::string_view text) {
         std::fwrite(text.data(), 1, text.size(), stderr);
@@ -126,7 +171,7 @@ int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     TConvertStats stats;
     try {
-        stats = ConvertWordList(wordListName, dictionaryName, status, percent);
+        stats = ConvertWordList(source, target, status, percent, convertOptions);
     } catch (const EDawgError& error) {
         progress.Interrupt();
         return Failure(error.what(), error.FileName);
@@ -147,8 +192,8 @@ int main(int argc, char** argv) {
                      static_cast<long long>(stats.NonLetterWords), stats.NonLetterWords == 1 ? "word holds" : "words hold",
                      static_cast<long long>(stats.FirstNonLetterLine), stats.FirstNonLetterWord.c_str());
     if (commandLine.Has("json"))
-        PrintJsonSummary(stats, wordListName, dictionaryName, seconds);
+        PrintJsonSummary(summary, stats, wordListName, dictionaryName, seconds);
     else if (!quiet)
-        PrintSummary(stats, dictionaryName, seconds);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+        PrintSummary(summary, stats, dictionaryName, seconds, commandLine.Has("letters"));
+    return FlushedExit(0);
 }

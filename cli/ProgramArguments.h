@@ -10,5 +10,7 @@
 // letters outside the ANSI code page arrives whole (argv holds "?" for
 // them); there the console's output code page is also set to UTF-8 for the
 // run, when stdout or stderr is a console, and put back at the program's
-// end. Pipes and files get the bytes unchanged. On POSIX returns argv as it is.
+// end. Pipes and files get the bytes unchanged. A "/?" before any "--" is
+// given as "--help" there, the help switch of Windows programs. On POSIX
+// returns argv as it is.
 std::vector<std::string> ProgramArguments(int argc, char** argv);

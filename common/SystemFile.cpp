@@ -10,7 +10,8 @@
 namespace SystemFiles {
 
 TSystemFile::TSystemFile(TSystemFile&& other) noexcept
-    : Handle_(std::exchange(other.Handle_, Closed)), FileName_(std::move(other.FileName_)), Size_(other.Size_) {}
+    : Handle_(std::exchange(other.Handle_, Closed)), FileName_(std::move(other.FileName_)), Size_(other.Size_),
+      Stream_(other.Stream_) {}
 
 TSystemFile& TSystemFile::operator=(TSystemFile&& other) noexcept {
     if (this != &other) {
@@ -18,6 +19,7 @@ TSystemFile& TSystemFile::operator=(TSystemFile&& other) noexcept {
         Handle_ = std::exchange(other.Handle_, Closed);
         FileName_ = std::move(other.FileName_);
         Size_ = other.Size_;
+        Stream_ = other.Stream_;
     }
     return *this;
 }
@@ -47,8 +49,11 @@ std::string TemporaryName(const std::string& target) {
     return name + ".tmp";
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName, std::size_t limit) {
-    TSystemFile file = TSystemFile::OpenForReading(fileName, TOperation::Other);
+namespace {
+
+// Reads file to its end, at most limit bytes of it.
+std::vector<std::uint8_t> ReadWhole(TSystemFile& file, std::size_t limit) {
+    const std::string& fileName = file.FileName();
     std::vector<std::uint8_t> bytes;
     std::size_t used = 0;
     while (used < limit) {
@@ -64,6 +69,18 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName, std::size_t
     }
     bytes.resize(used);
     return bytes;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName, std::size_t limit) {
+    TSystemFile file = TSystemFile::OpenForReading(fileName, TOperation::Other);
+    return ReadWhole(file, limit);
+}
+
+std::vector<std::uint8_t> ReadWholeStandardInput(std::size_t limit) {
+    TSystemFile file = TSystemFile::StandardInput();
+    return ReadWhole(file, limit);
 }
 
 }  // namespace SystemFiles

@@ -14,6 +14,10 @@
 
 namespace SystemFiles {
 
+// The names that errors on the standard streams carry.
+inline constexpr const char* StandardInputName = "standard input";
+inline constexpr const char* StandardOutputName = "standard output";
+
 // What was being done when a call failed. A missing file and a missing
 // folder give the same system error; the run-time codes tell them apart by
 // what was being done.
@@ -42,6 +46,12 @@ public:
     // missing too.
     static TSystemFile OpenForReading(const std::string& fileName,
                                       TOperation operation = TOperation::OpenForReading);
+    // The process's standard input and output, in binary mode: a handle of
+    // their own, so that closing it leaves the process's own open. Their
+    // errors name "standard input" and "standard output". Standard input's
+    // Size() is that of a regular file it was redirected from, else 0.
+    static TSystemFile StandardInput();
+    static TSystemFile StandardOutput();
 
     bool IsOpen() const { return Handle_ != Closed; }
     const std::string& FileName() const { return FileName_; }
@@ -69,6 +79,7 @@ private:
     std::intptr_t Handle_ = Closed;  // a descriptor, or a HANDLE on Windows
     std::string FileName_;           // the name as given, for messages
     std::uint64_t Size_ = 0;
+    bool Stream_ = false;            // standard output: a reader gone is a write error
 };
 
 // A file written in place of a target: built beside it under another name,
@@ -129,6 +140,9 @@ private:
 // TOperation::Other does; a failed read raises code 100. These are the codes
 // the dictionary reader has always given.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName, std::size_t limit);
+// Reads standard input to its end, at most limit bytes of it, in binary mode;
+// a failed read raises code 100 naming "standard input".
+std::vector<std::uint8_t> ReadWholeStandardInput(std::size_t limit);
 
 // Tells whether two names are one existing file: the same name, or the same
 // file by identity (a link, a hard link, another spelling of the path). A

@@ -1,6 +1,7 @@
 // The system file layer on POSIX systems: descriptors, errno, and on Linux
 // anonymous files for the replacement of a dictionary.
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "DawgErrors.h"
@@ -107,6 +109,30 @@ extern "C" void RemoveTemporaryFilesAndEnd(int signalNumber) {
     errno = savedErrno;
 }
 
+// Follows a chain of symbolic links from name to the name it ends at, which
+// need not exist (a dangling link) unless exists says that it does. A
+// relative link counts from its own folder. Too many links in a row are the
+// system's ELOOP.
+std::string FollowLinks(const std::string& name, bool exists) {
+    std::string current = name;
+    for (int links = 0; links < 40; ++links) {
+        struct stat info {};
+        if (Retry([&] { return ::lstat(current.c_str(), &info); }) != 0) {
+            if (exists) RaiseLastError(name);
+            if (errno == ENOENT) return current;
+            RaiseSystemError(errno, name, TOperation::Create);
+        }
+        if (!S_ISLNK(info.st_mode)) return current;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length < 0) RaiseLastError(name);
+        if (static_cast<std::size_t>(length) >= target.size()) RaiseSystemError(ENAMETOOLONG, name);
+        target.resize(static_cast<std::size_t>(length));
+        current = target.starts_with('/') ? target : current.substr(0, NameStart(current)) + target;
+    }
+    RaiseSystemError(ELOOP, name, TOperation::Create);
+}
+
 // The descriptor's name under /proc, through which linkat gives an
 // anonymous file a name.
 std::string ProcName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
@@ -183,16 +209,77 @@ TSystemFile TSystemFile::OpenForReading(const std::string& fileName, TOperation 
     return file;
 }
 
+TSystemFile TSystemFile::StandardInput() {
+    const int fd = Retry([&] { return ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0); });
+    if (fd < 0) RaiseLastError(StandardInputName);
+    TSystemFile file(fd, StandardInputName);
+    struct stat info {};
+    if (Retry([&] { return ::fstat(fd, &info); }) == 0 && S_ISREG(info.st_mode)) {
+        // What is left of a regular file from where the stream stands.
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (at >= 0 && at < info.st_size) file.Size_ = static_cast<std::uint64_t>(info.st_size - at);
+    }
+    return file;
+}
+
+TSystemFile TSystemFile::StandardOutput() {
+    const int fd = Retry([&] { return ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0); });
+    if (fd < 0) RaiseLastError(StandardOutputName);
+    TSystemFile file(fd, StandardOutputName);
+    file.Stream_ = true;
+    return file;
+}
+
 std::size_t TSystemFile::Read(void* buffer, std::size_t size) {
     const ssize_t n = Retry([&] { return ::read(Descriptor(Handle_), buffer, size); });
     if (n < 0) RaiseLastError(FileName_);
     return static_cast<std::size_t>(n);
 }
 
+namespace {
+
+// Holds SIGPIPE back from the calling thread while it writes to a stream,
+// so that a reader that went away is a write error (EPIPE) rather than the
+// end of the program; a SIGPIPE that the write itself raised is taken back.
+class TBrokenPipeGuard {
+public:
+    TBrokenPipeGuard() {
+        sigemptyset(&Pipe_);
+        sigaddset(&Pipe_, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        WasPending_ = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        Blocked_ = ::pthread_sigmask(SIG_BLOCK, &Pipe_, &Old_) == 0;
+    }
+    TBrokenPipeGuard(const TBrokenPipeGuard&) = delete;
+    TBrokenPipeGuard& operator=(const TBrokenPipeGuard&) = delete;
+    ~TBrokenPipeGuard() {
+        if (!Blocked_) return;
+        if (Raised_ && !WasPending_) {
+            const timespec now{0, 0};
+            (void)Retry([&] { return ::sigtimedwait(&Pipe_, nullptr, &now); });
+        }
+        ::pthread_sigmask(SIG_SETMASK, &Old_, nullptr);
+    }
+    void Raised() { Raised_ = true; }
+
+private:
+    sigset_t Pipe_;
+    sigset_t Old_;
+    bool WasPending_ = false;
+    bool Blocked_ = false;
+    bool Raised_ = false;
+};
+
+}  // namespace
+
 void TSystemFile::Write(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
+    std::optional<TBrokenPipeGuard> guard;
+    if (Stream_) guard.emplace();
     while (size > 0) {
         const ssize_t n = Retry([&] { return ::write(Descriptor(Handle_), bytes, size); });
+        if (n < 0 && errno == EPIPE && guard) guard->Raised();
         if (n < 0) RaiseLastError(FileName_);
         // A write that stores nothing means the medium is full. After a short
         // write the rest is written again; a full disk then reports itself
@@ -251,17 +338,12 @@ void TReplacementFile::Create(const std::string& fileName) {
         }
         if (Retry([&] { return ::access(fileName.c_str(), W_OK); }) != 0) RaiseLastError(fileName);
         exists = true;
-        struct stat link {};
-        if (Retry([&] { return ::lstat(fileName.c_str(), &link); }) != 0) RaiseLastError(fileName);
-        if (S_ISLNK(link.st_mode)) {
-            // Replace the file the link names, not the link itself.
-            char resolved[PATH_MAX];
-            if (::realpath(fileName.c_str(), resolved) == nullptr) RaiseLastError(fileName);
-            FinalName_ = resolved;
-        }
     } else if (errno != ENOENT) {
         RaiseSystemError(errno, fileName, TOperation::Create);
     }
+    // A link is written through: the file it names is replaced, or created
+    // when it does not exist yet, and the link stays as it is.
+    FinalName_ = FollowLinks(fileName, exists);
     Slot_ = TakeSlot();
 #ifdef O_TMPFILE
     // An anonymous file has no name until it is complete, so that a program

@@ -8,6 +8,9 @@
 #endif
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <utility>
 
 #include "DawgErrors.h"
@@ -104,6 +107,40 @@ TSystemFile TSystemFile::OpenForReading(const std::string& fileName, TOperation 
     if (GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size) && size.QuadPart > 0)
         file.Size_ = static_cast<std::uint64_t>(size.QuadPart);
     return file;
+}
+
+namespace {
+
+// A handle of its own for one of the process's standard streams. The
+// stream's C run-time descriptor is put in binary mode too, so that whatever
+// else the program writes to it makes no CR LF of an LF.
+HANDLE StandardStream(DWORD which, int descriptor, const char* name) {
+    (void)_setmode(descriptor, _O_BINARY);
+    const HANDLE handle = GetStdHandle(which);
+    if (handle == INVALID_HANDLE_VALUE) RaiseLastError(name);
+    // A program without a console has no standard stream at all.
+    if (handle == nullptr) RaiseSystemError(ERROR_INVALID_HANDLE, name);
+    HANDLE own = INVALID_HANDLE_VALUE;
+    if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        RaiseLastError(name);
+    return own;
+}
+
+}  // namespace
+
+TSystemFile TSystemFile::StandardInput() {
+    const HANDLE handle = StandardStream(STD_INPUT_HANDLE, 0, StandardInputName);
+    TSystemFile file(Stored(handle), StandardInputName);
+    LARGE_INTEGER size{};
+    LARGE_INTEGER at{};
+    if (GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size) &&
+        SetFilePointerEx(handle, LARGE_INTEGER{}, &at, FILE_CURRENT) && at.QuadPart < size.QuadPart)
+        file.Size_ = static_cast<std::uint64_t>(size.QuadPart - at.QuadPart);
+    return file;
+}
+
+TSystemFile TSystemFile::StandardOutput() {
+    return TSystemFile(Stored(StandardStream(STD_OUTPUT_HANDLE, 1, StandardOutputName)), StandardOutputName);
 }
 
 std::size_t TSystemFile::Read(void* buffer, std::size_t size) {

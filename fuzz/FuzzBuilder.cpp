@@ -147,11 +147,92 @@ std::vector<std::string> ListedWords(const std::vector<std::string>& lines) {
     return {words.begin(), words.end()};
 }
 
+// A list that starts with a UTF-16 mark, as the builder reads it: its text
+// in UTF-8 up to the first unit that cannot be decoded, and what that unit
+// is ("" when every unit could be).
+struct TDecoded {
+    std::string Text;
+    std::string Fault;  // "surrogate XXXX" or "odd byte"
+};
+
+bool IsUtf16(const std::string& list) {
+    return list.size() >= 2 && ((list[0] == '\xFF' && list[1] == '\xFE') || (list[0] == '\xFE' && list[1] == '\xFF'));
+}
+
+TDecoded DecodeUtf16(const std::string& list) {
+    const bool big = list[0] == '\xFE';
+    std::vector<std::uint32_t> units;
+    for (std::size_t i = 2; i + 1 < list.size(); i += 2) {
+        const std::uint32_t a = static_cast<std::uint8_t>(list[i]);
+        const std::uint32_t b = static_cast<std::uint8_t>(list[i + 1]);
+        units.push_back(big ? a << 8 | b : b << 8 | a);
+    }
+    TDecoded decoded;
+    const auto append = [&](std::uint32_t c) {
+        std::string bytes;
+        if (c < 0x80) bytes = {static_cast<char>(c)};
+        else if (c < 0x800) bytes = {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+        else if (c < 0x10000)
+            bytes = {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                     static_cast<char>(0x80 | (c & 0x3F))};
+        else
+            bytes = {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+                     static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+        decoded.Text += bytes;
+    };
+    char hex[16];
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const std::uint32_t u = units[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            append(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            ++i;
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            std::snprintf(hex, sizeof hex, "%04X", u);
+            decoded.Fault = std::string("surrogate ") + hex;
+            return decoded;
+        } else {
+            append(u);
+        }
+    }
+    if (list.size() % 2 != 0) decoded.Fault = "odd byte";
+    return decoded;
+}
+
+// The lines of decoded UTF-16 text: a mark that follows the UTF-16 one is
+// a letter, not skipped as at the start of a byte list.
+std::vector<std::string> TextLines(const std::string& text) {
+    std::vector<std::string> lines = ReferenceDawg::SplitLines("\n" + text);
+    lines.erase(lines.begin());
+    return lines;
+}
+
+// The reference's outcome for a UTF-16 list: that of its text, unless a
+// fault comes before the text ends, by byte 26 or a control character.
+TOutcome ConvertUtf16WithReference(const std::string& list) {
+    const TDecoded decoded = DecodeUtf16(list);
+    const std::vector<std::string> lines = TextLines(decoded.Text);
+    unsigned byte = 0;
+    if (decoded.Fault.empty() || decoded.Text.find('\x1A') != std::string::npos || FirstControlLine(lines, byte) != 0)
+        return ConvertWithReference(lines);
+    // The fault is on the line after the last complete one.
+    const bool complete = decoded.Text.empty() || decoded.Text.back() == '\r' || decoded.Text.back() == '\n';
+    const std::size_t line = complete ? lines.size() + 1 : lines.size();
+    TOutcome outcome;
+    outcome.Error = "Line " + std::to_string(line) + " of the word list " +
+                    (decoded.Fault == "odd byte" ? std::string("ends in the middle of a UTF-16 character")
+                                                 : "contains the unpaired UTF-16 " + decoded.Fault.substr(0, 9) +
+                                                       " 0x" + decoded.Fault.substr(10));
+    outcome.Events = ReadingEvents({lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(line - 1)});
+    return outcome;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string wordList(reinterpret_cast<const char*>(data), size);
-    const std::vector<std::string> lines = ReferenceDawg::SplitLines(wordList);
+    // A UTF-16 list is compared as its text.
+    const bool utf16 = IsUtf16(wordList);
+    const std::vector<std::string> lines = utf16 ? TextLines(DecodeUtf16(wordList).Text) : ReferenceDawg::SplitLines(wordList);
     const TOutcome built = ConvertWithBuilder(wordList, false);
     const TOutcome threaded = ConvertWithBuilder(wordList, true);
     if (threaded.Error != built.Error || threaded.Events != built.Events || threaded.Bytes != built.Bytes)
@@ -160,7 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t longest = 0;
     for (const std::string& line : lines) longest = std::max(longest, line.size());
     if (longest <= MaxComparedLine) {
-        const TOutcome expected = ConvertWithReference(lines);
+        const TOutcome expected = utf16 ? ConvertUtf16WithReference(wordList) : ConvertWithReference(lines);
         if (built.Error != expected.Error) Fail("the error differs from the reference's", built.Error + " / " + expected.Error);
         if (expected.EventsKnown && built.Events != expected.Events) Fail("the notifications differ from the reference's");
         if (built.Bytes != expected.Bytes) Fail("the dictionary differs from the reference's");

@@ -27,12 +27,25 @@ TDawgReader::TDawgReader(std::span<const std::uint8_t> bytes, std::string fileNa
     TopLevel_ = file.TopLevel;
 }
 
-// The only part of the reader that touches the file system.
+namespace {
+
+// No more than the largest dictionary file and one byte is read, enough to
+// tell that a file is too large.
+constexpr std::size_t Limit = static_cast<std::size_t>(TDawgReader::MaxRecords + 1) * DawgFormat::RecordSize;
+
+}  // namespace
+
+// With ReadStandardInput the only part of the reader that touches the file
+// system.
 TDawgReader TDawgReader::Open(const std::string& fileName) {
-    // Reads no more than the largest dictionary file and one byte, enough to
-    // tell that a file is too large.
-    constexpr std::size_t Limit = static_cast<std::size_t>(MaxRecords + 1) * DawgFormat::RecordSize;
-    std::vector<std::uint8_t> bytes = SystemFiles::ReadWholeFile(fileName, Limit + 1);
+    return FromBytes(SystemFiles::ReadWholeFile(fileName, Limit + 1), fileName);
+}
+
+TDawgReader TDawgReader::ReadStandardInput() {
+    return FromBytes(SystemFiles::ReadWholeStandardInput(Limit + 1), SystemFiles::StandardInputName);
+}
+
+TDawgReader TDawgReader::FromBytes(std::vector<std::uint8_t> bytes, const std::string& fileName) {
     if (bytes.size() > Limit)
         throw EDawgFormatError(fileName, "it is larger than a dictionary file can be (" + std::to_string(MaxRecords) +
                                              " records after the header)");

@@ -53,6 +53,9 @@ public:
     // Reads fileName whole and validates it. Throws EInOutError
     // when it cannot be read, EDawgFormatError when it is no dictionary file.
     static TDawgReader Open(const std::string& fileName);
+    // Reads standard input to its end and validates it, as Open does; errors
+    // name "standard input".
+    static TDawgReader ReadStandardInput();
 
     TDawgReader(TDawgReader&&) noexcept = default;
     TDawgReader& operator=(TDawgReader&&) noexcept = default;
@@ -85,6 +88,9 @@ public:
     TDawgStats Statistics() const;
 
 private:
+    // Takes bytes read from a file named fileName.
+    static TDawgReader FromBytes(std::vector<std::uint8_t> bytes, const std::string& fileName);
+
     std::vector<std::uint8_t> Owned_;  // the file's bytes when the reader read them
     std::span<const std::uint8_t> Bytes_;
     std::string FileName_;

@@ -131,17 +131,68 @@ if [ "$target" = makedawg ]; then
     echo "makedawg.exe changed the word list Wörter\dieselbe ½.txt" >&2
     status=1
   fi
-  # A missing file is named in the message with its letters.
+  # A missing file is named in the message with its letters; makedawg's
+  # failure is exit code 1, dawg's trouble 2.
   for program in "$windows_tool" "$dawg_tool"; do
     arguments=("Wörter\fehlt ½.txt")
-    [ "$program" = "$windows_tool" ] || arguments=(info "Wörter\fehlt ½.DAW")
+    expected=1
+    [ "$program" = "$windows_tool" ] || { arguments=(info "Wörter\fehlt ½.DAW"); expected=2; }
     message=$(cd "$work" && wine "$program" "${arguments[@]}" 2>&1 >/dev/null) && code=0 || code=$?
-    if [ "$code" -eq 1 ] && [[ "$message" == *"Wörter\fehlt ½."* ]]; then
+    if [ "$code" -eq "$expected" ] && [[ "$message" == *"Wörter\fehlt ½."* ]]; then
       echo "$(basename "$program"): names the missing file: $message"
     else
       echo "$(basename "$program"): exit code $code, message not naming Wörter\fehlt ½: $message" >&2
       status=1
     fi
   done
+  # "-": the word list from standard input and the dictionary to standard
+  # output, both in binary mode (the list with CR LF line ends, a dictionary
+  # with bytes 0A and 0D); dawg.exe reads it back from standard input.
+  first=$(basename "${inputs[0]}")
+  if (cd "$work" && wine "$windows_tool" -q - - <"$work/crlf.txt" >"$work/streams.DAW") &&
+    cmp -s "$work/$first.linux.DAW" "$work/streams.DAW"; then
+    echo "identical: makedawg.exe - - (standard input to standard output)"
+  else
+    echo "DIFFERENT: makedawg.exe - - <crlf.txt >streams.DAW" >&2
+    status=1
+  fi
+  # A letter set given as UTF-8 on the wide command line.
+  "$linux_tool" -q --letters="a-zé" "${inputs[0]}" "$work/letters.linux.DAW"
+  if (cd "$work" && wine "$windows_tool" -q --letters="a-zé" - letters.windows.DAW <"${inputs[0]}") &&
+    cmp -s "$work/letters.linux.DAW" "$work/letters.windows.DAW"; then
+    echo "identical: makedawg.exe --letters=a-zé"
+  else
+    echo "DIFFERENT: makedawg.exe --letters=a-zé" >&2
+    status=1
+  fi
+  records=$(( $(stat -c %s "$work/$first.linux.DAW") / 4 - 1 ))
+  checked=$(wine "$dawg_tool" check - <"$work/$first.linux.DAW" 2>&1) || true
+  if [ "$checked" = "standard input: a dictionary file of $records records" ]; then
+    echo "dawg.exe check - reads standard input: $checked"
+  else
+    echo "dawg.exe check - <$first.linux.DAW: $checked" >&2
+    status=1
+  fi
+  # "/?" shows the help, the program's or after a command the command's;
+  # after "--" it is an operand.
+  for case in "$windows_tool|makedawg [OPTION]...|/?" "$dawg_tool|dawg COMMAND|/?" \
+    "$dawg_tool|dawg anagram|anagram /?"; do
+    IFS='|' read -r program usage arguments <<<"$case"
+    read -r -a arguments <<<"$arguments"
+    help=$(wine "$program" "${arguments[@]}" 2>&1) && code=0 || code=$?
+    if [ "$code" -eq 0 ] && [[ "$help" == "Usage: $usage"* ]]; then
+      echo "$(basename "$program") ${arguments[*]}: shows the help"
+    else
+      echo "$(basename "$program") ${arguments[*]}: exit code $code, not the help: ${help%%$'\n'*}" >&2
+      status=1
+    fi
+  done
+  answer=$(cd "$work" && wine "$dawg_tool" has "Wörter\słownik ½.DAW" -- '/?') && code=0 || code=$?
+  if [ "$code" -eq 1 ] && [ "$answer" = $'/?\tno' ]; then
+    echo "dawg.exe has DICTIONARY -- /?: asks for the word /?"
+  else
+    echo "dawg.exe has DICTIONARY -- /?: exit code $code, $answer" >&2
+    status=1
+  fi
 fi
 exit "$status"

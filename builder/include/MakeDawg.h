@@ -5,6 +5,9 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "DawgErrors.h"
 #include "Notifications.h"  // TStatusProc, TProgressProc, EConversionStopped
@@ -15,6 +18,7 @@ struct TConvertStats {
     std::int64_t EmptyLines = 0;       // lines skipped because they hold nothing
     std::int64_t WordsAdded = 0;       // non-empty lines
     std::int64_t DuplicateWords = 0;   // non-empty lines whose word was already in the list
+    std::int64_t LeftOutWords = 0;     // non-empty lines left out by TConvertOptions::KeepOnlyLetters
     std::int64_t NonLetterWords = 0;   // words holding a byte outside "a".."z" after folding
     std::int64_t FirstNonLetterLine = 0;  // line number of the first such word, 0 if none
     std::string FirstNonLetterWord;    // that line as read
@@ -37,10 +41,87 @@ struct TConvertOptions {
     // nodes is classified, and records of as many bytes are filled, in parallel.
     std::uint64_t ParallelFrom = std::uint64_t{4} << 20;
     // When given, the conversion polls it, in every phase at least every few
-    // thousand nodes, and once it reads true ends with EConversionStopped,
-    // leaving no file behind.
+    // thousand nodes or lines, and once it reads true ends with
+    // EConversionStopped, leaving no file behind. It is polled last right
+    // after the final progress -1: once the dictionary starts to replace the
+    // target, the run completes.
     const std::atomic<bool>* StopRequested = nullptr;
+    // When not empty, only the words made of these letters are added; the
+    // others are left out and counted in LeftOutWords. Letters compare after
+    // "A".."Z" are folded, in the words and here alike. A letter is a byte,
+    // or a whole UTF-8 sequence where the bytes make one ("\xC3\xA9" lets
+    // "é" in, not every word with either byte). A left-out word is read as an
+    // empty line is: it is not shown, not added, and counts neither as a word
+    // added nor as a duplicate; so every notification and byte is that of
+    // the list without it.
+    std::string KeepOnlyLetters;
 };
+
+// Where a conversion reads its word list: a named file, the process's
+// standard input, or bytes in memory that the caller owns and keeps unchanged
+// until the conversion returns. Name() is the name that errors and
+// EConversionStopped carry: the file's name, "standard input", or the display
+// name given with the bytes.
+class TWordListSource {
+public:
+    enum class TKind { File, StandardInput, Memory };
+
+    static TWordListSource File(std::string fileName);
+    static TWordListSource StandardInput();
+    static TWordListSource Memory(std::string_view bytes, std::string displayName);
+
+    TKind Kind() const { return Kind_; }
+    const std::string& Name() const { return Name_; }
+    // The bytes of a Memory source; empty for the others.
+    std::string_view Bytes() const { return Bytes_; }
+
+private:
+    TWordListSource(TKind kind, std::string name, std::string_view bytes)
+        : Kind_(kind), Name_(std::move(name)), Bytes_(bytes) {}
+
+    TKind Kind_;
+    std::string Name_;
+    std::string_view Bytes_;
+};
+
+// Where a conversion writes its dictionary: a named file (replaced only once
+// the new one is complete), the process's standard output, or a vector of
+// bytes that the caller owns. Standard output and memory get nothing until
+// the whole dictionary is built and, in "Writing nodes", held in memory:
+// after the final progress -1 it is written out in one go, so that a failure
+// or a stop before then writes nothing there and leaves the vector as it was.
+// Name() is the name errors carry: the file's name, "standard output", or
+// the display name given with the vector.
+class TDictionaryTarget {
+public:
+    enum class TKind { File, StandardOutput, Memory };
+
+    static TDictionaryTarget File(std::string fileName);
+    static TDictionaryTarget StandardOutput();
+    static TDictionaryTarget Memory(std::vector<std::uint8_t>& bytes, std::string displayName = "memory");
+
+    TKind Kind() const { return Kind_; }
+    const std::string& Name() const { return Name_; }
+    // The vector of a Memory target; null for the others.
+    std::vector<std::uint8_t>* Bytes() const { return Bytes_; }
+
+private:
+    TDictionaryTarget(TKind kind, std::string name, std::vector<std::uint8_t>* bytes)
+        : Kind_(kind), Name_(std::move(name)), Bytes_(bytes) {}
+
+    TKind Kind_;
+    std::string Name_;
+    std::vector<std::uint8_t>* Bytes_;
+};
+
+// Converts the word list of Source into the dictionary of Target, with the
+// same bytes, notifications, options and stop as the named files would give.
+// A file source and a file target that are one file are refused as below;
+// other pairs are not compared. Errors on standard input or output name
+// "standard input" or "standard output". Throws EInOutError, EConvertError or
+// EConversionStopped.
+TConvertStats ConvertWordList(const TWordListSource& Source, const TDictionaryTarget& Target, TStatusProc Status,
+                              TProgressProc Progress, const TConvertOptions& Options = {});
 
 // Reads WordListName, builds and merges the word graph and writes it to
 // DictionaryName, reporting each phase through Status and Progress on the

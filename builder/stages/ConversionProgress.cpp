@@ -10,8 +10,8 @@ TConversionProgress::TConversionProgress(TStatusProc status, TProgressProc progr
       StopRequested_(stopRequested),
       WordListName_(std::move(wordListName)) {}
 
-void TConversionProgress::ShowStatus(const std::string& text) {
-    StopIfRequested();
+void TConversionProgress::ShowStatus(const std::string& text, TStop stop) {
+    if (stop == TStop::Polled) StopIfRequested();
     if (Status_) Status_(text);
 }
 

@@ -14,9 +14,14 @@ public:
     TConversionProgress(TStatusProc status, TProgressProc progress, const std::atomic<bool>* stopRequested,
                         std::string wordListName);
 
+    // Whether a notification first ends the run if the caller has asked it
+    // to stop: always, but for the last one, which comes when the dictionary
+    // is in place.
+    enum class TStop { Polled, Ignored };
+
     // Both end the run first if the caller has asked it to stop. Calling
     // thread only.
-    void ShowStatus(const std::string& text);
+    void ShowStatus(const std::string& text, TStop stop = TStop::Polled);
     void ShowProgress(std::int32_t percent);
 
     // Starts a counted phase at 0 percent.

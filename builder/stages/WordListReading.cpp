@@ -8,6 +8,51 @@
 #include "Letters.h"
 #include "TaskRunner.h"
 
+TLetterSet::TLetterSet(std::string_view letters) {
+    for (std::size_t at = 0; at < letters.size();) {
+        const std::size_t length = LetterLength(letters, at);
+        if (length == 1) Bytes_[FoldLetter(static_cast<std::uint8_t>(letters[at]))] = true;
+        else Sequences_.emplace_back(letters.substr(at, length));
+        at += length;
+        Empty_ = false;
+    }
+    std::sort(Sequences_.begin(), Sequences_.end());
+    Sequences_.erase(std::unique(Sequences_.begin(), Sequences_.end()), Sequences_.end());
+}
+
+std::size_t TLetterSet::LetterLength(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+    const std::uint8_t lead = byte(at);
+    if (lead < 0xC2 || lead > 0xF4) return 1;
+    const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (at + length > text.size()) return 1;
+    // The second byte's range rules out overlong forms, surrogates and
+    // values past U+10FFFF.
+    const std::uint8_t low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const std::uint8_t high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (byte(at + 1) < low || byte(at + 1) > high) return 1;
+    for (std::size_t i = 2; i < length; ++i)
+        if ((byte(at + i) & 0xC0) != 0x80) return 1;
+    return length;
+}
+
+bool TLetterSet::Admits(std::string_view word) const {
+    for (std::size_t at = 0; at < word.size();) {
+        const std::uint8_t c = static_cast<std::uint8_t>(word[at]);
+        if (c < 0x80) {
+            if (!Bytes_[FoldLetter(c)]) return false;
+            ++at;
+            continue;
+        }
+        const std::size_t length = LetterLength(word, at);
+        if (length == 1 ? !Bytes_[c]
+                        : !std::binary_search(Sequences_.begin(), Sequences_.end(), word.substr(at, length)))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 void TLineTally::Append(const TLineTally& later) {
     if (FirstNonLetterLine == 0 && later.FirstNonLetterLine != 0) {
         FirstNonLetterLine = Lines + later.FirstNonLetterLine;
@@ -16,10 +61,13 @@ void TLineTally::Append(const TLineTally& later) {
     if (later.ControlLine != 0) {
         ControlLine = Lines + later.ControlLine;
         ControlChar = later.ControlChar;
+        Fault = later.Fault;
+        FaultUnit = later.FaultUnit;
     }
     Lines += later.Lines;
     EmptyLines += later.EmptyLines;
     Words += later.Words;
+    LeftOut += later.LeftOut;
     Longest = std::max(Longest, later.Longest);
 }
 
@@ -27,21 +75,50 @@ TWordListReader::TWordListReader(const std::string& wordListName) : WordListName
     Reader_.Open(wordListName);
 }
 
+TWordListReader::TWordListReader(const TWordListSource& source) : WordListName_(source.Name()) {
+    switch (source.Kind()) {
+        case TWordListSource::TKind::File:
+            Reader_.Open(source.Name());
+            break;
+        case TWordListSource::TKind::StandardInput:
+            Reader_.OpenStandardInput();
+            CanReadAgain_ = false;
+            break;
+        case TWordListSource::TKind::Memory:
+            InMemory_ = true;
+            Memory_ = source.Bytes();
+            Reader_.OpenWhole(reinterpret_cast<const unsigned char*>(Memory_.data()), Memory_.size());
+            break;
+    }
+}
+
+TWordListReader::TWordListReader(const TWordListSource& source, const TLetterSet* keepOnly)
+    : TWordListReader(source) {
+    if (keepOnly != nullptr && !keepOnly->Empty()) Tally_.KeepOnly = keepOnly;
+}
+
 bool TWordListReader::ReadsWhole(unsigned threads, std::uint64_t parallelFrom) const {
-    return threads > 1 && Reader_.SizeHint() >= parallelFrom && Reader_.SizeHint() != 0;
+    return threads > 1 && Reader_.SizeHint() >= parallelFrom && Reader_.SizeHint() != 0 && !Reader_.IsUtf16();
 }
 
 std::vector<TPiece> TWordListReader::ReadPieces(unsigned threads, std::uint64_t parallelFrom,
                                                 const TConversionProgress& progress) {
+    // A list in memory is split where it is; any other is read whole first.
     MakeDawgIo::TByteBuffer data;
-    try {
-        Reader_.ReadAll(data);
-    } catch (...) {
-        Failure_ = std::current_exception();
-        data.resize(MakeDawgIo::CompleteLinesLength(data.data(), data.size()));
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(Memory_.data());
+    std::size_t size = Memory_.size();
+    if (!InMemory_) {
+        try {
+            Reader_.ReadAll(data);
+        } catch (...) {
+            Failure_ = std::current_exception();
+            data.resize(MakeDawgIo::CompleteLinesLength(data.data(), data.size()));
+        }
+        bytes = data.data();
+        size = data.size();
     }
 
-    const std::size_t count = data.size() < parallelFrom ? 1 : std::size_t{threads} * 4;
+    const std::size_t count = size < parallelFrom ? 1 : std::size_t{threads} * 4;
     std::vector<TPiece> pieces(count);
     // Each piece ends at the end of the line its share of the bytes ends in;
     // a share that ends within a line already taken leaves its piece empty,
@@ -49,16 +126,17 @@ std::vector<TPiece> TWordListReader::ReadPieces(unsigned threads, std::uint64_t 
     std::size_t begin = 0;
     for (std::size_t i = 0; i < count; ++i) {
         pieces[i].Begin = begin;
-        const std::size_t share = data.size() / count * (i + 1);
-        if (i + 1 == count) begin = data.size();
-        else if (share >= begin) begin = MakeDawgIo::NextLineStart(data.data(), data.size(), share);
+        const std::size_t share = size / count * (i + 1);
+        if (i + 1 == count) begin = size;
+        else if (share >= begin) begin = MakeDawgIo::NextLineStart(bytes, size, share);
         pieces[i].End = begin;
     }
     RunTasks(count, threads, [&](std::size_t i) {
         TPiece& piece = pieces[i];
+        piece.Tally.KeepOnly = Tally_.KeepOnly;
         TStopPoll poll(progress);
         MakeDawgIo::TTextReader lines;
-        lines.OpenMemory(data.data() + piece.Begin, piece.End - piece.Begin, piece.Begin == 0);
+        lines.OpenMemory(bytes + piece.Begin, piece.End - piece.Begin, piece.Begin == 0);
         while (!lines.Eof()) {
             poll.Step();
             const MakeDawgIo::TLine line = lines.ReadLine();
@@ -93,9 +171,23 @@ std::vector<TPiece> TWordListReader::ReadPieces(unsigned threads, std::uint64_t 
 
 void TWordListReader::ThrowIfFailed() const {
     if (Tally_.ControlLine != 0) {
-        char message[96];
-        std::snprintf(message, sizeof message, "Line %lld of the word list contains the control character 0x%02X",
-                      static_cast<long long>(Tally_.ControlLine), static_cast<unsigned>(Tally_.ControlChar));
+        const long long line = Tally_.ControlLine;
+        char message[112];
+        switch (Tally_.Fault) {
+            case MakeDawgIo::TTextFault::None:
+                std::snprintf(message, sizeof message, "Line %lld of the word list contains the control character 0x%02X",
+                              line, static_cast<unsigned>(Tally_.ControlChar));
+                break;
+            case MakeDawgIo::TTextFault::UnpairedSurrogate:
+                std::snprintf(message, sizeof message,
+                              "Line %lld of the word list contains the unpaired UTF-16 surrogate 0x%04X", line,
+                              static_cast<unsigned>(Tally_.FaultUnit));
+                break;
+            case MakeDawgIo::TTextFault::OddFinalByte:
+                std::snprintf(message, sizeof message,
+                              "Line %lld of the word list ends in the middle of a UTF-16 character", line);
+                break;
+        }
         throw EConvertError(message, WordListName_);
     }
     if (Failure_) std::rethrow_exception(Failure_);

@@ -14,21 +14,51 @@
 #include "ConversionProgress.h"
 #include "FileIo.h"
 #include "Letters.h"
+#include "MakeDawg.h"
 #include "PageAllocator.h"
+
+// The letters that the words to keep are made of (TConvertOptions::
+// KeepOnlyLetters): single bytes, and whole UTF-8 sequences, "A".."Z" folded.
+class TLetterSet {
+public:
+    explicit TLetterSet(std::string_view letters);
+
+    bool Empty() const { return Empty_; }
+    // Tells whether every letter of word is in the set.
+    bool Admits(std::string_view word) const;
+
+    // The length of the letter at text[at]: that of a valid UTF-8 sequence
+    // that starts there, else 1.
+    static std::size_t LetterLength(std::string_view text, std::size_t at);
+
+private:
+    bool Empty_ = true;
+    std::array<bool, 256> Bytes_{};        // the letters of one byte, folded
+    std::vector<std::string> Sequences_;   // the others, sorted
+};
 
 // What reading a stretch of lines saw; line numbers count from its start.
 struct TLineTally {
     std::int64_t Lines = 0;
     std::int64_t EmptyLines = 0;
     std::int64_t Words = 0;
+    std::int64_t LeftOut = 0;  // words left out by KeepOnly
     std::int64_t Longest = 0;
     std::int64_t FirstNonLetterLine = 0;
     std::string FirstNonLetterWord;
-    std::int64_t ControlLine = 0;  // the line with a control character, 0 if none
+    // The line that ends reading with an error, 0 if none: one with a
+    // control character (ControlChar), or one of a UTF-16 list that cannot
+    // be decoded (Fault, FaultUnit).
+    std::int64_t ControlLine = 0;
     int ControlChar = -1;
+    MakeDawgIo::TTextFault Fault = MakeDawgIo::TTextFault::None;
+    std::uint16_t FaultUnit = 0;
+    // When set, the words to keep; the others are counted and skipped.
+    const TLetterSet* KeepOnly = nullptr;
 
     // Counts a line; true when it holds a word to add, false for an empty
-    // line or one with a control character (after which reading stops).
+    // line, a word left out, or a line with a control character (after
+    // which reading stops).
     bool Take(const MakeDawgIo::TLine& line);
     // Adds the tally of the lines that follow.
     void Append(const TLineTally& later);
@@ -52,16 +82,24 @@ class TWordListReader {
 public:
     // Opens the word list.
     explicit TWordListReader(const std::string& wordListName);
+    // Opens the word list of a source: a file, standard input or memory.
+    explicit TWordListReader(const TWordListSource& source);
+    // The same, keeping only the words that keepOnly admits (all, if null).
+    TWordListReader(const TWordListSource& source, const TLetterSet* keepOnly);
 
     // True when the list is to be read whole: on several threads, for a list
     // of known size of at least parallelFrom bytes. Smaller lists and pipes
     // are read line by line.
     bool ReadsWhole(unsigned threads, std::uint64_t parallelFrom) const;
+    // (A UTF-16 list is always read line by line, as it is decoded.)
 
     // Line by line: reads up to the next line that holds a word, valid until
     // the next call; false at the end of the list or at a line with a control
     // character. A failure to read is thrown at once.
     bool NextWord(std::string_view& word);
+    // The same, polling the caller's stop on the lines that hold no word
+    // (a long run of empty lines shows nothing and adds nothing).
+    bool NextWord(std::string_view& word, TStopPoll& poll);
 
     // Whole: reads the rest of the list and splits it into lines in pieces on
     // several threads. Only the pieces up to the end of the input count.
@@ -71,8 +109,8 @@ public:
     std::vector<TPiece> ReadPieces(unsigned threads, std::uint64_t parallelFrom, const TConversionProgress& progress);
 
     // True when the list can be opened and read again from its start: a
-    // file of known size, not a pipe.
-    bool CanReadAgain() const { return Reader_.SizeHint() != 0; }
+    // file of known size, not a pipe, or bytes in memory.
+    bool CanReadAgain() const { return CanReadAgain_ && Reader_.SizeHint() != 0; }
 
     const TLineTally& Tally() const { return Tally_; }
 
@@ -87,6 +125,9 @@ public:
 private:
     std::string WordListName_;
     MakeDawgIo::TTextReader Reader_;
+    bool CanReadAgain_ = true;                // false for standard input
+    bool InMemory_ = false;                   // the list is Memory_, read in place
+    std::string_view Memory_;
     TLineTally Tally_;
     std::exception_ptr Failure_;
 };
@@ -94,13 +135,19 @@ private:
 // Inline: called once a line.
 inline bool TLineTally::Take(const MakeDawgIo::TLine& line) {
     ++Lines;
-    if (line.ControlChar >= 0) {
+    if (line.ControlChar >= 0 || line.Fault != MakeDawgIo::TTextFault::None) {
         ControlLine = Lines;
         ControlChar = line.ControlChar;
+        Fault = line.Fault;
+        FaultUnit = line.FaultUnit;
         return false;
     }
     if (line.Text.empty()) {
         ++EmptyLines;
+        return false;
+    }
+    if (KeepOnly != nullptr && !KeepOnly->Admits(line.Text)) {
+        ++LeftOut;
         return false;
     }
     ++Words;
@@ -123,6 +170,20 @@ inline bool TWordListReader::NextWord(std::string_view& word) {
             return true;
         }
         if (Tally_.ControlLine != 0) return false;
+    }
+    Reader_.Close();
+    return false;
+}
+
+inline bool TWordListReader::NextWord(std::string_view& word, TStopPoll& poll) {
+    while (!Reader_.Eof()) {
+        const MakeDawgIo::TLine line = Reader_.ReadLine();
+        if (Tally_.Take(line)) {
+            word = line.Text;
+            return true;
+        }
+        if (Tally_.ControlLine != 0) return false;
+        poll.Step();
     }
     Reader_.Close();
     return false;

@@ -45,6 +45,15 @@ std::vector<std::uint8_t> Convert(const std::string& wordList, TRecorder* record
                                ParallelBuild());
     EXPECT_EQ(TestFiles::ReadBytes(dir / "parallel.DAW"), bytes) << "read whole on several threads";
     EXPECT_EQ(parallel.Events, lineByLine.Events) << "read whole on several threads";
+    // The same list from memory into memory, either way.
+    for (const TConvertOptions& options : {TConvertOptions{}, ParallelBuild()}) {
+        std::vector<std::uint8_t> memory;
+        TRecorder inMemory;
+        ConvertWordList(TWordListSource::Memory(wordList, "words"), TDictionaryTarget::Memory(memory),
+                        inMemory.Status(), inMemory.Progress(), options);
+        EXPECT_EQ(memory, bytes) << "in memory, threads " << options.Threads;
+        EXPECT_EQ(inMemory.Events, lineByLine.Events) << "in memory, threads " << options.Threads;
+    }
     if (recorder != nullptr) recorder->Events = lineByLine.Events;
     return bytes;
 }
@@ -161,6 +170,17 @@ INSTANTIATE_TEST_SUITE_P(
                     TLineCase{"MixedLineEnds", "cat\ndog\r\nemu\rfox", "cat\r\ndog\r\nemu\r\nfox\r\n"},
                     TLineCase{"LineFeedThenCarriageReturnIsTwoEnds", "cat\n\rdog", "cat\r\ndog\r\n"},
                     TLineCase{"Byte26EndsTheInput", std::string("cat\r\ndog\x1A" "emu\r\n"), "cat\r\ndog\r\n"},
+                    // Read whole on threads, the lines after the byte fall into
+                    // later pieces, which must not count.
+                    TLineCase{"Byte26BeforeManyLines", [] {
+                        std::string lines = "cat\r\ndog\x1A" "emu\r\n";
+                        for (int i = 0; i < 60; ++i) {
+                            lines += 'w';
+                            lines += std::to_string(i);
+                            lines += "\r\n";
+                        }
+                        return lines;
+                    }(), "cat\r\ndog\r\n"},
                     TLineCase{"Byte26AtALineStart", std::string("cat\r\n\x1A" "dog\r\n"), "cat\r\n"},
                     TLineCase{"NoFinalLineEnd", "cat\r\ndog", "cat\r\ndog\r\n"},
                     TLineCase{"EmptyLinesIgnored", "\r\n\r\ncat\r\n\r\n\ndog\n\n", "cat\r\ndog\r\n"},
@@ -175,6 +195,18 @@ INSTANTIATE_TEST_SUITE_P(
                     // the same as after an empty line, where no mark is looked for.
                     TLineCase{"ByteOrderMarkCutShortIsAWord", "\xEF\xBB" "cat\r\n", "\r\n\xEF\xBB" "cat\r\n"},
                     TLineCase{"ByteOrderMarkFirstByteIsAWord", "\xEF" "cat\r\n", "\r\n\xEF" "cat\r\n"},
+                    // UTF-16 with its mark, as Notepad saves "Unicode": read as UTF-8.
+                    TLineCase{"Utf16LittleEndian", TestFiles::Utf16Bytes(u"Cat\r\ndog\r\n"), "cat\r\ndog\r\n"},
+                    TLineCase{"Utf16BigEndian", TestFiles::Utf16Bytes(u"Cat\r\ndog", true), "cat\r\ndog\r\n"},
+                    TLineCase{"Utf16Letters", TestFiles::Utf16Bytes(u"\u00E9t\u00E9\nna\u00EFve\r\u20AC\n\U0001F600"),
+                              "\xC3\xA9t\xC3\xA9\nna\xC3\xAFve\r\xE2\x82\xAC\n\xF0\x9F\x98\x80\n"},
+                    TLineCase{"Utf16EmptyLinesAndByte26", TestFiles::Utf16Bytes(u"\r\n\r\ncat\n\n\x1A" "dog\xD800"),
+                              "cat\r\n"},
+                    TLineCase{"Utf16MarkAloneIsAnEmptyList", TestFiles::Utf16Bytes(u""), ""},
+                    // A second mark is a character, kept as its UTF-8 bytes.
+                    TLineCase{"Utf16SecondMarkIsALetter", TestFiles::Utf16Bytes(u"\uFEFFcat"), "\r\n\xEF\xBB\xBF" "cat"},
+                    // Half a mark is no mark: the list is bytes.
+                    TLineCase{"Utf16HalfAMarkIsBytes", "\xFF" "cat\r\n", "\r\n\xFF" "cat\r\n"},
                     TLineCase{"FirstAndLastCapitalsFolded", "ZOO\r\nAZ\r\nZ\r\nA\r\nYAK\r\n",
                               "zoo\r\naz\r\nz\r\na\r\nyak\r\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -185,6 +217,90 @@ TEST(LineRules, BytesOutsideTheAlphabetAreLetters) {
     EXPECT_EQ(Convert(list), ReferenceDawg::ConvertBytes(list).Bytes);
     EXPECT_NE(Records(Convert("\xC3\x89t\xC3\xA9")), Records(Convert("\xC3\xA9t\xC3\xA9")));
 }
+
+// Keeping only the words of given letters: the dictionary and every
+// notification are those of the list of the kept words alone, in each way
+// a list is built; the left-out words are counted apart.
+struct TKeepCase {
+    const char* Name;
+    std::string List;
+    std::string Letters;
+    std::string Kept;  // the list of the words kept
+    std::int64_t LeftOut;
+    std::int64_t Duplicates;
+};
+
+void PrintTo(const TKeepCase& c, std::ostream* out) { *out << c.Name; }
+
+class KeepOnlyLetters : public testing::TestWithParam<TKeepCase> {};
+
+TEST_P(KeepOnlyLetters, LeaveOutTheOtherWords) {
+    const TKeepCase& c = GetParam();
+    TRecorder expected;
+    const auto bytes = Convert(c.Kept, &expected);
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", c.List);
+    for (TConvertOptions options : {TConvertOptions{}, ParallelBuild()}) {
+        options.KeepOnlyLetters = c.Letters;
+        for (const bool inMemory : {false, true}) {
+            const std::string how = std::string(inMemory ? "in memory" : "from the file") + ", threads " +
+                                    std::to_string(options.Threads);
+            TRecorder recorder;
+            std::vector<std::uint8_t> got;
+            const TConvertStats stats =
+                inMemory ? ConvertWordList(TWordListSource::Memory(c.List, "list"), TDictionaryTarget::Memory(got),
+                                           recorder.Status(), recorder.Progress(), options)
+                         : ConvertWordList(dir / "words.txt", dir / "words.DAW", recorder.Status(),
+                                           recorder.Progress(), options);
+            if (!inMemory) got = TestFiles::ReadBytes(dir / "words.DAW");
+            EXPECT_EQ(got, bytes) << how;
+            EXPECT_EQ(recorder.Events, expected.Events) << how;
+            EXPECT_EQ(stats.LeftOutWords, c.LeftOut) << how;
+            EXPECT_EQ(stats.DuplicateWords, c.Duplicates) << how;
+            EXPECT_EQ(stats.WordsAdded + stats.LeftOutWords + stats.EmptyLines, stats.LinesRead) << how;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WordList, KeepOnlyLetters,
+    testing::Values(
+        TKeepCase{"AToZ", "cat\ndon't\ncaf\xC3\xA9\nDog\n\nx y\n", "abcdefghijklmnopqrstuvwxyz", "cat\nDog\n", 3, 0},
+        TKeepCase{"CapitalsFoldInTheSetAndTheWords", "Cat\nact\nDOG\ncow\n", "CATDOg", "Cat\nact\nDOG\n", 1, 0},
+        // A letter of the set is a whole UTF-8 sequence, not its bytes; only
+        // A..Z fold, so "É" is not "é".
+        TKeepCase{"Utf8LettersAreWhole", "caf\xC3\xA9\ncaf\xC3\xA8\nCAF\xC3\x89\nfac\xC3\xA9\n", "acf\xC3\xA9",
+                  "caf\xC3\xA9\nfac\xC3\xA9\n", 2, 0},
+        // "₱" is made of bytes of "€" and "ñ", but is neither.
+        TKeepCase{"SequencesAreNotTheirBytes", "a\xE2\x82\xAC\na\xC3\xB1\na\xE2\x82\xB1\n\xC3\xC3\xB1\n",
+                  "a\xE2\x82\xAC\xC3\xB1", "a\xE2\x82\xAC\na\xC3\xB1\n", 2, 0},
+        // Bytes that make no UTF-8 sequence (a Latin-1 list) are letters one by one.
+        TKeepCase{"Latin1BytesAreLetters", "caf\xE9\ncaf\xE8\n\xE9t\xE9\n", "acft\xE9", "caf\xE9\n\xE9t\xE9\n", 1, 0},
+        TKeepCase{"PunctuationInTheSet", "don't\nit's\nwon't-go\n", "dnotis'", "don't\nit's\n", 1, 0},
+        // Repeats of a left-out word are left out, not duplicates; repeats of a
+        // kept one are duplicates.
+        TKeepCase{"RepeatsOfLeftOutWords", "o'k\ncat\no'k\ncat\nCAT\n", "act", "cat\ncat\nCAT\n", 2, 2},
+        TKeepCase{"NothingKept", "don't\n\xC3\xA9\n", "abc", "", 2, 0},
+        // Enough words for many status lines: shown by the node count of the
+        // kept words only.
+        [] {
+            TKeepCase c{"ManyWordsHalfLeftOut", "", "abcdefghij", "", 0, 0};
+            for (int i = 0; i < 4000; ++i) {
+                std::string word;
+                for (int n = i * 7919 % 100003; n > 0; n /= 10) word += static_cast<char>('a' + n % 10);
+                const bool leftOut = i % 3 == 0;
+                if (leftOut) word.insert(word.begin() + static_cast<std::ptrdiff_t>(word.size() / 2), '\'');
+                word += "\r\n";
+                c.List += word;
+                if (leftOut) ++c.LeftOut;
+                else c.Kept += word;
+            }
+            return c;
+        }(),
+        // Out of byte order only after the left-out words: read again, alike.
+        TKeepCase{"OutOfOrderAfterLeftOutWords", "apple\nzz'\nbanana\nb-b\nab\nzoo\n", "abelnopz",
+                  "apple\nbanana\nab\nzoo\n", 2, 0}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // Random word lists within and beyond the bucket table's range: the fast
 // merge must give the literal pairwise merge's bytes and notifications.

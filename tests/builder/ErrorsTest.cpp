@@ -19,9 +19,11 @@
 #endif
 
 #include "MakeDawg.h"
-#include "MakeDawg.h"
 #include "Recorder.h"
 #include "TestFiles.h"
+#ifndef _WIN32
+#include "InputPipe.h"
+#endif
 
 namespace {
 
@@ -344,8 +346,42 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Line 3 of the word list contains the control character 0x09"},
                     TControlCase{"Delete", "a\nb\nc\x7F\n", "Line 3 of the word list contains the control character 0x7F"},
                     TControlCase{"Nul", std::string("\0x\n", 3), "Line 1 of the word list contains the control character 0x00"},
+                    TControlCase{"UnitSeparatorWithinABlock", "abcdefgh\x1Fijklmnopqrstuvwxyz\n",
+                                 "Line 1 of the word list contains the control character 0x1F"},
+                    TControlCase{"Utf16Tab", TestFiles::Utf16Bytes(u"cat\r\nd\tg"),
+                                 "Line 2 of the word list contains the control character 0x09"},
+                    TControlCase{"Utf16Nul", TestFiles::Utf16Bytes(std::u16string(u"ab\ncd\0", 6), true),
+                                 "Line 2 of the word list contains the control character 0x00"},
+                    TControlCase{"Utf16HighSurrogateAlone", TestFiles::Utf16Bytes(u"cat\r\nd\xD83Dg\r\n"),
+                                 "Line 2 of the word list contains the unpaired UTF-16 surrogate 0xD83D"},
+                    TControlCase{"Utf16LowSurrogateAlone", TestFiles::Utf16Bytes(u"\xDE00", true),
+                                 "Line 1 of the word list contains the unpaired UTF-16 surrogate 0xDE00"},
+                    TControlCase{"Utf16HighSurrogateAtTheEnd", TestFiles::Utf16Bytes(u"cat\r\n\r\n\xD83D"),
+                                 "Line 3 of the word list contains the unpaired UTF-16 surrogate 0xD83D"},
+                    TControlCase{"Utf16SurrogateRightAfterACarriageReturn", TestFiles::Utf16Bytes(u"cat\r\xDC00"),
+                                 "Line 2 of the word list contains the unpaired UTF-16 surrogate 0xDC00"},
+                    TControlCase{"Utf16OddFinalByte", TestFiles::Utf16Bytes(u"cat\ndog\n\x00E9t") + "e",
+                                 "Line 3 of the word list ends in the middle of a UTF-16 character"},
                     TControlCase{"Escape", "\n\n\n\n\n\n\n\n\n\n\x1B", "Line 11 of the word list contains the control character 0x1B"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+#ifndef _WIN32
+// The first control character decides the error: a line that goes on and on
+// after it (a binary file, /dev/zero) is not read to its end. Here the pipe
+// is never closed: waiting for the line's end would wait for ever.
+TEST(ControlCharacters, EndTheInputWithoutReadingOn) {
+    TInputPipe input("cat\nd\x01g" + std::string(200'000, 'x'));
+    std::vector<std::uint8_t> bytes;
+    try {
+        ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes), nullptr, nullptr);
+        ADD_FAILURE() << "the conversion did not fail";
+    } catch (const EConvertError& error) {
+        EXPECT_STREQ(error.what(), "Line 2 of the word list contains the control character 0x01");
+        EXPECT_EQ(error.FileName, "standard input");
+    }
+    EXPECT_FALSE(input.ClosedByItself()) << "the rest of the line was read";
+}
+#endif
 
 TEST(Limits, RecordCountAtTheFormatsLimit) {
     // A word of n equal letters has n nodes of n different heights: n records.

@@ -57,12 +57,89 @@ TEST(TextReader, SplitsRandomBytesLikeTheReference) {
         TestFiles::WriteFile(dir / "in.txt", input);
         std::vector<int> controls;
         const auto lines = ReadAllLines(dir / "in.txt", &controls);
-        ASSERT_EQ(lines, ReferenceDawg::SplitLines(input)) << "input: " << testing::PrintToString(input);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const auto first = lines[i].find_first_of(std::string("\t\x7F", 2));
-            ASSERT_EQ(controls[i], first == std::string::npos ? -1 : static_cast<unsigned char>(lines[i][first]));
+        // The reference's lines up to the first with a control character,
+        // which ends the input: that line is read up to the character.
+        std::vector<std::string> expected;
+        std::vector<int> expectedControls;
+        for (const std::string& line : ReferenceDawg::SplitLines(input)) {
+            const auto first = line.find_first_of(std::string("\t\x7F", 2));
+            expected.push_back(line.substr(0, first));
+            expectedControls.push_back(first == std::string::npos ? -1 : static_cast<unsigned char>(line[first]));
+            if (first != std::string::npos) break;
+        }
+        ASSERT_EQ(lines, expected) << "input: " << testing::PrintToString(input);
+        ASSERT_EQ(controls, expectedControls) << "input: " << testing::PrintToString(input);
+    }
+}
+
+// Every byte at every place of an eight-byte block and of the bytes after
+// the last whole block: 0..31 but the line ends and 26, and 127, are control
+// characters, every other byte is part of the line.
+TEST(TextReader, ControlBytesAtEveryPlaceOfABlock) {
+    for (int byte = 0; byte < 256; ++byte) {
+        if (byte == 10 || byte == 13 || byte == 26) continue;
+        const bool control = byte < 32 || byte == 127;
+        for (std::size_t at = 0; at < 20; ++at) {
+            std::string input(20, 'a');
+            input[at] = static_cast<char>(byte);
+            input += "\nnext";
+            TTextReader reader;
+            reader.OpenMemory(reinterpret_cast<const unsigned char*>(input.data()), input.size(), false);
+            ASSERT_FALSE(reader.Eof());
+            const auto line = reader.ReadLine();
+            ASSERT_EQ(line.ControlChar, control ? byte : -1) << "byte " << byte << " at " << at;
+            EXPECT_EQ(line.Text, control ? input.substr(0, at) : input.substr(0, 20)) << "byte " << byte << " at " << at;
+            // A control character ends the input; any other byte does not.
+            ASSERT_EQ(reader.Eof(), control) << "byte " << byte << " at " << at;
         }
     }
+}
+
+// UTF-16 of a few MiB, both byte orders: every refill of the raw bytes and
+// of the decoded ones may cut a unit, a surrogate pair or a line end apart.
+TEST(TextReader, Utf16ListsDecodeAcrossRefills) {
+    std::mt19937 random(16);
+    const char32_t letters[] = {U'a', U'Z', U'\u00E9', U'\u0416', U'\u20AC', U'\U0001F600', U'\U00010348'};
+    std::u16string text;
+    std::vector<std::string> expected;
+    while (text.size() < (std::size_t{3} << 19) + 7) {
+        std::string utf8;
+        for (int n = 1 + static_cast<int>(random() % 40); n > 0; --n) {
+            const char32_t c = letters[random() % std::size(letters)];
+            if (c >= 0x10000) {
+                text += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+                text += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+                utf8 += static_cast<char>(0xF0 | c >> 18);
+                utf8 += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+                utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            } else {
+                text += static_cast<char16_t>(c);
+                if (c >= 0x800) {
+                    utf8 += static_cast<char>(0xE0 | c >> 12);
+                    utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+                } else if (c >= 0x80) {
+                    utf8 += static_cast<char>(0xC0 | c >> 6);
+                }
+            }
+            utf8 += static_cast<char>(c < 0x80 ? c : 0x80 | (c & 0x3F));
+        }
+        expected.push_back(utf8);
+        text += random() % 2 ? u"\r\n" : u"\n";
+    }
+    TScratchDir dir;
+    for (const bool bigEndian : {false, true}) {
+        TestFiles::WriteFile(dir / "in.txt", TestFiles::Utf16Bytes(text, bigEndian));
+        EXPECT_EQ(ReadAllLines(dir / "in.txt"), expected) << (bigEndian ? "big-endian" : "little-endian");
+    }
+    // A four-byte sequence where three bytes are left of the 1 MiB buffer
+    // of decoded text (caught by AddressSanitizer if written past it).
+    constexpr std::size_t Euros = ((std::size_t{1} << 20) - 4) / 3;
+    std::string edge = "a";
+    for (std::size_t i = 0; i < Euros; ++i) edge += "\xE2\x82\xAC";
+    edge += "\xF0\x9F\x98\x80";
+    TestFiles::WriteFile(dir / "edge.txt",
+                         TestFiles::Utf16Bytes(u"a" + std::u16string(Euros, u'\u20AC') + u"\U0001F600"));
+    EXPECT_EQ(ReadAllLines(dir / "edge.txt"), std::vector<std::string>{edge});
 }
 
 TEST(TextReader, LinesSpanningBufferRefills) {
@@ -88,8 +165,13 @@ std::vector<std::string> ReadPieces(const std::string& input, std::size_t step) 
         const std::size_t end = MakeDawgIo::NextLineStart(data, input.size(), std::min(input.size(), begin + step));
         TTextReader reader;
         reader.OpenMemory(data + begin, end - begin, begin == 0);
-        while (!reader.Eof()) lines.emplace_back(reader.ReadLine().Text);
-        if (reader.EndMarkSeen()) break;
+        bool control = false;
+        while (!reader.Eof()) {
+            const auto line = reader.ReadLine();
+            lines.emplace_back(line.Text);
+            control = line.ControlChar >= 0;
+        }
+        if (reader.EndMarkSeen() || control) break;
         begin = end;
     }
     return lines;
@@ -101,8 +183,14 @@ TEST(TextReader, PiecesCutAtLineStartsReadAsTheWhole) {
     for (int round = 0; round < 500; ++round) {
         std::string input;
         for (int n = random() % 40; n > 0; --n) input += pieces[random() % std::size(pieces)];
+        // The reference's lines up to a tab, which ends the input.
+        std::vector<std::string> expected;
+        for (const std::string& line : ReferenceDawg::SplitLines(input)) {
+            expected.push_back(line.substr(0, line.find('\t')));
+            if (line.find('\t') != std::string::npos) break;
+        }
         for (const std::size_t step : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{7}})
-            ASSERT_EQ(ReadPieces(input, step), ReferenceDawg::SplitLines(input))
+            ASSERT_EQ(ReadPieces(input, step), expected)
                 << "step " << step << ", input: " << testing::PrintToString(input);
     }
 }

@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "MakeDawg.h"
+#include "Recorder.h"
 #include "TestFiles.h"
+#ifndef _WIN32
+#include "InputPipe.h"
+#endif
 
 namespace {
 
@@ -91,5 +95,45 @@ INSTANTIATE_TEST_SUITE_P(
                     TStopCase{"WhileClassifying", -1ms, "Updating counts", 1},
                     TStopCase{"WhileNumbering", -1ms, "Computing offsets", 1}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A stop asked for at the final progress -1 still ends the run as stopped,
+// with the existing dictionary as it was; so does one asked for by the
+// routine that shows the first line.
+TEST(StopsAtTheLastMoment, TheFinalProgressKeepsTheOldDictionary) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", "a\n");
+    TestFiles::WriteFile(dir / "words.DAW", "old");
+    std::atomic<bool> stop{false};
+    TConvertOptions options;
+    options.StopRequested = &stop;
+    TRecorder recorder;
+    const TProgressProc progress = [&](std::int32_t percent) {
+        recorder.Progress()(percent);
+        if (percent == -1) stop = true;
+    };
+    EXPECT_THROW(ConvertWordList(dir / "words.txt", dir / "words.DAW", recorder.Status(), progress, options),
+                 EConversionStopped);
+    EXPECT_EQ(TestFiles::ReadFile(dir / "words.DAW"), "old");
+    EXPECT_EQ(recorder.Events.back(), "P:-1");
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
+}
+
+#ifndef _WIN32
+// The lines that hold no word poll the stop too: a list that goes on with
+// empty lines from a pipe that is never closed still ends once stopped,
+// without waiting for more input.
+TEST(StopsALongRun, OfEmptyLinesWithoutReadingOn) {
+    TInputPipe input("first\n" + std::string(100'000, '\n'));
+    std::atomic<bool> stop{false};
+    TConvertOptions options;
+    options.StopRequested = &stop;
+    const TStatusProc status = [&](const std::string&) { stop = true; };
+    std::vector<std::uint8_t> bytes;
+    EXPECT_THROW(ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes), status, nullptr,
+                                 options),
+                 EConversionStopped);
+    EXPECT_FALSE(input.ClosedByItself()) << "the stop waited for the end of the input";
+}
+#endif
 
 }  // namespace

@@ -76,8 +76,13 @@ expect "dawg match words.DAW c"
 # After "--" an operand may begin with a dash.
 expect "dawg has words.DAW -- -"
 
-expect "makedawg -" --quiet --json --help --version
+expect "makedawg -" --letters --quiet --json --help --version
 expect "makedawg --j" --json
+# The value of --letters: the common set; a file after it.
+expect "makedawg --letters " a-z
+expect "makedawg -l " a-z
+expect "makedawg --letters=" a-z
+expect "makedawg -l a-z l" list.txt lists
 expect "makedawg " -odd.txt list.txt lists old.daw words.DAW
 expect "makedawg -q l" list.txt lists
 expect "makedawg -q -- -" -odd.txt
@@ -103,7 +108,8 @@ if command -v fish >/dev/null; then
     fish_expect "dawg anagram words.DAW t"
     fish_expect "dawg anagram words.DAW t --" --help --min
     fish_expect "dawg info words.DAW --" --help --json
-    fish_expect "makedawg --" --help --json --quiet --version
+    fish_expect "makedawg --" --help --json --letters --quiet --version
+    fish_expect "makedawg --letters " a-z
     fish_expect "makedawg l" list.txt lists/
 else
     echo "fish not found: its completion not checked"
@@ -133,7 +139,8 @@ if command -v zsh >/dev/null; then
     zsh_expect "dawg has words.DAW "
     zsh_expect "dawg match words.DAW c"
     # zsh offers a file that begins with a dash as well.
-    zsh_expect "makedawg -" --help --json --quiet --version -h -q -odd.txt
+    zsh_expect "makedawg -" --help --json --letters --quiet --version -h -l -q -odd.txt
+    zsh_expect "makedawg --letters " a-z
     zsh_expect "makedawg l" list.txt lists
 else
     echo "zsh not found: its completion not checked"

@@ -93,13 +93,51 @@ TEST_F(SmallDictionary, QueriesPrintOneWordPerLine) {
     }
 }
 
-TEST_F(SmallDictionary, HasAnswersEachWordAndExitsZeroOnlyIfAllAreThere) {
+TEST_F(SmallDictionary, HasExitsZeroIfAllAreThereOneIfNotTwoOnTrouble) {
     const TRunResult all = Dawg_({"has", Name(), "cat", "DOGS"});
     EXPECT_EQ(all.Exit, 0);
     EXPECT_EQ(all.Out, "cat\tyes\nDOGS\tyes\n");
     const TRunResult some = Dawg_({"has", Name(), "cat", "ca", "--", "-q"});
     EXPECT_EQ(some.Exit, 1);
     EXPECT_EQ(some.Out, "cat\tyes\nca\tno\n-q\tno\n");
+    // No answer at all: a missing or broken dictionary, a bad command line.
+    TestFiles::WriteFile(Dir / "short.DAW", "abc");
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"has", Dir / "missing.DAW", "cat"}, {"has", Dir / "short.DAW", "cat"}, {"has", Name(), "cat", "--bogus"}}) {
+        const TRunResult run = Dawg_(args);
+        EXPECT_EQ(run.Exit, 2) << args[1] << " " << args.back() << ": " << run.Err;
+        EXPECT_EQ(run.Out, "");
+        EXPECT_NE(run.Err, "");
+    }
+}
+
+// Output that cannot be written is trouble, named on stderr, whatever the
+// command.
+TEST_F(SmallDictionary, FailedWritesOfTheOutputAreNamed) {
+    const std::string dictionary = " '" + Name() + "'";
+    for (const std::string& args : {"list" + dictionary, "has" + dictionary + " cat", "info --json" + dictionary,
+                                     std::string("--help")}) {
+        const TRunResult run = RunShell("'" + Dawg + "' " + args + " > /dev/full");
+        EXPECT_EQ(run.Exit, 2) << args;
+        EXPECT_EQ(run.Err, "dawg: Disk full (standard output)\n") << args;
+    }
+}
+
+// "-" reads the dictionary from standard input, named so in answers and
+// messages.
+TEST_F(SmallDictionary, DashReadsStandardInput) {
+    const std::string dawg = Quoted(Dawg) + " ";
+    const TRunResult list = RunShell(dawg + "list - < " + Quoted(Name()));
+    EXPECT_EQ(list.Exit, 0) << list.Err;
+    EXPECT_EQ(list.Out, "act\ncast\ncat\ncats\ndog\ndogma\ndogs\nscat\ntac\n");
+    const TRunResult has = RunShell("cat " + Quoted(Name()) + " | " + dawg + "has - cat cow");
+    EXPECT_EQ(has.Exit, 1);
+    EXPECT_EQ(has.Out, "cat\tyes\ncow\tno\n");
+    const TRunResult info = RunShell(dawg + "info - < " + Quoted(Name()));
+    EXPECT_EQ(info.Out.rfind("File:                          standard input\n", 0), 0u) << info.Out;
+    const TRunResult check = RunShell("printf 'abc' | " + dawg + "check -");
+    EXPECT_EQ(check.Exit, 1);
+    EXPECT_EQ(check.Err, "dawg: standard input is not a dictionary file: its size, 3 bytes, is not a multiple of 4\n");
 }
 
 TEST_F(SmallDictionary, InfoShowsTheFigures) {
@@ -125,7 +163,7 @@ TEST_F(SmallDictionary, InfoJsonGivesTheFiguresOfTheText) {
     EXPECT_EQ(json.Out.find('\n'), json.Out.size() - 1) << "one object on one line: " << json.Out;
     auto fields = ParseJsonObject(json.Out);
     auto figures = LabelledFigures(text.Out);
-    EXPECT_EQ(fields.size(), 8u);
+    EXPECT_EQ(fields.size(), 9u);
     EXPECT_EQ(fields["file"], (TJsonField{"str", Name()}));
     for (const auto& [name, label] : std::initializer_list<std::pair<const char*, const char*>>{
              {"records", "Records"},
@@ -137,24 +175,41 @@ TEST_F(SmallDictionary, InfoJsonGivesTheFiguresOfTheText) {
     EXPECT_EQ(figures["Letters used"], "8 (acdgmost)");
     EXPECT_EQ(fields["letters_used"], (TJsonField{"int", "8"}));
     EXPECT_EQ(fields["letters"], (TJsonField{"str", "acdgmost"}));
+    EXPECT_EQ(fields["letter_bytes"], (TJsonField{"list", "[97,99,100,103,109,111,115,116]"}));
 }
 
-// Letters and names outside ASCII: valid UTF-8 stays, a stray byte becomes
-// the character of its number, and the letters, being single bytes, read as
-// those characters.
+// Letters and names outside ASCII: valid UTF-8 stays as it is; a text with a
+// byte that is not UTF-8 has U+FFFD for it and its bytes in hex beside it, so
+// that a Latin-1 name never reads as the UTF-8 name of the same letters; the
+// letters, single bytes, come as their values too.
 TEST(Dawg, InfoJsonOfBytesOutsideAscii) {
     TScratchDir dir;
     TestFiles::WriteFile(dir / "words.txt", "caf\xe9\n\xc3\xa9t\xc3\xa9\nz\n");
-    const std::string name = dir / "d\xe9j\xc3\xa0.DAW";
-    ASSERT_EQ(RunProgram({MakeDawg, "-q", dir / "words.txt", name}).Exit, 0);
-    const TRunResult text = RunProgram({Dawg, "info", name});
+    const std::string latin1 = dir / "d\xe9j\xe0.DAW";
+    const std::string utf8 = dir / "d\xc3\xa9j\xc3\xa0.DAW";
+    ASSERT_EQ(RunProgram({MakeDawg, "-q", dir / "words.txt", latin1}).Exit, 0);
+    std::filesystem::copy_file(latin1, utf8);
+    const TRunResult text = RunProgram({Dawg, "info", latin1});
     EXPECT_NE(text.Out.find("Letters used:                  8 (acftz\\xA9\\xC3\\xE9)\n"), std::string::npos) << text.Out;
-    const TRunResult json = RunProgram({Dawg, "info", name, "--json"});
+    const TRunResult json = RunProgram({Dawg, "info", latin1, "--json"});
     EXPECT_EQ(json.Exit, 0);
     auto fields = ParseJsonObject(json.Out);
-    EXPECT_EQ(fields["file"], (TJsonField{"str", (dir / "d\xc3\xa9j\xc3\xa0.DAW")}));
-    EXPECT_EQ(fields["letters"], (TJsonField{"str", "acftz\xc2\xa9\xc3\x83\xc3\xa9"}));
+    EXPECT_EQ(fields["file"], (TJsonField{"str", dir / "d\xef\xbf\xbdj\xef\xbf\xbd.DAW"}));
+    std::string hex;
+    for (const char ch : latin1) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(ch));
+        hex += digits;
+    }
+    EXPECT_EQ(fields["file_hex"], (TJsonField{"str", hex}));
+    EXPECT_EQ(fields["letters"], (TJsonField{"str", "acftz\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"}));
+    EXPECT_EQ(fields["letters_hex"], (TJsonField{"str", "616366747aa9c3e9"}));
+    EXPECT_EQ(fields["letter_bytes"], (TJsonField{"list", "[97,99,102,116,122,169,195,233]"}));
     EXPECT_EQ(fields["words"], (TJsonField{"int", "3"}));
+
+    auto utf8Fields = ParseJsonObject(RunProgram({Dawg, "info", utf8, "--json"}).Out);
+    EXPECT_EQ(utf8Fields["file"], (TJsonField{"str", utf8}));
+    EXPECT_EQ(utf8Fields.count("file_hex"), 0u);
 }
 
 TEST(Dawg, CheckCountsOneRecordInTheSingular) {
@@ -165,24 +220,27 @@ TEST(Dawg, CheckCountsOneRecordInTheSingular) {
     EXPECT_EQ(run.Out, (dir / "a.DAW") + ": a dictionary file of 1 record\n");
 }
 
-TEST(Dawg, BadFilesExitOneWithTheReason) {
+// A file that is no dictionary file is the answer "no" of check and trouble
+// for every other command; a file that cannot be read is trouble for all.
+TEST(Dawg, BadFilesExitWithTheReason) {
     TScratchDir dir;
     // A record whose child index is past the end.
     TestFiles::WriteFile(dir / "bad.DAW", std::string("\x00\x00\x03\x00\x00\x00\x0F\x61", 8));
-    for (const char* command : {"check", "list", "info"}) {
-        const TRunResult run = RunProgram({Dawg, command, dir / "bad.DAW"});
-        EXPECT_EQ(run.Exit, 1) << command;
+    const std::vector<std::pair<std::vector<std::string>, int>> cases = {
+        {{"check"}, 1}, {{"list"}, 2}, {{"info"}, 2}, {{"info", "--json"}, 2},
+        {{"has", "a"}, 2}, {{"prefix", "a"}, 2}, {{"anagram", "a"}, 2}, {{"match", "a"}, 2}};
+    for (const auto& [args, exit] : cases) {
+        std::vector<std::string> argv{Dawg, args[0], dir / "bad.DAW"};
+        argv.insert(argv.end(), args.begin() + 1, args.end());
+        const TRunResult run = RunProgram(argv);
+        EXPECT_EQ(run.Exit, exit) << args[0];
         EXPECT_EQ(run.Err, "dawg: " + (dir / "bad.DAW") + " is not a dictionary file: record 1 points past the end\n");
         EXPECT_EQ(run.Out, "");
+        argv[2] = dir / "missing.DAW";
+        const TRunResult missing = RunProgram(argv);
+        EXPECT_EQ(missing.Exit, 2) << args[0];
+        EXPECT_EQ(missing.Err, "dawg: File not found (" + (dir / "missing.DAW") + ")\n");
     }
-    const TRunResult json = RunProgram({Dawg, "info", "--json", dir / "bad.DAW"});
-    EXPECT_EQ(json.Exit, 1);
-    EXPECT_EQ(json.Out, "");
-    const TRunResult has = RunProgram({Dawg, "has", dir / "bad.DAW", "a"});
-    EXPECT_EQ(has.Exit, 1);
-    const TRunResult missing = RunProgram({Dawg, "check", dir / "missing.DAW"});
-    EXPECT_EQ(missing.Exit, 1);
-    EXPECT_EQ(missing.Err, "dawg: File not found (" + (dir / "missing.DAW") + ")\n");
 }
 
 TEST(Dawg, UsageErrorsExitTwo) {

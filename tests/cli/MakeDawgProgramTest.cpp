@@ -109,7 +109,7 @@ TEST(MakeDawg, JsonSummaryGivesTheFiguresOfTheText) {
     EXPECT_EQ(json.Out.find('\n'), json.Out.size() - 1) << "one object on one line: " << json.Out;
     auto fields = ParseJsonObject(json.Out);
     auto figures = LabelledFigures(text.Out);
-    EXPECT_EQ(fields.size(), 11u);
+    EXPECT_EQ(fields.size(), 13u);
     EXPECT_EQ(fields["word_list"], (TJsonField{"str", dir / "words.txt"}));
     EXPECT_EQ(fields["dictionary"], (TJsonField{"str", dir / "json.DAW"}));
     for (const auto& [name, label] : std::initializer_list<std::pair<const char*, const char*>>{
@@ -120,8 +120,11 @@ TEST(MakeDawg, JsonSummaryGivesTheFiguresOfTheText) {
     EXPECT_EQ(fields["seconds"].Type, "float");
     EXPECT_EQ(fields["words_outside_a_z"], (TJsonField{"int", "2"}));
     EXPECT_EQ(fields["first_outside_a_z_line"], (TJsonField{"int", "4"}));
-    // The Latin-1 word as the characters of its bytes.
-    EXPECT_EQ(fields["first_outside_a_z_word"], (TJsonField{"str", "caf\xc3\xa9"}));
+    // The Latin-1 word with U+FFFD for its stray byte, and its bytes beside.
+    EXPECT_EQ(fields["first_outside_a_z_word"], (TJsonField{"str", "caf\xef\xbf\xbd"}));
+    EXPECT_EQ(fields["first_outside_a_z_word_hex"], (TJsonField{"str", "636166e9"}));
+    EXPECT_EQ(fields["left_out"], (TJsonField{"int", "0"}));
+    EXPECT_EQ(text.Out.find("Left out"), std::string::npos) << "only with --letters";
 
     // Without -q the phases still go to stderr; no word outside a-z: nulls.
     TestFiles::WriteFile(dir / "plain.txt", "cat\n");
@@ -132,6 +135,53 @@ TEST(MakeDawg, JsonSummaryGivesTheFiguresOfTheText) {
     EXPECT_EQ(plainFields["words_outside_a_z"], (TJsonField{"int", "0"}));
     EXPECT_EQ(plainFields["first_outside_a_z_line"], (TJsonField{"NoneType", "None"}));
     EXPECT_EQ(plainFields["first_outside_a_z_word"], (TJsonField{"NoneType", "None"}));
+}
+
+// A summary that cannot be written fails the run with a message; the
+// dictionary is written all the same.
+TEST(MakeDawg, FailedWriteOfTheSummaryIsNamed) {
+    for (const char* options : {"", "-q --json", "-q"}) {
+        TScratchDir dir;
+        TestFiles::WriteFile(dir / "words.txt", "cat\n");
+        const TRunResult run = RunShell("'" + MakeDawg + "' " + options + " '" + (dir / "words.txt") + "' > /dev/full");
+        if (std::string(options) == "-q") {
+            EXPECT_EQ(run.Exit, 0) << "nothing to write";
+        } else {
+            EXPECT_EQ(run.Exit, 1) << options;
+            EXPECT_EQ(LastLine(run.Err), "makedawg: Disk full (standard output)") << options;
+        }
+        EXPECT_TRUE(Exists(dir / "words.DAW"));
+    }
+}
+
+// --letters keeps the words made of its letters; the summary and the JSON
+// object count those left out, and the dictionary is that of the list
+// without them.
+TEST(MakeDawg, LettersKeepOnlyTheWordsMadeOfThem) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", "cat\nAA's\ncaf\xc3\xa9\nDog\ncat\nna\xefve\nit's\n");
+    TestFiles::WriteFile(dir / "kept.txt", "cat\nDog\ncat\n");
+    ASSERT_EQ(RunProgram({MakeDawg, "-q", dir / "kept.txt", dir / "kept.DAW"}).Exit, 0);
+    const std::string kept = TestFiles::ReadFile(dir / "kept.DAW");
+
+    const TRunResult text = RunProgram({MakeDawg, "--letters=a-z", dir / "words.txt", dir / "text.DAW"});
+    ASSERT_EQ(text.Exit, 0) << text.Err;
+    EXPECT_EQ(TestFiles::ReadFile(dir / "text.DAW"), kept);
+    EXPECT_NE(text.Out.find("  Words:       2\n  Duplicates:  1\n  Left out:    4\n  Trie nodes:"), std::string::npos)
+        << text.Out;
+    EXPECT_EQ(text.Err.find("warning"), std::string::npos) << text.Err;
+
+    const TRunResult json = RunProgram({MakeDawg, "-ql", "A-Z", "--json", dir / "words.txt", dir / "json.DAW"});
+    ASSERT_EQ(json.Exit, 0) << json.Err;
+    EXPECT_EQ(TestFiles::ReadFile(dir / "json.DAW"), kept);
+    auto fields = ParseJsonObject(json.Out);
+    EXPECT_EQ(fields["left_out"], (TJsonField{"int", "4"}));
+    EXPECT_EQ(fields["words"], (TJsonField{"int", "2"}));
+
+    // A UTF-8 letter and the apostrophe let their words in.
+    const TRunResult list = RunShell("'" + MakeDawg + "' -q --letters \"a-z'\xc3\xa9\" '" + (dir / "words.txt") +
+                                     "' - | '" + Dawg + "' list -");
+    EXPECT_EQ(list.Out, "aa's\ncaf\xc3\xa9\ncat\ndog\nit's\n") << list.Err;
 }
 
 TEST(MakeDawg, QuietShowsNothing) {
@@ -154,6 +204,69 @@ TEST(MakeDawg, DoubleDashLetsAWordListStartWithADash) {
     const TRunResult run = RunShell("cd '" + dir.Path().string() + "' && '" + MakeDawg + "' -q -- -q.txt");
     EXPECT_EQ(run.Exit, 0) << run.Err;
     EXPECT_TRUE(Exists(dir / "-q.DAW"));
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// "-" is standard input as the word list and standard output as the
+// dictionary, with the same bytes as the named files give; the summary goes
+// to stderr when the dictionary takes stdout.
+TEST(MakeDawg, DashIsStandardInputAndStandardOutput) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", "cat\ncats\nDog\ncaf\xe9\n");
+    ASSERT_EQ(RunProgram({MakeDawg, "-q", dir / "words.txt", dir / "named.DAW"}).Exit, 0);
+    const std::string expected = TestFiles::ReadFile(dir / "named.DAW");
+    const std::string makedawg = Quoted(MakeDawg) + " ";
+    const std::string words = Quoted(dir / "words.txt");
+
+    const TRunResult in = RunShell(makedawg + "- " + Quoted(dir / "in.DAW") + " < " + words);
+    EXPECT_EQ(in.Exit, 0) << in.Err;
+    EXPECT_EQ(TestFiles::ReadFile(dir / "in.DAW"), expected);
+    EXPECT_EQ(in.Out.rfind("Wrote " + (dir / "in.DAW") + "\n", 0), 0u) << in.Out;
+    EXPECT_NE(in.Err.find("the first is line 4"), std::string::npos) << in.Err;
+
+    const TRunResult out = RunShell(makedawg + words + " -");
+    EXPECT_EQ(out.Exit, 0) << out.Err;
+    EXPECT_EQ(out.Out, expected);
+    EXPECT_NE(out.Err.find("Conversion complete.\n"), std::string::npos) << out.Err;
+    EXPECT_NE(out.Err.find("Wrote standard output\n  Words:       4\n"), std::string::npos) << out.Err;
+
+    const TRunResult both = RunShell(makedawg + "-q --json - - < " + words);
+    EXPECT_EQ(both.Exit, 0) << both.Err;
+    EXPECT_EQ(both.Out, expected);
+    const std::string object = both.Err.substr(both.Err.find('{'));
+    auto fields = ParseJsonObject(object);
+    EXPECT_EQ(fields["word_list"], (TJsonField{"str", "standard input"}));
+    EXPECT_EQ(fields["dictionary"], (TJsonField{"str", "standard output"}));
+    EXPECT_EQ(fields["words"], (TJsonField{"int", "4"}));
+
+    // A file named "-" is reached by another spelling of its path.
+    const TRunResult file = RunShell("cd " + Quoted(dir.Path().string()) + " && " + makedawg + "-q words.txt ./-");
+    EXPECT_EQ(file.Exit, 0) << file.Err;
+    EXPECT_EQ(TestFiles::ReadFile(dir / "-"), expected);
+}
+
+TEST(MakeDawg, StandardStreamsThatCannotBeUsed) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", "cat\n");
+    // No name to derive the dictionary's from.
+    const TRunResult derived = RunShell(Quoted(MakeDawg) + " - < " + Quoted(dir / "words.txt"));
+    EXPECT_EQ(derived.Exit, 2);
+    EXPECT_EQ(derived.Err,
+              "makedawg: missing dictionary: a word list on standard input has no name to derive one from\n"
+              "Try 'makedawg --help' for more information.\n");
+    // A dictionary's bytes are not for a terminal.
+    const TRunResult terminal = RunOnTerminal({MakeDawg, "-q", dir / "words.txt", "-"});
+    EXPECT_EQ(terminal.Exit, 2);
+    EXPECT_EQ(terminal.Out.rfind("makedawg: a dictionary is not written to a terminal; redirect standard output", 0),
+              0u)
+        << terminal.Out;
+    // An error in the word list names standard input; nothing reaches stdout.
+    const TRunResult bad = RunShell("printf 'cat\\ndo\\tg\\n' | " + Quoted(MakeDawg) + " -q - -");
+    EXPECT_EQ(bad.Exit, 1);
+    EXPECT_EQ(bad.Err, "makedawg: Line 2 of the word list contains the control character 0x09 (standard input)\n");
+    EXPECT_EQ(bad.Out, "");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"words.txt"});
 }
 
 struct TFailure {
@@ -205,6 +318,29 @@ INSTANTIATE_TEST_SUITE_P(
         TFailure{"JsonPrintsNoObjectForAFailure", {"--json", "@/bad.txt"},
                  "makedawg: Line 2 of the word list contains the control character 0x09 (@/bad.txt)", "@/bad.DAW"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A list saved as "Unicode" by Notepad (UTF-16 with its mark, either byte
+// order) gives the dictionary of the same list in UTF-8; one that cannot be
+// decoded fails naming the file and the line.
+TEST(MakeDawg, ReadsUtf16WordLists) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "utf8.txt", "caf\xC3\xA9\r\nna\xC3\xAFve\r\nZoo\r\n");
+    TestFiles::WriteFile(dir / "le.txt", TestFiles::Utf16Bytes(u"caf\u00E9\r\nna\u00EFve\r\nZoo\r\n"));
+    TestFiles::WriteFile(dir / "be.txt", TestFiles::Utf16Bytes(u"caf\u00E9\r\nna\u00EFve\r\nZoo\r\n", true));
+    for (const char* name : {"utf8", "le", "be"}) {
+        const TRunResult run = RunProgram({MakeDawg, "-q", dir / (std::string(name) + ".txt")});
+        EXPECT_EQ(run.Exit, 0) << name << ": " << run.Err;
+    }
+    EXPECT_EQ(TestFiles::ReadBytes(dir / "le.DAW"), TestFiles::ReadBytes(dir / "utf8.DAW"));
+    EXPECT_EQ(TestFiles::ReadBytes(dir / "be.DAW"), TestFiles::ReadBytes(dir / "utf8.DAW"));
+
+    TestFiles::WriteFile(dir / "bad.txt", TestFiles::Utf16Bytes(u"cat\r\ndog\r\n\xD83Dx\r\n"));
+    const TRunResult run = RunProgram({MakeDawg, dir / "bad.txt"});
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(LastLine(run.Err), "makedawg: Line 3 of the word list contains the unpaired UTF-16 surrogate 0xD83D (" +
+                                     (dir / "bad.txt") + ")");
+    EXPECT_FALSE(Exists(dir / "bad.DAW"));
+}
 
 TEST(MakeDawg, MissingWordListShowsNoPhase) {
     TScratchDir dir;
@@ -266,7 +402,10 @@ INSTANTIATE_TEST_SUITE_P(MakeDawg, Usage,
                                          TUsage{{"a", "b", "c"}, "makedawg: extra operand 'c'"},
                                          TUsage{{"--bogus", "a"}, "makedawg: unrecognized option '--bogus'"},
                                          TUsage{{"-x", "a"}, "makedawg: invalid option -- 'x'"},
-                                         TUsage{{"--quiet=1", "a"}, "makedawg: option '--quiet' doesn't allow an argument"}));
+                                         TUsage{{"--quiet=1", "a"}, "makedawg: option '--quiet' doesn't allow an argument"},
+                                         TUsage{{"--letters", "z-a", "a"}, "makedawg: invalid --letters range 'z-a'"},
+                                         TUsage{{"--letters=", "a"}, "makedawg: --letters needs at least one letter"},
+                                         TUsage{{"a", "-l"}, "makedawg: option requires an argument -- 'l'"}));
 
 TEST(MakeDawg, HelpAndVersion) {
     for (const char* flag : {"-h", "--help"}) {

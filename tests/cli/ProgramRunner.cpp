@@ -88,7 +88,8 @@ TRunResult RunOnTerminal(const std::vector<std::string>& argv) {
 std::map<std::string, TJsonField> ParseJsonObject(const std::string& text) {
     // Prints each field on a line: name, type and value, the value of a
     // string as "x" and the hex of its UTF-8 bytes, so that any character
-    // comes through and an empty string is a word too.
+    // comes through and an empty string is a word too; an array as JSON
+    // without spaces.
     static constexpr char Script[] =
         "import json, sys\n"
         "def pairs(items):\n"
@@ -98,7 +99,9 @@ std::map<std::string, TJsonField> ParseJsonObject(const std::string& text) {
         "obj = json.loads(open(sys.argv[1], 'rb').read().decode('utf-8'), object_pairs_hook=pairs)\n"
         "assert isinstance(obj, dict), 'not an object'\n"
         "for name, value in obj.items():\n"
-        "    shown = 'x' + value.encode('utf-8').hex() if isinstance(value, str) else repr(value)\n"
+        "    if isinstance(value, str): shown = 'x' + value.encode('utf-8').hex()\n"
+        "    elif isinstance(value, list): shown = json.dumps(value, separators=(',', ':'))\n"
+        "    else: shown = repr(value)\n"
         "    print(name.encode('utf-8').hex(), type(value).__name__, shown)\n";
     TestFiles::TScratchDir dir;
     TestFiles::WriteFile(dir / "object.json", text);
@@ -117,6 +120,8 @@ std::map<std::string, TJsonField> ParseJsonObject(const std::string& text) {
     while (lines >> name >> type >> value) fields[unhex(name)] = {type, type == "str" ? unhex(value.substr(1)) : value};
     return fields;
 }
+
+void PrintTo(const TJsonField& field, std::ostream* out) { *out << field.Type << " " << field.Value; }
 
 std::map<std::string, std::string> LabelledFigures(const std::string& text) {
     std::map<std::string, std::string> figures;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct TJsonField {
     std::string Value;
     friend bool operator==(const TJsonField&, const TJsonField&) = default;
 };
+void PrintTo(const TJsonField& field, std::ostream* out);
 
 // Parses text, which must be one JSON object in valid UTF-8 with no field
 // twice, with python3; fails the calling test when it is not.

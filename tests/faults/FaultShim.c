@@ -15,6 +15,10 @@
 //                    just before the call. The error defaults to EIO, times to 1.
 //   FAULTSHIM_NOTMPFILE  when set, anonymous files (open with O_TMPFILE) fail with EOPNOTSUPP,
 //                    as on a file system that has none
+//   FAULTSHIM_ONEINODE  when set, stat reports inode 1 for every watched file: files that
+//                    differ only in their device
+//   FAULTSHIM_OTHERDEVICE  path prefix (below the watched one) whose files stat reports on
+//                    a device of its own
 // Calls are counted by kind: "open" covers open, openat, creat and their 64-bit
 // and fortified forms; "stat", "lstat" and "fstat" their families; "rename",
 // "unlink" and "access" their *at forms; "link" is link and linkat, named by
@@ -60,6 +64,9 @@ static int TraceFd = -1;
 static struct TFault Faults[MaxFaults];
 static int FaultCount;
 static int NoTmpFile;
+static int OneInode;
+static char OtherDevice[4096];
+static size_t OtherDeviceLength;
 static atomic_long Counts[CallKinds];
 static atomic_uchar WatchedFds[MaxWatchedFd];
 
@@ -159,6 +166,15 @@ __attribute__((constructor)) static void LoadSettings(void) {
 
     const char* noTmpFile = getenv("FAULTSHIM_NOTMPFILE");
     NoTmpFile = noTmpFile != NULL && *noTmpFile != '\0';
+
+    const char* oneInode = getenv("FAULTSHIM_ONEINODE");
+    OneInode = oneInode != NULL && *oneInode != '\0';
+    const char* otherDevice = getenv("FAULTSHIM_OTHERDEVICE");
+    if (otherDevice != NULL) {
+        OtherDeviceLength = strlen(otherDevice);
+        if (OtherDeviceLength >= sizeof OtherDevice) Refuse("other device path too long", otherDevice);
+        memcpy(OtherDevice, otherDevice, OtherDeviceLength + 1);
+    }
 
     const char* trace = getenv("FAULTSHIM_TRACE");
     if (trace != NULL && *trace != '\0') {
@@ -431,14 +447,25 @@ int fstat64(int fd, struct stat64* info) {
     INTERCEPT(CallFstat, IsWatchedFd(fd), NULL, fd, next_(fd, info));
 }
 
+// Gives a watched file's identity the inode and device that the settings
+// ask for, after a stat that found it.
+#define DISGUISE(path, call, info)                                                              \
+    __extension__({                                                                             \
+        const int result_ = (call);                                                             \
+        if (result_ == 0 && OneInode) (info)->st_ino = 1;                                       \
+        if (result_ == 0 && OtherDeviceLength > 0 && strncmp(path, OtherDevice, OtherDeviceLength) == 0) \
+            (info)->st_dev += 1;                                                                \
+        result_;                                                                                \
+    })
+
 int stat(const char* path, struct stat* info) {
     NEXT(stat)
-    INTERCEPT(CallStat, IsWatchedPath(AT_FDCWD, path), path, -1, next_(path, info));
+    INTERCEPT(CallStat, IsWatchedPath(AT_FDCWD, path), path, -1, DISGUISE(path, next_(path, info), info));
 }
 
 int stat64(const char* path, struct stat64* info) {
     NEXT(stat64)
-    INTERCEPT(CallStat, IsWatchedPath(AT_FDCWD, path), path, -1, next_(path, info));
+    INTERCEPT(CallStat, IsWatchedPath(AT_FDCWD, path), path, -1, DISGUISE(path, next_(path, info), info));
 }
 
 int lstat(const char* path, struct stat* info) {

@@ -304,6 +304,10 @@ protected:
         }
         // A target that looks absent is simply written anew.
         if (code == 2 && operation.Call == "stat" && operation.Target == "words.DAW") code = 0;
+        // With no dictionary, the target is looked at as a link too, which
+        // finds nothing either way.
+        if (code == 2 && operation.Call == "lstat" && operation.Target == "words.DAW" && start == TStart::NoDictionary)
+            code = 0;
 
         const std::vector<std::string> dictionaryOnly{"words.DAW", "words.txt"};
         if (code == 0) {
@@ -561,6 +565,82 @@ TEST(Links, ADictionaryNamedByALinkIsReplacedWhereTheLinkPoints) {
     EXPECT_EQ(FolderEntries(dir.Path() / "store"), std::vector<std::string>{"real.DAW"});
 }
 
+// A link whose file does not exist yet is written through as well: the file
+// it names is created, through a chain of relative links, and the links stay.
+TEST(Links, ADanglingLinkCreatesTheFileItNames) {
+    TScratchDir dir;
+    std::filesystem::create_directory(dir.Path() / "store");
+    std::filesystem::create_symlink("store/next.DAW", dir.Path() / "words.DAW");
+    std::filesystem::create_symlink("real.DAW", dir.Path() / "store/next.DAW");
+    TestFiles::WriteFile(dir / "words.txt", SmallList);
+    ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "words.DAW"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "store/next.DAW"));
+    EXPECT_EQ(TestFiles::ReadBytes(dir / "store/real.DAW"), ReferenceDawg::ConvertBytes(SmallList).Bytes);
+    EXPECT_EQ(FolderEntries(dir.Path() / "store"), (std::vector<std::string>{"next.DAW", "real.DAW"}));
+
+    // A link into a folder that does not exist names no file that can be made.
+    std::filesystem::create_symlink("nowhere/real.DAW", dir.Path() / "lost.DAW");
+    try {
+        ConvertWordList(dir / "words.txt", dir / "lost.DAW", nullptr, nullptr);
+        ADD_FAILURE() << "the conversion did not fail";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.ErrorCode, 3);
+        EXPECT_EQ(error.FileName, dir / "lost.DAW");
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "lost.DAW"));
+}
+
+// Two files are one only when both their inode and their device agree: with
+// every file on inode 1, an existing dictionary on another device is no word
+// list, one on the list's device is.
+TEST(SameFile, TheDeviceCountsAsMuchAsTheInode) {
+    TFolder folder(SmallList, TStart::NoDictionary);
+    std::filesystem::create_directory(folder.Dir.Path() / "other");
+    const std::string elsewhere = folder.Dir / "other/words.DAW";
+    TestFiles::WriteFile(elsewhere, OldDictionary);
+    const std::vector<std::string> settings =
+        folder.Settings({"FAULTSHIM_ONEINODE=1", "FAULTSHIM_OTHERDEVICE=" + (folder.Dir / "other")});
+    TOutcome outcome = RunDriver(folder.WordList, elsewhere, settings);
+    EXPECT_EQ(outcome.ExitCode, 0) << outcome.Output;
+    EXPECT_EQ(TestFiles::ReadBytes(elsewhere), ReferenceDawg::ConvertBytes(SmallList).Bytes);
+
+    TestFiles::WriteFile(folder.Dictionary, OldDictionary);
+    outcome = RunDriver(folder.WordList, folder.Dictionary, settings);
+    EXPECT_EQ(outcome.ExitCode, 1);
+    EXPECT_EQ(outcome.Output, "EConvertError The dictionary file would replace the word list\n");
+    EXPECT_EQ(TestFiles::ReadFile(folder.Dictionary), OldDictionary);
+}
+
+class ReplacedPermissions : public testing::TestWithParam<TTemporary> {};
+
+// The new dictionary keeps the permissions of the one it replaces, whichever
+// file it was built in; a new one gets those the umask leaves.
+TEST_P(ReplacedPermissions, AreThoseOfTheOldDictionary) {
+    for (const mode_t mode : {mode_t{0640}, mode_t{0604}, mode_t{0755}}) {
+        TFolder folder(SmallList, TStart::ExistingDictionary);
+        ASSERT_EQ(chmod(folder.Dictionary.c_str(), mode), 0);
+        const TOutcome outcome = RunDriver(folder.WordList, folder.Dictionary, folder.Settings({}, GetParam()));
+        EXPECT_EQ(outcome.ExitCode, 0) << outcome.Output;
+        struct stat info {};
+        ASSERT_EQ(stat(folder.Dictionary.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(TestFiles::ReadBytes(folder.Dictionary), ReferenceDawg::ConvertBytes(SmallList).Bytes);
+    }
+    TFolder folder(SmallList, TStart::NoDictionary);
+    const mode_t mask = umask(022);
+    umask(mask);
+    const TOutcome outcome = RunDriver(folder.WordList, folder.Dictionary, folder.Settings({}, GetParam()));
+    EXPECT_EQ(outcome.ExitCode, 0) << outcome.Output;
+    struct stat info {};
+    ASSERT_EQ(stat(folder.Dictionary.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
+}
+
+INSTANTIATE_TEST_SUITE_P(Temporary, ReplacedPermissions, testing::Values(TTemporary::Anonymous, TTemporary::Named),
+                         [](const auto& info) {
+                             return std::string(info.param == TTemporary::Anonymous ? "AnonymousFile" : "NamedFile");
+                         });
 
 // A tmpfs of a few pages mounted on a folder for the object's lifetime.
 class TSmallFileSystem {

@@ -57,4 +57,17 @@ std::vector<std::uint8_t> ReadBytes(const std::string& name) {
     return {content.begin(), content.end()};
 }
 
+std::string Utf16Bytes(std::u16string_view text, bool bigEndian) {
+    std::string bytes;
+    std::u16string units(1, u'\uFEFF');
+    units.append(text);
+    for (const char16_t unit : units) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
 }  // namespace TestFiles

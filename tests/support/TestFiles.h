@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace TestFiles {
@@ -30,5 +31,10 @@ private:
 void WriteFile(const std::string& name, const std::string& bytes);
 std::string ReadFile(const std::string& name);
 std::vector<std::uint8_t> ReadBytes(const std::string& name);
+
+// The bytes of text saved as UTF-16 with a byte-order mark, as Windows
+// programs save "Unicode" text. The units are taken as they are, so that
+// unpaired surrogates can be written too.
+std::string Utf16Bytes(std::u16string_view text, bool bigEndian = false);
 
 }  // namespace TestFiles

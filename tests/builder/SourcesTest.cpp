@@ -1,0 +1,323 @@
+// Word lists from standard input and from memory, dictionaries to standard
+// output and into memory: the bytes and notifications of the named files,
+// and what each leaves behind when the run fails or is stopped.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include "MakeDawg.h"
+#include "Recorder.h"
+#include "TestFiles.h"
+
+namespace {
+
+using TestFiles::TScratchDir;
+
+#ifdef _WIN32
+int OpenFd(const std::string& name, int flags) { return _open(name.c_str(), flags | _O_BINARY, 0666); }
+int DupFd(int fd) { return _dup(fd); }
+void Dup2Fd(int from, int to) { _dup2(from, to); }
+void CloseFd(int fd) { _close(fd); }
+#else
+int OpenFd(const std::string& name, int flags) { return ::open(name.c_str(), flags, 0666); }
+int DupFd(int fd) { return ::dup(fd); }
+void Dup2Fd(int from, int to) { ::dup2(from, to); }
+void CloseFd(int fd) { ::close(fd); }
+#endif
+
+// Puts a file in the place of one of the process's standard streams for
+// the object's life. Windows keeps the streams' handles apart from the C
+// descriptors, so they are set there too.
+class TRedirect {
+public:
+    TRedirect(int stream, const std::string& name, int flags) : Stream_(stream), Saved_(DupFd(stream)) {
+        const int fd = OpenFd(name, flags);
+        EXPECT_GE(fd, 0) << name;
+        Dup2Fd(fd, stream);
+        CloseFd(fd);
+        SetHandle();
+    }
+    ~TRedirect() {
+        Dup2Fd(Saved_, Stream_);
+        CloseFd(Saved_);
+        SetHandle();
+    }
+    TRedirect(const TRedirect&) = delete;
+    TRedirect& operator=(const TRedirect&) = delete;
+
+private:
+    void SetHandle() {
+#ifdef _WIN32
+        SetStdHandle(Stream_ == 0 ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE,
+                     reinterpret_cast<HANDLE>(_get_osfhandle(Stream_)));
+#endif
+    }
+    int Stream_;
+    int Saved_;
+};
+
+#ifdef _WIN32
+constexpr int ReadFlags = _O_RDONLY;
+constexpr int WriteFlags = _O_WRONLY | _O_CREAT | _O_TRUNC;
+#else
+constexpr int ReadFlags = O_RDONLY;
+constexpr int WriteFlags = O_WRONLY | O_CREAT | O_TRUNC;
+#endif
+
+struct TResult {
+    std::vector<std::uint8_t> Bytes;
+    std::vector<std::string> Events;
+    TConvertStats Stats;
+};
+
+// The lists every source and target must agree on: line ends of each kind,
+// capitals, repeats, a mark at the start, byte 26, and enough words for
+// several status lines.
+std::vector<std::string> Lists() {
+    std::string many;
+    for (int i = 0; i < 3000; ++i) {
+        many += 'w';
+        many += std::to_string(i * 7919 % 3001);
+        many += i % 2 ? "\n" : "\r\n";
+    }
+    return {"", "cat\r\ncats\r\ndog\r\ndogs\r\n", "\xEF\xBB\xBF" "Zoo\rzoo\nab\r\n\r\nb", "a\nb\x1A" "c\n", many};
+}
+
+TConvertOptions Options(unsigned threads) {
+    TConvertOptions options;
+    options.Threads = threads;
+    options.ParallelFrom = threads > 1 ? 0 : options.ParallelFrom;
+    return options;
+}
+
+TResult FromFileToFile(const std::string& list, unsigned threads) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", list);
+    TResult result;
+    TRecorder recorder;
+    result.Stats = ConvertWordList(dir / "words.txt", dir / "words.DAW", recorder.Status(), recorder.Progress(),
+                                   Options(threads));
+    result.Bytes = TestFiles::ReadBytes(dir / "words.DAW");
+    result.Events = recorder.Events;
+    return result;
+}
+
+// Converts with the source and target given, standard streams redirected
+// to files of a scratch folder.
+TResult Convert(const std::string& list, TWordListSource::TKind from, TDictionaryTarget::TKind to,
+                unsigned threads) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", list);
+    TResult result;
+    TRecorder recorder;
+    const TWordListSource source = from == TWordListSource::TKind::File ? TWordListSource::File(dir / "words.txt")
+                                   : from == TWordListSource::TKind::Memory
+                                       ? TWordListSource::Memory(list, "the list")
+                                       : TWordListSource::StandardInput();
+    const TDictionaryTarget target = to == TDictionaryTarget::TKind::File ? TDictionaryTarget::File(dir / "out.DAW")
+                                     : to == TDictionaryTarget::TKind::Memory
+                                         ? TDictionaryTarget::Memory(result.Bytes)
+                                         : TDictionaryTarget::StandardOutput();
+    {
+        std::optional<TRedirect> in, out;
+        if (from == TWordListSource::TKind::StandardInput) in.emplace(0, dir / "words.txt", ReadFlags);
+        if (to == TDictionaryTarget::TKind::StandardOutput) out.emplace(1, dir / "out.DAW", WriteFlags);
+        result.Stats = ConvertWordList(source, target, recorder.Status(), recorder.Progress(), Options(threads));
+    }
+    if (to != TDictionaryTarget::TKind::Memory) result.Bytes = TestFiles::ReadBytes(dir / "out.DAW");
+    result.Events = recorder.Events;
+    return result;
+}
+
+// Every source with every target, line by line and read whole on threads,
+// gives the named files' bytes, notifications and figures.
+TEST(SourcesAndTargets, GiveTheBytesOfTheNamedFiles) {
+    using S = TWordListSource::TKind;
+    using T = TDictionaryTarget::TKind;
+    for (const std::string& list : Lists()) {
+        for (unsigned threads : {1u, 3u}) {
+            const TResult expected = FromFileToFile(list, threads);
+            for (S from : {S::File, S::StandardInput, S::Memory}) {
+                for (T to : {T::File, T::StandardOutput, T::Memory}) {
+                    const TResult got = Convert(list, from, to, threads);
+                    const std::string where = "source " + std::to_string(int(from)) + ", target " +
+                                              std::to_string(int(to)) + ", threads " + std::to_string(threads) +
+                                              ", list of " + std::to_string(list.size()) + " bytes";
+                    EXPECT_EQ(got.Bytes, expected.Bytes) << where;
+                    EXPECT_EQ(got.Events, expected.Events) << where;
+                    EXPECT_EQ(got.Stats.WordsAdded, expected.Stats.WordsAdded) << where;
+                    EXPECT_EQ(got.Stats.BytesWritten, expected.Stats.BytesWritten) << where;
+                }
+            }
+        }
+    }
+}
+
+#ifndef _WIN32
+// A pipe has no size: standard input from one is read line by line as it
+// comes, whatever the threads, and never read twice.
+TEST(SourcesAndTargets, StandardInputFromAPipe) {
+    const std::string list = Lists().back();
+    const TResult expected = FromFileToFile(list, 1);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::thread writer([&] {
+        for (std::size_t at = 0; at < list.size();) {
+            const ssize_t n = ::write(fds[1], list.data() + at, std::min<std::size_t>(list.size() - at, 1000));
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+        }
+        ::close(fds[1]);
+    });
+    const int saved = ::dup(0);
+    ::dup2(fds[0], 0);
+    ::close(fds[0]);
+    std::vector<std::uint8_t> bytes;
+    TRecorder recorder;
+    ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes), recorder.Status(),
+                    recorder.Progress(), Options(3));
+    ::dup2(saved, 0);
+    ::close(saved);
+    writer.join();
+    EXPECT_EQ(bytes, expected.Bytes);
+    EXPECT_EQ(recorder.Events, expected.Events);
+}
+
+// A reader of standard output that went away is a write error naming
+// standard output, not the end of the program; a full device is "Disk full".
+TEST(SourcesAndTargets, WriteErrorsOnStandardOutput) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    const int saved = ::dup(1);
+    ::dup2(fds[1], 1);
+    ::close(fds[1]);
+    int code = 0;
+    std::string name;
+    try {
+        ConvertWordList(TWordListSource::Memory("cat\n", "list"), TDictionaryTarget::StandardOutput(), nullptr,
+                        nullptr);
+    } catch (const EInOutError& error) {
+        code = error.ErrorCode;
+        name = error.FileName;
+    }
+    ::dup2(saved, 1);
+    ::close(saved);
+    EXPECT_EQ(code, EPIPE);
+    EXPECT_EQ(name, "standard output");
+
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    TRedirect out(1, "/dev/full", O_WRONLY);
+    try {
+        ConvertWordList(TWordListSource::Memory("cat\n", "list"), TDictionaryTarget::StandardOutput(), nullptr,
+                        nullptr);
+        ADD_FAILURE() << "writing to a full device did not fail";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.ErrorCode, 101);
+        EXPECT_EQ(error.FileName, "standard output");
+    }
+}
+#endif
+
+// A failure or a stop writes nothing to standard output and leaves the
+// caller's vector as it was; the errors name the source's display name.
+TEST(SourcesAndTargets, NothingIsWrittenUnlessTheRunCompletes) {
+    TScratchDir dir;
+    std::vector<std::uint8_t> kept{1, 2, 3};
+    try {
+        ConvertWordList(TWordListSource::Memory("cat\nd\x01g\n", "pasted words"), TDictionaryTarget::Memory(kept),
+                        nullptr, nullptr);
+        ADD_FAILURE() << "a control character did not fail the run";
+    } catch (const EConvertError& error) {
+        EXPECT_EQ(error.FileName, "pasted words");
+        EXPECT_STREQ(error.what(), "Line 2 of the word list contains the control character 0x01");
+    }
+    EXPECT_EQ(kept, (std::vector<std::uint8_t>{1, 2, 3}));
+
+    // Stopped at the final progress -1, once the records are all in memory.
+    std::atomic<bool> stop{false};
+    TConvertOptions options;
+    options.StopRequested = &stop;
+    std::string phase;
+    const TStatusProc status = [&](const std::string& text) { phase = text; };
+    const TProgressProc progress = [&](std::int32_t percent) {
+        if (phase == "Writing nodes" && percent == -1) stop = true;
+    };
+    for (const bool toOutput : {false, true}) {
+        std::optional<TRedirect> out;
+        if (toOutput) out.emplace(1, dir / "out.DAW", WriteFlags);
+        stop = false;
+        try {
+            ConvertWordList(TWordListSource::Memory("cat\ndog\n", "list"),
+                            toOutput ? TDictionaryTarget::StandardOutput() : TDictionaryTarget::Memory(kept),
+                            status, progress, options);
+            ADD_FAILURE() << "the run was not stopped";
+        } catch (const EConversionStopped& error) {
+            EXPECT_EQ(error.FileName, "list");
+        }
+    }
+    EXPECT_EQ(kept, (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(TestFiles::ReadFile(dir / "out.DAW"), "");
+}
+
+// The same-file refusal is about two named files: a list in memory may be
+// written over any file, and standard input may come from the very file
+// that the dictionary replaces, which is read whole before it is replaced.
+TEST(SourcesAndTargets, OnlyTwoNamedFilesAreCompared) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", "cat\n");
+    std::vector<std::uint8_t> cat = FromFileToFile("cat\n", 1).Bytes;
+    const std::vector<std::uint8_t> dictionary = cat;
+    ConvertWordList(TWordListSource::Memory("cat\n", dir / "words.txt"), TDictionaryTarget::File(dir / "words.txt"),
+                    nullptr, nullptr);
+    EXPECT_EQ(TestFiles::ReadBytes(dir / "words.txt"), cat);
+
+    TestFiles::WriteFile(dir / "words.txt", "cat\n");
+    {
+        TRedirect in(0, dir / "words.txt", ReadFlags);
+#ifdef _WIN32
+        // Windows replaces no file that is open, as standard input still is.
+        try {
+            ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::File(dir / "words.txt"), nullptr,
+                            nullptr);
+            ADD_FAILURE() << "an open file was replaced";
+        } catch (const EInOutError& error) {
+            EXPECT_EQ(error.ErrorCode, 32);
+        }
+        cat = {'c', 'a', 't', '\n'};
+#else
+        ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::File(dir / "words.txt"), nullptr,
+                        nullptr);
+#endif
+    }
+    EXPECT_EQ(TestFiles::ReadBytes(dir / "words.txt"), cat);
+
+    // An empty display name is only a name; an empty file name is refused.
+    std::vector<std::uint8_t> bytes;
+    ConvertWordList(TWordListSource::Memory("cat\n", ""), TDictionaryTarget::Memory(bytes, ""), nullptr, nullptr);
+    EXPECT_EQ(bytes, dictionary);
+    EXPECT_THROW(ConvertWordList(TWordListSource::File(""), TDictionaryTarget::Memory(bytes), nullptr, nullptr),
+                 EInOutError);
+}
+
+}  // namespace
