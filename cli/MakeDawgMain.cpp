@@ -1,6 +1,7 @@
 // makedawg: converts a word list into a dictionary file from the command
 // line, with the builder's phases on stderr and a summary at the end.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -15,6 +16,7 @@
 #include "LetterSet.h"
 #include "MakeDawg.h"
 #include "OutputName.h"
+#include "SummaryTexts.h"
 #include "SystemFile.h"
 
 namespace {
@@ -75,14 +77,17 @@ constexpr char StandardStream[] = "-";
 void PrintSummary(std::FILE* out, const TConvertStats& stats, const std::string& dictionaryName, double seconds,
                   bool leftOut) {
     // The same figures, in the same order, as PrintJsonSummary.
-    std::fprintf(out, "Wrote %s\n", dictionaryName.c_str());
-    std::fprintf(out, "  Words:       %lld\n", static_cast<long long>(stats.WordsAdded - stats.DuplicateWords));
-    std::fprintf(out, "  Duplicates:  %lld\n", static_cast<long long>(stats.DuplicateWords));
-    if (leftOut) std::fprintf(out, "  Left out:    %lld\n", static_cast<long long>(stats.LeftOutWords));
-    std::fprintf(out, "  Trie nodes:  %lld\n", static_cast<long long>(stats.TrieNodes));
-    std::fprintf(out, "  Records:     %lld\n", static_cast<long long>(stats.Records));
-    std::fprintf(out, "  Bytes:       %lld\n", static_cast<long long>(stats.BytesWritten));
-    std::fprintf(out, "  Seconds:     %.2f\n", seconds);
+    std::fprintf(out, "%s %s\n", SummaryTexts::Wrote, dictionaryName.c_str());
+    const auto figure = [out](const char* label, std::int64_t value) {
+        std::fprintf(out, "  %-13s%lld\n", label, static_cast<long long>(value));
+    };
+    figure(SummaryTexts::Words, stats.WordsAdded - stats.DuplicateWords);
+    figure(SummaryTexts::Duplicates, stats.DuplicateWords);
+    if (leftOut) figure("Left out:", stats.LeftOutWords);
+    figure(SummaryTexts::TrieNodes, stats.TrieNodes);
+    figure(SummaryTexts::Records, stats.Records);
+    figure(SummaryTexts::Bytes, stats.BytesWritten);
+    std::fprintf(out, "  %-13s%.2f\n", SummaryTexts::Seconds, seconds);
 }
 
 // The summary as one JSON object on one line, with the count of words that
@@ -186,11 +191,11 @@ int main(int argc, char** argv) {
     progress.Finish();
 
     if (stats.NonLetterWords > 0)
-        std::fprintf(stderr,
-                     "makedawg: warning: %lld %s bytes outside \"a\"-\"z\"; the first is line %lld: \"%s\"\n"
-                     "(a stray space or apostrophe is the usual cause)\n",
-                     static_cast<long long>(stats.NonLetterWords), stats.NonLetterWords == 1 ? "word holds" : "words hold",
-                     static_cast<long long>(stats.FirstNonLetterLine), stats.FirstNonLetterWord.c_str());
+        std::fprintf(stderr, "makedawg: warning: %s\n%s\n",
+                     SummaryTexts::NonLetterWarning(stats.NonLetterWords, stats.FirstNonLetterLine,
+                                                    stats.FirstNonLetterWord)
+                         .c_str(),
+                     SummaryTexts::NonLetterHint);
     if (commandLine.Has("json"))
         PrintJsonSummary(summary, stats, wordListName, dictionaryName, seconds);
     else if (!quiet)

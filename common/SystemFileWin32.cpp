@@ -283,6 +283,30 @@ bool IsExistingFile(const std::string& name) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool IsExistingFolder(const std::string& name) { return !name.empty() && FolderExists(name); }
+
+std::string FullPath(const std::string& name) {
+    std::wstring wide;
+    if (name.empty() || !ToWide(name, wide)) return name;
+    const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return name;
+    std::wstring full(length, L'\0');
+    const DWORD written = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+    if (written == 0 || written >= length) return name;
+    full.resize(written);
+    // A folder's name ends without its separator, but for a root such as C:\ itself.
+    if (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/') && full[full.size() - 2] != L':')
+        full.pop_back();
+    const int size = WideCharToMultiByte(CP_UTF8, 0, full.data(), static_cast<int>(full.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    if (size <= 0) return name;
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (WideCharToMultiByte(CP_UTF8, 0, full.data(), static_cast<int>(full.size()), text.data(), size, nullptr,
+                            nullptr) != size)
+        return name;
+    return text;
+}
+
 bool IsSameFile(const std::string& existing, const std::string& target) {
     if (existing == target) return true;
     const HANDLE first = OpenToLookAt(WideName(existing, existing));

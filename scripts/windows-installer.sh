@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Windows installer from a cross build with Debian's makensis:
 # installs the build (cmake --install) into a stage folder, then packs the
-# three programs with packaging/windows/dictconv.nsi. Prints the installer's path.
+# three programs and the licence with packaging/windows/dictconv.nsi. Prints the installer's path.
 #   scripts/windows-installer.sh BUILD_DIR [OUTPUT_DIR]
 # The build must hold dictconv.exe, makedawg.exe and dawg.exe (built).
 set -euo pipefail
@@ -16,7 +16,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 stage=$build/installer-stage
 rm -rf "$stage"
 cmake --install "$build" --prefix "$stage" --strip >/dev/null
-for program in dictconv.exe makedawg.exe dawg.exe; do
+for program in dictconv.exe makedawg.exe dawg.exe LICENSE.txt; do
   [ -f "$stage/$program" ] || { echo "no $program in the install of $build" >&2; exit 1; }
 done
 setup=$out/dictconv-$version-windows-x86_64-setup.exe

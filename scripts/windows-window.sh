@@ -1,21 +1,49 @@
 #!/usr/bin/env bash
 # Drives the Windows window, dictconv.exe, under Wine and Xvfb as a person
-# does, by keyboard (xdotool): types the two names (pastes those with
+# does, by keyboard (xdotool). The view's in-process tests run on the
+# display first. Maximised (Alt+Space, X), the window must be drawn anew:
+# its Select buttons as before at their new places, its status bar without
+# a mark at its old width. Then it types the two names (pastes those with
 # letters outside ASCII), Tabs to Convert and presses Space; the dictionary
 # must hold the bytes the Linux makedawg writes, for plain names, for names
-# with letters outside the ANSI code page and for a list of millions of
-# lines. The view's in-process tests run on the display first. A missing
-# word list must bring up the "Application Error" box, and
-# Enter on it must end the program with exit code 1. Then installs the
-# Windows installer silently, runs the installed makedawg.exe once and
-# uninstalls it. Every wait is bounded. Needs what .ci/steps/windows-window.sh
-# installs (MinGW-w64, Wine, Xvfb, xdotool, xclip, ImageMagick, NSIS).
+# with letters outside the ANSI code page, for a list in UTF-16 and for a
+# list of millions of lines. A missing word list must bring up the "Application Error" box, and
+# Enter on it must end the program with exit code 1. Alt+F4 pressed as a
+# conversion starts brings up the stop question; the run's end must take it
+# away, leaving the window with the summary, or the error box alone when
+# the run fails. The zip must hold the programs, LICENSE.txt and
+# README.txt. The installer, driven by keyboard, must show LICENSE on its
+# licence page and add its folder to the user's PATH when that box is
+# ticked; the window it starts from its last page, and the one the
+# Start-menu shortcut starts, must put a dictionary named without a folder
+# into the user's Documents; after the uninstall makedawg is gone from the
+# PATH and the install folder is gone. Silently, the installer must leave
+# the PATH alone and its uninstaller must take only what it installed. Every wait is bounded. Installs what it needs from
+# Debian's archive when it is missing (MinGW-w64, Wine, Xvfb, xdotool,
+# xclip, ImageMagick, NSIS; "--packages" prints the list).
 #   BUILD_DIR   the cross build, shared with scripts/windows.sh: its tree,
 #               Wine prefix and Linux reference build (default: build-mingw)
 #   WORDLIST    the word list to convert (default: /usr/share/dict/american-english)
 #   SCREENSHOT  where the picture of the window goes (default: BUILD_DIR/windows-window.png)
+#   WORK_DIR    the folder of the word lists and dictionaries, whose names the
+#               picture shows (default: BUILD_DIR/window-test); made anew, so
+#               it must not exist yet or be one that an earlier run made
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine googletest wamerican cmake ninja-build g++
+          libgtest-dev xvfb xdotool xclip imagemagick nsis)
+if [ "${1:-}" = --packages ]; then
+  echo "${packages[*]}"
+  exit 0
+fi
+bash "$root/scripts/deps.sh" "${packages[@]}" ||
+  { echo "windows-window: FAILED: could not install ${packages[*]}" >&2; exit 1; }
+for program in x86_64-w64-mingw32-g++-posix wine wineserver Xvfb xdotool xclip import convert compare makensis iconv; do
+  command -v "$program" >/dev/null ||
+    { echo "windows-window: FAILED: $program is missing (its package did not install it)" >&2; exit 1; }
+done
+
 build=${BUILD_DIR:-$root/build-mingw}
 native=$build/linux-reference
 jobs=${JOBS:-$(nproc)}
@@ -50,24 +78,29 @@ echo "Cross-building dictconv.exe into $build"
 # The configuration of scripts/windows.sh, so that the two share the tree.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DDICTCONV_WINDOW=ON >/dev/null
-cmake --build "$build" --parallel "$jobs" --target dictconv makedawg dawg Win32ViewTest >/dev/null
+cmake --build "$build" --parallel "$jobs" --target dictconv makedawg dawg Win32ViewTest ShowWindowTexts >/dev/null
 cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDICTCONV_WINDOW=OFF >/dev/null
 cmake --build "$native" --parallel "$jobs" --target makedawg >/dev/null
 window_exe=$(find "$build" -path "$native" -prune -o -type f -name dictconv.exe -print | head -n 1)
 linux_tool=$(find "$native" -type f -name makedawg -perm -u+x | head -n 1)
+show_texts=$(find "$build" -path "$native" -prune -o -type f -name ShowWindowTexts.exe -print | head -n 1)
 [ -n "$window_exe" ] || fail "no dictconv.exe in $build"
+[ -n "$show_texts" ] || fail "no ShowWindowTexts.exe in $build"
 [ -n "$linux_tool" ] || fail "no makedawg in $native"
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   timeout 300 wine wineboot --init >/dev/null 2>&1
   timeout 120 wineserver -w
 fi
-# Wine draws the windows' frames and captions itself, as Windows does (there
-# is no window manager on the display), and finds its own fonts (Tahoma,
-# Marlett for the caption buttons), which Debian's fonts-wine holds outside
-# fontconfig's folders: they are shown to it as this run's user fonts.
-timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 ||
-  fail "could not set Wine's X11 driver to draw the frames"
+# Wine draws the windows' frames and captions itself and places, sizes and
+# maximises them, as Windows does (there is no window manager on the
+# display), and finds its own fonts (Tahoma, Marlett for the caption
+# buttons), which Debian's fonts-wine holds outside fontconfig's folders:
+# they are shown to it as this run's user fonts.
+for setting in Decorated Managed; do
+  timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v "$setting" /d N /f >/dev/null 2>&1 ||
+    fail "could not set Wine's X11 driver to manage the windows itself"
+done
 # Wine's desktop process, started without a display by the calls above,
 # must be gone before the window starts on Xvfb's.
 timeout 60 wineserver -w || fail "Wine did not stop"
@@ -84,19 +117,29 @@ for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n 1 "$display_file")
 rm -f "$display_file"
 
-work=$build/window-test
+work=${WORK_DIR:-$build/window-test}
+if [ -n "${WORK_DIR:-}" ] && [ -e "$work" ] && [ ! -e "$work/.windows-window" ] && [ -n "$(ls -A "$work")" ]; then
+  fail "$work holds files this script did not make: not taken as its work folder"
+fi
 rm -rf "$work"
 mkdir -p "$work/Wörter"
+touch "$work/.windows-window"
 cp "$wordlist" "$work/words.txt"
 cp "$wordlist" "$work/Wörter/słownik ½.txt"
 # A list of millions of lines: each word with 40 endings of two letters.
 awk '{for (i = 1; i <= 40; i++) print $0 substr("abcdefghijklmnopqrstuvwxyzabcdefghijklmn", i, 1) substr("zyxwvutsrqponmlkjihgfedcba", i % 26 + 1, 1)}' \
   "$wordlist" >"$work/large.txt"
-"$linux_tool" -q "$wordlist" "$work/linux.DAW" 2>/dev/null
+"$linux_tool" "$wordlist" "$work/linux.DAW" 2>/dev/null >"$work/linux-summary.txt"
 "$linux_tool" -q "$work/large.txt" "$work/large-linux.DAW" 2>/dev/null
 
-# Turns a Linux path into the name Wine's drive Z: gives it.
-windows_name() { printf 'Z:%s' "${1//\//\\}"; }
+# Turns a Linux path into the name Wine's drive Z: gives it; a name without
+# a folder stays as it is.
+windows_name() {
+  case $1 in
+    /*) printf 'Z:%s' "${1//\//\\}" ;;
+    *) printf '%s' "$1" ;;
+  esac
+}
 
 window_pid=
 window_id=
@@ -151,18 +194,100 @@ same_as_linux() {
   echo "identical: $1 ($(stat -c %s "$1") bytes, $2)"
 }
 
-echo "== The window in-process: drops, tab stops, places, status texts"
+echo "== The window in-process: drops, tab stops, places, status texts, long names, summary, dialogs, stop question"
 # Skipped without a display in scripts/windows.sh; here they must run.
-(cd "$build" && DICTCONV_REQUIRE_DISPLAY=1 timeout 300 ctest -R '^(TWin32ViewTest|Win32Drops/)' \
+(cd "$build" && DICTCONV_REQUIRE_DISPLAY=1 timeout 300 ctest -R '^(TWin32ViewTest|Win32Drops/|Win32StopQuestion/)' \
   --parallel 2 --timeout 120 --output-on-failure | tail -n 3) || fail "the in-process tests of the window failed"
 
-echo "== The window converts, driven by keyboard"
+# The window's client area on the screen, in the shell variables client_x,
+# client_y, client_width and client_height; frame and caption are those of
+# the window at its first size, the design's client size at 96 dpi.
+design_width=423
+design_height=212
+client_place() {
+  local WINDOW X Y WIDTH HEIGHT SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$window_id")"
+  if [ -z "${frame:-}" ]; then
+    frame=$(((WIDTH - design_width) / 2))
+    caption=$((HEIGHT - design_height - frame))
+  fi
+  client_x=$((X + frame))
+  client_y=$((Y + caption))
+  client_width=$((WIDTH - 2 * frame))
+  client_height=$((HEIGHT - caption - frame))
+}
+# Cuts the rectangle $2 x $3 at $4, $5 of the client area out of the
+# screenshot $1 into $6.
+client_crop() {
+  convert "$1" -crop "${2}x${3}+$((client_x + $4))+$((client_y + $5))" +repage "$6"
+}
+# True when the pictures $1 and $2 are the same, pixel for pixel.
+same_picture() {
+  [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]
+}
+# Waits up to 10 s until the window's client area is $1 pixels wide.
+wait_client_width() {
+  for _ in $(seq 100); do
+    client_place
+    if [ "$1" = wider ] && [ "$client_width" -gt "$design_width" ]; then return 0; fi
+    if [ "$1" = "$client_width" ]; then return 0; fi
+    sleep 0.1
+  done
+  fail "the window's client area is $client_width pixels wide, not $1"
+}
+
+echo "== Maximised by keyboard (Alt+Space, X), the window is drawn anew"
 start_window
+client_place
+sleep 0.5
+import -window root "$work/normal.png"
+client_crop "$work/normal.png" 57 17 320 26 "$work/select-normal.png"
+client_crop "$work/normal.png" 57 17 320 56 "$work/select2-normal.png"
+press alt+space
+sleep 0.3
+press x
+wait_client_width wider
+sleep 1
+import -window root "$work/maximised.png"
+# The Select buttons keep to the right edge: each looks as it did.
+client_crop "$work/maximised.png" 57 17 $((client_width - design_width + 320)) 26 "$work/select-maximised.png"
+client_crop "$work/maximised.png" 57 17 $((client_width - design_width + 320)) 56 "$work/select2-maximised.png"
+same_picture "$work/select-normal.png" "$work/select-maximised.png" &&
+  same_picture "$work/select2-normal.png" "$work/select2-maximised.png" ||
+  fail "maximised, the Select buttons are not drawn as before ($work/maximised.png)"
+# The status bar's one panel spans it: nothing marks its old right end.
+bar_top=$((client_height - 17 + 3))
+client_crop "$work/maximised.png" 24 11 $((design_width - 12)) "$bar_top" "$work/bar-old-end.png"
+client_crop "$work/maximised.png" 24 11 $((design_width + 100)) "$bar_top" "$work/bar-further.png"
+same_picture "$work/bar-old-end.png" "$work/bar-further.png" ||
+  fail "maximised, the status bar still shows its old width ($work/maximised.png)"
+press alt+space
+sleep 0.3
+press r
+wait_client_width "$design_width"
+echo "maximised: the Select buttons and the status bar drawn at their new places"
+
+echo "== The window converts, driven by keyboard"
 convert_by_keyboard "$work/words.txt" "$work/words.DAW"
 wait_file "$work/words.DAW" 90
 same_as_linux "$work/words.DAW" "dictconv.exe by keyboard"
-# The end of the run shown: "Conversion complete." on the status bar.
-sleep 1.5
+# The end of the run shown: "Conversion complete." on the status bar, and
+# under it the summary makedawg prints: where the dictionary went, in full,
+# and what it holds.
+figure() { awk -v label="$1" '$1 == label {print $2}' "$work/linux-summary.txt"; }
+summary="Words: $(figure Words:), Duplicates: $(figure Duplicates:), Records: $(figure Records:), Bytes: $(figure Bytes:)"
+for _ in $(seq 50); do
+  texts=$(timeout 30 wine "$show_texts" 'Dictionary Converter' 2>/dev/null | tr -d '\r')
+  grep -qxF "$summary" <<<"$texts" && break
+  sleep 0.1
+done
+grep -qxF "Conversion complete." <<<"$texts" || fail "the status does not read \"Conversion complete.\": $texts"
+grep -qxF "Wrote $(windows_name "$work/words.DAW")" <<<"$texts" || fail "the window does not say where the dictionary went: $texts"
+grep -qxF "$summary" <<<"$texts" || fail "the window does not show \"$summary\": $texts"
+grep -q '^Warning: [0-9]* words hold bytes outside "a"-"z"; the first is line [0-9]*: ' <<<"$texts" ||
+  fail "the window does not warn about words with bytes outside a-z: $texts"
+echo "summary: $summary"
+sleep 1
 eval "$(xdotool getwindowgeometry --shell "$window_id")"
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$screenshot"
 echo "screenshot: $screenshot"
@@ -173,6 +298,13 @@ press Tab
 convert_by_keyboard "$work/Wörter/słownik ½.txt" "$work/Wörter/słownik ½.DAW"
 wait_file "$work/Wörter/słownik ½.DAW" 90
 same_as_linux "$work/Wörter/słownik ½.DAW" "dictconv.exe by keyboard, the names pasted"
+
+echo "== A list saved as Notepad's \"Unicode\": UTF-16 with its byte-order mark, CR LF"
+{ printf '\377\376' && sed 's/$/\r/' "$work/words.txt" | iconv -f UTF-8 -t UTF-16LE; } >"$work/unicode.txt"
+press Tab
+convert_by_keyboard "$work/unicode.txt" "$work/unicode.DAW"
+wait_file "$work/unicode.DAW" 90
+same_as_linux "$work/unicode.DAW" "dictconv.exe by keyboard, the list in UTF-16"
 
 echo "== A list of $(wc -l <"$work/large.txt") lines, and Alt+F4 at its end"
 # Tens of thousands of status texts reach the window; it must still end
@@ -204,25 +336,186 @@ window_exit
 [ ! -e "$work/fehlt.DAW" ] || fail "a dictionary was left behind by the failed conversion"
 echo "error box, Enter: exit code 1"
 
-echo "== The installer, silently"
+echo "== Alt+F4 while a conversion runs: the run's end takes the question away"
+# How many windows are captioned $1: the window, and its question while open.
+windows_named() { xdotool search --name "^$1\$" 2>/dev/null | wc -l; }
+# Converts $1 into $2 by keyboard and presses Alt+F4 at once: the question
+# "A conversion is running. Stop it and quit?" comes up and is left open.
+convert_and_close() {
+  start_window
+  enter_text "$(windows_name "$1")"
+  press Tab Tab
+  enter_text "$(windows_name "$2")"
+  press Tab Tab
+  timeout 10 xdotool key --delay 30 space alt+F4
+}
+convert_and_close "$work/large.txt" "$work/question.DAW"
+wait_file "$work/question.DAW" 60
+for _ in $(seq 100); do [ "$(windows_named 'Dictionary Converter')" -eq 1 ] && break; sleep 0.1; done
+case $(windows_named 'Dictionary Converter') in
+  0) fail "the window closed on Alt+F4 during the conversion without asking" ;;
+  1) ;;
+  *) fail "the question stayed open after the conversion had ended" ;;
+esac
+timeout 30 wine "$show_texts" 'Dictionary Converter' 2>/dev/null | tr -d '\r' |
+  grep -qxF "Wrote $(windows_name "$work/question.DAW")" || fail "no summary after the question went"
+press alt+F4
+window_exit
+[ "$code" -eq 0 ] || fail "the window ended with exit code $code, not 0"
+echo "completed: the question gone with the run, the summary shown, Alt+F4 then closes"
+(cat "$work/large.txt" && printf 'bad\001line\n') >"$work/bad.txt"
+convert_and_close "$work/bad.txt" "$work/bad.DAW"
+box=$(timeout 60 xdotool search --sync --name '^Application Error$' | head -n 1) ||
+  fail "no \"Application Error\" box within 60 s"
+sleep 0.5
+[ "$(windows_named 'Dictionary Converter')" -eq 1 ] || fail "the question stands beside the error box"
+timeout 10 xdotool windowfocus --sync "$box" || fail "the error box did not take the keyboard"
+press Return
+window_exit
+[ "$code" -eq 1 ] || fail "the window ended with exit code $code after the error box, not 1"
+echo "failed: the error box alone, Enter: exit code 1"
+
+echo "== The zip: the programs, the licence and the README"
+(cd "$build" && cpack -G ZIP -B "$build/zip" >/dev/null) || fail "cpack could not make the zip"
+zip=$(find "$build/zip" -maxdepth 1 -name '*.zip' | head -n 1)
+rm -rf "$build/zip/unpacked"
+mkdir -p "$build/zip/unpacked"
+(cd "$build/zip/unpacked" && cmake -E tar xf "$zip")
+unpacked=$(find "$build/zip/unpacked" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+for program in dictconv.exe makedawg.exe dawg.exe; do
+  [ -f "$unpacked/$program" ] || fail "no $program in $(basename "$zip")"
+done
+cmp -s "$root/LICENSE" "$unpacked/LICENSE.txt" || fail "no LICENSE.txt, the licence, in $(basename "$zip")"
+cmp -s "$root/README.md" "$unpacked/README.txt" || fail "no README.txt, the README, in $(basename "$zip")"
+echo "$(basename "$zip"): $(cd "$unpacked" && echo *)"
+
 setup=$(bash "$root/scripts/windows-installer.sh" "$build" "$build/installer")
 folder="$WINEPREFIX/drive_c/Program Files/Dictionary Converter"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\DictionaryConverter'
+# What an earlier run left installed in the prefix goes first.
+if [ -f "$folder/Uninstall.exe" ]; then
+  timeout 120 wine 'C:\Program Files\Dictionary Converter\Uninstall.exe' /S || true
+  timeout 60 wineserver -w || true
+fi
+rm -rf "$folder"
+# The user's Documents folder: a folder of the prefix's own, not the
+# Linux home that Wine links it to.
+documents=$(timeout 60 wine cmd /c 'echo %USERPROFILE%' | tr -d '\r')\\Documents
+documents=$(timeout 60 winepath -u "$documents")
+[ -n "$documents" ] || fail "Wine names no Documents folder"
+[ ! -L "$documents" ] || rm "$documents"
+rm -rf "$documents"
+mkdir "$documents"
+# The texts the installer's window shows now, one a line.
+setup_texts() { timeout 30 wine "$show_texts" 'Dictionary Converter Setup' 2>/dev/null | tr -d '\r'; }
+# Waits up to $2 seconds for the installer's window to show the line $1.
+wait_setup_page() {
+  for _ in $(seq $(($2 * 4))); do
+    setup_texts | grep -qxF -- "$1" && return 0
+    sleep 0.25
+  done
+  fail "the installer did not show \"$1\" within $2 s"
+}
+# Runs makedawg as a command prompt the user opens would: by its name alone.
+command_prompt_makedawg() { (cd "$work" && timeout 60 wine cmd /c makedawg --version 2>/dev/null | tr -d '\r'); }
+! command_prompt_makedawg | grep -q '^makedawg' || fail "makedawg is found in a command prompt before the install"
+# The user's PATH as a user has it: entries of their own, one to expand.
+user_path() { timeout 30 wine reg query 'HKCU\Environment' /v Path 2>/dev/null | tr -d '\r' | grep -i 'Path'; }
+timeout 30 wine reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d 'C:\Mine;%USERPROFILE%\bin' /f >/dev/null 2>&1 ||
+  fail "could not set the user's PATH"
+path_before=$(user_path)
+
+echo "== The installer by keyboard: the licence, the PATH, the window from its last page"
+(cd "$work" && exec timeout 300 wine "$setup") &
+setup_pid=$!
+timeout 60 xdotool search --sync --name '^Dictionary Converter Setup' >/dev/null ||
+  fail "the installer's window did not appear within 60 s"
+wait_setup_page "License Agreement" 30
+setup_texts | sed -n '/^MIT License$/,/^SOFTWARE\.$/p' >"$work/licence-page.txt"
+cmp -s "$root/LICENSE" "$work/licence-page.txt" ||
+  fail "the licence page does not show LICENSE: $(diff "$root/LICENSE" "$work/licence-page.txt" | head -n 5)"
+echo "licence page: LICENSE in full"
+timeout 10 xdotool windowfocus --sync "$(xdotool search --name '^Dictionary Converter Setup' | head -n 1)"
+press Return
+wait_setup_page "Choose Components" 30
+# The box of the PATH is the second of the list, which has the focus.
+press Down space Return
+wait_setup_page "Choose Install Location" 30
+press Return
+wait_setup_page "Completing Dictionary Converter Setup" 120
+# Finish, with "Run Dictionary Converter" ticked, starts the window as
+# the Start menu does: in its install folder.
+press Return
+wait "$setup_pid" || fail "the installer ended with exit code $?"
+window_id=$(timeout 60 xdotool search --sync --name '^Dictionary Converter$' | head -n 1) ||
+  fail "the installer's last page did not start the window"
+timeout 10 xdotool windowfocus --sync "$window_id" || fail "the window did not take the keyboard"
+# A dictionary name without a folder: it goes into the user's Documents.
+convert_by_keyboard "$work/words.txt" bare.DAW
+for _ in $(seq 300); do [ -e "$documents/bare.DAW" ] || [ -e "$folder/bare.DAW" ] && break; sleep 0.1; done
+[ ! -e "$folder/bare.DAW" ] || fail "a dictionary named without a folder went into Program Files"
+[ -e "$documents/bare.DAW" ] || fail "no bare.DAW in Documents after 30 s"
+same_as_linux "$documents/bare.DAW" "dictconv.exe from the installer's last page, a name without a folder"
+press alt+F4
+for _ in $(seq 100); do xdotool search --name '^Dictionary Converter$' >/dev/null || break; sleep 0.1; done
+timeout 60 wineserver -w
+# The Start menu's shortcut starts it the same way.
+(cd "$work" && timeout 60 wine start 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Dictionary Converter.lnk') ||
+  fail "the Start-menu shortcut did not start"
+window_id=$(timeout 60 xdotool search --sync --name '^Dictionary Converter$' | head -n 1) ||
+  fail "the Start-menu shortcut did not start the window"
+timeout 10 xdotool windowfocus --sync "$window_id" || fail "the window did not take the keyboard"
+convert_by_keyboard "$work/words.txt" shortcut.DAW
+for _ in $(seq 300); do [ -e "$documents/shortcut.DAW" ] || [ -e "$folder/shortcut.DAW" ] && break; sleep 0.1; done
+[ ! -e "$folder/shortcut.DAW" ] || fail "started from the Start menu, a dictionary named without a folder went into Program Files"
+same_as_linux "$documents/shortcut.DAW" "dictconv.exe from the Start menu, a name without a folder"
+press alt+F4
+timeout 60 wineserver -w
+version=$(command_prompt_makedawg)
+[[ "$version" == makedawg* ]] || fail "after the install, \"makedawg --version\" in a command prompt gave: $version"
+echo "command prompt: $version"
+timeout 120 wine 'C:\Program Files\Dictionary Converter\Uninstall.exe' /S || fail "the uninstaller failed"
+# The uninstaller goes on from a copy of itself; wait until it is done.
+timeout 60 wineserver -w
+[ ! -e "$folder" ] || fail "the uninstaller left $folder: $(ls -A "$folder")"
+! command_prompt_makedawg | grep -q '^makedawg' || fail "makedawg is still found in a command prompt after the uninstall"
+[ "$(user_path)" = "$path_before" ] || fail "the user's PATH was $path_before, after the uninstall it is $(user_path)"
+[ -e "$documents/bare.DAW" ] || fail "the uninstaller took the user's dictionary from Documents"
+echo "installed by keyboard, used, uninstalled: the PATH as before, the user's dictionaries kept"
+
+echo "== The installer, silently"
 unset DISPLAY
+timeout 30 wine reg delete 'HKCU\Environment' /v Path /f >/dev/null 2>&1 || true
 timeout 120 wine "$setup" /S || fail "the installer failed"
 timeout 60 wineserver -w
-for program in dictconv.exe makedawg.exe dawg.exe Uninstall.exe; do
+for program in dictconv.exe makedawg.exe dawg.exe LICENSE.txt Uninstall.exe; do
   [ -f "$folder/$program" ] || fail "the installer put no $program into Program Files"
 done
 [ -f "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Dictionary Converter.lnk" ] ||
   fail "no Start-menu shortcut"
 timeout 30 wine reg query "$key" /v UninstallString >/dev/null 2>&1 || fail "no Apps & features entry"
+! command_prompt_makedawg | grep -q '^makedawg' || fail "the silent install put makedawg into the PATH unasked"
+[ -z "$(user_path)" ] || fail "the silent install made a user PATH unasked: $(user_path)"
 (cd "$work" && timeout 120 wine 'C:\Program Files\Dictionary Converter\makedawg.exe' -q "$(windows_name "$work/words.txt")" installed.DAW 2>/dev/null) ||
   fail "the installed makedawg.exe failed"
 same_as_linux "$work/installed.DAW" "the installed makedawg.exe"
-timeout 120 wine 'C:\Program Files\Dictionary Converter\Uninstall.exe' /S || fail "the uninstaller failed"
-# The uninstaller goes on from a copy of itself; wait until it is done.
+# A PATH longer than the installer can hold is left as it is, not cut.
+long_path="C:\\$(printf 'x%.0s' $(seq 1100))"
+timeout 30 wine reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$long_path" /f >/dev/null 2>&1 ||
+  fail "could not set the user's PATH"
+path_before=$(user_path)
+timeout 120 wine "$setup" /S /ADDTOPATH || fail "the installer failed"
 timeout 60 wineserver -w
-[ ! -e "$folder" ] || fail "the uninstaller left $folder"
+[ "$(user_path)" = "$path_before" ] || fail "the installer changed a PATH of ${#long_path} characters"
+# A file the user put into the folder is not the uninstaller's to take.
+echo mine >"$folder/mine.txt"
+timeout 120 wine 'C:\Program Files\Dictionary Converter\Uninstall.exe' /S || fail "the uninstaller failed"
+timeout 60 wineserver -w
+[ "$(ls -A "$folder")" = mine.txt ] || fail "the uninstaller left or took other than the user's file: $(ls -A "$folder")"
+[ "$(user_path)" = "$path_before" ] || fail "the uninstaller changed a PATH of ${#long_path} characters"
+timeout 30 wine reg delete 'HKCU\Environment' /v Path /f >/dev/null 2>&1 || true
+rm -rf "$folder"
+[ ! -e "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Dictionary Converter.lnk" ] ||
+  fail "the uninstaller left the Start-menu shortcut"
 ! timeout 30 wine reg query "$key" >/dev/null 2>&1 || fail "the uninstaller left the Apps & features entry"
 echo "installed, used and uninstalled: $(basename "$setup")"

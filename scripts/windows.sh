@@ -2,13 +2,27 @@
 # Cross-builds the Windows programs with MinGW-w64 (the window dictconv.exe
 # too), runs their tests under Wine and checks that the Windows build writes,
 # for real word lists, the very bytes that the Linux build writes, also for
-# names with letters outside the ANSI code page. Needs g++-mingw-w64-x86-64-posix, wine and
-# googletest (.ci/steps/windows.sh installs them).
+# names with letters outside the ANSI code page. Installs what it needs from
+# Debian's archive when it is missing (MinGW-w64, Wine, GoogleTest;
+# "--packages" prints the list).
 #   BUILD_DIR  the cross build, its Wine prefix and a Linux reference build
 #              (default: build-mingw)
 #   WORDLISTS  word lists to compare (default: /usr/share/dict/american-english)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 googletest wamerican cmake ninja-build g++ libgtest-dev)
+if [ "${1:-}" = --packages ]; then
+  echo "${packages[*]}"
+  exit 0
+fi
+bash "$root/scripts/deps.sh" "${packages[@]}" ||
+  { echo "windows: FAILED: could not install ${packages[*]}" >&2; exit 1; }
+for program in x86_64-w64-mingw32-g++-posix wine wineserver; do
+  command -v "$program" >/dev/null ||
+    { echo "windows: FAILED: $program is missing (its package did not install it)" >&2; exit 1; }
+done
+
 build=${BUILD_DIR:-$root/build-mingw}
 native=$build/linux-reference
 jobs=${JOBS:-$(nproc)}

@@ -3,23 +3,41 @@
 # and Xvfb, and the Windows installer installed, used and uninstalled
 # silently (scripts/windows-window.sh). Shares the cross build and its Wine
 # prefix with the windows step. Installs its Debian packages when they are
-# missing; when they cannot be installed, says so and skips.
+# missing; when they cannot be installed, the step fails.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 root=$(pwd)
 
-packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine googletest wamerican cmake ninja-build g++
-          libgtest-dev xvfb xdotool xclip imagemagick nsis)
+# The packages the script itself would install; here a failed install skips the step.
+read -r -a packages <<<"$(bash scripts/windows-window.sh --packages)"
 if ! bash scripts/deps.sh "${packages[@]}"; then
-  echo "windows-window: skipped: could not install ${packages[*]}"
-  exit 0
+  echo "windows-window: could not install ${packages[*]}" >&2
+  exit 1
 fi
-for program in x86_64-w64-mingw32-g++-posix wine wineserver Xvfb xdotool xclip import makensis; do
+for program in x86_64-w64-mingw32-g++-posix wine wineserver Xvfb xdotool xclip import convert compare makensis; do
   if ! command -v "$program" >/dev/null; then
-    echo "windows-window: skipped: $program is not available"
-    exit 0
+    echo "windows-window: $program is not available although its package is installed" >&2
+    exit 1
   fi
 done
+
+# A program it needs that is not there is named at once, before anything is
+# built: here xclip, hidden from the script with every other program left.
+tools=$(mktemp -d)
+trap 'rm -rf "$tools"' EXIT
+for program in /usr/local/sbin/* /usr/local/bin/* /usr/sbin/* /usr/bin/* /sbin/* /bin/*; do
+  name=${program##*/}
+  [ "$name" = xclip ] || [ -e "$tools/$name" ] || ln -s "$program" "$tools/$name"
+done
+if output=$(PATH=$tools BUILD_DIR="$root/build-ci-mingw" timeout 60 bash scripts/windows-window.sh 2>&1); then
+  echo "windows-window: FAILED: the script ran without xclip" >&2
+  exit 1
+fi
+if [[ "$output" != *"xclip is missing"* ]] || [[ "$output" == *Cross-building* ]]; then
+  echo "windows-window: FAILED: without xclip the script said: $output" >&2
+  exit 1
+fi
+echo "without xclip: $output"
 
 # The whole step is bounded: it must never hold CI up.
 BUILD_DIR="$root/build-ci-mingw" timeout 600 bash scripts/windows-window.sh

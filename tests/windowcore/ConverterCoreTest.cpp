@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,6 +17,8 @@
 #include "FakeView.h"
 #include "MakeDawg.h"
 #include "PhaseTexts.h"
+#include "SummaryTexts.h"
+#include "SystemFile.h"
 #include "TestFiles.h"
 #include "WindowTexts.h"
 
@@ -125,8 +128,20 @@ protected:
     // Holds the next conversion at the status text holdAt.
     void HoldAt(const std::string& holdAt) {
         View.MakeWorker = [this, holdAt](TConverterCore& core) {
-            return std::make_unique<THeldWorker>(core, holdAt, Held, Release);
+            auto worker = std::make_unique<THeldWorker>(core, holdAt, Held, Release);
+            Made = worker.get();
+            return worker;
         };
+    }
+    // Lets the held conversion go on and waits until its Run has returned,
+    // running nothing posted meanwhile.
+    bool ReleaseAndWaitForItsRun() {
+        Release = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!Made->HasEnded())
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
     }
     bool WaitUntilHeld() {
         return View.RunPostedUntil([this] { return Held.load(); });
@@ -137,6 +152,7 @@ protected:
 
     std::atomic<bool> Held{false};
     std::atomic<bool> Release{false};
+    TConvertWorker* Made = nullptr;
 };
 
 // --- The names
@@ -350,6 +366,172 @@ TEST_F(ConverterCoreTest, NoLetsTheConversionFinish) {
     EXPECT_EQ(View.CallsOf("status:").back(), PhaseTexts::ConversionComplete);
     EXPECT_EQ(TestFiles::ReadFile(Dir / "words.DAW").size(), 32u);
     EXPECT_EQ(View.Calls.back(), "enabled:1");
+}
+
+struct TEndDuringQuestionCase {
+    const char* Name;
+    const char* WordList;  // held at "cat", then ends by itself
+    bool Fails;
+};
+// Names the case in test listings.
+void PrintTo(const TEndDuringQuestionCase& c, std::ostream* out) { *out << c.Name; }
+
+class EndDuringQuestion : public ConverterCoreTest, public ::testing::WithParamInterface<TEndDuringQuestionCase> {};
+
+// A run that ends while the stop question is open closes the question before
+// it shows its end, and the window stays: a completed run shows its summary,
+// a failed one its error box alone.
+TEST_P(EndDuringQuestion, ClosesTheQuestionAndTheWindowStays) {
+    const TEndDuringQuestionCase& c = GetParam();
+    TestFiles::WriteFile(Dir / "words.txt", c.WordList);
+    SetNames(Dir / "words.txt", Dir / "words.DAW");
+    HoldAt("cat");
+    // While the question is open the window's messages go on: the run's end
+    // comes then.
+    View.OnAsk = [this] {
+        Release = true;
+        EXPECT_TRUE(View.RunPostedUntil([this] { return View.QuestionClosed; }));
+        return false;
+    };
+    Core.Button1Click();
+    ASSERT_TRUE(WaitUntilHeld());
+
+    EXPECT_FALSE(Core.CanClose());
+    EXPECT_FALSE(Core.IsConverting());
+    const auto closed = std::find(View.Calls.begin(), View.Calls.end(), "close-question");
+    ASSERT_NE(closed, View.Calls.end());
+    const auto end = std::find_if(View.Calls.begin(), View.Calls.end(), [](const std::string& call) {
+        return call.rfind("fatal:", 0) == 0 || call.rfind("summary:Wrote", 0) == 0;
+    });
+    ASSERT_NE(end, View.Calls.end());
+    EXPECT_LT(closed, end);
+    EXPECT_EQ(View.CallsOf("fatal:").size(), c.Fails ? 1u : 0u);
+    EXPECT_EQ(View.Summary.empty(), c.Fails);
+    EXPECT_EQ(Core.ExitCode(), c.Fails ? TConverterCore::FatalErrorExitCode : 0);
+    // Nothing is left to stop: closing now asks nothing.
+    const std::size_t asked = View.CallsOf("ask:").size();
+    EXPECT_TRUE(Core.CanClose());
+    EXPECT_EQ(View.CallsOf("ask:").size(), asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunEnds, EndDuringQuestion,
+    ::testing::Values(TEndDuringQuestionCase{"Completes", "cat\ncats\n", false},
+                      TEndDuringQuestionCase{"Fails", "cat\nca\x01t\n", true}),
+    [](const ::testing::TestParamInfo<TEndDuringQuestionCase>& info) { return std::string(info.param.Name); });
+
+// Yes given once the run has ended, its end not yet handled, still reports
+// a failure (exit code 1) rather than dropping it as a stop would.
+TEST_F(ConverterCoreTest, YesAfterTheRunFailedStillReportsIt) {
+    TestFiles::WriteFile(Dir / "words.txt", "cat\nca\x01t\n");
+    SetNames(Dir / "words.txt", Dir / "words.DAW");
+    HoldAt("cat");
+    View.OnAsk = [this] { return ReleaseAndWaitForItsRun(); };
+    Core.Button1Click();
+    ASSERT_TRUE(WaitUntilHeld());
+
+    EXPECT_TRUE(Core.CanClose());
+    EXPECT_FALSE(Core.IsConverting());
+    EXPECT_EQ(View.CallsOf("fatal:").size(), 1u);
+    EXPECT_EQ(Core.ExitCode(), TConverterCore::FatalErrorExitCode);
+    View.RunPosted();
+    EXPECT_EQ(View.CallsOf("fatal:").size(), 1u);
+    EXPECT_TRUE(View.CallsOf("close-question").empty());
+}
+
+// --- What the window says at the end
+
+// A completed run shows where the dictionary went, as a full path, and what
+// it holds, in makedawg's words, with the warning about words with bytes
+// outside a-z; the status text stays "Conversion complete.". The next press
+// of Convert takes the summary away; a failed run shows none.
+TEST_F(ConverterCoreTest, SummaryOfACompletedRun) {
+    TestFiles::WriteFile(Dir / "words.txt", "cat\ncat\nit's\ndog\nno way\n");
+    SetNames(Dir / "words.txt", Dir / "words.DAW");
+    Core.Button1Click();
+    ASSERT_TRUE(WaitForTheEnd());
+    const std::string full = SystemFiles::FullPath(Dir / "words.DAW");
+    const std::size_t bytes = TestFiles::ReadFile(Dir / "words.DAW").size();
+    ASSERT_GT(bytes, 4u);
+    EXPECT_EQ(View.Summary,
+              (std::vector<std::string>{
+                  "Wrote " + full,
+                  "Words: 4, Duplicates: 1, Records: " + std::to_string(bytes / 4 - 1) +
+                      ", Bytes: " + std::to_string(bytes),
+                  "Warning: 2 words hold bytes outside \"a\"-\"z\"; the first is line 3: \"it's\"",
+                  "(a stray space or apostrophe is the usual cause)"}));
+    EXPECT_EQ(View.CallsOf("status:").back(), PhaseTexts::ConversionComplete);
+    // Shown after the last notification, before Convert comes back.
+    ASSERT_GE(View.Calls.size(), 3u);
+    EXPECT_EQ(View.Calls[View.Calls.size() - 2].rfind("summary:Wrote ", 0), 0u);
+    EXPECT_EQ(View.Calls[View.Calls.size() - 3], std::string("status:") + PhaseTexts::ConversionComplete);
+
+    View.Calls.clear();
+    SetNames(Dir / "missing.txt", Dir / "missing.DAW");
+    Core.Button1Click();
+    ASSERT_TRUE(WaitForTheEnd());
+    ASSERT_GE(View.Calls.size(), 2u);
+    EXPECT_EQ(View.Calls[1], "summary:");
+    EXPECT_TRUE(View.Summary.empty());
+    EXPECT_EQ(View.CallsOf("summary:").size(), 1u);
+}
+
+// One word outside a-z is "word holds"; a first such word longer than a
+// status text is cut as one; a list with none has no warning.
+TEST(SummaryLinesTest, WarningWordingAndCut) {
+    TConvertStats stats;
+    stats.WordsAdded = 3;
+    stats.Records = 5;
+    stats.BytesWritten = 24;
+    EXPECT_EQ(SummaryLines(stats, "/d/w.DAW"),
+              (std::vector<std::string>{"Wrote /d/w.DAW", "Words: 3, Duplicates: 0, Records: 5, Bytes: 24"}));
+    stats.NonLetterWords = 1;
+    stats.FirstNonLetterLine = 2;
+    stats.FirstNonLetterWord = std::string(TConvertWorker::LongestStatus - 1, 'a') + "\xC3\xA9" + "tail";
+    const std::vector<std::string> lines = SummaryLines(stats, "/d/w.DAW");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "Warning: 1 word holds bytes outside \"a\"-\"z\"; the first is line 2: \"" +
+                            std::string(TConvertWorker::LongestStatus - 1, 'a') + "\"");
+    EXPECT_EQ(lines[3], SummaryTexts::NonLetterHint);
+}
+
+// --- Where the dialogs start
+
+// A dialog starts in the folder of the name in its field when that folder
+// exists, else in the folder of the last name chosen in either dialog of
+// this window, else where the dialog itself would.
+TEST_F(ConverterCoreTest, DialogsStartWhereTheUserIs) {
+    std::filesystem::create_directories(Dir.Path() / "lists");
+    std::filesystem::create_directories(Dir.Path() / "out");
+    const std::string lists = SystemFiles::FullPath(Dir / "lists");
+    const std::string out = SystemFiles::FullPath(Dir / "out");
+    EXPECT_EQ(Core.DialogFolder(TNameField::WordList), "");
+
+    View.Fields[TNameField::WordList] = Dir / "lists/words.txt";  // need not exist
+    EXPECT_EQ(Core.DialogFolder(TNameField::WordList), lists);
+    EXPECT_EQ(Core.DialogFolder(TNameField::Dictionary), "");
+    View.Fields[TNameField::WordList] = "words.txt";
+    EXPECT_EQ(Core.DialogFolder(TNameField::WordList), SystemFiles::FullPath("."));
+
+    // A choice in the Save dialog is the last folder for both.
+    View.DialogAnswers.push_back(Dir / "out/words.DAW");
+    Core.OutputSelectButtonClick();
+    View.Fields[TNameField::WordList] = Dir / "gone/words.txt";
+    EXPECT_EQ(Core.DialogFolder(TNameField::WordList), out);
+    View.Fields[TNameField::Dictionary] = Dir / "lists/words.DAW";
+    EXPECT_EQ(Core.DialogFolder(TNameField::Dictionary), lists);
+    // Cancelling keeps it.
+    Core.InputSelectButtonClick();
+    EXPECT_EQ(Core.DialogFolder(TNameField::WordList), out);
+
+    // Each window keeps its own.
+    TFakeView other;
+    const TConverterCore otherCore(other);
+    EXPECT_EQ(otherCore.DialogFolder(TNameField::WordList), "");
+
+    // A last folder removed since is no place to start.
+    std::filesystem::remove(Dir.Path() / "out");
+    EXPECT_EQ(Core.DialogFolder(TNameField::WordList), "");
 }
 
 // Destroying the core during a conversion stops the worker and waits for it,

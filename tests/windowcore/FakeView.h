@@ -19,12 +19,20 @@ class TFakeView : public IConverterView {
 public:
     // What the view was asked to show, in order: "status:TEXT",
     // "start:TEXT", "progress:N", "enabled:0/1", "warning:TEXT", "ask:TEXT",
-    // "fatal:TEXT", "dialog:FIELD:EXTENSION", "focus:FIELD".
+    // "fatal:TEXT", "dialog:FIELD:EXTENSION", "focus:FIELD", "close-question",
+    // "summary:LINE|LINE...".
     std::vector<std::string> Calls;
     std::map<TNameField, std::string> Fields;
     // The dialogs' next answers; nothing stands for Cancel.
     std::deque<std::optional<std::string>> DialogAnswers;
     bool StopAnswer = false;
+    // Answers the stop question instead of StopAnswer, called while it is
+    // open (the window's messages go on then: it may run posted calls).
+    std::function<bool()> OnAsk;
+    // True once the core has closed the open question.
+    bool QuestionClosed = false;
+    // The summary shown now.
+    std::vector<std::string> Summary;
     // Called inside ShowStatus, after the call is noted.
     std::function<void(const std::string&)> OnStatus;
     // Makes the worker instead of the core's default.
@@ -48,7 +56,18 @@ public:
     }
     bool AskYesNo(const std::string& Text) override {
         Calls.push_back("ask:" + Text);
-        return StopAnswer;
+        QuestionClosed = false;
+        return OnAsk ? OnAsk() : StopAnswer;
+    }
+    void CloseQuestion() override {
+        Calls.push_back("close-question");
+        QuestionClosed = true;
+    }
+    void ShowSummary(const std::vector<std::string>& Lines) override {
+        std::string call = "summary:";
+        for (std::size_t i = 0; i < Lines.size(); ++i) call += (i == 0 ? "" : "|") + Lines[i];
+        Calls.push_back(call);
+        Summary = Lines;
     }
     void ShowStatus(const std::string& Text) override {
         Calls.push_back("status:" + Text);

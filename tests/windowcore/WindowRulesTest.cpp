@@ -1,5 +1,6 @@
 // The window core's rules that need no conversion: the name a file dialog
-// takes for a typed one, the error box's text, and the layout for a size.
+// takes for a typed one, the full path the summary names, the error box's
+// text, and the layout for a size.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "ConverterCore.h"
 #include "DawgErrors.h"
 #include "FormLayout.h"
+#include "SystemFile.h"
 #include "TestFiles.h"
 #include "WindowTexts.h"
 
@@ -123,6 +125,59 @@ TEST(FormLayout, DesignSizeIsTheSmallestAndTheFieldsFollowTheWidth) {
     EXPECT_EQ(FormLayout::ForClientSize(623, 312), wider);
     // The right margin of the Select buttons stays the design's.
     EXPECT_EQ(623 - (wider.InputSelectButton.Left + wider.InputSelectButton.Width), 423 - (320 + 57));
+}
+
+// The summary's strip goes under the status bar, which moves up by its
+// height; the rest stays where the design puts it, and the smallest height
+// grows by the strip.
+TEST(FormLayout, SummaryStripUnderTheStatusBar) {
+    using FormLayout::TRect;
+    EXPECT_EQ(FormLayout::SummaryHeight(0), 0);
+    EXPECT_EQ(FormLayout::ForClientSize(423, 212, 0), FormLayout::ForClientSize(423, 212));
+    const int strip = FormLayout::SummaryHeight(2);
+    ASSERT_GE(strip, 2 * FormLayout::SummaryLineHeight);
+    EXPECT_EQ(FormLayout::SummaryHeight(4) - FormLayout::SummaryHeight(2), 2 * FormLayout::SummaryLineHeight);
+
+    const FormLayout::TLayout design = FormLayout::ForClientSize(423, 212);
+    const FormLayout::TLayout withSummary = FormLayout::ForClientSize(423, 212 + strip, 2);
+    FormLayout::TLayout above = withSummary;
+    above.Summary = TRect{};
+    EXPECT_EQ(above, design);
+    EXPECT_EQ(withSummary.Summary.Top, 212 + (strip - 2 * FormLayout::SummaryLineHeight) / 2);
+    EXPECT_EQ(withSummary.Summary.Height, 2 * FormLayout::SummaryLineHeight);
+    EXPECT_EQ(withSummary.Summary.Left * 2 + withSummary.Summary.Width, 423);
+    // Too small is laid out as the smallest with the strip.
+    EXPECT_EQ(FormLayout::ForClientSize(423, 212, 2), withSummary);
+    // Taller: the status bar and the strip keep to the bottom.
+    const FormLayout::TLayout taller = FormLayout::ForClientSize(523, 312 + strip, 2);
+    EXPECT_EQ(taller.StatusBar1, (TRect{0, 295, 523, 17}));
+    EXPECT_EQ(taller.Summary.Top + taller.Summary.Height + (strip - 2 * FormLayout::SummaryLineHeight) / 2,
+              312 + strip);
+}
+
+// The full path of a name: absolute, "." and ".." gone, the file name kept,
+// whether the file exists or not; a missing folder is joined to the current
+// one as written.
+TEST(FullPath, AbsoluteWithTheFileNameKept) {
+    TestFiles::TScratchDir dir;
+    std::filesystem::create_directories(dir.Path() / "sub");
+    const std::string here = SystemFiles::FullPath(dir / "w.DAW");
+    EXPECT_TRUE(std::filesystem::path(here).is_absolute()) << here;
+    EXPECT_EQ(here.substr(here.size() - 6), (std::string(1, here[here.size() - 6]) + "w.DAW"));
+    EXPECT_EQ(SystemFiles::FullPath(dir / "sub/../w.DAW"), here);
+    EXPECT_EQ(SystemFiles::FullPath(dir / "sub/./../w.DAW"), here);
+    EXPECT_EQ(SystemFiles::FullPath((dir / "sub") + "/"), SystemFiles::FullPath(dir / "sub"));
+
+    const std::string current = SystemFiles::FullPath(".");
+    EXPECT_TRUE(std::filesystem::path(current).is_absolute()) << current;
+    const std::string relative = SystemFiles::FullPath("w.DAW");
+    EXPECT_EQ(relative.size(), current.size() + 6);
+    EXPECT_EQ(relative.rfind(current, 0), 0u);
+    const std::string missing = SystemFiles::FullPath("nowhere-such/w.DAW");
+    EXPECT_TRUE(std::filesystem::path(missing).is_absolute()) << missing;
+    EXPECT_EQ(missing.rfind(current, 0), 0u);
+    EXPECT_NE(missing.find("nowhere-such"), std::string::npos);
+    EXPECT_EQ(SystemFiles::FullPath(""), "");
 }
 
 }  // namespace

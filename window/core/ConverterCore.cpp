@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "OutputName.h"
+#include "SummaryTexts.h"
 #include "SystemFile.h"
 #include "WindowTexts.h"
 
@@ -205,13 +206,27 @@ TConverterCore::~TConverterCore() {
 
 void TConverterCore::InputSelectButtonClick() {
     const std::optional<std::string> name = View_.ExecuteFileDialog(TNameField::WordList, WindowTexts::WordListExtension);
-    if (name) WordListChosen(*name);
+    if (!name) return;
+    LastFolder_ = SystemFiles::FullPath(SystemFiles::FolderOf(*name));
+    WordListChosen(*name);
 }
 
 void TConverterCore::OutputSelectButtonClick() {
     const std::optional<std::string> name =
         View_.ExecuteFileDialog(TNameField::Dictionary, WindowTexts::DictionaryExtension);
-    if (name) View_.SetFieldText(TNameField::Dictionary, *name);
+    if (!name) return;
+    LastFolder_ = SystemFiles::FullPath(SystemFiles::FolderOf(*name));
+    View_.SetFieldText(TNameField::Dictionary, *name);
+}
+
+std::string TConverterCore::DialogFolder(TNameField Field) const {
+    const std::string name = View_.FieldText(Field);
+    if (!name.empty()) {
+        const std::string folder = SystemFiles::FolderOf(name);
+        if (SystemFiles::IsExistingFolder(folder)) return SystemFiles::FullPath(folder);
+    }
+    if (!LastFolder_.empty() && SystemFiles::IsExistingFolder(LastFolder_)) return LastFolder_;
+    return std::string();
 }
 
 void TConverterCore::WordListChosen(const std::string& Name) {
@@ -239,6 +254,8 @@ void TConverterCore::Button1Click() {
     }
     Worker_ = View_.NewWorker(*this);
     View_.SetConvertEnabled(false);
+    // The last run's summary does not describe this one.
+    if (std::exchange(SummaryShown_, false)) View_.ShowSummary({});
     // Reading a large list takes a while before the builder's first
     // notification; the window says at once what it is doing.
     View_.ShowStartStatus(WindowTexts::ReadingWordList);
@@ -260,7 +277,13 @@ bool TConverterCore::CanClose() {
         HandleEnd(Worker_->Queue(), false);
         return true;
     }
-    if (!View_.AskYesNo(WindowTexts::StopQuestion)) return false;
+    QuestionOpen_ = true;
+    const bool stop = View_.AskYesNo(WindowTexts::StopQuestion);
+    QuestionOpen_ = false;
+    // The run may have ended while the question was open: then its end has
+    // closed the question, or the Yes came before that end was handled.
+    if (!stop) return false;
+    if (Worker_ && Worker_->HasEnded()) HandleEnd(Worker_->Queue(), false);
     Stop();
     return true;
 }
@@ -325,6 +348,8 @@ void TConverterCore::HandleEnd(const std::shared_ptr<TNotificationQueue>& Queue,
     Worker_->Join();
     const std::unique_ptr<TConvertWorker> worker = std::move(Worker_);
     WithdrawStartStatus();
+    // A stop is no longer to be had: the question whether to stop goes.
+    if (std::exchange(QuestionOpen_, false)) View_.CloseQuestion();
     if (worker->End() == TConvertWorker::TEnd::Failed) {
         // Convert stays disabled: the program ends once the error is shown.
         Failed_ = true;
@@ -332,6 +357,10 @@ void TConverterCore::HandleEnd(const std::shared_ptr<TNotificationQueue>& Queue,
         const std::exception_ptr error = worker->FatalException();
         View_.ShowFatalError(ErrorText(error, View_.ModuleName()), error);
         return;
+    }
+    if (worker->End() == TConvertWorker::TEnd::Completed) {
+        View_.ShowSummary(SummaryLines(worker->Stats(), SystemFiles::FullPath(worker->DictionaryName())));
+        SummaryShown_ = true;
     }
     View_.SetConvertEnabled(true);
 }
@@ -352,3 +381,34 @@ std::string TypedFileName(const std::string& Typed, std::string_view DefaultExte
 }
 
 bool FileExists(const std::string& Name) { return SystemFiles::IsExistingFile(Name); }
+
+std::string CutText(const std::string& Text, std::size_t Longest) {
+    if (Text.size() <= Longest) return Text;
+    std::size_t length = Longest;
+    while (length > 0 && (static_cast<unsigned char>(Text[length]) & 0xC0) == 0x80) --length;
+    return Text.substr(0, length);
+}
+
+std::vector<std::string> SummaryLines(const TConvertStats& Stats, const std::string& DictionaryPath) {
+    std::vector<std::string> lines;
+    lines.push_back(std::string(SummaryTexts::Wrote) + ' ' + DictionaryPath);
+    std::string figures;
+    const auto figure = [&figures](const char* label, std::int64_t value) {
+        if (!figures.empty()) figures += ", ";
+        figures += label;
+        figures += ' ';
+        figures += std::to_string(value);
+    };
+    figure(SummaryTexts::Words, Stats.WordsAdded - Stats.DuplicateWords);
+    figure(SummaryTexts::Duplicates, Stats.DuplicateWords);
+    figure(SummaryTexts::Records, Stats.Records);
+    figure(SummaryTexts::Bytes, Stats.BytesWritten);
+    lines.push_back(figures);
+    if (Stats.NonLetterWords > 0) {
+        lines.push_back("Warning: " + SummaryTexts::NonLetterWarning(
+                                          Stats.NonLetterWords, Stats.FirstNonLetterLine,
+                                          CutText(Stats.FirstNonLetterWord, TConvertWorker::LongestStatus)));
+        lines.push_back(SummaryTexts::NonLetterHint);
+    }
+    return lines;
+}

@@ -59,15 +59,22 @@ public:
     // that takes an existing file only, for the dictionary a Save dialog.
     // DefaultExtension ("TXT", "DAW", no dot) is what the dialog appends to a
     // typed name without one; in the Open dialog, a typed name goes through
-    // TypedFileName (a name that exists as typed is taken as typed). Returns
-    // the chosen name, or nothing when the user cancels.
+    // TypedFileName (a name that exists as typed is taken as typed). The
+    // dialog opens in TConverterCore::DialogFolder(Field) when that is not
+    // empty (the view asks for it here). Returns the chosen name, or nothing
+    // when the user cancels.
     virtual std::optional<std::string> ExecuteFileDialog(TNameField Field, std::string_view DefaultExtension) = 0;
     // Shows Text in a modal warning box captioned WindowTexts::Caption with
     // an OK button, then puts the focus into Field.
     virtual void ShowWarning(const std::string& Text, TNameField Field) = 0;
     // Asks Text in a modal box captioned WindowTexts::Caption with Yes and
-    // No, No the default; true for Yes.
+    // No, No the default; true for Yes. The view's messages go on meanwhile,
+    // so the core may call CloseQuestion from inside.
     virtual bool AskYesNo(const std::string& Text) = 0;
+    // Closes the box AskYesNo is showing as if No had been chosen, so that
+    // AskYesNo returns false: the question has become moot (the run it
+    // asked about has ended). Called only while AskYesNo is showing it.
+    virtual void CloseQuestion() {}
 
     // Shows a status text of the conversion (on the status bar's one panel
     // and on ProgressLabel): the builder's notifications, in order, but for
@@ -83,6 +90,13 @@ public:
     // Shows the progress bar at Percent (0..100), or hides it for a negative
     // value. Equal values in a row have been dropped already.
     virtual void ShowProgress(std::int32_t Percent) = 0;
+    // Shows the summary of a completed conversion (SummaryLines: where the
+    // dictionary went and what it holds), one line each, beside the status
+    // text, which stays as it is; see FormLayout for where. An empty Lines
+    // takes it away: the core does so when the next conversion starts. The
+    // lines are in the encoding of names, except the warning's word, which
+    // is a line of the word list as read (any bytes, as status texts).
+    virtual void ShowSummary(const std::vector<std::string>& /*Lines*/) {}
     // Enables or disables Convert (Button1). Disabled from the press that
     // starts a conversion until its end is handled; stays disabled after a
     // fatal error. A view keeps the focus off the fields while it is off.
@@ -305,6 +319,12 @@ public:
     // OutputSelectButton: the Save dialog (default extension "DAW"); a
     // chosen name becomes the dictionary name.
     void OutputSelectButtonClick();
+    // The folder Field's dialog starts in, as a full path: the folder of the
+    // name in Field when that folder exists (the current folder for a name
+    // without one), else the folder of the last name chosen in either
+    // dialog of this window, while it exists; else empty (the dialog's own
+    // default, the current folder).
+    std::string DialogFolder(TNameField Field) const;
     // Puts the word list name, the extension after the last dot of its file
     // name replaced by "DAW" (or ".DAW" appended), into OutputFileField.
     void SetOutputFilename();
@@ -323,7 +343,11 @@ public:
     bool IsConverting() const { return Worker_ != nullptr; }
     // Closing the window: true when it may close. While a conversion runs
     // asks WindowTexts::StopQuestion; on Yes stops the worker and waits for
-    // it (no file is left behind), on No the window stays.
+    // it (no file is left behind), on No the window stays. When the run ends
+    // while the question is open, its end closes the question
+    // (IConverterView::CloseQuestion) and the window stays: a completed run
+    // shows its summary, a failed one its error box alone. A Yes given to a
+    // run that has ended by then closes the window, the end handled first.
     bool CanClose();
     // Stops a running conversion and waits for it; the conversion leaves no
     // file, its waiting notifications are dropped and Convert is enabled.
@@ -363,6 +387,12 @@ private:
 
     IConverterView& View_;
     std::unique_ptr<TConvertWorker> Worker_;
+    // The folder of the last name chosen in a dialog, full path; empty
+    // before the first.
+    std::string LastFolder_;
+    // True while AskYesNo shows the stop question.
+    bool QuestionOpen_ = false;
+    bool SummaryShown_ = false;
     // True while the reading status stands, not yet replaced by a status
     // text of the builder.
     bool StartStatusShown_ = false;
@@ -379,3 +409,14 @@ std::string TypedFileName(const std::string& Typed, std::string_view DefaultExte
 
 // True when Name names an existing file that is not a folder.
 bool FileExists(const std::string& Name);
+
+// The summary of a completed conversion that wrote DictionaryPath (a full
+// path) with Stats, in makedawg's words (SummaryTexts): "Wrote PATH", then
+// "Words: N, Duplicates: N, Records: N, Bytes: N", and when words hold bytes
+// outside a-z the warning naming the first of them (its word cut to
+// TConvertWorker::LongestStatus bytes) and the hint after it.
+std::vector<std::string> SummaryLines(const TConvertStats& Stats, const std::string& DictionaryPath);
+
+// Text cut to at most Longest bytes, before a UTF-8 sequence the cut would
+// split.
+std::string CutText(const std::string& Text, std::size_t Longest);

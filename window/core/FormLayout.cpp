@@ -8,11 +8,19 @@ namespace FormLayout {
 namespace {
 constexpr int StatusBarHeight = 17;
 constexpr int LabelHeight = 13;
+// Room around the summary's lines: above and below, and at either side.
+constexpr int SummaryMarginY = 3;
+constexpr int SummaryMarginX = 6;
 }  // namespace
 
-TLayout ForClientSize(int ClientWidth, int ClientHeight) {
+int SummaryHeight(int SummaryLines) {
+    return SummaryLines <= 0 ? 0 : SummaryLines * SummaryLineHeight + 2 * SummaryMarginY;
+}
+
+TLayout ForClientSize(int ClientWidth, int ClientHeight, int SummaryLines) {
+    const int summary = SummaryHeight(SummaryLines);
     const int width = std::max(ClientWidth, FormClientWidth);
-    const int height = std::max(ClientHeight, FormClientHeight);
+    const int height = std::max(ClientHeight, FormClientHeight + summary);
     // What the window has beyond the design's width.
     const int wider = width - FormClientWidth;
     TLayout layout;
@@ -24,8 +32,11 @@ TLayout ForClientSize(int ClientWidth, int ClientHeight) {
     layout.OutputFileField = {120, 56, 193 + wider, 21};
     layout.OutputSelectButton = {320 + wider, 56, 57, 17};
     layout.Button1 = {160, 160, 89, 25};
-    layout.StatusBar1 = {0, height - StatusBarHeight, width, StatusBarHeight};
+    layout.StatusBar1 = {0, height - summary - StatusBarHeight, width, StatusBarHeight};
     layout.ProgressBar1 = {80, 136, 249 + wider, 17};
+    if (summary > 0)
+        layout.Summary = {SummaryMarginX, height - summary + SummaryMarginY, width - 2 * SummaryMarginX,
+                          SummaryLines * SummaryLineHeight};
     return layout;
 }
 

@@ -2,6 +2,8 @@
 // (423 x 212) is the smallest; wider, the two fields and the progress bar
 // stretch and the Select buttons keep to the right edge; taller, the status
 // bar keeps to the bottom. Everything else stays where the design puts it.
+// The summary of a completed conversion, when shown, takes a strip of its
+// own under the status bar, one row a line; the window grows by its height.
 #pragma once
 
 namespace FormLayout {
@@ -38,11 +40,20 @@ struct TLayout {
     TRect Button1;
     TRect StatusBar1;  // its one panel fills it
     TRect ProgressBar1;
+    TRect Summary;  // under the status bar; empty without summary lines
     friend constexpr bool operator==(const TLayout&, const TLayout&) = default;
 };
 
-// The places for a client area of ClientWidth x ClientHeight; a size below
-// the smallest is laid out as the smallest.
-TLayout ForClientSize(int ClientWidth, int ClientHeight);
+// The height of one line of the summary.
+inline constexpr int SummaryLineHeight = 13;
+// The height of the strip under the status bar that holds SummaryLines lines
+// of summary; 0 for none.
+int SummaryHeight(int SummaryLines);
+
+// The places for a client area of ClientWidth x ClientHeight, with a strip
+// for SummaryLines lines of summary under the status bar; a size below the
+// smallest (the design's, plus that strip's height) is laid out as the
+// smallest.
+TLayout ForClientSize(int ClientWidth, int ClientHeight, int SummaryLines = 0);
 
 }  // namespace FormLayout

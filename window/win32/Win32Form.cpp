@@ -6,6 +6,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@ enum : int {
     IdProgressLabel,
     IdProgressBar1,
     IdStatusBar1,
+    IdFirstSummaryLabel = 201,
 };
 
 // Posted to the window: run the calls PostToUiThread queued; show the error box.
@@ -100,6 +102,27 @@ std::wstring WindowText(HWND window) {
     const int copied = GetWindowTextW(window, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(std::max(copied, 0)));
     return text;
+}
+
+// A search for the message box that Owner has on this thread.
+struct TOwnedBox {
+    HWND Owner = nullptr;
+    HWND Found = nullptr;
+};
+
+BOOL CALLBACK FindOwnedBox(HWND window, LPARAM search) {
+    auto& box = *reinterpret_cast<TOwnedBox*>(search);
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (GetWindow(window, GW_OWNER) != box.Owner || std::wcscmp(className, L"#32770") != 0) return TRUE;
+    box.Found = window;
+    return FALSE;
+}
+
+// The file name of Name, without its folder.
+std::wstring FileNameOf(const std::wstring& name) {
+    const std::size_t slash = name.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? name : name.substr(slash + 1);
 }
 
 // Puts the caption of an Alt key in front of its letter: "&Convert".
@@ -218,6 +241,7 @@ void TForm1::ApplyFont() {
     for (HWND control : {Label1, Label2, ProgressLabel, InputFileField, InputSelectButton, OutputFileField,
                          OutputSelectButton, Button1, StatusBar1, ProgressBar1})
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
+    for (HWND label : SummaryLabels) SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
     // The controls hold the old font until they have the new one.
     Font_ = std::move(font);
 }
@@ -237,13 +261,20 @@ void TForm1::Layout() {
     RECT client{};
     GetClientRect(Handle_, &client);
     // The layout is in the design's pixels, at 96 dpi.
+    const int summaryLines = static_cast<int>(SummaryLabels.size());
     const FormLayout::TLayout layout = FormLayout::ForClientSize(
         MulDiv(client.right, USER_DEFAULT_SCREEN_DPI, static_cast<int>(Dpi_)),
-        MulDiv(client.bottom, USER_DEFAULT_SCREEN_DPI, static_cast<int>(Dpi_)));
+        MulDiv(client.bottom, USER_DEFAULT_SCREEN_DPI, static_cast<int>(Dpi_)), summaryLines);
+    // Each control is drawn anew at its new place and size: none of them
+    // redraws the whole of itself when it grows (the status bar keeps the
+    // edge of its panel at its old width), and the bits the system would
+    // copy along with a moved control are those of a window that is itself
+    // being resized (a Select button comes out blank).
+    constexpr UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS;
     const auto place = [this](HDWP& positions, HWND control, const FormLayout::TRect& at, int width) {
         if (positions == nullptr) return;
         positions = DeferWindowPos(positions, control, nullptr, Scale(at.Left), Scale(at.Top), width,
-                                   Scale(at.Height), SWP_NOZORDER | SWP_NOACTIVATE);
+                                   Scale(at.Height), flags);
     };
     // A label whose caption is wider in this font than in the design's
     // grows to the left: its right edge stays next to its field.
@@ -254,9 +285,9 @@ void TForm1::Layout() {
         const int right = Scale(at.Left + at.Width);
         if (positions == nullptr) return;
         positions = DeferWindowPos(positions, label, nullptr, std::max(right - width, 0), Scale(at.Top), width,
-                                   Scale(at.Height), SWP_NOZORDER | SWP_NOACTIVATE);
+                                   Scale(at.Height), flags);
     };
-    HDWP positions = BeginDeferWindowPos(10);
+    HDWP positions = BeginDeferWindowPos(10 + summaryLines);
     placeLabel(positions, Label1, layout.Label1);
     placeLabel(positions, Label2, layout.Label2);
     // ProgressLabel's text starts at its left edge and may grow to the
@@ -270,11 +301,31 @@ void TForm1::Layout() {
                                       std::pair{Button1, layout.Button1}, std::pair{ProgressBar1, layout.ProgressBar1}})
         place(positions, control, at, Scale(at.Width));
     // The status bar takes the client's full width and keeps to its bottom,
-    // whatever rounding the scaling makes.
+    // or to the top of the summary's strip, whatever rounding the scaling
+    // makes; the summary's lines keep to the bottom likewise.
+    const int summaryTop = client.bottom - Scale(FormLayout::SummaryHeight(summaryLines));
     if (positions != nullptr)
-        positions = DeferWindowPos(positions, StatusBar1, nullptr, 0, client.bottom - Scale(layout.StatusBar1.Height),
-                                   client.right, Scale(layout.StatusBar1.Height), SWP_NOZORDER | SWP_NOACTIVATE);
+        positions = DeferWindowPos(positions, StatusBar1, nullptr, 0, summaryTop - Scale(layout.StatusBar1.Height),
+                                   client.right, Scale(layout.StatusBar1.Height), flags);
+    for (int line = 0; line < summaryLines; ++line) {
+        if (positions == nullptr) break;
+        const int top = summaryTop + Scale(layout.Summary.Top - (layout.StatusBar1.Top + layout.StatusBar1.Height) +
+                                           line * FormLayout::SummaryLineHeight);
+        positions = DeferWindowPos(positions, SummaryLabels[static_cast<std::size_t>(line)], nullptr,
+                                   Scale(layout.Summary.Left), top,
+                                   std::max<int>(client.right - 2 * Scale(layout.Summary.Left), 0),
+                                   Scale(FormLayout::SummaryLineHeight), flags);
+    }
     if (positions != nullptr) EndDeferWindowPos(positions);
+}
+
+SIZE TForm1::SmallestWindowSize() const {
+    const RECT frame = WindowRectForClient(
+        Scale(FormLayout::FormClientWidth),
+        Scale(FormLayout::FormClientHeight + FormLayout::SummaryHeight(static_cast<int>(SummaryLabels.size()))),
+        static_cast<DWORD>(GetWindowLongPtrW(Handle_, GWL_STYLE)),
+        static_cast<DWORD>(GetWindowLongPtrW(Handle_, GWL_EXSTYLE)), Dpi_);
+    return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
 void TForm1::SizeToDesign(bool keepPlace) {
@@ -296,7 +347,13 @@ HWND TForm1::FieldWindow(TNameField Field) const {
 std::string TForm1::FieldText(TNameField Field) const { return Utf8FromWide(WindowText(FieldWindow(Field))); }
 
 void TForm1::SetFieldText(TNameField Field, const std::string& Name) {
-    SetWindowTextW(FieldWindow(Field), WideFromUtf8(Name).c_str());
+    const HWND field = FieldWindow(Field);
+    SetWindowTextW(field, WideFromUtf8(Name).c_str());
+    // A name longer than the field shows its end, the file name, with the
+    // caret after it, as when it has just been typed.
+    const int length = GetWindowTextLengthW(field);
+    SendMessageW(field, EM_SETSEL, static_cast<WPARAM>(length), static_cast<LPARAM>(length));
+    SendMessageW(field, EM_SCROLLCARET, 0, 0);
 }
 
 std::optional<std::string> TForm1::ExecuteFileDialog(TNameField Field, std::string_view DefaultExtension) {
@@ -309,6 +366,18 @@ std::optional<std::string> TForm1::ExecuteFileDialog(TNameField Field, std::stri
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = LongestPath;
     dialog.lpstrDefExt = extension.c_str();
+    // The dialog starts in the core's folder for the field, the field's file
+    // name offered in it. A folder and name in lpstrFile is what the system
+    // starts in before any folder it remembers of its own.
+    const std::wstring folder = WideFromUtf8(Core_->DialogFolder(Field));
+    const std::wstring fileName = FileNameOf(WideFromUtf8(FieldText(Field)));
+    if (!folder.empty()) {
+        std::wstring start = folder;
+        if (start.back() != L'\\') start += L'\\';
+        start += fileName;
+        if (!fileName.empty() && start.size() < name.size()) std::copy(start.begin(), start.end(), name.begin());
+        else dialog.lpstrInitialDir = folder.c_str();
+    }
     // No filter: every file is shown, as the word list may have any extension.
     dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_DONTADDTORECENT;
     dialog.Flags |= open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT;
@@ -323,8 +392,19 @@ void TForm1::ShowWarning(const std::string& Text, TNameField Field) {
 }
 
 bool TForm1::AskYesNo(const std::string& Text) {
-    return MessageBoxW(Handle_, WideFromUtf8(Text).c_str(), WideFromUtf8(WindowTexts::Caption).c_str(),
-                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    QuestionShown_ = true;
+    const int answer = MessageBoxW(Handle_, WideFromUtf8(Text).c_str(), WideFromUtf8(WindowTexts::Caption).c_str(),
+                                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    QuestionShown_ = false;
+    return answer == IDYES;
+}
+
+void TForm1::CloseQuestion() {
+    if (!QuestionShown_) return;
+    TOwnedBox box{Handle_};
+    EnumThreadWindows(GetCurrentThreadId(), &FindOwnedBox, reinterpret_cast<LPARAM>(&box));
+    // As if No had been pressed: the box's MessageBoxW returns IDNO.
+    if (box.Found != nullptr) EndDialog(box.Found, IDNO);
 }
 
 void TForm1::ShowStatus(const std::string& Text) {
@@ -350,6 +430,33 @@ void TForm1::ShowProgress(std::int32_t Percent) {
     }
     SendMessageW(ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(std::min(Percent, 100)), 0);
     ShowWindow(ProgressBar1, SW_SHOWNA);
+}
+
+void TForm1::ShowSummary(const std::vector<std::string>& Lines) {
+    for (HWND label : SummaryLabels) DestroyWindow(label);
+    SummaryLabels.clear();
+    int id = IdFirstSummaryLabel;
+    for (const std::string& line : Lines) {
+        // The first line names the dictionary: too long for the window, it
+        // keeps its file name and loses letters in the middle of the path.
+        const DWORD ellipsis = SummaryLabels.empty() ? SS_PATHELLIPSIS : SS_ENDELLIPSIS;
+        HWND label = CreateWindowExW(0, WC_STATICW, WideFromUtf8(line).c_str(),
+                                     WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | ellipsis, 0, 0, 0, 0, Handle_,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), Instance_, nullptr);
+        if (label == nullptr) throw std::runtime_error("A control of the window could not be created");
+        SummaryLabels.push_back(label);
+        SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(Font_.Get()), FALSE);
+    }
+    // The window grows when the summary needs more room than it has; it
+    // keeps its size when the summary goes, so that it does not jump at
+    // each conversion.
+    RECT window{};
+    GetWindowRect(Handle_, &window);
+    const SIZE smallest = SmallestWindowSize();
+    if (!IsZoomed(Handle_) && !IsIconic(Handle_) && window.bottom - window.top < smallest.cy)
+        SetWindowPos(Handle_, nullptr, 0, 0, window.right - window.left, smallest.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Layout();
 }
 
 void TForm1::SetConvertEnabled(bool Enabled) {
@@ -509,13 +616,10 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             Layout();
             return 0;
         case WM_GETMINMAXINFO: {
-            // The design's client size is the smallest.
-            const RECT frame = WindowRectForClient(
-                Scale(FormLayout::FormClientWidth), Scale(FormLayout::FormClientHeight),
-                static_cast<DWORD>(GetWindowLongPtrW(Handle_, GWL_STYLE)),
-                static_cast<DWORD>(GetWindowLongPtrW(Handle_, GWL_EXSTYLE)), Dpi_);
+            // The design's client size, with the summary's strip, is the smallest.
+            const SIZE smallest = SmallestWindowSize();
             auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-            limits->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+            limits->ptMinTrackSize = {smallest.cx, smallest.cy};
             return 0;
         }
         case WM_DPICHANGED: {

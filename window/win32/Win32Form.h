@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ConverterCore.h"
 #include "FormLayout.h"
@@ -51,6 +52,9 @@ public:
     HWND Button1 = nullptr;
     HWND StatusBar1 = nullptr;
     HWND ProgressBar1 = nullptr;
+    // The summary of the last completed conversion under the status bar,
+    // one label a line; none while there is no summary.
+    std::vector<HWND> SummaryLabels;
 
     // IConverterView
     std::string FieldText(TNameField Field) const override;
@@ -58,8 +62,10 @@ public:
     std::optional<std::string> ExecuteFileDialog(TNameField Field, std::string_view DefaultExtension) override;
     void ShowWarning(const std::string& Text, TNameField Field) override;
     bool AskYesNo(const std::string& Text) override;
+    void CloseQuestion() override;
     void ShowStatus(const std::string& Text) override;
     void ShowProgress(std::int32_t Percent) override;
+    void ShowSummary(const std::vector<std::string>& Lines) override;
     void SetConvertEnabled(bool Enabled) override;
     void ShowFatalError(const std::string& Text, const std::exception_ptr& Error) override;
     void PostToUiThread(std::function<void()> Call) override;
@@ -84,6 +90,9 @@ private:
     int TextWidth(const std::wstring& text) const;
     // Sizes the window for the design's client area at the window's DPI.
     void SizeToDesign(bool keepPlace);
+    // The outer size of the window for the smallest client area it takes:
+    // the design's, and the summary's strip under it.
+    SIZE SmallestWindowSize() const;
     // Puts the last status text into the status bar and ProgressLabel.
     void DrawStatus();
     // The exit code once the window is gone.
@@ -105,6 +114,8 @@ private:
     // The status text, and whether the controls show it yet.
     std::wstring ProgressText_;
     bool StatusDrawn_ = true;
+    // The question AskYesNo shows, while it does.
+    bool QuestionShown_ = false;
     // Convert had the focus when it was disabled; the window holds it until
     // Convert is enabled again.
     bool ButtonHadFocus_ = false;

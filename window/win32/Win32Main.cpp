@@ -1,18 +1,77 @@
-// Starts the Windows program: the common controls, the window and the
-// message loop; the exit code is the window's (1 after the error box).
+// Starts the Windows program: its working folder, the common controls, the
+// window and the message loop; the exit code is the window's (1 after the
+// error box).
 #include "Win32Form.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "WindowTexts.h"
 #include "Win32Text.h"
+
+namespace {
+
+struct TCloseFile {
+    void operator()(HANDLE file) const { CloseHandle(file); }
+};
+using TFileHandle = std::unique_ptr<void, TCloseFile>;
+
+struct TFreeTaskMemory {
+    void operator()(wchar_t* text) const { CoTaskMemFree(text); }
+};
+
+// What tells a folder from every other: its volume and its number there,
+// whatever name (short, long, through a link) it was opened by.
+std::optional<std::pair<DWORD, ULONGLONG>> FolderIdentity(const wchar_t* name) {
+    HANDLE opened = CreateFileW(name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return std::nullopt;
+    const TFileHandle folder(opened);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(folder.get(), &information)) return std::nullopt;
+    return std::pair{information.dwVolumeSerialNumber,
+                     (ULONGLONG{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
+// Started in the folder of its program file, as the Start menu, Explorer
+// and the installer's last page start it, the window works in the user's
+// Documents folder instead: a name typed without a folder goes where the
+// user may write and will look, not among the installed programs.
+void LeaveTheProgramFolder() {
+    std::wstring program(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+        if (length == 0) return;
+        if (length < program.size()) {
+            program.resize(length);
+            break;
+        }
+        program.resize(program.size() * 2);
+    }
+    const std::size_t slash = program.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) return;
+    program.resize(slash + 1);
+    const auto here = FolderIdentity(L".");
+    if (!here || here != FolderIdentity(program.c_str())) return;
+    wchar_t* found = nullptr;
+    const HRESULT result = SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DEFAULT, nullptr, &found);
+    const std::unique_ptr<wchar_t, TFreeTaskMemory> documents(found);
+    if (SUCCEEDED(result) && documents) SetCurrentDirectoryW(documents.get());
+}
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int cmdShow) {
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     const TComApartment com;
+    LeaveTheProgramFolder();
     try {
         TForm1 Form1(instance);
         Form1.Show(cmdShow);
