@@ -98,10 +98,9 @@ public:
 
     // Line by line: reads up to the next line that holds a word, valid until
     // the next call; false at the end of the list or at a line with a control
-    // character. A failure to read is thrown at once.
-    bool NextWord(std::string_view& word);
-    // The same, polling the caller's stop on the lines that hold no word
-    // (a long run of empty lines shows nothing and adds nothing).
+    // character. A failure to read is thrown at once. Polls the caller's
+    // stop on the lines that hold no word (a long run of empty lines shows
+    // nothing and adds nothing).
     bool NextWord(std::string_view& word, TStopPoll& poll);
 
     // Whole: reads the rest of the list and splits it into lines in pieces on
@@ -163,19 +162,6 @@ inline bool TLineTally::Take(const MakeDawgIo::TLine& line) {
         FirstNonLetterWord = std::string(line.Text);
     }
     return true;
-}
-
-inline bool TWordListReader::NextWord(std::string_view& word) {
-    while (!Reader_.Eof()) {
-        const MakeDawgIo::TLine line = Reader_.ReadLine();
-        if (Tally_.Take(line)) {
-            word = line.Text;
-            return true;
-        }
-        if (Tally_.ControlLine != 0) return false;
-    }
-    Reader_.Close();
-    return false;
 }
 
 inline bool TWordListReader::NextWord(std::string_view& word, TStopPoll& poll) {
