@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes docs/window.png from the real program: runs dictconv under Xvfb,
 # types a word list and a dictionary name, presses Convert and takes the
-# window while the progress bar is well under way. Linux only; needs xvfb,
+# window once the conversion is complete, with its summary. Linux only; needs xvfb,
 # xdotool and imagemagick, and a build in BUILD_DIR (default: build).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -24,13 +24,15 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 
-# A large list of made-up words, so that the conversion lasts a few seconds.
-awk 'BEGIN { srand(11); for (i = 0; i < 1200000; i++) { n = 4 + int(rand() * 8); w = "";
-       for (j = 0; j < n; j++) w = w sprintf("%c", 97 + int(rand() * 26)); printf "%s\r\n", w } }' >"$work/words.txt"
+# A list of made-up words with one that holds an apostrophe, so that the
+# summary shows its warning too.
+awk 'BEGIN { srand(11); for (i = 0; i < 200000; i++) { n = 4 + int(rand() * 8); w = "";
+       for (j = 0; j < n; j++) w = w sprintf("%c", 97 + int(rand() * 26)); printf "%s\r\n", w }
+       printf "o'"'"'clock\r\n" }' >"$work/words.txt"
 
 (cd "$work" && exec "$program") &
 app=$!
-xdotool search --sync --onlyvisible --name "Dictionary Converter" >/dev/null
+window=$(xdotool search --sync --onlyvisible --name "Dictionary Converter" | head -n 1)
 # Without a window manager the window sits exactly at 292, 134.
 left=292 top=134
 click() { xdotool mousemove $((left + $1)) $((top + $2)) click 1; }
@@ -38,16 +40,19 @@ click 200 34 && xdotool type --delay 20 "words.txt"
 click 200 66 && xdotool type --delay 20 "words.DAW"
 click 204 172
 
-# The progress bar runs from 80 to 329; wait for its chunk to pass a third.
-for _ in $(seq 600); do
-  import -window root "$work/shot.png"
-  if [ "$(convert "$work/shot.png" -format "%[fx:(p{$((left + 165)),$((top + 144))}.b - p{$((left + 165)),$((top + 144))}.r) > 0.2]" info:)" = 1 ]; then
+# The window grows by the summary's strip when the conversion is complete.
+for _ in $(seq 1200); do
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  if [ "$HEIGHT" -gt 212 ]; then
+    sleep 0.5
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    import -window root "$work/shot.png"
     mkdir -p "$(dirname "$output")"
-    convert "$work/shot.png" -crop "423x212+$left+$top" +repage -bordercolor "#808080" -border 1 "$output"
+    convert "$work/shot.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage -bordercolor "#808080" -border 1 "$output"
     echo "wrote $output"
     exit 0
   fi
   sleep 0.05
 done
-echo "the progress bar never showed" >&2
+echo "the summary never showed" >&2
 exit 1

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # CI step: the real program under Xvfb (tests/x11/WindowUnderX.sh through
-# CTest): installs Xvfb, xdotool, ImageMagick, D-Bus, AT-SPI and python3-dbus
-# when they are missing, and runs the test in the build the main tests used
-# (BUILD_DIR, default build-ci), building the window there if need be.
+# CTest): installs Xvfb, Openbox, xprop, xdotool, ImageMagick, D-Bus, AT-SPI
+# and python3-dbus when they are missing, and runs the test in the build the
+# main tests used (BUILD_DIR, default build-ci), building the window there if
+# need be.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 root=$(pwd)
 build=${BUILD_DIR:-$root/build-ci}
 
-packages=(xvfb xdotool imagemagick dbus-daemon at-spi2-core python3-dbus)
+packages=(xvfb openbox x11-utils xdotool imagemagick dbus-daemon at-spi2-core python3-dbus)
 bash scripts/deps.sh "${packages[@]}"
 
 if [ ! -x "$build/window/dictconv" ]; then

@@ -4,7 +4,7 @@ usage line that --help shows is in the page, every option that the page
 defines is one that --help shows, and each built page renders without a
 warning from man.
 
-    ManPageTest.py MAKEDAWG DAWG SOURCE_DIR BUILT_DIR
+    ManPageTest.py MAKEDAWG DAWG SOURCE_DIR BUILT_DIR [DICTCONV]
 """
 import os
 import re
@@ -13,6 +13,7 @@ import subprocess
 import sys
 
 makedawg, dawg, sources, built = sys.argv[1:5]
+dictconv = sys.argv[5] if len(sys.argv) > 5 else None
 failures = []
 
 # An option in running text: "-q" or "--quiet", not the "-Z" of "A-Z".
@@ -20,8 +21,8 @@ OPTION = re.compile(r"(?<![\w-])(--?[A-Za-z][A-Za-z-]*)")
 COMMANDS = ["info", "check", "list", "has", "prefix", "anagram", "match"]
 
 
-def run(*args):
-    done = subprocess.run(args, capture_output=True, text=True)
+def run(*args, env=None):
+    done = subprocess.run(args, capture_output=True, text=True, env=env)
     if done.returncode != 0:
         failures.append(f"{' '.join(args)} exited {done.returncode}")
     return done.stdout
@@ -65,6 +66,10 @@ def check(page, helps):
 
 check("makedawg", [run(makedawg, "--help")])
 check("dawg", [run(dawg, "--help")] + [run(dawg, command, "--help") for command in COMMANDS])
+if dictconv:
+    # The window's help needs no display.
+    headless = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    check("dictconv", [run(dictconv, "--help", env=headless)])
 
 man = shutil.which("man")
 pages = sorted(name for name in os.listdir(built) if name.endswith(".1"))

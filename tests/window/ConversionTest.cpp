@@ -1,5 +1,6 @@
 // Conversions started with the Convert button: what the window shows while
 // one runs, the file it leaves, empty names, and closing the window midway.
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +17,7 @@
 #endif
 
 #include "FormHarness.h"
+#include "FormLayout.h"
 #include "MakeDawg.h"
 
 namespace {
@@ -168,6 +170,7 @@ private slots:
     void CloseWhileConverting_data();
     void CloseWhileConverting();
     void CloseWhenIdle();
+    void EndWhileTheQuestionIsOpen();
 
 private:
     std::optional<QTemporaryDir> Dir_;
@@ -386,6 +389,62 @@ void TConversionTest::CloseWhenIdle() {
     QCoreApplication::processEvents();
     QVERIFY(!answerer.Answered);
     QVERIFY(!form.isVisible());
+}
+
+// A conversion that completes while the stop question is open takes the
+// question away and the window stays, showing the summary under the status
+// bar, which keeps its text; the window grows by the summary's strip and the
+// controls above stay where they were.
+void TConversionTest::EndWhileTheQuestionIsOpen() {
+#ifndef Q_OS_UNIX
+    QSKIP("holds the conversion through a named pipe");
+#else
+    TTestForm form;
+    TPipedWordList wordList(Path("words.pipe"), "cat\r\n", "cats\r\ndog\r\n");
+    QVERIFY(wordList.Ok());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.InputFileField->setText(Path("words.pipe"));
+    form.OutputFileField->setText(Path("words.DAW"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(form.ProgressLabel->text(), QStringLiteral("cat"), ConversionTimeout);
+
+    // Released once the question shows; nobody answers it, but for Yes after
+    // a long while, so that a question left standing fails the test.
+    QPointer<QMessageBox> question;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box == nullptr || !box->isVisible()) continue;
+            question = box;
+            poll.stop();
+            wordList.Release();
+            QTimer::singleShot(ConversionTimeout, box, [box] { box->button(QMessageBox::Yes)->click(); });
+        }
+    });
+    poll.start();
+    const QRect convertBefore = form.Button1->geometry();
+    const QRect barBefore = form.StatusBar1->geometry();
+    QVERIFY(!form.close());
+    QVERIFY(question.isNull());
+    QVERIFY(form.isVisible());
+    QVERIFY(!form.IsConverting());
+    QCOMPARE(form.StatusPanel1->text(), QStringLiteral("Conversion complete."));
+    QVERIFY(form.SummaryLabel->isVisible());
+    const QByteArray bytes = ReadBytes(Path("words.DAW"));
+    QCOMPARE(bytes.size(), 32);
+    const QString full = QFileInfo(Path("words.DAW")).absoluteFilePath();
+    QCOMPARE(form.SummaryLabel->accessibleName(),
+             QStringLiteral("Wrote %1\nWords: 3, Duplicates: 0, Records: 7, Bytes: 32").arg(full));
+    const int lineHeight = std::max(FormLayout::SummaryLineHeight, form.SummaryLabel->fontMetrics().lineSpacing());
+    QCOMPARE(form.height(), 212 + FormLayout::SummaryHeight(2, lineHeight));
+    QCOMPARE(form.Button1->geometry(), convertBefore);
+    QCOMPARE(form.StatusBar1->geometry(), barBefore);
+    QVERIFY(form.SummaryLabel->geometry().top() >= barBefore.bottom());
+    QVERIFY(form.SummaryLabel->geometry().bottom() < form.height());
+#endif
 }
 
 QTEST_MAIN(TConversionTest)

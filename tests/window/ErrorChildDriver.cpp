@@ -1,10 +1,11 @@
 // Linked into a copy of the program beside its own start: once the window is
-// up, enters the word list and dictionary names given on the command line,
-// presses Convert, writes the error box that follows to standard output and
-// closes it with OK. The program's own handler decides the exit code.
+// up, enters the word list and dictionary names given in its environment
+// (DRIVER_WORD_LIST, DRIVER_DICTIONARY), presses Convert, writes the error
+// box that follows to standard output and closes it with OK. The program's own handler decides the exit code.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -53,21 +54,23 @@ void Report(QMessageBox& box, TForm1& form) {
     Print("bar", form.ProgressBar1->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
     Print("window", form.isEnabled() ? QStringLiteral("usable") : QStringLiteral("disabled"));
     Print("convert", form.Button1->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+    Print("desktop", QGuiApplication::desktopFileName());
     Print("text", box.text());
     std::fflush(stdout);
 }
 
 void Drive() {
     TForm1* form = FindForm();
-    const QStringList arguments = QCoreApplication::arguments();
-    if (form == nullptr || arguments.size() != 3) {
+    const QString words = qEnvironmentVariable("DRIVER_WORD_LIST");
+    const QString dictionary = qEnvironmentVariable("DRIVER_DICTIONARY");
+    if (form == nullptr || words.isEmpty() || dictionary.isEmpty()) {
         std::printf("driver=no window or no names\n");
         std::fflush(stdout);
         QCoreApplication::exit(3);
         return;
     }
-    form->InputFileField->setText(arguments.at(1));
-    form->OutputFileField->setText(arguments.at(2));
+    form->InputFileField->setText(words);
+    form->OutputFileField->setText(dictionary);
     form->Button1->click();
 
     auto* poll = new QTimer(form);

@@ -85,7 +85,12 @@ void TErrorPathTest::ErrorBoxEndsTheProgram() {
         });
     }
 #endif
-    child.start(QStringLiteral(WINDOW_ERROR_CHILD), {words, dictionary});
+    // The program takes one word list on its command line; the driver gets
+    // both names from its environment.
+    environment.insert(QStringLiteral("DRIVER_WORD_LIST"), words);
+    environment.insert(QStringLiteral("DRIVER_DICTIONARY"), dictionary);
+    child.setProcessEnvironment(environment);
+    child.start(QStringLiteral(WINDOW_ERROR_CHILD), QStringList());
     QVERIFY2(child.waitForFinished(120000), qPrintable(child.errorString()));
     const QByteArray errors = child.readAllStandardError();
     const QMap<QString, QString> report = ParseReport(child.readAllStandardOutput());
@@ -100,6 +105,8 @@ void TErrorPathTest::ErrorBoxEndsTheProgram() {
     QCOMPARE(report.value(QStringLiteral("window")), QStringLiteral("usable"));
     // No new conversion while the program is about to end.
     QCOMPARE(report.value(QStringLiteral("convert")), QStringLiteral("disabled"));
+    // The program names its desktop entry, for the desktop to match its window.
+    QCOMPARE(report.value(QStringLiteral("desktop")), QStringLiteral("dictconv"));
     const QStringList lines = report.value(QStringLiteral("text")).split(u'\n');
     QCOMPARE(lines.size(), 3);
     const QString module = QFileInfo(QStringLiteral(WINDOW_ERROR_CHILD)).fileName();

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -41,6 +42,8 @@ public:
     std::deque<QString> Answers;
     // The dialogs shown, each with the default suffix it had when shown.
     std::vector<std::pair<QFileDialog*, QString>> Shown;
+    // The folder each dialog showed, and the file name it offered.
+    std::vector<std::pair<QString, QString>> ShownAt;
     std::vector<TSnapshot> Snapshots;
 
     void ApplyStatus(const QString& Text) override {
@@ -55,6 +58,9 @@ public:
 protected:
     std::optional<QString> ExecuteDialog(QFileDialog& Dialog) override {
         Shown.emplace_back(&Dialog, Dialog.defaultSuffix());
+        const QStringList offered = Dialog.selectedFiles();
+        ShownAt.emplace_back(QDir::cleanPath(Dialog.directory().absolutePath()),
+                             offered.isEmpty() ? QString() : QFileInfo(offered.first()).fileName());
         if (Answers.empty()) return std::nullopt;
         const QString answer = Answers.front();
         Answers.pop_front();

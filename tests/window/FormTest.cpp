@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -25,6 +26,7 @@ private slots:
     void TypingDerivesNothing();
     void OutputSelection_data();
     void OutputSelection();
+    void DialogsOpenWhereTheNamesAre();
     void Drop_data();
     void Drop();
     void ProgressLabelGrowsToTheRight_data();
@@ -221,6 +223,26 @@ void TFormTest::OutputSelection() {
     QCOMPARE(form.OutputFileField->text(), expectedOutput);
 }
 
+// A dialog opens in the folder of the name in its field, offering that file
+// name; with nothing to go by, in the folder last chosen in either dialog.
+void TFormTest::DialogsOpenWhereTheNamesAre() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("lists")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("out")));
+    const QString lists = QDir::cleanPath(QFileInfo(dir.filePath(QStringLiteral("lists"))).canonicalFilePath());
+    const QString out = QDir::cleanPath(QFileInfo(dir.filePath(QStringLiteral("out"))).canonicalFilePath());
+    TTestForm form;
+    form.InputFileField->setText(dir.filePath(QStringLiteral("lists/words.txt")));
+    form.Answers = {dir.filePath(QStringLiteral("out/words.DAW")), QString()};
+    form.InputSelectButtonClick();
+    form.OutputFileField->clear();
+    form.OutputSelectButtonClick();
+    QCOMPARE(form.ShownAt.size(), std::size_t{2});
+    QCOMPARE(form.ShownAt[0], std::make_pair(lists, QStringLiteral("words.txt")));
+    QCOMPARE(form.ShownAt[1].first, out);
+}
+
 void TFormTest::Drop_data() {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("output");
@@ -287,6 +309,8 @@ void TFormTest::ProgressLabelGrowsToTheRight_data() {
     QTest::newRow("phase") << "Conversion complete.";
     QTest::newRow("longer than the bar") << QString(QStringLiteral("a long status text, ")).repeated(8);
     QTest::newRow("empty") << "";
+    // A line of the word list is shown as it is, never read as markup.
+    QTest::newRow("markup") << "<u>cat</u> &amp; <b>dog</b>";
 }
 
 void TFormTest::ProgressLabelGrowsToTheRight() {

@@ -2,10 +2,12 @@
 // resizing, the Open dialog's typed names, the reading status at once, and a
 // stop during a long phase.
 #include <QAccessible>
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
 #include <optional>
 
 #include "FormHarness.h"
@@ -43,6 +45,47 @@ protected:
     }
 };
 
+// The window with its real file dialogs: a name's start typed into a dialog
+// until its completion list shows, then Enter pressed there, as a user does.
+class TCompletingForm : public TTestForm {
+public:
+    QString Typed;
+    bool ListShown = false;
+    // Qt's active popup once the dialog has closed.
+    QWidget* PopupAfter = nullptr;
+
+protected:
+    std::optional<QString> ExecuteDialog(QFileDialog& Dialog) override {
+        Dialog.setOption(QFileDialog::DontUseNativeDialog);
+        QTimer::singleShot(0, &Dialog, [this, &Dialog] {
+            auto* edit = Dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (edit == nullptr) {
+                Dialog.reject();
+                return;
+            }
+            QApplication::setActiveWindow(&Dialog);
+            edit->setFocus();
+            edit->clear();
+            QTest::keyClicks(edit, Typed);
+            auto* poll = new QTimer(&Dialog);
+            auto deadline = std::make_shared<QDeadlineTimer>(5000);
+            connect(poll, &QTimer::timeout, &Dialog, [this, &Dialog, edit, poll, deadline] {
+                QWidget* const popup = QApplication::activePopupWidget();
+                if (popup == nullptr && !deadline->hasExpired()) return;
+                poll->stop();
+                ListShown = popup != nullptr;
+                // The list has the keys while it is open, and passes Enter on.
+                QTest::keyClick(popup != nullptr ? popup : static_cast<QWidget*>(edit), Qt::Key_Return);
+                if (Dialog.isVisible()) Dialog.reject();
+            });
+            poll->start(10);
+        });
+        const std::optional<QString> chosen = TForm1::ExecuteDialog(Dialog);
+        PopupAfter = QApplication::activePopupWidget();
+        return chosen;
+    }
+};
+
 QString AccessibleName(QWidget* widget) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     return accessible == nullptr ? QString() : accessible->text(QAccessible::Name);
@@ -62,6 +105,8 @@ private slots:
     void Resizing();
     void TypedNameInTheOpenDialog_data();
     void TypedNameInTheOpenDialog();
+    void CompletionListGoesWithTheDialog_data();
+    void CompletionListGoesWithTheDialog();
     void ReadingShownAtOnce();
     void StopDuringALongPhase();
 
@@ -218,6 +263,31 @@ void TViewTest::TypedNameInTheOpenDialog() {
     QVERIFY(!form.OutputFileField->text().isEmpty());
     // The dialog's default extension is back for the next time.
     QCOMPARE(form.OpenDialog1->defaultSuffix(), QStringLiteral("TXT"));
+}
+
+void TViewTest::CompletionListGoesWithTheDialog_data() {
+    QTest::addColumn<bool>("open");
+    QTest::newRow("Open dialog") << true;
+    QTest::newRow("Save dialog") << false;
+}
+
+// Enter in a file dialog while its name completion list is open takes the
+// name, and the list goes with the dialog: left open, it would keep the keys
+// and the first click from the window.
+void TViewTest::CompletionListGoesWithTheDialog() {
+    QFETCH(bool, open);
+    QVERIFY(WriteBytes(Path("small.txt"), "cat\r\n"));
+    TCompletingForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.InputFileField->setText(Path("x.txt"));
+    form.OutputFileField->setText(Path("x.DAW"));
+    form.Typed = open ? QStringLiteral("small.txt") : QStringLiteral("sm");
+    (open ? form.InputSelectButton : form.OutputSelectButton)->click();
+    if (!form.ListShown) QSKIP("the completion list does not show on this platform");
+    QCOMPARE(form.PopupAfter, nullptr);
+    QCOMPARE((open ? form.InputFileField : form.OutputFileField)->text(),
+             QDir::toNativeSeparators(Path(open ? QStringLiteral("small.txt") : QStringLiteral("sm.DAW"))));
 }
 
 // The press of Convert shows at once that the word list is being read, in

@@ -128,7 +128,7 @@ TEST(FormLayout, DesignSizeIsTheSmallestAndTheFieldsFollowTheWidth) {
 }
 
 // The summary's strip goes under the status bar, which moves up by its
-// height; the rest stays where the design puts it, and the smallest height
+// height; the rest stays where it is at the smallest size, and the smallest height
 // grows by the strip.
 TEST(FormLayout, SummaryStripUnderTheStatusBar) {
     using FormLayout::TRect;
@@ -138,11 +138,11 @@ TEST(FormLayout, SummaryStripUnderTheStatusBar) {
     ASSERT_GE(strip, 2 * FormLayout::SummaryLineHeight);
     EXPECT_EQ(FormLayout::SummaryHeight(4) - FormLayout::SummaryHeight(2), 2 * FormLayout::SummaryLineHeight);
 
-    const FormLayout::TLayout design = FormLayout::ForClientSize(423, 212);
+    const FormLayout::TLayout plain = FormLayout::ForClientSize(423, 212);
     const FormLayout::TLayout withSummary = FormLayout::ForClientSize(423, 212 + strip, 2);
     FormLayout::TLayout above = withSummary;
     above.Summary = TRect{};
-    EXPECT_EQ(above, design);
+    EXPECT_EQ(above, plain);
     EXPECT_EQ(withSummary.Summary.Top, 212 + (strip - 2 * FormLayout::SummaryLineHeight) / 2);
     EXPECT_EQ(withSummary.Summary.Height, 2 * FormLayout::SummaryLineHeight);
     EXPECT_EQ(withSummary.Summary.Left * 2 + withSummary.Summary.Width, 423);
@@ -153,6 +153,13 @@ TEST(FormLayout, SummaryStripUnderTheStatusBar) {
     EXPECT_EQ(taller.StatusBar1, (TRect{0, 295, 523, 17}));
     EXPECT_EQ(taller.Summary.Top + taller.Summary.Height + (strip - 2 * FormLayout::SummaryLineHeight) / 2,
               312 + strip);
+    // A font with lines further apart gets a taller strip, the bar moved up by it.
+    const int wide = FormLayout::SummaryHeight(2, 17);
+    EXPECT_EQ(wide - strip, 2 * (17 - FormLayout::SummaryLineHeight));
+    const FormLayout::TLayout spaced = FormLayout::ForClientSize(423, 0, 2, 17);
+    EXPECT_EQ(spaced.StatusBar1, (TRect{0, 195, 423, 17}));
+    EXPECT_EQ(spaced.Summary.Height, 34);
+    EXPECT_EQ(spaced.Summary.Top + spaced.Summary.Height + (wide - 34) / 2, 212 + wide);
 }
 
 // The full path of a name: absolute, "." and ".." gone, the file name kept,

@@ -240,6 +240,8 @@ void TConverterCore::DroppedFile(const std::string& Name) { WordListChosen(Name)
 
 void TConverterCore::DroppedDictionary(const std::string& Name) { View_.SetFieldText(TNameField::Dictionary, Name); }
 
+void TConverterCore::StartedWith(const std::string& Name) { WordListChosen(Name); }
+
 void TConverterCore::Button1Click() {
     if (Worker_ || Failed_) return;
     if (View_.FieldText(TNameField::WordList).empty()) {

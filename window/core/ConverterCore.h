@@ -332,6 +332,9 @@ public:
     void DroppedFile(const std::string& Name);
     // A file dropped on OutputFileField: taken as the dictionary name.
     void DroppedDictionary(const std::string& Name);
+    // The program was started with Name as its word list (on its command
+    // line): taken as a word list chosen in the Open dialog.
+    void StartedWith(const std::string& Name);
 
     // Convert (Button1): with a name missing, warns (word list first) and
     // starts nothing; otherwise disables Convert, shows the reading status at

@@ -13,12 +13,12 @@ constexpr int SummaryMarginY = 3;
 constexpr int SummaryMarginX = 6;
 }  // namespace
 
-int SummaryHeight(int SummaryLines) {
-    return SummaryLines <= 0 ? 0 : SummaryLines * SummaryLineHeight + 2 * SummaryMarginY;
+int SummaryHeight(int SummaryLines, int LineHeight) {
+    return SummaryLines <= 0 ? 0 : SummaryLines * LineHeight + 2 * SummaryMarginY;
 }
 
-TLayout ForClientSize(int ClientWidth, int ClientHeight, int SummaryLines) {
-    const int summary = SummaryHeight(SummaryLines);
+TLayout ForClientSize(int ClientWidth, int ClientHeight, int SummaryLines, int LineHeight) {
+    const int summary = SummaryHeight(SummaryLines, LineHeight);
     const int width = std::max(ClientWidth, FormClientWidth);
     const int height = std::max(ClientHeight, FormClientHeight + summary);
     // What the window has beyond the design's width.
@@ -36,7 +36,7 @@ TLayout ForClientSize(int ClientWidth, int ClientHeight, int SummaryLines) {
     layout.ProgressBar1 = {80, 136, 249 + wider, 17};
     if (summary > 0)
         layout.Summary = {SummaryMarginX, height - summary + SummaryMarginY, width - 2 * SummaryMarginX,
-                          SummaryLines * SummaryLineHeight};
+                          SummaryLines * LineHeight};
     return layout;
 }
 

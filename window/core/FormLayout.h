@@ -44,16 +44,17 @@ struct TLayout {
     friend constexpr bool operator==(const TLayout&, const TLayout&) = default;
 };
 
-// The height of one line of the summary.
+// The height of one line of the summary in MS Sans Serif 8 pt; a view whose
+// font sets its lines further apart gives its own line height.
 inline constexpr int SummaryLineHeight = 13;
 // The height of the strip under the status bar that holds SummaryLines lines
-// of summary; 0 for none.
-int SummaryHeight(int SummaryLines);
+// of summary, LineHeight apart; 0 for none.
+int SummaryHeight(int SummaryLines, int LineHeight = SummaryLineHeight);
 
 // The places for a client area of ClientWidth x ClientHeight, with a strip
-// for SummaryLines lines of summary under the status bar; a size below the
-// smallest (the design's, plus that strip's height) is laid out as the
-// smallest.
-TLayout ForClientSize(int ClientWidth, int ClientHeight, int SummaryLines = 0);
+// for SummaryLines lines of summary, LineHeight apart, under the status bar;
+// a size below the smallest (423 x 212, plus that strip's height) is laid
+// out as the smallest.
+TLayout ForClientSize(int ClientWidth, int ClientHeight, int SummaryLines = 0, int LineHeight = SummaryLineHeight);
 
 }  // namespace FormLayout

@@ -3,7 +3,10 @@
 #include "ConvertForm.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -13,6 +16,8 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +30,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <mutex>
 #include <span>
 
 #include "FormLayout.h"
@@ -87,6 +93,9 @@ std::optional<QString> DraggedFileName(const QMimeData* data) {
 QLabel* NewLabel(QWidget* parent, const char* name, const TRect& geometry, const QString& caption) {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(QLatin1String(name));
+    // Status texts are lines of the word list: shown as they are, never
+    // read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(ToQRect(geometry));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
@@ -125,6 +134,23 @@ QFileDialog* NewFileDialog(QWidget* parent, const char* name, QFileDialog::Accep
 
 QString FromUtf8(const char* text) { return QString::fromUtf8(text); }
 
+// The program's icon, in the sizes drawn for it.
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/dictconv-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+// The window is a window to a screen reader, not a plain pane (what Qt
+// makes of a QWidget).
+QAccessibleInterface* AccessibleForm(const QString& /*className*/, QObject* object) {
+    auto* form = qobject_cast<TForm1*>(object);
+    // Qt's cache of interfaces owns what a factory makes.
+    if (form != nullptr && form->isWindow()) return new QAccessibleWidget(form, QAccessible::Window);
+    return nullptr;
+}
+
 }  // namespace
 
 
@@ -162,11 +188,21 @@ void TConvertThread::RequestStop() {
 
 bool TConvertThread::StopRequested() const { return TConvertWorker::StopRequested() || isInterruptionRequested(); }
 
-void TConvertThread::StatusQueued(const std::string& Text) {
-    emit StatusChanged(QString::fromLocal8Bit(Text.data(), static_cast<qsizetype>(Text.size())));
+QString FromStatusText(const std::string& Text) {
+    return QString::fromLocal8Bit(Text.data(), static_cast<qsizetype>(Text.size()));
 }
 
+void TConvertThread::StatusQueued(const std::string& Text) { emit StatusChanged(FromStatusText(Text)); }
+
 void TConvertThread::ProgressQueued(std::int32_t Percent) { emit ProgressChanged(Percent); }
+
+void TFileDialog::done(int result) {
+    for (QCompleter* completer : findChildren<QCompleter*>()) {
+        QAbstractItemView* const list = completer->popup();
+        if (list != nullptr && list->isVisible()) list->hide();
+    }
+    QFileDialog::done(result);
+}
 
 void TOpenDialog::accept() {
     // Qt's own dialog appends the default suffix to every typed name without
@@ -192,7 +228,7 @@ void TOpenDialog::accept() {
     for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
         if (view->selectionModel() != nullptr) view->selectionModel()->clearSelection();
     }
-    QFileDialog::accept();
+    TFileDialog::accept();
 }
 
 TForm1::TForm1(QWidget* parent)
@@ -210,10 +246,14 @@ TForm1::TForm1(QWidget* parent)
       StatusBar1(new QStatusBar(this)),
       StatusPanel1(new QLabel(StatusBar1)),
       ProgressBar1(new QProgressBar(this)),
+      SummaryLabel(NewLabel(this, "SummaryLabel", TRect{}, QString())),
       OpenDialog1(NewFileDialog<TOpenDialog>(this, "OpenDialog1", QFileDialog::AcceptOpen)),
-      SaveDialog1(NewFileDialog<QFileDialog>(this, "SaveDialog1", QFileDialog::AcceptSave)) {
+      SaveDialog1(NewFileDialog<TFileDialog>(this, "SaveDialog1", QFileDialog::AcceptSave)) {
+    static std::once_flag accessibleFactory;
+    std::call_once(accessibleFactory, [] { QAccessible::installFactory(AccessibleForm); });
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(FromUtf8(WindowTexts::Caption));
+    setWindowIcon(ProgramIcon());
     const QLabel* const captions[] = {Label1, Label2};
     setFont(FormFont(captions));
     move(FormLayout::FormLeft, FormLayout::FormTop);
@@ -234,6 +274,7 @@ TForm1::TForm1(QWidget* parent)
     // layout, whose margins would leave the text too little height; a long
     // text is cut at the bar's end.
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    StatusPanel1->setTextFormat(Qt::PlainText);
     StatusPanel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     StatusPanel1->setIndent(2);
     StatusPanel1->setGeometry(0, 0, Design.StatusBar1.Width, Design.StatusBar1.Height);
@@ -245,6 +286,7 @@ TForm1::TForm1(QWidget* parent)
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->hide();
+    SummaryLabel->hide();
 
     setTabOrder(InputFileField, InputSelectButton);
     setTabOrder(InputSelectButton, OutputFileField);
@@ -278,12 +320,24 @@ QLineEdit* TForm1::Field(TNameField Field) const {
 
 std::string TForm1::FieldText(TNameField Field) const { return CoreName(this->Field(Field)->text()); }
 
+// The cursor goes to the end of the name: a long one shows its end, the file
+// name, rather than its folders.
 void TForm1::SetFieldText(TNameField Field, const std::string& Name) { this->Field(Field)->setText(FromCoreName(Name)); }
 
 std::optional<std::string> TForm1::ExecuteFileDialog(TNameField Field, std::string_view DefaultExtension) {
     QFileDialog& dialog = Field == TNameField::WordList ? *OpenDialog1 : *SaveDialog1;
     const QString suffix = QString::fromUtf8(DefaultExtension.data(), static_cast<qsizetype>(DefaultExtension.size()));
     dialog.setDefaultSuffix(suffix);
+    // Opens where the user is: the folder of the name in the field, else the
+    // last one chosen; the field's file name is offered again.
+    const std::string folder = Core_.DialogFolder(Field);
+    if (!folder.empty()) {
+        dialog.setDirectory(FromCoreName(folder));
+        const QString name = this->Field(Field)->text();
+        const QString inFolder = QFileInfo(name).fileName();
+        if (!inFolder.isEmpty() && QFileInfo(name).absoluteDir() == QDir(FromCoreName(folder)))
+            dialog.selectFile(inFolder);
+    }
     const std::optional<QString> fileName = ExecuteDialog(dialog);
     // TOpenDialog leaves it off for a name taken as typed.
     dialog.setDefaultSuffix(suffix);
@@ -297,13 +351,65 @@ void TForm1::ShowWarning(const std::string& Text, TNameField Field) {
 }
 
 bool TForm1::AskYesNo(const std::string& Text) {
-    return QMessageBox::question(this, windowTitle(), FromCoreName(Text), QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, windowTitle(), FromCoreName(Text), QMessageBox::Yes | QMessageBox::No,
+                    this);
+    box.setObjectName(QStringLiteral("StopQuestionBox"));
+    box.setDefaultButton(QMessageBox::No);
+    StopQuestion_ = &box;
+    const int answer = box.exec();
+    StopQuestion_ = nullptr;
+    return answer == QMessageBox::Yes;
 }
 
-void TForm1::ShowStatus(const std::string& Text) {
-    ApplyStatus(QString::fromLocal8Bit(Text.data(), static_cast<qsizetype>(Text.size())));
+void TForm1::CloseQuestion() {
+    if (StopQuestion_) StopQuestion_->done(QMessageBox::No);
 }
+
+void TForm1::ShowSummary(const std::vector<std::string>& Lines) {
+    Summary_.clear();
+    // The first line names the dictionary; the warning's holds a line of
+    // the word list as read.
+    for (const std::string& line : Lines)
+        Summary_.push_back(Summary_.empty() ? FromCoreName(line) : FromStatusText(line));
+    if (!Summary_.empty() && static_cast<int>(Summary_.size()) != SummaryRows_) {
+        // The window grows (or shrinks) by the strip's change; the controls
+        // above stay where they are.
+        const int lineHeight = SummaryLineHeight();
+        const int change = FormLayout::SummaryHeight(static_cast<int>(Summary_.size()), lineHeight) -
+                           FormLayout::SummaryHeight(SummaryRows_, lineHeight);
+        const int newHeight = height() + change;
+        SummaryRows_ = static_cast<int>(Summary_.size());
+        // A larger minimum already makes the window as tall as that.
+        setMinimumSize(FormLayout::FormClientWidth,
+                       FormLayout::FormClientHeight + FormLayout::SummaryHeight(SummaryRows_, lineHeight));
+        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) resize(width(), newHeight);
+        LayOut();
+    }
+    DrawSummary();
+}
+
+int TForm1::SummaryLineHeight() const {
+    return std::max(FormLayout::SummaryLineHeight, QFontMetrics(SummaryLabel->font()).lineSpacing());
+}
+
+void TForm1::DrawSummary() {
+    if (SummaryRows_ == 0) return;
+    const QFontMetrics metrics(SummaryLabel->font());
+    const int width = SummaryLabel->width();
+    QStringList shown;
+    for (std::size_t i = 0; i < Summary_.size(); ++i) {
+        // The first line ends with the dictionary's file name: kept.
+        shown << metrics.elidedText(Summary_[i], i == 0 ? Qt::ElideMiddle : Qt::ElideRight, width);
+    }
+    QStringList whole(Summary_.begin(), Summary_.end());
+    SummaryLabel->setText(shown.join(QLatin1Char('\n')));
+    // A screen reader, and the tip, have every line whole.
+    SummaryLabel->setAccessibleName(whole.join(QLatin1Char('\n')));
+    SummaryLabel->setToolTip(shown == whole ? QString() : whole.join(QLatin1Char('\n')));
+    SummaryLabel->setVisible(!Summary_.empty());
+}
+
+void TForm1::ShowStatus(const std::string& Text) { ApplyStatus(FromStatusText(Text)); }
 
 // The window's own text, not one of the builder's notifications: drawn as
 // they are, without passing through ApplyStatus.
@@ -411,7 +517,11 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 // bottom; ProgressLabel keeps the width of its text.
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const FormLayout::TLayout layout = FormLayout::ForClientSize(width(), height());
+    LayOut();
+}
+
+void TForm1::LayOut() {
+    const FormLayout::TLayout layout = FormLayout::ForClientSize(width(), height(), SummaryRows_, SummaryLineHeight());
     InputFileField->setGeometry(ToQRect(layout.InputFileField));
     InputSelectButton->setGeometry(ToQRect(layout.InputSelectButton));
     OutputFileField->setGeometry(ToQRect(layout.OutputFileField));
@@ -420,6 +530,8 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     ProgressBar1->setGeometry(ToQRect(layout.ProgressBar1));
     StatusBar1->setGeometry(ToQRect(layout.StatusBar1));
     StatusPanel1->setGeometry(0, 0, layout.StatusBar1.Width, layout.StatusBar1.Height);
+    SummaryLabel->setGeometry(ToQRect(layout.Summary));
+    DrawSummary();
 }
 
 // Accepts a drag that names a local file.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFileDialog>
+#include <QPointer>
 #include <QString>
 #include <QThread>
 #include <QWidget>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ConverterCore.h"
 
@@ -22,11 +24,20 @@ class QDropEvent;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QMessageBox;
 class QProgressBar;
 class QPushButton;
 class QResizeEvent;
 class QStatusBar;
 class TForm1;
+
+// Converts between the window's texts and the core's names: the platform's
+// encoding for file names on POSIX, UTF-8 on Windows.
+std::string CoreName(const QString& Text);
+QString FromCoreName(const std::string& Name);
+// Converts a status text, or a line of the summary that holds a line of the
+// word list as read, for the window.
+QString FromStatusText(const std::string& Text);
 
 // Runs one conversion of the core on a QThread. The names are taken from the
 // window when the object is made, so later edits of the fields do not reach
@@ -57,13 +68,25 @@ protected:
     void ProgressQueued(std::int32_t Percent) override;
 };
 
-// The Open dialog: a typed name that exists as it is, is taken as it is; the
-// default suffix is appended only to one that does not (see TypedFileName).
-class TOpenDialog : public QFileDialog {
+// The window's file dialogs. Enter in the file name field accepts the
+// dialog while the field's completion list may still be open; the list is
+// closed with the dialog, else it would stay Qt's active popup, and hold the
+// keyboard and the first click.
+class TFileDialog : public QFileDialog {
     Q_OBJECT
 
 public:
     using QFileDialog::QFileDialog;
+    void done(int result) override;
+};
+
+// The Open dialog: a typed name that exists as it is, is taken as it is; the
+// default suffix is appended only to one that does not (see TypedFileName).
+class TOpenDialog : public TFileDialog {
+    Q_OBJECT
+
+public:
+    using TFileDialog::TFileDialog;
     void accept() override;
 };
 
@@ -90,6 +113,8 @@ public:
     // The status bar's one panel.
     QLabel* const StatusPanel1;
     QProgressBar* const ProgressBar1;
+    // The summary of the last completed conversion, under the status bar.
+    QLabel* const SummaryLabel;
     QFileDialog* const OpenDialog1;
     QFileDialog* const SaveDialog1;
 
@@ -105,6 +130,9 @@ public:
     void SetOutputFilename() { Core_.SetOutputFilename(); }
     // Starts a conversion on a worker, unless a name is missing.
     void Button1Click() { Core_.Button1Click(); }
+    // Takes Name, from the command line, as the word list chosen in the Open
+    // dialog.
+    void StartWith(const QString& Name) { Core_.StartedWith(CoreName(Name)); }
 
     // True from the press of Convert until the worker's end is handled.
     bool IsConverting() const { return Core_.IsConverting(); }
@@ -120,6 +148,8 @@ public:
     std::optional<std::string> ExecuteFileDialog(TNameField Field, std::string_view DefaultExtension) override;
     void ShowWarning(const std::string& Text, TNameField Field) override;
     bool AskYesNo(const std::string& Text) override;
+    void CloseQuestion() override;
+    void ShowSummary(const std::vector<std::string>& Lines) override;
     void ShowStatus(const std::string& Text) override;
     void ShowStartStatus(const std::string& Text) override;
     void ShowProgress(std::int32_t Percent) override;
@@ -150,12 +180,20 @@ private:
     // Shows Text on the status bar and on ProgressLabel.
     void SetStatusText(const QString& Text);
     QLineEdit* Field(TNameField Field) const;
+    // Draws Summary_ into SummaryLabel, each line cut to its width.
+    void DrawSummary();
+    // Places the controls for the window's size and the summary's strip.
+    void LayOut();
+    // How far apart the summary's lines are in the window's font.
+    int SummaryLineHeight() const;
 
     TConverterCore Core_{*this};
     bool ButtonHadFocus_ = false;
+    // The stop question while it is open.
+    QPointer<QMessageBox> StopQuestion_;
+    // The summary's lines, and how many lines the strip under the status
+    // bar holds: it keeps its height while the next conversion runs.
+    std::vector<QString> Summary_;
+    int SummaryRows_ = 0;
 };
 
-// Converts between the window's texts and the core's names: the platform's
-// encoding for file names on POSIX, UTF-8 on Windows.
-std::string CoreName(const QString& Text);
-QString FromCoreName(const std::string& Name);
