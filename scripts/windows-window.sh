@@ -143,9 +143,10 @@ windows_name() {
 
 window_pid=
 window_id=
-# Starts the window in $work and waits (60 s at most) until it is shown and has the keyboard.
+# Starts the window in $work, with the arguments given, and waits (60 s at
+# most) until it is shown and has the keyboard.
 start_window() {
-  (cd "$work" && exec timeout 180 wine "$window_exe") &
+  (cd "$work" && exec timeout 180 wine "$window_exe" "$@") &
   window_pid=$!
   window_id=$(timeout 60 xdotool search --sync --name '^Dictionary Converter$' | head -n 1) ||
     fail "the window did not appear within 60 s"
@@ -335,6 +336,32 @@ window_exit
 [ "$code" -eq 1 ] || fail "the window ended with exit code $code after the error box, not 1"
 [ ! -e "$work/fehlt.DAW" ] || fail "a dictionary was left behind by the failed conversion"
 echo "error box, Enter: exit code 1"
+
+echo "== The command line: a word list named, --version, an unknown option"
+start_window "$(windows_name "$work/words.txt")"
+texts=$(timeout 30 wine "$show_texts" 'Dictionary Converter' 2>/dev/null | tr -d '\r')
+grep -qxF "$(windows_name "$work/words.txt")" <<<"$texts" && grep -qxF "$(windows_name "$work/words.DAW")" <<<"$texts" ||
+  fail "started with the word list named, the window shows: $texts"
+press alt+F4
+window_exit
+[ "$code" -eq 0 ] || fail "the window started with a word list ended with exit code $code after Alt+F4, not 0"
+echo "dictconv.exe $(windows_name "$work/words.txt"): the word list and the dictionary's name in their fields"
+# The answers come in a message box captioned as the window, closed by Enter.
+answer_box() {
+  start_window "$@"
+  texts=$(timeout 30 wine "$show_texts" 'Dictionary Converter' 2>/dev/null | tr -d '\r')
+  press Return
+  window_exit
+}
+window_version=$(sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+answer_box --version
+grep -qxF "dictconv (Dictionary Converter) $window_version" <<<"$texts" || fail "dictconv.exe --version shows: $texts"
+[ "$code" -eq 0 ] || fail "dictconv.exe --version ended with exit code $code, not 0"
+echo "dictconv.exe --version: dictconv (Dictionary Converter) $window_version, exit code 0"
+answer_box --bogus
+grep -qxF "dictconv: unrecognized option '--bogus'" <<<"$texts" || fail "dictconv.exe --bogus shows: $texts"
+[ "$code" -eq 2 ] || fail "dictconv.exe --bogus ended with exit code $code, not 2"
+echo "dictconv.exe --bogus: the usage error, exit code 2"
 
 echo "== Alt+F4 while a conversion runs: the run's end takes the question away"
 # How many windows are captioned $1: the window, and its question while open.

@@ -7,10 +7,12 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -71,10 +73,32 @@ bool LeaveTheProgramFolder() {
     return SUCCEEDED(result) && documents && SetCurrentDirectoryW(documents.get());
 }
 
+// Text, made for a console of 80 columns, for a message box, which breaks
+// its lines itself where it is as wide as it gets: the lines of a paragraph
+// are joined, the first line (the usage, the error) and the indented ones
+// (the options) stay lines of their own, and the last line end, which would
+// be a blank line at the box's foot, goes.
+std::string BoxText(std::string_view Text) {
+    if (!Text.empty() && Text.back() == '\n') Text.remove_suffix(1);
+    const auto inParagraph = [](std::string_view line) { return !line.empty() && line.front() != ' '; };
+    std::string result;
+    std::string_view previous;
+    for (std::size_t start = 0, lines = 0; start <= Text.size(); ++lines) {
+        const std::size_t end = std::min(Text.find('\n', start), Text.size());
+        const std::string_view line = Text.substr(start, end - start);
+        if (lines > 0) result += lines > 1 && inParagraph(previous) && inParagraph(line) ? ' ' : '\n';
+        result += line;
+        previous = line;
+        start = end + 1;
+    }
+    return result;
+}
+
 // The program has no console as a rule: the help, the version and a usage
-// error are shown in a message box, as Windows programs show them.
-int ShowAnswer(const std::string& Text, UINT Icon, int ExitCode) {
-    MessageBoxW(nullptr, WideFromUtf8(Text).c_str(), WideFromUtf8(WindowTexts::Caption).c_str(), MB_OK | Icon);
+// error are shown in a message box, as Windows programs show them, captioned
+// as the window is. Returns ExitCode once the box is closed.
+int ShowAnswer(std::string_view Text, UINT Icon, int ExitCode) {
+    MessageBoxW(nullptr, WideFromUtf8(BoxText(Text)).c_str(), WideFromUtf8(WindowTexts::Caption).c_str(), MB_OK | Icon);
     return ExitCode;
 }
 
