@@ -11,7 +11,9 @@
 # Enter on it must end the program with exit code 1. Alt+F4 pressed as a
 # conversion starts brings up the stop question; the run's end must take it
 # away, leaving the window with the summary, or the error box alone when
-# the run fails. The zip must hold the programs, LICENSE.txt and
+# the run fails. Started with a word list named in its own folder, the window
+# must show it by its full name and the derived dictionary name; --version
+# and an unknown option must be answered in a message box (exit codes 0, 2). The zip must hold the programs, LICENSE.txt and
 # README.txt. The installer, driven by keyboard, must show LICENSE on its
 # licence page and add its folder to the user's PATH when that box is
 # ticked; the window it starts from its last page, and the one the
@@ -338,14 +340,24 @@ window_exit
 echo "error box, Enter: exit code 1"
 
 echo "== The command line: a word list named, --version, an unknown option"
-start_window "$(windows_name "$work/words.txt")"
+# Named without a folder in the program's own folder, which the window
+# leaves for Documents, the word list is still the one in the program's folder.
+mkdir -p "$work/program"
+cp "$window_exe" "$work/program/dictconv.exe"
+cp "$wordlist" "$work/program/list.txt"
+(cd "$work/program" && exec timeout 180 wine dictconv.exe list.txt) &
+window_pid=$!
+window_id=$(timeout 60 xdotool search --sync --name '^Dictionary Converter$' | head -n 1) ||
+  fail "started with a word list, the window did not appear within 60 s"
+timeout 10 xdotool windowfocus --sync "$window_id" || fail "the window did not take the keyboard"
 texts=$(timeout 30 wine "$show_texts" 'Dictionary Converter' 2>/dev/null | tr -d '\r')
-grep -qxF "$(windows_name "$work/words.txt")" <<<"$texts" && grep -qxF "$(windows_name "$work/words.DAW")" <<<"$texts" ||
-  fail "started with the word list named, the window shows: $texts"
+grep -qxF "$(windows_name "$work/program/list.txt")" <<<"$texts" &&
+  grep -qxF "$(windows_name "$work/program/list.DAW")" <<<"$texts" ||
+  fail "started with list.txt in its folder, the window shows: $texts"
 press alt+F4
 window_exit
 [ "$code" -eq 0 ] || fail "the window started with a word list ended with exit code $code after Alt+F4, not 0"
-echo "dictconv.exe $(windows_name "$work/words.txt"): the word list and the dictionary's name in their fields"
+echo "dictconv.exe list.txt in its folder: $(windows_name "$work/program/list.txt") and list.DAW in the fields"
 # The answers come in a message box captioned as the window, closed by Enter.
 answer_box() {
   start_window "$@"
