@@ -48,6 +48,23 @@ mkdir -p "$inputs" "$out"
 
 note() { printf '%s\n' "$*" >&2; }
 
+# Copies the report $1 to $2 with this machine's folders taken out: a file
+# of the run by its name alone, one of the tree by its path in the tree. A
+# report that still names the build or the tree's folder is not written.
+publish() {
+    local text
+    text=$(<"$1")
+    text=${text//"$out/"/}
+    text=${text//"$inputs/"/}
+    text=${text//"$root/"/}
+    if grep -qF -e "$build" -e "$root" <<<"$text"; then
+        note "the report names a folder of this machine; not written to $2:"
+        grep -nF -e "$build" -e "$root" <<<"$text" >&2
+        exit 1
+    fi
+    printf '%s\n' "$text" >"$2"
+}
+
 # Installs the Debian packages that are missing; one that fails to install is
 # reported and its peer skipped later, not fatal.
 install_missing() {
@@ -62,10 +79,10 @@ install_missing() {
     [ ${#missing[@]} -eq 0 ] && return 0
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     note "Installing: ${missing[*]}"
-    $sudo apt-get update -qq || note "apt-get update failed; trying the install anyway"
-    if ! DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >>"$log" 2>&1; then
+    $sudo apt-get update -qq -o DPkg::Lock::Timeout=600 || note "apt-get update failed; trying the install anyway"
+    if ! DEBIAN_FRONTEND=noninteractive $sudo apt-get install -o DPkg::Lock::Timeout=600 -y -qq --no-install-recommends "${missing[@]}" >>"$log" 2>&1; then
         for pkg in "${missing[@]}"; do
-            DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$pkg" >>"$log" 2>&1 ||
+            DEBIAN_FRONTEND=noninteractive $sudo apt-get install -o DPkg::Lock::Timeout=600 -y -qq --no-install-recommends "$pkg" >>"$log" 2>&1 ||
                 note "could not install $pkg"
         done
     fi
@@ -352,7 +369,7 @@ one_core_report() {
         printf '\n5 M random words (seed %s), one core: exit status %s, `%s`, after %s s at %s MB (goals: "Dictionary too large" within 2 s and <= 300 MB).\n' \
             "$seed5m" "$status" "$message" "${result%%$'\t'*}" "$(awk -v k="${result#*$'\t'}" 'BEGIN { printf "%.0f", k / 1024 }')"
     } >>"$report"
-    cp "$report" "$root/bench/results-one-core.md"
+    publish "$report" "$root/bench/results-one-core.md"
     cat "$report"
 }
 
@@ -415,5 +432,5 @@ bench_too_large random5m "5M random words" "$seed5m"
 bench_too_large random20m "20M random words" "$seed20m"
 
 printf '\nLoad average at the end: %s; the run took %s s.\n' "$(loadavg)" "$(($(date +%s) - started))" >>"$report"
-cp "$report" "$results"
+publish "$report" "$results"
 cat "$report"

@@ -49,11 +49,7 @@ std::string TemporaryName(const std::string& target) {
     return name + ".tmp";
 }
 
-namespace {
-
-// Reads file to its end, at most limit bytes of it.
-std::vector<std::uint8_t> ReadWhole(TSystemFile& file, std::size_t limit) {
-    const std::string& fileName = file.FileName();
+std::vector<std::uint8_t> ReadRest(TSystemFile& file, std::size_t limit) {
     std::vector<std::uint8_t> bytes;
     std::size_t used = 0;
     while (used < limit) {
@@ -62,7 +58,7 @@ std::vector<std::uint8_t> ReadWhole(TSystemFile& file, std::size_t limit) {
         try {
             got = file.Read(bytes.data() + used, bytes.size() - used);
         } catch (const EInOutError&) {
-            throw EInOutError(100, fileName);
+            throw EInOutError(100, file.FileName());
         }
         used += got;
         if (got == 0) break;
@@ -71,16 +67,14 @@ std::vector<std::uint8_t> ReadWhole(TSystemFile& file, std::size_t limit) {
     return bytes;
 }
 
-}  // namespace
-
 std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName, std::size_t limit) {
     TSystemFile file = TSystemFile::OpenForReading(fileName, TOperation::Other);
-    return ReadWhole(file, limit);
+    return ReadRest(file, limit);
 }
 
 std::vector<std::uint8_t> ReadWholeStandardInput(std::size_t limit) {
     TSystemFile file = TSystemFile::StandardInput();
-    return ReadWhole(file, limit);
+    return ReadRest(file, limit);
 }
 
 }  // namespace SystemFiles

@@ -23,6 +23,8 @@ inline constexpr const char* StandardOutputName = "standard output";
 // what was being done.
 enum class TOperation { OpenForReading, Create, Other };
 
+class TMappedFile;
+
 // Maps an error number of the operating system (errno, or GetLastError on
 // Windows) to the run-time error code that EInOutError carries.
 int MapSystemError(int systemError);
@@ -69,6 +71,7 @@ public:
 
 private:
     friend class TReplacementFile;
+    friend class TMappedFile;
     friend bool IsSameFile(const std::string& existing, const std::string& target);
     static constexpr std::intptr_t Closed = -1;  // no descriptor, INVALID_HANDLE_VALUE on Windows
 
@@ -143,6 +146,9 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName, std::size_t
 // Reads standard input to its end, at most limit bytes of it, in binary mode;
 // a failed read raises code 100 naming "standard input".
 std::vector<std::uint8_t> ReadWholeStandardInput(std::size_t limit);
+// Reads the rest of an open file, at most limit bytes of it; a failed read
+// raises code 100.
+std::vector<std::uint8_t> ReadRest(TSystemFile& file, std::size_t limit);
 
 // Tells whether two names are one existing file: the same name, or the same
 // file by identity (a link, a hard link, another spelling of the path). A

@@ -1,6 +1,9 @@
 // Fuzz target: any bytes as a dictionary file. The reader either refuses them
 // with a format error or answers every query, in bounded time and memory,
-// with what a plain walk of the records' paths gives.
+// with what a plain walk of the records' paths gives; the library's cursors
+// give the same words. Bytes that pass only the layout check are walked
+// unchecked, by the queries that end on any graph and by the cursors,
+// without reading outside them.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include "DawgFormat.h"
 #include "DawgReader.h"
 #include "WordQueries.h"
+#include "dictconv/DictConv.h"
 
 namespace {
 
@@ -128,6 +132,27 @@ void CheckQueries(const TDawgReader& reader, const TWords& all) {
     }
 }
 
+// Walks the graph with the library's cursors, depth first, for at most
+// limit nodes (an unchecked graph may hold a cycle): every node within the
+// records, every list in a record's own list order.
+void WalkCursors(const dictconv::TDictionary& dictionary, std::size_t limit) {
+    std::vector<dictconv::TCursor> lists;
+    if (dictionary.Root()) lists.push_back(dictionary.Root());
+    std::size_t steps = 0;
+    while (!lists.empty() && steps < limit) {
+        const dictconv::TCursor first = lists.back();
+        lists.pop_back();
+        std::uint32_t before = 0;
+        for (const dictconv::TCursor node : first.List()) {
+            if (++steps == limit) return;
+            if (node.Index() == 0 || node.Index() > dictionary.RecordCount()) Fail("a cursor outside the records");
+            if (before != 0 && node.Index() != before + 1) Fail("a list's nodes that are not one record after another");
+            before = node.Index();
+            if (node.Child()) lists.push_back(node.Child());
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -138,6 +163,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const EDawgFormatError& error) {
         if (std::string_view(error.what()).rfind("fuzz.DAW is not a dictionary file: ", 0) != 0)
             Fail("a format error that does not name the file", error.what());
+        try {
+            // A cycle may keep the walks of match and prefix going for
+            // ever; has ends, and so do anagrams, whose racks run out.
+            const TDawgReader unchecked(bytes, "fuzz.DAW", TDawgReader::TCheck::Layout);
+            (void)unchecked.Has("abcdeabcdeq");
+            for (const char* rack : {"abc?", "????", "etaoin"}) {
+                TWords words;
+                try {
+                    unchecked.Anagrams(rack, 2, Collector(words, 1000));
+                } catch (const TEnough&) {
+                }
+            }
+            const auto dictionary = dictconv::TDictionary::View(bytes, dictconv::TCheck::Unchecked);
+            WalkCursors(dictionary, 100000);
+            (void)dictconv::Has(dictionary, "abcdeabcdeq");
+        } catch (const EDawgFormatError&) {
+        }
         return 0;
     }
     const TDawgStats stats = reader->Statistics();
@@ -153,5 +195,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<TWords> plain = PlainWords(bytes, reader->TopLevelList(), 1'000'000);
     if (plain && Sorted(*plain) != Sorted(all)) Fail("the listed words are not those of the file's paths");
     CheckQueries(*reader, all);
+    const auto dictionary = dictconv::TDictionary::View(bytes);
+    WalkCursors(dictionary, 1'000'000);
+    if (dictconv::Words(dictionary) != all) Fail("the cursors walk other words than the reader lists");
+    for (std::size_t i = 0; i < all.size() && i < 20; ++i)
+        if (!dictionary.Root().Follow(all[i]).EndsWord()) Fail("a listed word that the cursor cannot follow", all[i]);
     return 0;
 }

@@ -18,13 +18,17 @@ inline bool EndsWord(std::uint32_t value) { return (value & DawgFormat::EndOfWor
 inline std::uint8_t LetterOf(std::uint32_t value) { return static_cast<std::uint8_t>(value & DawgFormat::LetterMask); }
 
 // The records of a file, header included. A list is named by the record it
-// starts at; it runs to the next record with the last bit.
+// starts at; it runs to the next record with the last bit. A record past the
+// end reads as the header (no child, last), so that no walk over bytes that
+// were not checked in full reads outside them.
 class TGraph {
 public:
     explicit TGraph(std::span<const std::uint8_t> bytes) : Bytes_(bytes) {}
 
     std::uint32_t Value(std::uint32_t record) const {
-        return DawgFormat::LoadRecord(Bytes_.data() + std::size_t{record} * DawgFormat::RecordSize);
+        const std::size_t at = std::size_t{record} * DawgFormat::RecordSize;
+        if (at + DawgFormat::RecordSize > Bytes_.size()) return DawgFormat::HeaderRecord;
+        return DawgFormat::LoadRecord(Bytes_.data() + at);
     }
 
     // The record that ends the list that runs through record; the file's

@@ -20,9 +20,10 @@ std::string FoldWord(std::string_view word) {
     return folded;
 }
 
-TDawgReader::TDawgReader(std::span<const std::uint8_t> bytes, std::string fileName)
+TDawgReader::TDawgReader(std::span<const std::uint8_t> bytes, std::string fileName, TCheck check)
     : Bytes_(bytes), FileName_(std::move(fileName)) {
-    const TValidatedFile file = ValidateDictionary(Bytes_, FileName_);
+    const TValidatedFile file =
+        check == TCheck::Full ? ValidateDictionary(Bytes_, FileName_) : LocateDictionary(Bytes_, FileName_);
     RecordCount_ = file.Records;
     TopLevel_ = file.TopLevel;
 }
@@ -46,9 +47,7 @@ TDawgReader TDawgReader::ReadStandardInput() {
 }
 
 TDawgReader TDawgReader::FromBytes(std::vector<std::uint8_t> bytes, const std::string& fileName) {
-    if (bytes.size() > Limit)
-        throw EDawgFormatError(fileName, "it is larger than a dictionary file can be (" + std::to_string(MaxRecords) +
-                                             " records after the header)");
+    CheckDictionaryFileSize(bytes.size(), fileName);
     TDawgReader reader(std::span<const std::uint8_t>(bytes), fileName);
     reader.Owned_ = std::move(bytes);
     reader.Bytes_ = std::span<const std::uint8_t>(reader.Owned_);

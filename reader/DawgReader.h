@@ -46,9 +46,16 @@ public:
     // The most letters a rack may hold (blanks included).
     static constexpr std::size_t MaxRackLength = 64;
 
-    // Validates bytes (see DawgValidation.h for the rules); fileName is only
-    // used in messages. Throws EDawgFormatError.
-    TDawgReader(std::span<const std::uint8_t> bytes, std::string fileName);
+    // How much of the bytes a reader checks: every rule, or only the size,
+    // the header and the last record, for bytes that were checked before.
+    // No query reads outside the bytes either way; on bytes that break the
+    // other rules their answers are unspecified, and a walk may not end.
+    // Statistics needs bytes checked in full.
+    enum class TCheck { Full, Layout };
+
+    // Validates bytes as check says (see DawgValidation.h for the rules);
+    // fileName is only used in messages. Throws EDawgFormatError.
+    TDawgReader(std::span<const std::uint8_t> bytes, std::string fileName, TCheck check = TCheck::Full);
 
     // Reads fileName whole and validates it. Throws EInOutError
     // when it cannot be read, EDawgFormatError when it is no dictionary file.

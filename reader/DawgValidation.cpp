@@ -31,18 +31,21 @@ public:
     TValidator(std::span<const std::uint8_t> bytes, const std::string& fileName)
         : Bytes_(bytes), Graph_(bytes), FileName_(fileName) {}
 
-    TValidatedFile Run() {
+    // Checks every rule; with full false the size, the header and the last
+    // record only.
+    TValidatedFile Run(bool full) {
         CheckSizeAndHeader();
         const auto last = static_cast<std::uint32_t>(Records_);
         if (last > 0 && !IsLast(Graph_.Value(last)))
             Fail("its last record, " + std::to_string(last) + ", does not end a list");
-        for (std::uint32_t r = 1; r <= last; ++r) CheckRecord(r);
+        if (full)
+            for (std::uint32_t r = 1; r <= last; ++r) CheckRecord(r);
         // The top-level list starts after the nearest earlier record that ends
         // a list; the header ends one, so there always is one.
         std::uint32_t top = last;
         while (top > 0 && !IsLast(Graph_.Value(top - 1))) --top;
         top = last == 0 ? 1 : top;
-        if (last > 0) CheckGraph(top);
+        if (full && last > 0) CheckGraph(top);
         return TValidatedFile{Records_, top};
     }
 
@@ -111,5 +114,16 @@ private:
 }  // namespace
 
 TValidatedFile ValidateDictionary(std::span<const std::uint8_t> bytes, const std::string& fileName) {
-    return TValidator(bytes, fileName).Run();
+    return TValidator(bytes, fileName).Run(true);
+}
+
+TValidatedFile LocateDictionary(std::span<const std::uint8_t> bytes, const std::string& fileName) {
+    return TValidator(bytes, fileName).Run(false);
+}
+
+void CheckDictionaryFileSize(std::uint64_t size, const std::string& fileName) {
+    constexpr auto Limit = static_cast<std::uint64_t>(TDawgReader::MaxRecords + 1) * DawgFormat::RecordSize;
+    if (size > Limit)
+        throw EDawgFormatError(fileName, "it is larger than a dictionary file can be (" +
+                                             std::to_string(TDawgReader::MaxRecords) + " records after the header)");
 }

@@ -23,3 +23,13 @@ struct TValidatedFile {
 // tail of the top-level list). Takes time and memory linear in the size.
 // Throws EDawgFormatError naming fileName and the first rule broken.
 TValidatedFile ValidateDictionary(std::span<const std::uint8_t> bytes, const std::string& fileName);
+
+// Checks the size, the header and that the last record ends a list, the
+// first rules of ValidateDictionary, in constant time (and finds the
+// top-level list): for bytes that were checked before. Throws
+// EDawgFormatError as ValidateDictionary does.
+TValidatedFile LocateDictionary(std::span<const std::uint8_t> bytes, const std::string& fileName);
+
+// Refuses a file of more bytes than a dictionary file can hold, before its
+// bytes are read. Throws EDawgFormatError.
+void CheckDictionaryFileSize(std::uint64_t size, const std::string& fileName);

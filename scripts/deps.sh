@@ -2,6 +2,8 @@
 # Installs the Debian packages that are missing: those named as arguments, or
 # without arguments those listed in scripts/packages/*.txt. Needs root (or
 # sudo) when anything is missing; exits non-zero when the install fails.
+# Other apt runs on the machine are waited for (up to APT_LOCK_TIMEOUT
+# seconds, default 600), not taken for a failure.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 if [ $# -gt 0 ]; then
@@ -13,10 +15,31 @@ missing=()
 for pkg in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -o DPkg::Lock::Timeout=600 -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+[ ${#missing[@]} -gt 0 ] || exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+timeout=${APT_LOCK_TIMEOUT:-600}
+lock=(-o "DPkg::Lock::Timeout=$timeout")
+echo "Installing: ${missing[*]}"
+
+# "apt-get update" does not wait for the lock of the package lists as
+# "apt-get install" waits for dpkg's: it is tried again while another
+# update holds it.
+waited=0
+while ! errors=$($sudo apt-get update -qq "${lock[@]}" 2>&1 >/dev/null); do
+  if ! grep -q "Could not get lock" <<<"$errors" || [ "$waited" -ge "$timeout" ]; then
+    printf '%s\n' "$errors" >&2
+    echo "deps: apt-get update failed" >&2
+    exit 1
+  fi
+  sleep 5
+  waited=$((waited + 5))
+done
+[ -z "$errors" ] || printf '%s\n' "$errors" >&2
+
+if ! DEBIAN_FRONTEND=noninteractive $sudo apt-get install "${lock[@]}" -y -qq --no-install-recommends \
+    "${missing[@]}" >/dev/null; then
+  echo "deps: could not install ${missing[*]}" >&2
+  exit 1
 fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release artefacts into DIST_DIR (default: build-release/dist):
-#   dictconv_<version>_<arch>.deb               the Linux build: the window with
-#                                               its desktop entry, the command-line tools
+#   <package>_<version>_<arch>.deb              the Linux build, split as Debian splits
+#                                               a program (see README, Release artefacts)
 #   dictconv-<version>-windows-x86_64.zip       the Windows programs: the window
 #                                               (dictconv.exe) and the command-line tools
 #   dictconv-<version>-windows-x86_64-setup.exe the same three as a Windows installer
@@ -35,11 +35,21 @@ build_and_stage() {
   [ -n "$(find "$dir/stage" -type f -print -quit)" ]
 }
 
-echo "== Debian package of the Linux build"
+echo "== Debian packages of the Linux build"
 # Debian's build flags, hardening included (stack protector, fortify, relro,
-# bind now), as lintian expects of a package's programs.
+# bind now), as lintian expects of a package's programs; the build folder
+# mapped out of the binaries and every time stamp the last commit's, so that
+# the same tree gives the same bytes (.ci/steps/package.sh checks it).
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null ||
+    date -d "$(sed -n 's/^ -- .*>  //p' "$root/packaging/debian/changelog.in" | head -n 1)" +%s)
+fi
+export SOURCE_DATE_EPOCH
 deb_flag() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
-deb_flags=(-DCMAKE_CXX_FLAGS="$(deb_flag CXXFLAGS) $(deb_flag CPPFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(deb_flag LDFLAGS)")
+deb_flags=(-DCMAKE_CXX_FLAGS="$(deb_flag CXXFLAGS) $(deb_flag CPPFLAGS) -ffile-prefix-map=$work/linux=build"
+  -DCMAKE_EXE_LINKER_FLAGS="$(deb_flag LDFLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(deb_flag LDFLAGS)"
+  -DCMAKE_MODULE_LINKER_FLAGS="$(deb_flag LDFLAGS)" -DPython3_EXECUTABLE=/usr/bin/python3
+  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_BUILD_WITH_INSTALL_RPATH=ON)
 if build_and_stage "$work/linux" "${deb_flags[@]}"; then
   (cd "$work/linux" && cpack -G DEB -B "$dist" >/dev/null)
   rm -rf "$dist/_CPack_Packages"
@@ -47,7 +57,7 @@ if build_and_stage "$work/linux" "${deb_flags[@]}"; then
     echo "$deb:"
     dpkg-deb --contents "$deb" | awk '{print "  " $NF}' | grep -v '/$'
   done
-  [ -e "$work/linux/stage/bin/dictconv" ] || echo "note: no dictconv in this tree yet: the package holds the command-line tools only"
+  [ -e "$work/linux/stage/bin/dictconv" ] || echo "note: no dictconv in this build: no package of the window"
   made=1
 else
   echo "skipped: the Linux build installs nothing yet (no dictconv, makedawg or dawg in the tree)"

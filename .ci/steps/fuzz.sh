@@ -2,8 +2,8 @@
 # CI step: builds the libFuzzer targets with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs each for FUZZ_SECONDS (default 60) from
 # its seed corpus in fuzz/corpus/<target>, in FUZZ_JOBS processes (default 1). Installs clang and libFuzzer from
-# Debian's archive when they are missing; when they cannot be installed, says
-# so and skips.
+# Debian's archive when they are missing; when they cannot be installed, the
+# step fails.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 root=$(pwd)
@@ -12,8 +12,8 @@ jobs=${FUZZ_JOBS:-1}
 
 packages=(clang libclang-rt-14-dev cmake ninja-build)
 if ! bash scripts/deps.sh "${packages[@]}"; then
-  echo "fuzz: skipped: could not install ${packages[*]}"
-  exit 0
+  echo "fuzz: could not install ${packages[*]}" >&2
+  exit 1
 fi
 
 build=$root/build-ci-fuzz

@@ -3,7 +3,7 @@
 # and Xvfb, and the Windows installer installed, used and uninstalled
 # silently (scripts/windows-window.sh). Shares the cross build and its Wine
 # prefix with the windows step. Installs its Debian packages when they are
-# missing; when they cannot be installed, says so and skips.
+# missing; when they cannot be installed, the step fails.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 root=$(pwd)
@@ -11,13 +11,13 @@ root=$(pwd)
 # The packages the script itself would install; here a failed install skips the step.
 read -r -a packages <<<"$(bash scripts/windows-window.sh --packages)"
 if ! bash scripts/deps.sh "${packages[@]}"; then
-  echo "windows-window: skipped: could not install ${packages[*]}"
-  exit 0
+  echo "windows-window: could not install ${packages[*]}" >&2
+  exit 1
 fi
 for program in x86_64-w64-mingw32-g++-posix wine wineserver Xvfb xdotool xclip import convert compare makensis; do
   if ! command -v "$program" >/dev/null; then
-    echo "windows-window: skipped: $program is not available"
-    exit 0
+    echo "windows-window: $program is not available although its package is installed" >&2
+    exit 1
   fi
 done
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # CI step: the Windows build, its tests and the byte-identity check under Wine
 # (scripts/windows.sh). Installs MinGW-w64 and Wine from Debian's archive when
-# they are missing; when they cannot be installed, says so and skips.
+# they are missing; when they cannot be installed, the step fails.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 root=$(pwd)
@@ -9,13 +9,13 @@ root=$(pwd)
 # The packages the script itself would install; here a failed install skips the step.
 read -r -a packages <<<"$(bash scripts/windows.sh --packages)"
 if ! bash scripts/deps.sh "${packages[@]}"; then
-  echo "windows: skipped: could not install ${packages[*]}"
-  exit 0
+  echo "windows: could not install ${packages[*]}" >&2
+  exit 1
 fi
 for program in x86_64-w64-mingw32-g++-posix wine wineserver; do
   if ! command -v "$program" >/dev/null; then
-    echo "windows: skipped: $program is not available"
-    exit 0
+    echo "windows: $program is not available although its package is installed" >&2
+    exit 1
   fi
 done
 

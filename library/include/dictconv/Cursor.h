@@ -1,0 +1,234 @@
+// Walking a dictionary node by node: a cursor names one node record of the
+// graph (a letter of a list), moves to the next node of its list or into the
+// list below it, and finds a letter in a list. A cursor is two words and a
+// pointer, copied by value; no step allocates or can fail. TWordWalker on top
+// of it spells the words below a list one at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dictconv {
+
+class TDictionary;
+class TNodeList;
+
+// Returns c with "A".."Z" folded to "a".."z", as a build folds the words it
+// reads; every other byte stays as it is. The graph holds folded letters.
+constexpr std::uint8_t FoldLetter(std::uint8_t c) noexcept {
+    return (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + ('a' - 'A')) : c;
+}
+
+// Returns word with "A".."Z" folded to "a".."z".
+inline std::string FoldWord(std::string_view word) {
+    std::string folded(word);
+    for (char& ch : folded) ch = static_cast<char>(FoldLetter(static_cast<std::uint8_t>(ch)));
+    return folded;
+}
+
+// One node of a dictionary's graph, or none. A node has a letter (a byte:
+// a letter of two UTF-8 bytes is two nodes), says whether a word ends at it
+// and whether it is the last of its list, and may have a child list, the
+// letters that can follow it. The nodes of a list come in ascending byte
+// order. A cursor stays valid as long as its dictionary (and, for a
+// dictionary that views bytes, those bytes).
+//
+// On a cursor at no node every accessor gives 0 or false and every move
+// gives no node. No move reads outside the dictionary's bytes, also in a
+// dictionary opened unchecked.
+class TCursor {
+public:
+    // A cursor at no node.
+    constexpr TCursor() noexcept = default;
+
+    // Tells whether the cursor is at a node.
+    constexpr explicit operator bool() const noexcept { return Record_ != 0; }
+
+    // The node's record number in the file, 1 and up (0 at no node): the
+    // same node gives the same number, so it can key a table of nodes.
+    constexpr std::uint32_t Index() const noexcept { return Record_; }
+    // The node's letter byte.
+    constexpr std::uint8_t Letter() const noexcept { return static_cast<std::uint8_t>(Value() & 0xFFu); }
+    // Tells whether a word ends at the node.
+    constexpr bool EndsWord() const noexcept { return (Value() & (1u << 8)) != 0; }
+    // Tells whether the node is the last of its list.
+    constexpr bool IsLast() const noexcept { return (Value() & (1u << 9)) != 0; }
+    // Tells whether the node has a child list.
+    constexpr bool HasChildren() const noexcept { return Child().Record_ != 0; }
+
+    // The first node of the node's child list; no node when it has none.
+    constexpr TCursor Child() const noexcept {
+        const std::uint32_t child = Value() >> 10;
+        return child != 0 && child <= Count_ ? TCursor(Records_, Count_, child) : TCursor();
+    }
+    // The next node of the node's list; no node after its last.
+    constexpr TCursor Next() const noexcept {
+        if (Record_ == 0 || IsLast() || Record_ >= Count_) return TCursor();
+        return TCursor(Records_, Count_, Record_ + 1);
+    }
+    // The node of letter among this node and the ones after it in its list
+    // (from a list's first node: in the whole list); no node when there is
+    // none. The letter is compared as it is: fold it first (FoldLetter).
+    constexpr TCursor Find(std::uint8_t letter) const noexcept {
+        for (TCursor node = *this; node; node = node.Next()) {
+            const std::uint8_t own = node.Letter();
+            if (own == letter) return node;
+            if (own > letter) break;
+        }
+        return TCursor();
+    }
+    // Follows letters down from the list this node starts: the first letter
+    // in it, each further letter in the child list of the node before. Gives
+    // the node of the last letter, no node when one is missing, and *this
+    // for no letters. The word is spelt, and Follow(word).EndsWord() tells,
+    // whether it is in the dictionary (fold it first).
+    constexpr TCursor Follow(std::string_view letters) const noexcept {
+        if (letters.empty()) return *this;
+        TCursor node = Find(static_cast<std::uint8_t>(letters.front()));
+        for (std::size_t i = 1; i < letters.size() && node; ++i)
+            node = node.Child().Find(static_cast<std::uint8_t>(letters[i]));
+        return node;
+    }
+    // This node and the rest of its list, to walk with range-for.
+    constexpr TNodeList List() const noexcept;
+
+    // Tells whether two cursors are at the same node of the same dictionary.
+    friend constexpr bool operator==(const TCursor&, const TCursor&) noexcept = default;
+
+private:
+    friend class TDictionary;
+
+    constexpr TCursor(const std::uint8_t* records, std::uint32_t count, std::uint32_t record) noexcept
+        : Records_(records), Count_(count), Record_(record) {}
+
+    // The node's record, most significant byte first in the file; 0 at no node.
+    constexpr std::uint32_t Value() const noexcept {
+        if (Record_ == 0) return 0;
+        const std::uint8_t* at = Records_ + std::size_t{Record_} * 4;
+        return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) | (std::uint32_t{at[2]} << 8) |
+               std::uint32_t{at[3]};
+    }
+
+    const std::uint8_t* Records_ = nullptr;  // the file's bytes, the header first
+    std::uint32_t Count_ = 0;                // the records after the header
+    std::uint32_t Record_ = 0;               // the node's record, 0 for none
+};
+
+// The nodes of a list from one of them to its end, as a forward range of
+// cursors.
+class TNodeList {
+public:
+    // Steps through the list a node at a time.
+    class TIterator {
+    public:
+        using value_type = TCursor;
+        using difference_type = std::ptrdiff_t;
+        using iterator_category = std::forward_iterator_tag;
+
+        // An iterator past the list's end.
+        constexpr TIterator() noexcept = default;
+        // An iterator at node (past the end for no node).
+        constexpr explicit TIterator(TCursor node) noexcept : Node_(node) {}
+
+        // The node the iterator is at.
+        constexpr TCursor operator*() const noexcept { return Node_; }
+        // Moves to the next node of the list.
+        constexpr TIterator& operator++() noexcept {
+            Node_ = Node_.Next();
+            return *this;
+        }
+        // Moves to the next node and gives the iterator as it was.
+        constexpr TIterator operator++(int) noexcept {
+            const TIterator before = *this;
+            Node_ = Node_.Next();
+            return before;
+        }
+        // Tells whether two iterators are at the same node.
+        friend constexpr bool operator==(const TIterator&, const TIterator&) noexcept = default;
+
+    private:
+        TCursor Node_;
+    };
+
+    // The nodes from first to the end of its list.
+    constexpr explicit TNodeList(TCursor first) noexcept : First_(first) {}
+
+    // The iterator at the first node.
+    constexpr TIterator begin() const noexcept { return TIterator(First_); }
+    // The iterator past the last node.
+    constexpr TIterator end() const noexcept { return TIterator(); }
+
+private:
+    TCursor First_;
+};
+
+constexpr TNodeList TCursor::List() const noexcept { return TNodeList(*this); }
+
+// Spells the words below a list one at a time, in byte order: every word
+// that starts with a letter of the list and runs down child lists to a node
+// that ends a word, each behind a prefix the caller gives. Its buffers grow
+// to the longest word and are kept by Start, so a walk allocates only while
+// it goes deeper than before. The walk keeps no stack of calls: a word of
+// any length costs no stack.
+//
+// A dictionary opened unchecked and not made by a build may hold a cycle;
+// then a walk does not end.
+class TWordWalker {
+public:
+    // A walker with nothing to walk.
+    TWordWalker() = default;
+    // A walker of the words below list, each behind prefix.
+    explicit TWordWalker(TCursor list, std::string_view prefix = {}) { Start(list, prefix); }
+
+    // Starts over with the words below list, each behind prefix.
+    void Start(TCursor list, std::string_view prefix = {}) {
+        Path_.clear();
+        Word_.assign(prefix);
+        Prefix_ = prefix.size();
+        List_ = list;
+        Fresh_ = true;
+    }
+
+    // Moves to the next word; false when there is none left.
+    bool Next() {
+        for (;;) {
+            if (Fresh_) {
+                Fresh_ = false;
+                if (!List_) return false;
+                Path_.push_back(List_);
+            } else if (Path_.empty()) {
+                return false;
+            } else if (const TCursor child = Path_.back().Child()) {
+                Path_.push_back(child);
+            } else {
+                while (!Path_.empty() && !Path_.back().Next()) Path_.pop_back();
+                if (Path_.empty()) {
+                    Word_.resize(Prefix_);
+                    return false;
+                }
+                Path_.back() = Path_.back().Next();
+            }
+            Word_.resize(Prefix_ + Path_.size() - 1);
+            Word_.push_back(static_cast<char>(Path_.back().Letter()));
+            if (Path_.back().EndsWord()) return true;
+        }
+    }
+
+    // The word Next moved to, the prefix included; valid until the next call.
+    std::string_view Word() const noexcept { return Word_; }
+    // The node at which that word ends.
+    TCursor Node() const noexcept { return Path_.empty() ? TCursor() : Path_.back(); }
+
+private:
+    std::vector<TCursor> Path_;  // the node of each letter after the prefix
+    std::string Word_;
+    std::size_t Prefix_ = 0;
+    TCursor List_;
+    bool Fresh_ = false;  // Start has been called and Next not yet
+};
+
+}  // namespace dictconv

@@ -1,0 +1,84 @@
+// The exceptions of the dictconv library: one base for every failure that
+// concerns a file or a build, and one type a kind of failure. A query that
+// cannot be asked is a std::invalid_argument of its own. Besides these, a
+// function that allocates may throw std::bad_alloc, and an exception thrown
+// by the caller's own sink or notification passes through unchanged.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "dictconv/Export.h"
+
+namespace dictconv {
+
+// A failure about one file, or about the words of a build. what() is the
+// message; FileName() the file as the caller named it (empty for bytes in
+// memory that were given no name).
+class DICTCONV_API EError : public std::runtime_error {
+public:
+    EError(const std::string& message, std::string fileName);
+
+    // The file the failure is about, as the caller gave its name.
+    const std::string& FileName() const noexcept { return FileName_; }
+
+private:
+    std::string FileName_;
+};
+
+// A file that cannot be opened, read, written or replaced. Code() is the
+// system's error mapped to the classic run-time codes: 2 file not found,
+// 3 invalid filename, 4 too many open files, 5 access denied, 32 sharing
+// violation, 100 read beyond end of file, 101 disk full; what() is the text
+// of the code ("File not found").
+class DICTCONV_API EIoError : public EError {
+public:
+    EIoError(int code, const std::string& message, std::string fileName);
+
+    // The run-time error code.
+    int Code() const noexcept { return Code_; }
+
+private:
+    int Code_;
+};
+
+// Bytes that are not a dictionary file. what() names the file and the first
+// rule the bytes break, "words.DAW is not a dictionary file: record 17
+// points past the end" ("Not a dictionary file: ..." for bytes given no
+// name); Reason() is the part after the colon.
+class DICTCONV_API EFormatError : public EError {
+public:
+    EFormatError(const std::string& fileName, const std::string& reason);
+
+    // The rule broken, without the file's name.
+    const std::string& Reason() const noexcept { return Reason_; }
+
+private:
+    std::string Reason_;
+};
+
+// Words that cannot become a dictionary: a control character in a line of a
+// word list ("Line 3 of the word list contains the control character 0x01"),
+// in a word given in memory ("Word 2 contains the control character 0x0A",
+// counted from 0 as the caller's words are; a line end is one), or more
+// records than the format can address ("Dictionary too large: ...").
+class DICTCONV_API EBuildError : public EError {
+public:
+    using EError::EError;
+};
+
+// A build that ended because its caller asked it to stop (through
+// TBuildOptions::StopRequested); nothing was written.
+class DICTCONV_API EStopped : public EError {
+public:
+    using EError::EError;
+};
+
+// A query that cannot be asked: a rack of more than MaxRackLength letters,
+// or a pattern that ends in a lone backslash.
+class DICTCONV_API EQueryError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+}  // namespace dictconv

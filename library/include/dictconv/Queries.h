@@ -1,0 +1,86 @@
+// The word queries of the dawg tool over a dictionary: whether a word is in
+// it, the words with a prefix, the anagrams of a rack with blanks, and the
+// words a wildcard pattern matches. Each folds "A".."Z" in its argument as a
+// build folds words, and gives words in byte order, each once. A word is
+// bytes: a letter of two UTF-8 bytes is two letters of it.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dictconv/Dictionary.h"
+#include "dictconv/Export.h"
+
+namespace dictconv {
+
+// The most letters a rack may hold, blanks included.
+inline constexpr std::size_t MaxRackLength = 64;
+
+// Receives one word of an answer; the view is valid during the call only. A
+// sink may throw: the query ends with its exception.
+using TWordSink = std::function<void(std::string_view word)>;
+
+// Tells whether word is in the dictionary.
+DICTCONV_API bool Has(const TDictionary& dictionary, std::string_view word);
+
+// Sends every word of the dictionary.
+DICTCONV_API void ForEachWord(const TDictionary& dictionary, const TWordSink& sink);
+
+// Sends every word that begins with prefix, prefix itself included.
+DICTCONV_API void ForEachWithPrefix(const TDictionary& dictionary, std::string_view prefix, const TWordSink& sink);
+
+// Sends every word of at least minLength letters that the letters of rack
+// spell, each letter of the rack used at most once and "?" a blank that
+// stands for any one letter byte. minLength = rack.size() asks for the words
+// that use the whole rack. Throws EQueryError for a rack of more than
+// MaxRackLength letters.
+DICTCONV_API void ForEachAnagram(const TDictionary& dictionary, std::string_view rack, std::size_t minLength,
+                                 const TWordSink& sink);
+
+// Sends every word that pattern matches: "?" one letter byte, "*" any run of
+// them (none included), a backslash and the byte after it that byte itself
+// (\? a question mark, \* a star, \\ a backslash), every other byte itself.
+// Throws EQueryError for a pattern that ends in a lone backslash.
+DICTCONV_API void ForEachMatch(const TDictionary& dictionary, std::string_view pattern, const TWordSink& sink);
+
+// Every word of the dictionary.
+inline std::vector<std::string> Words(const TDictionary& dictionary) {
+    std::vector<std::string> words;
+    ForEachWord(dictionary, [&words](std::string_view word) { words.emplace_back(word); });
+    return words;
+}
+
+// The words that begin with prefix (ForEachWithPrefix).
+inline std::vector<std::string> WithPrefix(const TDictionary& dictionary, std::string_view prefix) {
+    std::vector<std::string> words;
+    ForEachWithPrefix(dictionary, prefix, [&words](std::string_view word) { words.emplace_back(word); });
+    return words;
+}
+
+// The words of at least minLength letters that rack spells (ForEachAnagram).
+// Throws EQueryError for a rack of more than MaxRackLength letters.
+inline std::vector<std::string> Anagrams(const TDictionary& dictionary, std::string_view rack,
+                                         std::size_t minLength) {
+    std::vector<std::string> words;
+    ForEachAnagram(dictionary, rack, minLength, [&words](std::string_view word) { words.emplace_back(word); });
+    return words;
+}
+
+// The words that use every letter of rack (ForEachAnagram).
+// Throws EQueryError for a rack of more than MaxRackLength letters.
+inline std::vector<std::string> Anagrams(const TDictionary& dictionary, std::string_view rack) {
+    return Anagrams(dictionary, rack, rack.size());
+}
+
+// The words that pattern matches (ForEachMatch). Throws EQueryError for a
+// pattern that ends in a lone backslash.
+inline std::vector<std::string> Matches(const TDictionary& dictionary, std::string_view pattern) {
+    std::vector<std::string> words;
+    ForEachMatch(dictionary, pattern, [&words](std::string_view word) { words.emplace_back(word); });
+    return words;
+}
+
+}  // namespace dictconv

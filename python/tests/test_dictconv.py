@@ -1,0 +1,205 @@
+"""The dictconv module: dictionaries opened from a file and from bytes, the
+cursor, the queries and the builds, checked against makedawg's own files."""
+
+import os
+import pathlib
+import subprocess
+import tempfile
+import unittest
+
+import dictconv
+
+WORDS = ["cat", "cats", "act", "dog", "dogs", "Do", "tac", "cot"]
+FOLDED = sorted({w.lower() for w in WORDS})
+
+
+class DictionaryTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.addClassCleanup(cls.folder.cleanup)
+        cls.path = pathlib.Path(cls.folder.name) / "words.DAW"
+        cls.path.write_bytes(dictconv.build(WORDS))
+
+    def dictionaries(self):
+        """The same words opened every way."""
+        return {
+            "open": dictconv.Dictionary.open(self.path),
+            "open str, unchecked": dictconv.Dictionary.open(str(self.path), checked=False),
+            "from_bytes": dictconv.Dictionary.from_bytes(self.path.read_bytes()),
+            "from_bytes memoryview": dictconv.Dictionary.from_bytes(memoryview(bytearray(self.path.read_bytes()))),
+            "from_words": dictconv.Dictionary.from_words(iter(WORDS)),
+        }
+
+    def test_queries_give_the_folded_words_in_byte_order(self):
+        cases = [
+            (lambda d: d.words(), FOLDED),
+            (lambda d: list(d), FOLDED),
+            (lambda d: d.with_prefix("DO"), ["do", "dog", "dogs"]),
+            (lambda d: d.with_prefix("x"), []),
+            (lambda d: d.anagrams("tac"), ["act", "cat", "tac"]),
+            (lambda d: d.anagrams("stac", min_length=4), ["cats"]),
+            (lambda d: d.anagrams("to?", min_length=3), ["cot"]),
+            (lambda d: d.anagrams("dogs", 2), ["do", "dog", "dogs"]),
+            (lambda d: d.matches("*s"), ["cats", "dogs"]),
+            (lambda d: d.matches("c?t"), ["cat", "cot"]),
+            (lambda d: [w for w in ["cat", "CATS", b"dog", "ca", "x", ""] if d.has(w)], ["cat", "CATS", b"dog"]),
+            (lambda d: [w for w in ["do", "d", "dogsx"] if w in d], ["do"]),
+        ]
+        for how, dictionary in self.dictionaries().items():
+            for number, (query, expected) in enumerate(cases):
+                with self.subTest(how=how, case=number):
+                    self.assertEqual(query(dictionary), expected)
+
+    def test_open_tells_how_the_dictionary_was_opened(self):
+        opened = dictconv.Dictionary.open(self.path)
+        self.assertTrue(opened.is_checked)
+        self.assertTrue(opened.is_mapped)
+        self.assertEqual(opened.name, str(self.path))
+        self.assertEqual(bytes(opened), self.path.read_bytes())
+        self.assertEqual(opened.record_count, len(self.path.read_bytes()) // 4 - 1)
+        self.assertFalse(dictconv.Dictionary.open(self.path, checked=False).is_checked)
+        self.assertFalse(dictconv.Dictionary.from_bytes(self.path.read_bytes()).is_mapped)
+
+    def test_the_cursor_walks_the_graph(self):
+        dictionary = dictconv.Dictionary.open(self.path)
+        root = dictionary.root
+        self.assertEqual(bytes(node.letter for node in root), b"acdt")
+        self.assertEqual([node.letter for node in root.nodes()], list(b"acdt"))
+        self.assertTrue(list(root)[-1].is_last)
+        c = root.find("c")
+        self.assertEqual(c, root.find(ord("c")))
+        self.assertEqual(c, root.follow(b"c"))
+        self.assertEqual(hash(c), hash(root.find(b"c")))
+        self.assertEqual(c.child().words("c"), ["cat", "cats", "cot"])
+        self.assertEqual(root.words(), FOLDED)
+        self.assertEqual(root.next(), c)
+        self.assertTrue(root.follow("cat").ends_word)
+        self.assertFalse(root.follow("ca").ends_word)
+        self.assertTrue(root.follow("ca").has_children)
+        self.assertFalse(root.follow("cats").has_children)
+        self.assertFalse(root.follow("cow"))
+        self.assertFalse(root.find("C"), "find compares the letter as it is")
+        none = root.follow("cow")
+        self.assertEqual((none.index, none.letter, none.ends_word), (0, 0, False))
+        self.assertFalse(none.child() or none.next())
+        self.assertEqual(none.words(), [])
+        for letter in (256, -1, "ab", ""):
+            with self.subTest(letter=letter), self.assertRaises(ValueError):
+                root.find(letter)
+
+    def test_a_cursor_keeps_its_dictionary(self):
+        cursor = dictconv.Dictionary.from_bytes(self.path.read_bytes()).root.follow("do")
+        import gc
+
+        gc.collect()
+        self.assertEqual(cursor.child().words("do"), ["dog", "dogs"])
+
+    def test_an_empty_list_gives_a_dictionary_without_words(self):
+        empty = dictconv.Dictionary.from_bytes(dictconv.build([]))
+        self.assertFalse(empty.root)
+        self.assertEqual(empty.words(), [])
+        self.assertEqual(empty.anagrams("abc", 1), [])
+
+
+class BytesTest(unittest.TestCase):
+    def test_words_outside_utf8_go_back_to_their_bytes(self):
+        dictionary = dictconv.Dictionary.from_words([b"caf\xe9", "café", b"\xff"])
+        words = dictionary.words()
+        self.assertEqual([w.encode("utf-8", "surrogateescape") for w in words], sorted([b"caf\xe9", "café".encode(), b"\xff"]))
+        self.assertIn("café", words)
+        for word in words:
+            self.assertTrue(dictionary.has(word))
+        self.assertTrue(dictionary.has(b"caf\xe9"))
+        self.assertEqual(dictionary.anagrams("caf??", 5), ["café"], "a two-byte letter takes two blanks")
+
+    def test_build_and_convert_give_makedawgs_bytes(self):
+        makedawg = os.environ.get("DICTCONV_MAKEDAWG")
+        if not makedawg:
+            self.skipTest("DICTCONV_MAKEDAWG names no makedawg")
+        text = b"\xef\xbb\xbfZebra\r\nant\n\nant\rBee\x1aignored\n"
+        with tempfile.TemporaryDirectory() as folder:
+            word_list = pathlib.Path(folder) / "list.txt"
+            word_list.write_bytes(text)
+            subprocess.run([makedawg, "-q", str(word_list), str(pathlib.Path(folder) / "tool.DAW")], check=True)
+            expected = (pathlib.Path(folder) / "tool.DAW").read_bytes()
+            self.assertEqual(dictconv.convert(text), expected)
+            self.assertEqual(dictconv.convert(text, threads=3), expected)
+            self.assertEqual(dictconv.build(["Zebra", "ant", "", "ant", "Bee"]), expected)
+            self.assertEqual(dictconv.build(iter([b"zebra", "BEE", "ant"]), threads=2), expected)
+
+            stats = dictconv.convert_file(word_list, pathlib.Path(folder) / "module.DAW")
+            self.assertEqual((pathlib.Path(folder) / "module.DAW").read_bytes(), expected)
+            self.assertEqual((stats.lines_read, stats.empty_lines, stats.words_added, stats.duplicate_words),
+                             (5, 1, 4, 1))
+            self.assertEqual(stats.bytes_written, len(expected))
+            stats = dictconv.build_file(["ant", "bee", "zebra", "Zebra"], str(pathlib.Path(folder) / "words.DAW"))
+            self.assertEqual((pathlib.Path(folder) / "words.DAW").read_bytes(), expected)
+            self.assertEqual((stats.words_added, stats.duplicate_words, stats.records), (4, 1, len(expected) // 4 - 1))
+
+
+class ErrorTest(unittest.TestCase):
+    def test_each_failure_raises_its_error(self):
+        with tempfile.TemporaryDirectory() as folder:
+            missing = os.path.join(folder, "missing.DAW")
+            bad = os.path.join(folder, "bad.DAW")
+            with open(bad, "wb") as out:
+                out.write(b"\x00\x00\x03\x00\x00\x00\x08\x00")
+            cases = [
+                (lambda: dictconv.Dictionary.open(missing), dictconv.IoError, {"code": 2, "file_name": missing}),
+                (lambda: dictconv.Dictionary.open(bad), dictconv.FormatError, {"file_name": bad}),
+                (lambda: dictconv.Dictionary.from_bytes(b"abc", name="mem"), dictconv.FormatError, {"file_name": "mem"}),
+                (lambda: dictconv.build(["ok", "tab\there"]), dictconv.BuildError, {}),
+                (lambda: dictconv.build(["line\nend"]), dictconv.BuildError, {}),
+                (lambda: dictconv.convert(b"a\nb\x01\n"), dictconv.BuildError, {}),
+                (lambda: dictconv.convert_file(missing, os.path.join(folder, "out.DAW")), dictconv.IoError,
+                 {"code": 2}),
+                (lambda: dictconv.build_file(["a"], os.path.join(folder, "no", "such", "x.DAW")), dictconv.IoError, {}),
+                (lambda: dictconv.Dictionary.from_words(["a"]).anagrams("a" * (dictconv.MAX_RACK_LENGTH + 1), 1),
+                 dictconv.QueryError, {}),
+                (lambda: dictconv.Dictionary.from_words(["a"]).matches("a\\"), dictconv.QueryError, {}),
+                (lambda: dictconv.build(["a", 3]), TypeError, {}),
+            ]
+            for number, (call, error, attributes) in enumerate(cases):
+                with self.subTest(case=number), self.assertRaises(error) as raised:
+                    call()
+                for name, value in attributes.items():
+                    self.assertEqual(getattr(raised.exception, name), value)
+            self.assertFalse(os.path.exists(os.path.join(folder, "out.DAW")))
+        self.assertTrue(issubclass(dictconv.IoError, dictconv.Error))
+
+    def test_names_outside_utf8_are_no_error(self):
+        with tempfile.TemporaryDirectory() as folder:
+            name = os.path.join(os.fsencode(folder), b"w\xf6rter.DAW")
+            with self.assertRaises(dictconv.IoError) as raised:
+                dictconv.Dictionary.open(name)
+            self.assertEqual(raised.exception.file_name, os.fsdecode(name))
+            with open(name, "wb") as out:
+                out.write(dictconv.build(["a"]))
+            dictionary = dictconv.Dictionary.open(os.fsdecode(name))
+            self.assertEqual(dictionary.name, os.fsdecode(name))
+            self.assertIn("rter.DAW", repr(dictionary))
+            with open(name, "ab") as out:
+                out.write(b"\x00")
+            with self.assertRaises(dictconv.FormatError) as raised:
+                dictconv.Dictionary.open(name)
+            self.assertIn(os.fsdecode(name), str(raised.exception))
+        self.assertTrue(issubclass(dictconv.QueryError, ValueError))
+        try:
+            dictconv.build(["x\x01"])
+        except dictconv.BuildError as error:
+            self.assertIn("Word 0", str(error))
+        try:
+            dictconv.Dictionary.from_bytes(b"\x00\x00\x03\x00\x00\x00\x08\x00")
+        except dictconv.FormatError as error:
+            self.assertTrue(error.reason)
+            self.assertIn(error.reason, str(error))
+
+
+class VersionTest(unittest.TestCase):
+    def test_the_module_names_the_librarys_version(self):
+        self.assertRegex(dictconv.__version__, r"^\d+\.\d+\.\d+$")
+
+
+if __name__ == "__main__":
+    unittest.main()
