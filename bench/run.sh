@@ -8,7 +8,8 @@
 #                 sorting peers get (a row "makedawg, byte order")
 #   --one-core    instead of the tables per input: one table of every tool
 #                 pinned to one core (taskset -c CPU, default 2), makedawg on
-#                 the list as it comes and in byte order, the peers on the
+#                 a seeded shuffle of the list, its words in byte order and
+#                 the list as it comes, the peers on the
 #                 byte-ordered list, makedawg on all cores beside them; runs
 #                 interleaved (each tool once a round), medians of RUNS rounds;
 #                 written to bench/results-one-core.md
@@ -16,6 +17,10 @@
 #   RUNS       timed runs per tool and input (default: 5, after one warm-up)
 #   MAKEDAWG   a makedawg to time instead of the one built here (the build
 #              still provides the helpers)
+#   MAKEDAWG_BEFORE  with --one-core: another makedawg (an earlier build) timed
+#              on the shuffled and the byte-ordered list in the same rounds
+#   ALL_CORES  with --one-core: the cores of the all-cores column (taskset
+#              -c list; default: every core)
 #   MAX_LOAD   if set, wait up to 10 minutes for the 1-minute load average
 #              to drop below it before measuring
 set -euo pipefail
@@ -42,6 +47,9 @@ results=$root/bench/results.md
 seed1m=1
 seed5m=5
 seed20m=20
+seedshuf=16
+before=${MAKEDAWG_BEFORE:-}
+allcores=${ALL_CORES:-}
 
 mkdir -p "$inputs" "$out"
 : >"$log"
@@ -307,21 +315,29 @@ interleaved() {
     done
 }
 
-# One row of the one-core table: $1 the title, $2 the list.
+# One row of the one-core table: $1 a short name, $2 the title, $3 the list.
+# makedawg runs on a seeded shuffle of the list, on its words in byte order
+# and on the list as it comes; the peers on the byte-ordered list.
 one_core_row() {
-    local name=$1 title=$2 list=$3 sorted pin="taskset -c $onecore" q
+    local name=$1 title=$2 list=$3 sorted shuffled pin="taskset -c $onecore" q
     prepare_peer_lists "$name" "$list"
     sorted=$inputs/$name.sorted
+    shuffled=$inputs/$name.shuffled
+    shuf --random-source=<(yes "$seedshuf") "$list" >"$shuffled"
     q() { quote "$1"; }
     note "$title (one core: cpu $onecore)"
     local -a commands=(
+        "$pin $(q "$makedawg") -q $(q "$shuffled") $(q "$out/$name.h.DAW")"
         "$pin $(q "$makedawg") -q $(q "$sorted") $(q "$out/$name.s.DAW")"
         "$pin $(q "$makedawg") -q $(q "$list") $(q "$out/$name.DAW")"
         "$pin dawgdic-build $(q "$sorted") $(q "$out/$name.dic")"
         "${fst:+$pin $(q "$fst") $(q "$sorted") $(q "$out/$name.fst")}"
         "$pin sh -c 'tr A-Z a-z < $list | LC_ALL=C sort -u > $out/$name.peer.sorted && dawgdic-build $out/$name.peer.sorted $out/$name.2.dic'"
-        "$(q "$makedawg") -q $(q "$list") $(q "$out/$name.all.DAW")")
-    [ -z "$fst" ] && commands[3]="true"
+        "${allcores:+taskset -c $allcores }$(q "$makedawg") -q $(q "$shuffled") $(q "$out/$name.all.DAW")"
+        "${before:+$pin $(q "$before") -q $(q "$shuffled") $(q "$out/$name.bh.DAW")}"
+        "${before:+$pin $(q "$before") -q $(q "$sorted") $(q "$out/$name.bs.DAW")}")
+    [ -z "$fst" ] && commands[4]="true"
+    [ -z "$before" ] && commands[7]="true" && commands[8]="true"
     local -a t p
     local line i=0
     while IFS=$'\t' read -r line; do
@@ -329,19 +345,34 @@ one_core_row() {
         p[i]=${line#*$'\t'}
         i=$((i + 1))
     done < <(interleaved "${commands[@]}")
-    awk -v title="$title" -v ts="${t[0]}" -v ta="${t[1]}" -v td="${t[2]}" -v tf="${t[3]}" -v tsd="${t[4]}" \
-        -v tall="${t[5]}" -v ps="${p[0]}" -v pa="${p[1]}" -v pd="${p[2]}" -v pf="${p[3]}" -v hasfst="${fst:+1}" '
+    awk -v title="$title" -v th="${t[0]}" -v ts="${t[1]}" -v ta="${t[2]}" -v td="${t[3]}" -v tf="${t[4]}" \
+        -v tsd="${t[5]}" -v tall="${t[6]}" -v tbh="${t[7]}" -v tbs="${t[8]}" -v ph="${p[0]}" -v ps="${p[1]}" \
+        -v pd="${p[3]}" -v pf="${p[4]}" -v pbh="${p[7]}" -v pbs="${p[8]}" -v hasfst="${fst:+1}" -v hasbefore="${before:+1}" '
         function mb(k) { return sprintf("%.0f", k / 1024) }
         function r(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "-" }
+        function s(t) { return sprintf("%.2f s", t) }
         BEGIN {
-            if (!hasfst) { tf = "-"; pf = "-" }
-            printf "| %s | %.2f s | %.2f s | %.2f s | %s | %.2f s | %.2f s | %s / %s / %s / %s MB |", title, ts, ta, td,
-                hasfst ? sprintf("%.2f s", tf) : "-", tsd, tall, mb(pa), mb(ps), mb(pd), hasfst ? mb(pf) : "-"
-            printf " %s | %s | %s | %s |\n", r(ts, td), hasfst ? r(ts, tf) : "-", r(ta, tsd), r(tall, tsd)
+            best = hasfst && tf < td ? tf : td
+            printf "| %s | %s, %s MB | %s, %s MB | %s | %s | %s | %s | %s |", title, s(th), mb(ph), s(ts), mb(ps), s(ta),
+                s(td), hasfst ? s(tf) : "-", s(tsd), s(tall)
+            if (hasbefore) printf " %s, %s MB | %s, %s MB |", s(tbh), mb(pbh), s(tbs), mb(pbs)
+            printf " %s / %s MB | %s | %s | %s | %s |\n", mb(pd), hasfst ? mb(pf) : "-", r(th, tsd), r(th, ts),
+                r(ts, best), r(tall, tsd)
         }' >>"$report"
 }
 
-# The one-core table of the lists, and the list too large for the format.
+# A list the format cannot hold, timed: $1 a title, $2 the list.
+one_core_refusal() {
+    local title=$1 list=$2 message status=0 result
+    message=$(taskset -c "$onecore" "$makedawg" -q "$list" "$out/refused.DAW" 2>&1 >/dev/null) || status=$?
+    message=${message//"$out/"/}
+    result=$(interleaved "taskset -c $onecore $(quote "$makedawg") -q $(quote "$list") $(quote "$out/refused.DAW")")
+    printf '| %s | %s | `%s` | %s s | %s MB |\n' "$title" "$status" "$message" \
+        "$(awk -v s="${result%%$'\t'*}" 'BEGIN { printf "%.2f", s }')" \
+        "$(awk -v k="${result#*$'\t'}" 'BEGIN { printf "%.0f", k / 1024 }')" >>"$report"
+}
+
+# The one-core table of the lists, and the lists too large for the format.
 one_core_report() {
     local l missing_lists=()
     report=$out/results-one-core.md
@@ -350,25 +381,31 @@ one_core_report() {
         printf 'Made by `bash bench/run.sh --one-core=%s` on %s: %s cores (%s), load average %s at the start; %s.\n' \
             "$onecore" "$(date -u +%Y-%m-%d)" "$(nproc)" "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')" \
             "$(loadavg)" "$("$makedawg" --version)"
-        printf 'Every tool but the last makedawg column pinned to cpu %s (`taskset`); medians of %s interleaved rounds after one warm-up; peak is the median of the runs'"'"' largest resident sets (`/usr/bin/time -f %%M`). Byte order: `tr A-Z a-z | LC_ALL=C sort -u` of the list, made beforehand; "sort -u + dawgdic-build" times both, on the one core.\n\n' "$onecore" "$runs"
-        printf '| list (one core) | makedawg, input in byte order | makedawg, list as it comes | dawgdic-build (byte order) | fst set builder (byte order) | sort -u + dawgdic-build | makedawg, all cores | peak: makedawg as it comes / in byte order / dawgdic / fst | byte order / dawgdic (goal <= 0.7) | byte order / fst (goal <= 0.7) | as it comes / (sort -u + dawgdic) (goal <= 0.5) | all cores / (sort -u + dawgdic) (goal <= 0.25) |\n'
-        printf '|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n'
+        printf 'Every tool but the all-cores column pinned to cpu %s (`taskset`); all cores: %s; medians of %s interleaved rounds after one warm-up; peak is the median of the runs'"'"' largest resident sets (`/usr/bin/time -f %%M`). Byte order: `tr A-Z a-z | LC_ALL=C sort -u` of the list, made beforehand; shuffled: `shuf --random-source=<(yes %s)` of the list; "sort -u + dawgdic-build" times both, on the one core.\n\n' \
+            "$onecore" "${allcores:-every core}" "$runs" "$seedshuf"
+        printf '| list (one core) | makedawg, list shuffled | makedawg, same words in byte order | makedawg, list as it comes | dawgdic-build (byte order) | fst set builder (byte order) | sort -u + dawgdic-build | makedawg, all cores, shuffled |'
+        [ -n "$before" ] && printf ' before: shuffled | before: byte order |'
+        printf ' peak: dawgdic / fst | shuffled / (sort -u + dawgdic) (goal <= 0.35) | shuffled / byte order (goal <= 1.5) | byte order / faster peer (goal <= 0.6) | all cores / (sort -u + dawgdic) (goal <= 0.25) |\n'
+        printf '|---|---:|---:|---:|---:|---:|---:|---:|'
+        [ -n "$before" ] && printf -- '---:|---:|'
+        printf -- '---:|---:|---:|---:|---:|\n'
     } >"$report"
     one_core_row insane "american-english-insane" "$dict/american-english-insane"
-    [ -f "$dict/polish" ] && one_core_row polish "polish" "$dict/polish"
+    [ -f "$dict/polish" ] && one_core_row polish "polish (4.3 M words)" "$dict/polish"
     for l in "${concat[@]}"; do [ -f "$dict/$l" ] || missing_lists+=("$l"); done
     if [ ${#missing_lists[@]} -eq 0 ]; then
         (cd "$dict" && cat "${concat[@]}") >"$inputs/concat14.txt"
         one_core_row concat14 "14 of Debian's lists concatenated" "$inputs/concat14.txt"
     fi
-    local message status=0 result
-    message=$(taskset -c "$onecore" "$makedawg" -q "$inputs/random5m.txt" "$out/random5m.DAW" 2>&1 >/dev/null) || status=$?
-    message=${message//"$out/"/}
-    result=$(interleaved "taskset -c $onecore $(quote "$makedawg") -q $(quote "$inputs/random5m.txt") $(quote "$out/random5m.DAW")")
+    one_core_row random1m "1 M random words (seed $seed1m)" "$inputs/random1m.txt"
+    head -c 5000000 /dev/zero | tr '\0' q >"$inputs/longword.txt"
+    echo >>"$inputs/longword.txt"
     {
-        printf '\n5 M random words (seed %s), one core: exit status %s, `%s`, after %s s at %s MB (goals: "Dictionary too large" within 2 s and <= 300 MB).\n' \
-            "$seed5m" "$status" "$message" "${result%%$'\t'*}" "$(awk -v k="${result#*$'\t'}" 'BEGIN { printf "%.0f", k / 1024 }')"
+        printf '\n| refused, one core (goals: 5 M words in <= 1 s at <= 300 MB, the long word in <= 0.5 s) | exit status | message | time | peak |\n'
+        printf '|---|---:|---|---:|---:|\n'
     } >>"$report"
+    one_core_refusal "5 M random words (seed $seed5m)" "$inputs/random5m.txt"
+    one_core_refusal "a 5,000,000-letter word" "$inputs/longword.txt"
     publish "$report" "$root/bench/results-one-core.md"
     cat "$report"
 }

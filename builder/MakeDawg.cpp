@@ -7,8 +7,12 @@
 //   reading (the lines)       ReadWordList      TWordListReader       words, or pieces of them for threads
 //                                               TSortedGraphBuilder   for words in byte order, read line by
 //                                                                     line: the classes (TNodeClasses) at once
-//                                               TWordTrie             else the letter trie, NodeCount
-//   "Updating counts"         ComputeHeights    TWordTrie             one thread: a walk of the trie in preorder
+//                             ReadInAnyOrder    TWordSorter           a file's words in any other order, read
+//                                                                     line by line: kept and sorted, NodeCount
+//                                               TWordTrie             else (threads, a pipe, or past the
+//                                                                     sorter's room) the letter trie, NodeCount
+//   "Updating counts"         ComputeHeights    TSortedGraphBuilder   sorted words: classified as in byte order
+//                                               TWordTrie             one thread: a walk of the trie in preorder
 //                                               TSortedGraphBuilder   ... classified list by list (TNodeClasses)
 //                                               TWordTrie             threads: the trie in preorder (TPreorderTrie)
 //                                               TNodeClassifier       ... classes of equal nodes (TNodeClasses)
@@ -37,13 +41,19 @@
 #include "stages/SortedGraph.h"
 #include "stages/TaskRunner.h"
 #include "stages/WordListReading.h"
+#include "stages/WordSorting.h"
 #include "stages/WordTrie.h"
 
 namespace {
 
 // The cores this process may run on (a process pinned to one core builds on
-// one thread: more threads would only take turns on it), at most 8.
-unsigned UsableCores() { return std::min(SystemCores::UsableCores(), 8u); }
+// one thread: more threads would only take turns on it), at most 8. On two,
+// one thread: a list in any order sorted and built on one is faster than
+// its trie built on two, and takes less memory.
+unsigned UsableCores() {
+    const unsigned cores = std::min(SystemCores::UsableCores(), 8u);
+    return cores <= 2 ? 1 : cores;
+}
 
 // One conversion: made fresh for every run, so runs never share state.
 class TConversion {
@@ -63,10 +73,18 @@ public:
 private:
     void ReadWordList();
     bool ReadInByteOrder(TWordListReader& reader);
+    void ReadInAnyOrder(TWordListReader& reader, std::size_t shown, bool keep);
     void ComputeHeights();
     void CombineNodes();
 
+    // A word with more letters than the format holds records cannot be
+    // stored: refused as soon as it is read.
+    void RefuseLongWord(std::string_view word) const {
+        if (word.size() > DawgFormat::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
+    }
+
     TWordListSource Source_;
+    std::string DictionaryName_;
     TConversionProgress Progress_;
     TConvertStats& Stats_;
     unsigned Threads_;
@@ -75,16 +93,21 @@ private:
 
     TWordTrie Trie_;
     bool ClassesRead_ = false;  // the classes came from TSortedGraphBuilder
+    TWordSorter Sorter_;
+    bool WordsSorted_ = false;  // the words are in Sorter_, sorted
     std::int64_t NodeCount = 0;
     TNodeClasses Classes_;
     TNumbering Numbering_;
 };
 
-// Reads the word list into the trie, showing a line whenever the node count
-// before it is a multiple of 100. A small list, or one of unknown size such
-// as a pipe, is built line by line as it is read: a file first as a list in
-// byte order, straight into classes, until a word comes out of order. A
-// large one is read whole first and split into lines and built on several
+// Reads the word list, showing a line whenever the node count of the trie
+// the words make in reading order is a multiple of 100 before it. A small
+// list, or one of unknown size such as a pipe, is read line by line. A file
+// is read first as a list in byte order, straight into classes, until a word
+// comes out of order; then its words are kept and sorted in memory, or, past
+// TWordSorter::MaxBytes, go into the trie. A pipe, which may run on for as
+// long as its writer likes, goes into the trie, its lines shown as they
+// come. A large one is read whole first and split into lines and built on several
 // threads, and then the lines are shown that line-by-line building would
 // have shown; a failure while reading then comes after the lines read
 // before it.
@@ -93,22 +116,16 @@ void TConversion::ReadWordList() {
     if (reader->ReadsWhole(Threads_, ParallelFrom_)) {
         const std::vector<TPiece> pieces = reader->ReadPieces(Threads_, ParallelFrom_, Progress_);
         Trie_.AddPieces(pieces, Threads_, Progress_);
-    } else if (!reader->CanReadAgain() || !ReadInByteOrder(*reader)) {
-        TStopPoll poll(Progress_);
-        std::string_view word;
-        if (reader->CanReadAgain()) {
-            // Not in byte order: the words before the first out of order are
-            // read again into the trie, that word too (its line was shown).
-            const std::int64_t inOrder = reader->Tally().Words - 1;
-            reader->Close();
-            reader = std::make_unique<TWordListReader>(Source_, &KeepOnly_);
-            for (std::int64_t i = 0; i <= inOrder && reader->NextWord(word, poll); ++i) Trie_.AddWord(word, poll);
-        }
-        while (reader->NextWord(word, poll)) {
-            if (Trie_.NodeCount % 100 == 0) Progress_.ShowStatus(std::string(word));
-            Trie_.AddWord(word, poll);
-        }
-        Trie_.FinishAdding();
+        if (reader->Tally().Longest > DawgFormat::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
+    } else if (!reader->CanReadAgain()) {
+        ReadInAnyOrder(*reader, 0, false);
+    } else if (!ReadInByteOrder(*reader)) {
+        // Not in byte order: the list is read again from its start, the
+        // lines up to the first word out of order already shown.
+        const auto shown = static_cast<std::size_t>(reader->Tally().Words);
+        reader->Close();
+        reader = std::make_unique<TWordListReader>(Source_, &KeepOnly_);
+        ReadInAnyOrder(*reader, shown, true);
     }
     const TLineTally& tally = reader->Tally();
     Stats_.LinesRead = tally.Lines;
@@ -118,26 +135,73 @@ void TConversion::ReadWordList() {
     Stats_.LongestWord = tally.Longest;
     Stats_.FirstNonLetterLine = tally.FirstNonLetterLine;
     Stats_.FirstNonLetterWord = tally.FirstNonLetterWord;
-    if (!ClassesRead_) {
+    if (!ClassesRead_ && !WordsSorted_) {
         Stats_.DuplicateWords = Trie_.Duplicates();
         Stats_.NonLetterWords = Trie_.NonLetterWords();
     }
     reader->ThrowIfFailed();
-    if (!ClassesRead_) {
+    if (!ClassesRead_ && !WordsSorted_) {
         Trie_.CheckSize();
         NodeCount = Trie_.NodeCount;
     }
     Stats_.TrieNodes = NodeCount;
 }
 
+// Shows the lines of the words from shown on. With keep, first keeps the
+// words and sorts them, and only past the sorter's room do they go into the
+// trie; a failure to read then comes after the lines of the words read
+// before it, as it does when the words go into the trie as read.
+void TConversion::ReadInAnyOrder(TWordListReader& reader, std::size_t shown, bool keep) {
+    TStopPoll poll(Progress_);
+    std::string_view word;
+    bool unkept = false;  // word was read but not kept
+    if (keep) {
+        try {
+            while (reader.NextWord(word, poll)) {
+                poll.Step();
+                RefuseLongWord(word);
+                if (!Sorter_.Add(word)) {
+                    unkept = true;
+                    break;
+                }
+            }
+        } catch (const EConversionStopped&) {
+            throw;
+        } catch (...) {
+            Sorter_.Sort(poll);
+            Sorter_.ShowStatuses(shown, Progress_);
+            throw;
+        }
+        if (!unkept) {
+            Sorter_.Sort(poll);
+            NodeCount = Sorter_.ShowStatuses(shown, Progress_);
+            WordsSorted_ = true;
+            return;
+        }
+    }
+    std::size_t index = 0;
+    const auto addToTrie = [&](std::string_view next) {
+        RefuseLongWord(next);
+        if (index++ >= shown && Trie_.NodeCount % 100 == 0) Progress_.ShowStatus(std::string(next));
+        Trie_.AddWord(next, poll);
+    };
+    Sorter_.VisitInReadingOrder(addToTrie);
+    Sorter_.Release();
+    if (unkept) addToTrie(word);
+    while (reader.NextWord(word, poll)) addToTrie(word);
+    Trie_.FinishAdding();
+}
+
 // Builds the classes straight from the words while they come in byte order;
 // false at the first word out of order, which has then been read (and its
 // line shown) but not added.
 bool TConversion::ReadInByteOrder(TWordListReader& reader) {
-    TSortedGraphBuilder graph;
+    TSortedGraphBuilder graph(DictionaryName_);
     TStopPoll poll(Progress_);
     std::string_view word;
     while (reader.NextWord(word, poll)) {
+        poll.Step();
+        RefuseLongWord(word);
         if (graph.NodeCount % 100 == 0) Progress_.ShowStatus(std::string(word));
         if (!graph.AddWord(word, poll)) return false;
     }
@@ -162,19 +226,45 @@ void TConversion::ComputeHeights() {
         Progress_.ProgressTicksUpTo(NodeCount);
         return;
     }
+    if (WordsSorted_) {
+        // The sorted words built as a list in byte order is, a tick for
+        // each node as the words make them.
+        TSortedGraphBuilder graph(DictionaryName_, static_cast<std::size_t>(NodeCount / 8), static_cast<std::size_t>(NodeCount));
+        TStopPoll poll(Progress_);
+        Sorter_.VisitInByteOrder([&](std::string_view word) {
+            graph.AddWord(word, poll);
+            Progress_.ProgressTicksUpTo(graph.NodeCount);
+        });
+        Sorter_.Release();
+        Classes_ = graph.Finish(poll);
+        Progress_.ProgressTicksUpTo(NodeCount);
+        Stats_.DuplicateWords = graph.Duplicates;
+        Stats_.NonLetterWords = graph.NonLetterWords;
+        return;
+    }
     const unsigned threads = static_cast<std::uint64_t>(NodeCount) * 8 < ParallelFrom_ ? 1 : Threads_;
     if (threads <= 1) {
         // On one thread the trie is walked in preorder and each list
         // classified as it closes, as a list in byte order is read: no
-        // preorder layout. The ticks come once the walk is done, as they
-        // would from the one classifying thread.
+        // preorder layout. The ticks come as the walk reaches the nodes.
         // Room for a class every eighth node to start with: far fewer
         // classes than nodes, as a rule.
-        TSortedGraphBuilder graph(static_cast<std::size_t>(NodeCount / 8), static_cast<std::size_t>(NodeCount));
+        TSortedGraphBuilder graph(DictionaryName_, static_cast<std::size_t>(NodeCount / 8), static_cast<std::size_t>(NodeCount));
         TStopPoll poll(Progress_);
+        struct TTickingGraph {
+            TSortedGraphBuilder& Graph;
+            TConversionProgress& Progress;
+
+            void OpenList() { Graph.OpenList(); }
+            void AddNode(std::uint8_t letter, bool endOfWord) {
+                Graph.AddNode(letter, endOfWord);
+                if (Graph.NodeCount % 4096 == 0) Progress.ProgressTicksUpTo(Graph.NodeCount);
+            }
+            std::uint32_t CloseList(TStopPoll& stopPoll) { return Graph.CloseList(stopPoll); }
+        } walk{graph, Progress_};
         const std::vector<TPreorderTrie::TSubtrie> subtries = Trie_.Subtries();
         if (!subtries.empty()) graph.OpenList();  // the top-level list
-        for (const TPreorderTrie::TSubtrie& subtrie : subtries) Trie_.WalkInPreorder(subtrie, graph, poll);
+        for (const TPreorderTrie::TSubtrie& subtrie : subtries) Trie_.WalkInPreorder(subtrie, walk, poll);
         Classes_ = graph.Finish(poll);
         Progress_.ProgressTicksUpTo(NodeCount);
         return;
@@ -213,6 +303,7 @@ void TConversion::Run(const TDictionaryTarget& target) {
     if (target.Kind() == TTargetKind::File && dictionaryName.empty()) throw EInOutError(3, dictionaryName);
     if (Source_.Kind() == TSourceKind::File && target.Kind() == TTargetKind::File)
         MakeDawgIo::RefuseSameFile(Source_.Name(), dictionaryName);
+    DictionaryName_ = dictionaryName;
 
     ReadWordList();
     Progress_.NodeCount = NodeCount;
@@ -245,9 +336,6 @@ void TConversion::Run(const TDictionaryTarget& target) {
     Progress_.StartTicks();
     TRecordWriter(Classes_, Numbering_).WriteNodes(writer, Progress_, Threads_, ParallelFrom_);
 
-    // A stop asked for up to here, the final -1 included, still ends the
-    // run with nothing written; once the dictionary starts to replace the
-    // target, the run completes.
     Progress_.ShowProgress(-1);
     Progress_.StopIfRequested();
     writer.Commit();

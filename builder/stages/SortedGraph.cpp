@@ -3,25 +3,50 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include "DawgErrors.h"
 
 #include "DawgFormat.h"
 #include "Letters.h"
 
-TSortedGraphBuilder::TSortedGraphBuilder(std::size_t expectedClasses, std::size_t nodes) {
+void RefuseTooManyRecords(const std::string& dictionaryName) {
+    throw EConvertError("Dictionary too large: more than " + std::to_string(DawgFormat::MaxChildIndex) +
+                            " records, the format holds at most " + std::to_string(DawgFormat::MaxChildIndex),
+                        dictionaryName);
+}
+
+TSortedGraphBuilder::TSortedGraphBuilder(std::string dictionaryName, std::size_t expectedClasses, std::size_t nodes)
+    : DictionaryName_(std::move(dictionaryName)) {
     Classes_.reserve(nodes);
     std::size_t slots = std::size_t{1} << 16;
     while (slots * 7 < expectedClasses * 10) slots *= 2;
     Slots_.assign(slots, 0);
 }
 
+// A slot holds a class id in its low 22 bits (no more classes are made)
+// and ten more bits of its key's hash above them, so that a probe passes
+// over another key's slot without reading that class, a load from anywhere
+// in the table: a lookup reads the class only for the key it finds.
+namespace {
+
+constexpr unsigned IdBits = 22;
+static_assert(DawgFormat::MaxChildIndex < (1u << IdBits));
+constexpr std::uint32_t IdMask = (1u << IdBits) - 1;
+
+std::uint32_t Tag(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> (64 - (32 - IdBits))) << IdBits; }
+
+}  // namespace
+
 void TSortedGraphBuilder::Grow(TStopPoll& poll) {
     TPageVector<std::uint32_t> slots(Slots_.size() * 2, 0);
     const std::size_t mask = slots.size() - 1;
     for (std::uint32_t id = 1; id <= Classes_.size(); ++id) {
         poll.Step();
-        std::size_t slot = HashKey(Classes_[id - 1].Key) & mask;
+        const std::uint64_t hash = HashKey(Classes_[id - 1].Key);
+        std::size_t slot = hash & mask;
         while (slots[slot] != 0) slot = (slot + 1) & mask;
-        slots[slot] = id;
+        slots[slot] = id | Tag(hash);
     }
     Slots_.swap(slots);
 }
@@ -29,15 +54,19 @@ void TSortedGraphBuilder::Grow(TStopPoll& poll) {
 std::uint32_t TSortedGraphBuilder::Intern(const TClassKey& key, TStopPoll& poll) {
     if ((Classes_.size() + 1) * 10 > Slots_.size() * 7) Grow(poll);
     const std::size_t mask = Slots_.size() - 1;
-    std::size_t slot = HashKey(key) & mask;
+    const std::uint64_t hash = HashKey(key);
+    const std::uint32_t tag = Tag(hash);
+    std::size_t slot = hash & mask;
     for (;;) {
-        const std::uint32_t id = Slots_[slot];
-        if (id == 0) {
+        const std::uint32_t entry = Slots_[slot];
+        if (entry == 0) {
+            if (Classes_.size() == DawgFormat::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
             Classes_.push_back(TClass{key, 0, 0});
-            Slots_[slot] = static_cast<std::uint32_t>(Classes_.size());
-            return Slots_[slot];
+            const auto id = static_cast<std::uint32_t>(Classes_.size());
+            Slots_[slot] = id | tag;
+            return id;
         }
-        if (Classes_[id - 1].Key == key) return id;
+        if ((entry & ~IdMask) == tag && Classes_[(entry & IdMask) - 1].Key == key) return entry & IdMask;
         slot = (slot + 1) & mask;
     }
 }

@@ -17,13 +17,20 @@
 #include "ConversionProgress.h"
 #include "NodeClasses.h"
 
+// Every class needs a record of its own, so a graph of more classes than
+// the format's records can address is refused as soon as it has them; the
+// exact count of records is not known then. Throws EConvertError naming the
+// dictionary.
+[[noreturn]] void RefuseTooManyRecords(const std::string& dictionaryName);
+
 class TSortedGraphBuilder {
 public:
     // Starts the class table at room for expectedClasses classes; it grows
     // as needed. With the number of nodes known, the classes' array is
     // reserved for one class a node (pages never used cost nothing), so that
-    // it is never copied as it grows.
-    explicit TSortedGraphBuilder(std::size_t expectedClasses = 0, std::size_t nodes = 0);
+    // it is never copied as it grows. More classes than the format holds
+    // records are refused for the dictionary named dictionaryName.
+    explicit TSortedGraphBuilder(std::string dictionaryName, std::size_t expectedClasses = 0, std::size_t nodes = 0);
 
     // Adds the next word. Returns false, and adds nothing, when the word
     // comes before the previous one in byte order (the list is not sorted)
@@ -63,6 +70,7 @@ private:
     std::uint32_t Intern(const TClassKey& key, TStopPoll& poll);
     void Grow(TStopPoll& poll);
 
+    std::string DictionaryName_;
     std::string Previous_;                  // the previous word, folded
     std::size_t PreviousLetters_ = 0;       // how many of its bytes are a..z from the start
     std::vector<TOpenNode> Open_;           // the open lists, the top-level list first

@@ -98,7 +98,8 @@ TWordListReader::TWordListReader(const TWordListSource& source, const TLetterSet
 }
 
 bool TWordListReader::ReadsWhole(unsigned threads, std::uint64_t parallelFrom) const {
-    return threads > 1 && Reader_.SizeHint() >= parallelFrom && Reader_.SizeHint() != 0 && !Reader_.IsUtf16();
+    return threads > 1 && Reader_.SizeHint() >= parallelFrom && Reader_.SizeHint() != 0 &&
+           Reader_.SizeHint() <= MaxWholeBytes && !Reader_.IsUtf16();
 }
 
 std::vector<TPiece> TWordListReader::ReadPieces(unsigned threads, std::uint64_t parallelFrom,

@@ -88,9 +88,12 @@ public:
     TWordListReader(const TWordListSource& source, const TLetterSet* keepOnly);
 
     // True when the list is to be read whole: on several threads, for a list
-    // of known size of at least parallelFrom bytes. Smaller lists and pipes
-    // are read line by line.
+    // of known size of at least parallelFrom bytes and at most MaxWholeBytes.
+    // Smaller lists, pipes, and lists so large that holding them whole (and
+    // their words again, split) would cost more than their words' graph are
+    // read line by line.
     bool ReadsWhole(unsigned threads, std::uint64_t parallelFrom) const;
+    static constexpr std::uint64_t MaxWholeBytes = std::uint64_t{256} << 20;
     // (A UTF-16 list is always read line by line, as it is decoded.)
 
     // Line by line: reads up to the next line that holds a word, valid until

@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <random>
+#include <thread>
+
+#ifdef __unix__
+#include <sys/stat.h>
+#endif
 
 #include "Letters.h"
 #include "MakeDawg.h"
@@ -368,20 +373,28 @@ TEST(Differential, ListsInByteOrderMatchTheLiteralMerge) {
     }
 }
 
-TEST(Limits, TenMillionLetterLineGoesThroughEveryPhase) {
-    // Every walk is iterative: a word this long must not exhaust the stack. A
-    // word of n letters needs n records, so this one is refused, but only once
-    // the whole graph has been built, merged and numbered.
+TEST(Limits, TenMillionLetterLineIsRefusedWhileRead) {
+    // A word of n letters needs n records: this one is refused as soon as
+    // the list is read, line by line or whole on several threads, before any
+    // graph is built.
     TScratchDir dir;
     TestFiles::WriteFile(dir / "long.txt", std::string(10'000'000, 'q') + "\r\nq\r\n");
-    std::string lastStatus;
-    try {
-        ConvertWordList(dir / "long.txt", dir / "long.DAW", [&](const std::string& text) { lastStatus = text; }, nullptr);
-        FAIL() << "the conversion did not fail";
-    } catch (const EConvertError& error) {
-        EXPECT_STREQ(error.what(), "Dictionary too large: 10000000 records, the format holds at most 4194303");
+    for (const unsigned threads : {1u, 3u}) {
+        std::vector<std::string> statuses;
+        TConvertOptions options;
+        options.Threads = threads;
+        options.ParallelFrom = 0;
+        try {
+            ConvertWordList(dir / "long.txt", dir / "long.DAW",
+                            [&](const std::string& text) { statuses.push_back(text.substr(0, 10)); }, nullptr, options);
+            FAIL() << "the conversion did not fail";
+        } catch (const EConvertError& error) {
+            EXPECT_STREQ(error.what(), "Dictionary too large: more than 4194303 records, the format holds at most 4194303");
+            EXPECT_EQ(error.FileName, dir / "long.DAW");
+        }
+        EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Updating c"), 0) << threads << " threads";
     }
-    EXPECT_EQ(lastStatus, "Computing offsets");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"long.txt"});
 }
 
 TEST(Stats, CountWhatTheConversionSaw) {
@@ -489,3 +502,128 @@ TEST(Threads, AnyNumberGivesTheSameBytesAndNotifications) {
 }
 
 }  // namespace
+
+namespace {
+
+// One list in three ways: in byte order read line by line (built straight
+// into classes), shuffled read line by line (kept and sorted in memory), and
+// shuffled read whole on three threads (the trie): same bytes, same
+// notifications, same figures.
+struct TThreeWays {
+    std::vector<std::uint8_t> Bytes[3];
+    THashRecorder Events[3];
+    TConvertStats Stats[3];
+};
+
+TThreeWays ConvertThreeWays(std::vector<std::string> words, unsigned seed) {
+    std::sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return FoldLetter(static_cast<std::uint8_t>(x)) < FoldLetter(static_cast<std::uint8_t>(y));
+        });
+    });
+    std::string sorted;
+    for (const std::string& word : words) sorted += word + "\n";
+    std::mt19937 random(seed);
+    std::shuffle(words.begin(), words.end(), random);
+    std::string shuffled;
+    for (const std::string& word : words) shuffled += word + "\n";
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "sorted.txt", sorted);
+    TestFiles::WriteFile(dir / "shuffled.txt", shuffled);
+    TThreeWays result;
+    const std::string lists[3] = {"sorted.txt", "shuffled.txt", "shuffled.txt"};
+    for (int way = 0; way < 3; ++way) {
+        result.Stats[way] = ConvertWordList(dir / lists[way], dir / "words.DAW", result.Events[way].Status(),
+                                            result.Events[way].Progress(), way == 2 ? ParallelBuild() : TConvertOptions{});
+        result.Bytes[way] = TestFiles::ReadBytes(dir / "words.DAW");
+    }
+    return result;
+}
+
+// Over 100,000 records: the class table of a list in byte order, and of
+// the sorted words of a shuffled one, grows past its first 46,000 classes,
+// and every class must keep its place, for the endings of the words recur
+// all along the list; the trie's classes on several threads are the check.
+TEST(SortedWords, ManyClassesGiveTheTriesBytes) {
+    std::mt19937 random(16);
+    const auto letters = [&](int count) {
+        std::string text;
+        for (; count > 0; --count) text += static_cast<char>('a' + random() % 26);
+        return text;
+    };
+    std::vector<std::string> endings;
+    for (int e = 0; e < 20'000; ++e) endings.push_back(letters(3 + static_cast<int>(random() % 4)));
+    std::vector<std::string> words;
+    for (int w = 0; w < 60'000; ++w)
+        words.push_back(letters(2 + static_cast<int>(random() % 3)) + endings[random() % endings.size()]);
+    const TThreeWays result = ConvertThreeWays(words, 1);
+    ASSERT_GT(result.Stats[2].Records, 100'000);
+    EXPECT_EQ(result.Bytes[0], result.Bytes[2]) << "in byte order";
+    EXPECT_EQ(result.Bytes[1], result.Bytes[2]) << "shuffled";
+    // The shuffled list's lines and ticks are those of its trie.
+    EXPECT_EQ(result.Events[1].Hash, result.Events[2].Hash);
+    EXPECT_EQ(result.Events[1].Count, result.Events[2].Count);
+}
+
+struct TCountCase {
+    const char* Name;
+    std::vector<std::string> Words;
+    std::int64_t NonLetterWords;
+    std::int64_t Duplicates;
+};
+
+void PrintTo(const TCountCase& c, std::ostream* out) { *out << c.Name; }
+
+class WordCounts : public testing::TestWithParam<TCountCase> {};
+
+// The words with a byte outside a..z are counted word by word, repeats
+// included, whether the byte lies in a prefix shared with the word before
+// or after it; capitals fold to letters.
+TEST_P(WordCounts, AreTheSameInEveryOrder) {
+    const TCountCase& c = GetParam();
+    const TThreeWays result = ConvertThreeWays(c.Words, 7);
+    for (int way = 0; way < 3; ++way) {
+        EXPECT_EQ(result.Stats[way].NonLetterWords, c.NonLetterWords) << "way " << way;
+        EXPECT_EQ(result.Stats[way].DuplicateWords, c.Duplicates) << "way " << way;
+        EXPECT_EQ(result.Bytes[way], result.Bytes[2]) << "way " << way;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, WordCounts,
+    testing::Values(TCountCase{"InTheSharedPrefix", {"a'b", "a'c", "a'd"}, 3, 0},
+                    TCountCase{"AfterTheSharedPrefix", {"ab", "ab'", "abc", "abd"}, 1, 0},
+                    TCountCase{"ARepeat", {"ab'", "AB'", "ab", "Ab"}, 2, 2},
+                    TCountCase{"ALongerWordAfterOne", {"x-", "x-y", "x-yz", "xy"}, 3, 0},
+                    TCountCase{"Capitals", {"ABC", "Abd", "abe", "Z"}, 0, 0},
+                    TCountCase{"HighBytes", {"\xC3\xA9t\xC3\xA9", "\xC3\xA9", "e\xC3\xA9", "e"}, 3, 0}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+
+#ifdef __unix__
+namespace {
+
+// A pipe cannot be read twice, nor tried in byte order first: its words go
+// into the trie as they come, and must give the literal merge's bytes and
+// lines.
+TEST(SortedWords, FromAPipeAsFromAFile) {
+    std::mt19937 random(23);
+    std::string list;
+    for (int w = 0; w < 2'000; ++w) {
+        for (int i = 1 + static_cast<int>(random() % 9); i > 0; --i) list += "abcAB'\xC3\xA9"[random() % 8];
+        list += random() % 3 == 0 ? "\r\n" : "\n";
+    }
+    TScratchDir dir;
+    const std::string pipe = dir / "words.txt";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::jthread writer([&] { TestFiles::WriteFile(pipe, list); });
+    TRecorder recorder;
+    ConvertWordList(pipe, dir / "words.DAW", recorder.Status(), recorder.Progress());
+    const auto reference = ReferenceDawg::ConvertBytes(list);
+    EXPECT_EQ(TestFiles::ReadBytes(dir / "words.DAW"), reference.Bytes);
+    EXPECT_EQ(recorder.Events, reference.Events);
+}
+
+}  // namespace
+#endif

@@ -2,6 +2,8 @@
 // disk (never a half-written dictionary, never a changed existing one).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 
 #ifdef _WIN32
@@ -409,13 +411,13 @@ TEST(Limits, RecordCountAtTheFormatsLimit) {
             });
         FAIL() << "the conversion did not fail";
     } catch (const EConvertError& error) {
-        EXPECT_STREQ(error.what(), "Dictionary too large: 4194304 records, the format holds at most 4194303");
+        EXPECT_STREQ(error.what(), "Dictionary too large: more than 4194303 records, the format holds at most 4194303");
         EXPECT_EQ(error.FileName, dir / "over.DAW");
     }
-    // The numbering is complete (0, then a tick per list); not a record was written.
-    EXPECT_EQ(statuses.back(), "Computing offsets");
-    EXPECT_EQ(progressSinceStatus, 1 + 4'194'304);
-    EXPECT_EQ(lastProgress, 100);
+    // Refused as the line is read: no phase after the reading began.
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Updating counts"), 0);
+    EXPECT_EQ(progressSinceStatus, 0);
+    EXPECT_EQ(lastProgress, 0);
     EXPECT_EQ(TestFiles::ReadFile(dir / "over.DAW"), OldDictionary);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"fits.DAW", "fits.txt", "over.DAW", "over.txt"}));
 }

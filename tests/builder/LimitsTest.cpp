@@ -2,6 +2,7 @@
 // record count is known by construction, not found by trying.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -108,11 +109,17 @@ TEST(Limits, ManyWordsAtTheFormatsLimit) {
 }
 
 TEST(Limits, ProgressOfMoreThan21MillionTicksStaysWithinItsPhase) {
-    // A 22-million-letter line: 22 million ticks in "Updating counts" and
-    // as many lists in "Computing offsets", so the tick count times 100
-    // passes 2^31; the line is refused once numbered.
+    // 22,000 words of a thousand letters that share their endings: 22
+    // million trie nodes, so 22 million ticks in "Updating counts" and the
+    // tick count times 100 passes 2^31, in a dictionary of a few thousand
+    // records.
+    std::string list;
+    for (int i = 0; i < 22'000; ++i) {
+        for (int n = i, digit = 0; digit < 4; ++digit, n /= 26) list += static_cast<char>('a' + n % 26);
+        list += std::string(996, 'q') + "\n";
+    }
     TScratchDir dir;
-    TestFiles::WriteFile(dir / "long.txt", std::string(22'000'000, 'q') + "\n");
+    TestFiles::WriteFile(dir / "long.txt", list);
     std::vector<std::string> phases;
     std::vector<std::int64_t> ticks;  // per phase
     std::vector<std::int32_t> last;   // the phase's last percentage
@@ -129,20 +136,15 @@ TEST(Limits, ProgressOfMoreThan21MillionTicksStaysWithinItsPhase) {
         last.back() = percent;
         ++ticks.back();
     };
-    try {
-        ConvertWordList(dir / "long.txt", dir / "long.DAW", status, progress);
-        FAIL() << "the conversion did not fail";
-    } catch (const EConvertError& error) {
-        EXPECT_STREQ(error.what(), "Dictionary too large: 22000000 records, the format holds at most 4194303");
-    }
+    const TConvertStats stats = ConvertWordList(dir / "long.txt", dir / "long.DAW", status, progress);
+    ASSERT_GT(stats.TrieNodes, (std::int64_t{1} << 31) / 100);
+    EXPECT_LT(stats.Records, 100'000);
     EXPECT_EQ(outOfOrder, 0) << "percentages outside 0..100 or falling within a phase";
-    ASSERT_EQ(phases.size(), 5u);  // the line, then the phases up to the refusal
-    EXPECT_EQ(phases[1], "Updating counts");
-    EXPECT_EQ(ticks[1], 22'000'001);  // 0, then one a node
-    EXPECT_EQ(last[1], 100);
-    EXPECT_EQ(phases[4], "Computing offsets");
-    EXPECT_EQ(ticks[4], 22'000'001);  // 0, then one a list
-    EXPECT_EQ(last[4], 100);
+    const auto counts = std::find(phases.begin(), phases.end(), "Updating counts");
+    ASSERT_NE(counts, phases.end());
+    EXPECT_EQ(ticks[counts - phases.begin()], stats.TrieNodes + 1);  // 0, then one a node
+    EXPECT_EQ(last[counts - phases.begin()], 100);
+    EXPECT_EQ(phases.back(), "Conversion complete.");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // EConversionStopped and no file left behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <random>
@@ -15,6 +16,13 @@
 #include "TestFiles.h"
 #ifndef _WIN32
 #include "InputPipe.h"
+#endif
+
+#ifdef __unix__
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -59,17 +67,37 @@ void ExpectStopped(const std::string& list, TConvertOptions options, const TStop
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"words.txt"});
 }
 
-class StopsALongLine : public testing::TestWithParam<TStopCase> {};
-
-// A 20-million-letter line spends seconds in insertion, the preorder layout
-// and classifying without a notification; it would end with "Dictionary too
-// large" after about five seconds.
-TEST_P(StopsALongLine, WithinAnyPhase) {
-    ExpectStopped(std::string(20'000'000, 'q') + "\n", TConvertOptions{}, GetParam());
+// 8,000 words of a thousand letters that share their endings, on one
+// thread: 8 million trie nodes that take a good part of a second to build
+// without a notification, in byte order straight into classes as the list is read,
+// shuffled once the words are sorted.
+std::string LongWords(bool shuffled) {
+    std::vector<std::string> words;
+    for (int i = 0; i < 8'000; ++i) {
+        std::string word;
+        for (int n = i, digit = 0; digit < 4; ++digit, n /= 26) word.insert(word.begin(), static_cast<char>('a' + n % 26));
+        words.push_back(word + std::string(996, 'q') + "\n");
+    }
+    if (shuffled) std::shuffle(words.begin(), words.end(), std::mt19937(4));
+    std::string list;
+    for (const std::string& word : words) list += word;
+    return list;
 }
 
-INSTANTIATE_TEST_SUITE_P(FromAnotherThread, StopsALongLine,
-                         testing::Values(TStopCase{"WhileInserting", 200ms}, TStopCase{"WhileClassifying", 1500ms}),
+TConvertOptions OneThread() {
+    TConvertOptions options;
+    options.Threads = 1;
+    return options;
+}
+
+class StopsLongWords : public testing::TestWithParam<TStopCase> {};
+
+TEST_P(StopsLongWords, InByteOrder) { ExpectStopped(LongWords(false), OneThread(), GetParam()); }
+TEST_P(StopsLongWords, Shuffled) { ExpectStopped(LongWords(true), OneThread(), GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Stops, StopsLongWords,
+                         testing::Values(TStopCase{"WhileReading", 150ms},
+                                         TStopCase{"WhileCounting", -1ms, "Updating counts", 1}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 class StopsAThreadedBuild : public testing::TestWithParam<TStopCase> {};
@@ -95,6 +123,41 @@ INSTANTIATE_TEST_SUITE_P(
                     TStopCase{"WhileClassifying", -1ms, "Updating counts", 1},
                     TStopCase{"WhileNumbering", -1ms, "Computing offsets", 1}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+#ifdef __unix__
+// One word over and over from a pipe: no new node, so no line is shown, and
+// nothing but the reading loop's own poll sees a stop. A stop asked for
+// before the start must end the reading within a few thousand lines: the
+// writer then finds the pipe closed long before it has written them all.
+TEST(StopsARun, OfOneRepeatedWordFromAPipe) {
+    TScratchDir dir;
+    const std::string pipe = dir / "words.txt";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    constexpr std::size_t Lines = 4'000'000;
+    std::size_t written = 0;
+    std::jthread writer([&] {
+        const int fd = open(pipe.c_str(), O_WRONLY);
+        if (fd < 0) return;
+        const std::string block = [] {
+            std::string lines;
+            for (int i = 0; i < 1024; ++i) lines += "w\n";
+            return lines;
+        }();
+        while (written < Lines && write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size()))
+            written += 1024;
+        close(fd);
+    });
+    std::atomic<bool> stop{true};
+    TConvertOptions options;
+    options.StopRequested = &stop;
+    EXPECT_THROW(ConvertWordList(pipe, dir / "words.DAW", nullptr, nullptr, options), EConversionStopped);
+    writer.join();
+    std::signal(SIGPIPE, previous);
+    EXPECT_LT(written, Lines / 10);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"words.txt"});
+}
+#endif
 
 // A stop asked for at the final progress -1 still ends the run as stopped,
 // with the existing dictionary as it was; so does one asked for by the
