@@ -60,8 +60,10 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 xvfb_pid=
+program_dir=
 cleanup() {
   timeout 20 wineserver -k >/dev/null 2>&1 || true
+  [ -z "$program_dir" ] || rm -rf "$program_dir"
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -341,23 +343,25 @@ echo "error box, Enter: exit code 1"
 
 echo "== The command line: a word list named, --version, an unknown option"
 # Named without a folder in the program's own folder, which the window
-# leaves for Documents, the word list is still the one in the program's folder.
-mkdir -p "$work/program"
-cp "$window_exe" "$work/program/dictconv.exe"
-cp "$wordlist" "$work/program/list.txt"
-(cd "$work/program" && exec timeout 180 wine dictconv.exe list.txt) &
+# leaves for Documents, the word list is still the one in the program's
+# folder: a copy of the program, outside the build tree where the script
+# looks for it.
+program_dir=$(mktemp -d)
+cp "$window_exe" "$program_dir/dictconv.exe"
+cp "$wordlist" "$program_dir/list.txt"
+(cd "$program_dir" && exec timeout 180 wine dictconv.exe list.txt) &
 window_pid=$!
 window_id=$(timeout 60 xdotool search --sync --name '^Dictionary Converter$' | head -n 1) ||
   fail "started with a word list, the window did not appear within 60 s"
 timeout 10 xdotool windowfocus --sync "$window_id" || fail "the window did not take the keyboard"
 texts=$(timeout 30 wine "$show_texts" 'Dictionary Converter' 2>/dev/null | tr -d '\r')
-grep -qxF "$(windows_name "$work/program/list.txt")" <<<"$texts" &&
-  grep -qxF "$(windows_name "$work/program/list.DAW")" <<<"$texts" ||
+grep -qxF "$(windows_name "$program_dir/list.txt")" <<<"$texts" &&
+  grep -qxF "$(windows_name "$program_dir/list.DAW")" <<<"$texts" ||
   fail "started with list.txt in its folder, the window shows: $texts"
 press alt+F4
 window_exit
 [ "$code" -eq 0 ] || fail "the window started with a word list ended with exit code $code after Alt+F4, not 0"
-echo "dictconv.exe list.txt in its folder: $(windows_name "$work/program/list.txt") and list.DAW in the fields"
+echo "dictconv.exe list.txt in its folder: $(windows_name "$program_dir/list.txt") and list.DAW in the fields"
 # The answers come in a message box captioned as the window, closed by Enter.
 answer_box() {
   start_window "$@"
