@@ -248,9 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Convert disables itself and says at once that the list is being read;
 // the builder's notifications then follow in order, repeats and overdrawn
-// ones dropped, and
-// Convert comes back at the end. Names edited meanwhile do not reach the run,
-// and a second press meanwhile starts nothing.
+// ones dropped, and Convert comes back at the end. Names edited meanwhile do
+// not reach the run, and a second press meanwhile starts nothing.
 TEST_F(ConverterCoreTest, WholeConversion) {
     TestFiles::WriteFile(Dir / "words.txt", FourWords);
     const std::vector<std::string> expected = DirectNotifications(Dir / "words.txt", Dir / "direct.DAW");
@@ -706,6 +705,7 @@ TEST_F(ConverterCoreTest, LongStatusTextsAreCut) {
     const std::string accented = std::string(Longest - 1, 'a') + "\xC3\xA9" + "tail";
     const std::string exact(Longest, 'b');
     TConvertWorker worker(Core);
+    // After a progress value, so that no text overdraws another.
     worker.ShowProgress(0);
     worker.ShowStatus(letters);
     worker.ShowStatus(accented);

@@ -254,8 +254,20 @@ for ending in completes fails; do
   pids+=("$writer")
   click_at center "push button" "Convert"
   "${accessible[@]}" disabled "push button" "Convert" 20 || fail "Convert started no conversion"
-  xdotool key --clearmodifiers alt+F4
-  "${accessible[@]}" wait "A conversion is running. Stop it and quit?" 20 >/dev/null || fail "Alt+F4 during a conversion asked nothing"
+  # Alt+F4 goes to the active window: the converter's, made so first; once
+  # more should a busy machine have lost the first.
+  window=$(xdotool search --onlyvisible --name "^Dictionary Converter\$" | head -n 1)
+  asked=""
+  for _ in 1 2; do
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+    xdotool key --clearmodifiers alt+F4
+    if "${accessible[@]}" wait "A conversion is running. Stop it and quit?" 15 >/dev/null; then
+      asked=yes
+      break
+    fi
+    kill -0 "$app" 2>/dev/null || fail "Alt+F4 during a conversion ended the program without asking"
+  done
+  [ -n "$asked" ] || fail "Alt+F4 during a conversion asked nothing"
   touch "$work/go"
   wait "$writer"
   if [ "$ending" = completes ]; then

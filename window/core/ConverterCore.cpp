@@ -154,8 +154,10 @@ void TConvertWorker::RequestStop() { Stop_.store(true); }
 bool TConvertWorker::StopRequested() const { return Stop_.load(); }
 
 void TConvertWorker::ThrowIfStopRequested() const {
-    if (StopRequested()) throw EConversionStopped("Conversion stopped", DictionaryName_);
+    if (StopRequested()) ThrowStopped();
 }
+
+void TConvertWorker::ThrowStopped() const { throw EConversionStopped("Conversion stopped", DictionaryName_); }
 
 void TConvertWorker::Ask(TNotificationQueue::TAsk What) {
     if (What == TNotificationQueue::TAsk::Now) Core_.AskForTurn(Queue_);

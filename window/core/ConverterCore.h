@@ -279,6 +279,7 @@ private:
     // Ends the waker, if it runs, and waits for it.
     void StopWaker();
     void ThrowIfStopRequested() const;
+    [[noreturn]] void ThrowStopped() const;
 
     TConverterCore& Core_;
     std::string DictionaryName_;
