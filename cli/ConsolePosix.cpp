@@ -8,6 +8,7 @@
 
 #include "Console.h"
 #include "ProgramArguments.h"
+#include "SystemArguments.h"
 #include "SystemFile.h"
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
@@ -26,6 +27,4 @@ EInOutError StreamWriteError(const std::string& streamName) {
     }
 }
 
-std::vector<std::string> ProgramArguments(int argc, char** argv) {
-    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-}
+std::vector<std::string> ProgramArguments(int argc, char** argv) { return SystemArguments::FromCommandLine(argc, argv); }

@@ -1,39 +1,22 @@
 // The console on Windows: terminal detection, binary streams, the errors of
-// writes to a stream, and the arguments as UTF-8 from the wide command line,
-// with the console showing UTF-8 output as the letters it stands for.
+// writes to a stream, and the arguments as UTF-8 (SystemArguments), with the
+// console showing UTF-8 output as the letters it stands for.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
-#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
-#include <memory>
-#include <string_view>
 
 #include "Console.h"
 #include "ProgramArguments.h"
+#include "SystemArguments.h"
 #include "SystemFile.h"
 
 namespace {
-
-// Returns Text in UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string Utf8(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int length = static_cast<int>(text.size());
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), length, result.data(), size, nullptr, nullptr);
-    return result;
-}
-
-// Frees the array CommandLineToArgvW made.
-struct TLocalFree {
-    void operator()(LPWSTR* array) const { LocalFree(array); }
-};
 
 bool IsConsole(std::FILE* stream) {
     DWORD mode = 0;
@@ -70,18 +53,7 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
     // The console belongs to the process: one setting for its whole run,
     // undone when static objects are destroyed after main returns.
     static const TUtf8ConsoleOutput consoleOutput;
-    int count = 0;
-    const std::unique_ptr<LPWSTR, TLocalFree> wide(CommandLineToArgvW(GetCommandLineW(), &count));
-    if (!wide) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-    std::vector<std::string> args;
-    for (int i = 1; i < count; ++i) args.push_back(Utf8(wide.get()[i]));
-    // "/?" asks for the help, as it does of every Windows program; after
-    // "--" it is an operand like any other.
-    for (std::string& arg : args) {
-        if (arg == "--") break;
-        if (arg == "/?") arg = "--help";
-    }
-    return args;
+    return SystemArguments::FromCommandLine(argc, argv);
 }
 
 // A console, not any character device: _isatty takes NUL for a terminal too.

@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
-// Returns the arguments after the program's name. On Windows they are taken
-// from the wide command line and converted to UTF-8, so that a name with
-// letters outside the ANSI code page arrives whole (argv holds "?" for
-// them); there the console's output code page is also set to UTF-8 for the
-// run, when stdout or stderr is a console, and put back at the program's
-// end. Pipes and files get the bytes unchanged. A "/?" before any "--" is
-// given as "--help" there, the help switch of Windows programs. On POSIX
-// returns argv as it is.
+// Returns the arguments after the program's name as UTF-8, as
+// SystemArguments::FromCommandLine gives them (from the wide command line on
+// Windows, "/?" before any "--" as "--help"; argv as it is on POSIX). On
+// Windows the console's output code page is also set to UTF-8 for the run,
+// when stdout or stderr is a console, and put back at the program's end.
+// Pipes and files get the bytes unchanged.
 std::vector<std::string> ProgramArguments(int argc, char** argv);

@@ -11,7 +11,9 @@
 # Enter on it must end the program with exit code 1. Alt+F4 pressed as a
 # conversion starts brings up the stop question; the run's end must take it
 # away, leaving the window with the summary, or the error box alone when
-# the run fails. The zip must hold the programs, LICENSE.txt and
+# the run fails. Started with a word list named in its own folder, the window
+# must show it by its full name and the derived dictionary name; --version
+# and an unknown option must be answered in a message box (exit codes 0, 2). The zip must hold the programs, LICENSE.txt and
 # README.txt. The installer, driven by keyboard, must show LICENSE on its
 # licence page and add its folder to the user's PATH when that box is
 # ticked; the window it starts from its last page, and the one the
@@ -58,8 +60,10 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 xvfb_pid=
+program_dir=
 cleanup() {
   timeout 20 wineserver -k >/dev/null 2>&1 || true
+  [ -z "$program_dir" ] || rm -rf "$program_dir"
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -143,9 +147,10 @@ windows_name() {
 
 window_pid=
 window_id=
-# Starts the window in $work and waits (60 s at most) until it is shown and has the keyboard.
+# Starts the window in $work, with the arguments given, and waits (60 s at
+# most) until it is shown and has the keyboard.
 start_window() {
-  (cd "$work" && exec timeout 180 wine "$window_exe") &
+  (cd "$work" && exec timeout 180 wine "$window_exe" "$@") &
   window_pid=$!
   window_id=$(timeout 60 xdotool search --sync --name '^Dictionary Converter$' | head -n 1) ||
     fail "the window did not appear within 60 s"
@@ -335,6 +340,44 @@ window_exit
 [ "$code" -eq 1 ] || fail "the window ended with exit code $code after the error box, not 1"
 [ ! -e "$work/fehlt.DAW" ] || fail "a dictionary was left behind by the failed conversion"
 echo "error box, Enter: exit code 1"
+
+echo "== The command line: a word list named, --version, an unknown option"
+# Named without a folder in the program's own folder, which the window
+# leaves for Documents, the word list is still the one in the program's
+# folder: a copy of the program, outside the build tree where the script
+# looks for it.
+program_dir=$(mktemp -d)
+cp "$window_exe" "$program_dir/dictconv.exe"
+cp "$wordlist" "$program_dir/list.txt"
+(cd "$program_dir" && exec timeout 180 wine dictconv.exe list.txt) &
+window_pid=$!
+window_id=$(timeout 60 xdotool search --sync --name '^Dictionary Converter$' | head -n 1) ||
+  fail "started with a word list, the window did not appear within 60 s"
+timeout 10 xdotool windowfocus --sync "$window_id" || fail "the window did not take the keyboard"
+texts=$(timeout 30 wine "$show_texts" 'Dictionary Converter' 2>/dev/null | tr -d '\r')
+grep -qxF "$(windows_name "$program_dir/list.txt")" <<<"$texts" &&
+  grep -qxF "$(windows_name "$program_dir/list.DAW")" <<<"$texts" ||
+  fail "started with list.txt in its folder, the window shows: $texts"
+press alt+F4
+window_exit
+[ "$code" -eq 0 ] || fail "the window started with a word list ended with exit code $code after Alt+F4, not 0"
+echo "dictconv.exe list.txt in its folder: $(windows_name "$program_dir/list.txt") and list.DAW in the fields"
+# The answers come in a message box captioned as the window, closed by Enter.
+answer_box() {
+  start_window "$@"
+  texts=$(timeout 30 wine "$show_texts" 'Dictionary Converter' 2>/dev/null | tr -d '\r')
+  press Return
+  window_exit
+}
+window_version=$(sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+answer_box --version
+grep -qxF "dictconv (Dictionary Converter) $window_version" <<<"$texts" || fail "dictconv.exe --version shows: $texts"
+[ "$code" -eq 0 ] || fail "dictconv.exe --version ended with exit code $code, not 0"
+echo "dictconv.exe --version: dictconv (Dictionary Converter) $window_version, exit code 0"
+answer_box --bogus
+grep -qxF "dictconv: unrecognized option '--bogus'" <<<"$texts" || fail "dictconv.exe --bogus shows: $texts"
+[ "$code" -eq 2 ] || fail "dictconv.exe --bogus ended with exit code $code, not 2"
+echo "dictconv.exe --bogus: the usage error, exit code 2"
 
 echo "== Alt+F4 while a conversion runs: the run's end takes the question away"
 # How many windows are captioned $1: the window, and its question while open.

@@ -7,58 +7,45 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
 #include "ConvertForm.h"
+#include "WindowArguments.h"
 #include "WindowTexts.h"
 
 namespace {
 
-constexpr char HelpText[] =
-    "Usage: dictconv [OPTION]... [WORDLIST]\n"
-    "Open the Dictionary Converter window, which converts a word list, a text file\n"
-    "with one word per line, into a .DAW dictionary file. With WORDLIST the window\n"
-    "starts with it as the word list and the dictionary name derived from it (the\n"
-    "extension of its file name replaced by .DAW).\n"
-    "\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n"
-    "\n"
+// The paragraph of the help on the options Qt takes.
+constexpr char QtOptions[] =
     "The options every Qt program takes (-platform NAME, -style NAME, ...) are\n"
-    "taken too.\n"
-    "\n"
-    "Exit status: 0 when the window is closed, 1 after a conversion failed and its\n"
-    "error box was closed, 2 for a command line that cannot be used.\n";
-
-constexpr TOptionRule Options[] = {{'h', "help", false}, {0, "version", false}};
+    "taken too.\n";
 
 // Answers --help and --version before anything needs a display: the
 // arguments up to "--" are looked at as they are, Qt's own among them.
 // Returns the exit code, or -1 to go on.
 int AnswerWithoutDisplay(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0) break;
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(HelpText, stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("dictconv (Dictionary Converter) %s\n", DICTCONV_VERSION);
-            return std::fflush(stdout) == 0 ? 0 : 1;
-        }
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+    switch (WindowArguments::AnswerFor(args)) {
+    case WindowArguments::EAnswer::Help:
+        std::fputs(WindowArguments::HelpText(QtOptions).c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case WindowArguments::EAnswer::Version:
+        std::fputs(WindowArguments::VersionText().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case WindowArguments::EAnswer::None:
+        break;
     }
     return -1;
 }
 
 int UsageError(const std::string& message) {
-    std::fprintf(stderr, "dictconv: %s\nTry 'dictconv --help' for more information.\n", message.c_str());
-    return 2;
+    std::fputs(WindowArguments::UsageErrorText(message).c_str(), stderr);
+    return WindowArguments::UsageExitCode;
 }
 
 // The application object, with the program's handler for unhandled errors.
@@ -113,15 +100,14 @@ int main(int argc, char* argv[]) {
     std::vector<std::string> args;
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(CoreName(arguments.at(i)));
-    TCommandLine commandLine;
+    std::optional<std::string> wordList;
     try {
-        commandLine = ParseCommandLine(args, Options);
+        wordList = WindowArguments::WordList(args);
     } catch (const EUsageError& error) {
         return UsageError(error.what());
     }
-    if (commandLine.Operands.size() > 1) return UsageError("extra operand '" + commandLine.Operands[1] + "'");
     TForm1 Form1;
-    if (!commandLine.Operands.empty()) Form1.StartWith(FromCoreName(commandLine.Operands[0]));
+    if (wordList) Form1.StartWith(FromCoreName(*wordList));
     QObject::connect(&Form1, &TForm1::ConversionFailed, &application,
                      [&application](std::exception_ptr error) { application.HandleException(error); });
     Form1.show();

@@ -36,6 +36,8 @@ public:
     // Gives Message to the window's keyboard handling (Tab, Enter, Space,
     // Alt+letter); true when it was handled there.
     bool PreTranslateMessage(MSG& Message);
+    // Starts with Name as the word list, as the program's command line asks.
+    void StartWith(const std::string& Name) { Core_->StartedWith(Name); }
     // The window, until it is destroyed.
     HWND Handle() const { return Handle_; }
     // Value, in the design's pixels at 96 dpi, in the window's pixels.

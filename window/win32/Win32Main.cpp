@@ -1,17 +1,24 @@
-// Starts the Windows program: its working folder, the common controls, the
-// window and the message loop; the exit code is the window's (1 after the
-// error box).
+// Starts the Windows program: its command line, its working folder, the
+// common controls, the window and the message loop; the exit code is the
+// window's (1 after the error box), 0 after the help or the version, 2 for
+// a command line it cannot use.
 #include "Win32Form.h"
 
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "SystemArguments.h"
+#include "SystemFile.h"
+#include "WindowArguments.h"
 #include "WindowTexts.h"
 #include "Win32Text.h"
 
@@ -43,11 +50,12 @@ std::optional<std::pair<DWORD, ULONGLONG>> FolderIdentity(const wchar_t* name) {
 // and the installer's last page start it, the window works in the user's
 // Documents folder instead: a name typed without a folder goes where the
 // user may write and will look, not among the installed programs.
-void LeaveTheProgramFolder() {
+// Returns whether it did.
+bool LeaveTheProgramFolder() {
     std::wstring program(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
-        if (length == 0) return;
+        if (length == 0) return false;
         if (length < program.size()) {
             program.resize(length);
             break;
@@ -55,25 +63,74 @@ void LeaveTheProgramFolder() {
         program.resize(program.size() * 2);
     }
     const std::size_t slash = program.find_last_of(L"\\/");
-    if (slash == std::wstring::npos) return;
+    if (slash == std::wstring::npos) return false;
     program.resize(slash + 1);
     const auto here = FolderIdentity(L".");
-    if (!here || here != FolderIdentity(program.c_str())) return;
+    if (!here || here != FolderIdentity(program.c_str())) return false;
     wchar_t* found = nullptr;
     const HRESULT result = SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DEFAULT, nullptr, &found);
     const std::unique_ptr<wchar_t, TFreeTaskMemory> documents(found);
-    if (SUCCEEDED(result) && documents) SetCurrentDirectoryW(documents.get());
+    return SUCCEEDED(result) && documents && SetCurrentDirectoryW(documents.get());
+}
+
+// Text, made for a console of 80 columns, for a message box, which breaks
+// its lines itself where it is as wide as it gets: the lines of a paragraph
+// are joined, the first line (the usage, the error) and the indented ones
+// (the options) stay lines of their own, and the last line end, which would
+// be a blank line at the box's foot, goes.
+std::string BoxText(std::string_view Text) {
+    if (!Text.empty() && Text.back() == '\n') Text.remove_suffix(1);
+    const auto inParagraph = [](std::string_view line) { return !line.empty() && line.front() != ' '; };
+    std::string result;
+    std::string_view previous;
+    for (std::size_t start = 0, lines = 0; start <= Text.size(); ++lines) {
+        const std::size_t end = std::min(Text.find('\n', start), Text.size());
+        const std::string_view line = Text.substr(start, end - start);
+        if (lines > 0) result += lines > 1 && inParagraph(previous) && inParagraph(line) ? ' ' : '\n';
+        result += line;
+        previous = line;
+        start = end + 1;
+    }
+    return result;
+}
+
+// The program has no console as a rule: the help, the version and a usage
+// error are shown in a message box, as Windows programs show them, captioned
+// as the window is. Returns ExitCode once the box is closed.
+int ShowAnswer(std::string_view Text, UINT Icon, int ExitCode) {
+    MessageBoxW(nullptr, WideFromUtf8(BoxText(Text)).c_str(), WideFromUtf8(WindowTexts::Caption).c_str(), MB_OK | Icon);
+    return ExitCode;
 }
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int cmdShow) {
+    // wWinMain has no argv: the arguments come from the wide command line.
+    const std::vector<std::string> args = SystemArguments::FromCommandLine(0, nullptr);
+    switch (WindowArguments::AnswerFor(args)) {
+    case WindowArguments::EAnswer::Help:
+        return ShowAnswer(WindowArguments::HelpText(), MB_ICONINFORMATION, 0);
+    case WindowArguments::EAnswer::Version:
+        return ShowAnswer(WindowArguments::VersionText(), MB_ICONINFORMATION, 0);
+    case WindowArguments::EAnswer::None:
+        break;
+    }
+    std::optional<std::string> wordList;
+    try {
+        wordList = WindowArguments::WordList(args);
+    } catch (const EUsageError& error) {
+        return ShowAnswer(WindowArguments::UsageErrorText(error.what()), MB_ICONERROR, WindowArguments::UsageExitCode);
+    }
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     const TComApartment com;
-    LeaveTheProgramFolder();
+    // A word list named in the program's folder stays the one named there.
+    const std::optional<std::string> fullWordList =
+        wordList ? std::optional(SystemFiles::FullPath(*wordList)) : std::nullopt;
+    if (LeaveTheProgramFolder()) wordList = fullWordList;
     try {
         TForm1 Form1(instance);
+        if (wordList) Form1.StartWith(*wordList);
         Form1.Show(cmdShow);
         MSG message{};
         for (;;) {

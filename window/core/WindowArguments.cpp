@@ -1,0 +1,59 @@
+#include "WindowArguments.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::string_view Usage =
+    "Usage: dictconv [OPTION]... [WORDLIST]\n"
+    "Open the Dictionary Converter window, which converts a word list, a text file\n"
+    "with one word per line, into a .DAW dictionary file. With WORDLIST the window\n"
+    "starts with it as the word list and the dictionary name derived from it (the\n"
+    "extension of its file name replaced by .DAW).\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "\n";
+
+constexpr std::string_view ExitStatus =
+    "Exit status: 0 when the window is closed, 1 after a conversion failed and its\n"
+    "error box was closed, 2 for a command line that cannot be used.\n";
+
+constexpr std::array<TOptionRule, 2> Options{{{'h', "help", false}, {0, "version", false}}};
+
+}  // namespace
+
+std::string WindowArguments::HelpText(std::string_view ToolkitOptions) {
+    std::string text(Usage);
+    if (!ToolkitOptions.empty()) {
+        text += ToolkitOptions;
+        text += "\n";
+    }
+    text += ExitStatus;
+    return text;
+}
+
+std::string WindowArguments::VersionText() { return "dictconv (Dictionary Converter) " DICTCONV_VERSION "\n"; }
+
+WindowArguments::EAnswer WindowArguments::AnswerFor(std::span<const std::string> Args) {
+    for (const std::string& arg : Args) {
+        if (arg == "--") break;
+        if (arg == "--help" || arg == "-h") return EAnswer::Help;
+        if (arg == "--version") return EAnswer::Version;
+    }
+    return EAnswer::None;
+}
+
+std::optional<std::string> WindowArguments::WordList(std::span<const std::string> Args) {
+    const TCommandLine commandLine = ParseCommandLine(Args, Options);
+    if (commandLine.Operands.size() > 1) throw EUsageError("extra operand '" + commandLine.Operands[1] + "'");
+    if (commandLine.Operands.empty()) return std::nullopt;
+    return commandLine.Operands[0];
+}
+
+std::string WindowArguments::UsageErrorText(std::string_view Message) {
+    std::string text = "dictconv: ";
+    text += Message;
+    text += "\nTry 'dictconv --help' for more information.\n";
+    return text;
+}

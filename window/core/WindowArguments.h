@@ -1,0 +1,48 @@
+// The window program's command line, whatever draws the window: its help
+// and version texts, what its arguments ask for (the help, the version, or
+// the window with at most one word list) and the words of a command line it
+// cannot use. The program's main shows the texts as its system does: on
+// standard output on Linux, in a message box on Windows.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "CommandLine.h"
+
+namespace WindowArguments {
+
+// The exit code for a command line that cannot be used.
+inline constexpr int UsageExitCode = 2;
+
+// The help: the usage, the options and the exit codes. ToolkitOptions, when
+// not empty, is a paragraph on the options the window's toolkit takes too,
+// put before the exit codes.
+std::string HelpText(std::string_view ToolkitOptions = {});
+// "dictconv (Dictionary Converter) VERSION" and a line end.
+std::string VersionText();
+
+enum class EAnswer {
+    None,     // the window is to be shown
+    Help,     // -h or --help
+    Version,  // --version
+};
+// What Args (after the program's name) ask for instead of the window: the
+// first of -h, --help and --version before any "--", each given as it is
+// (the rest unread, so that an option of the toolkit's own does not stand
+// in the way).
+EAnswer AnswerFor(std::span<const std::string> Args);
+
+// The word list the window starts with: Args' one operand, none without
+// one. Throws EUsageError for an option the program does not know
+// ("unrecognized option '--x'", "invalid option -- 'x'") and for a second
+// operand ("extra operand 'NAME'").
+std::optional<std::string> WordList(std::span<const std::string> Args);
+
+// The usage error's report: "dictconv: " Message, a line end, and where to
+// look for help, with a line end.
+std::string UsageErrorText(std::string_view Message);
+
+}  // namespace WindowArguments
