@@ -8,7 +8,8 @@
 //                                               TSortedGraphBuilder   for words in byte order, read line by
 //                                                                     line: the classes (TNodeClasses) at once
 //                             ReadInAnyOrder    TWordSorter           a file's words in any other order, read
-//                                                                     line by line: kept and sorted, NodeCount
+//                                                                     line by line: kept and sorted (buckets
+//                                                                     on threads), NodeCount
 //                                               TWordTrie             else (threads, a pipe, or past the
 //                                                                     sorter's room) the letter trie, NodeCount
 //   "Updating counts"         ComputeHeights    TSortedGraphBuilder   sorted words: classified as in byte order
@@ -47,11 +48,16 @@
 namespace {
 
 // The cores this process may run on (a process pinned to one core builds on
-// one thread: more threads would only take turns on it), at most 8. On two,
-// one thread: a list in any order sorted and built on one is faster than
+// one thread: more threads would only take turns on it), at most 8.
+unsigned SortingCores() {
+    return std::min(SystemCores::UsableCores(), 8u);
+}
+
+// The threads of the run's threaded phases. On two cores, one thread: a list
+// in any order sorted (its buckets on both) and built on one is faster than
 // its trie built on two, and takes less memory.
 unsigned UsableCores() {
-    const unsigned cores = std::min(SystemCores::UsableCores(), 8u);
+    const unsigned cores = SortingCores();
     return cores <= 2 ? 1 : cores;
 }
 
@@ -64,6 +70,7 @@ public:
           Progress_(std::move(status), std::move(progress), options.StopRequested, source.Name()),
           Stats_(stats),
           Threads_(options.Threads != 0 ? options.Threads : UsableCores()),
+          SortThreads_(options.Threads != 0 ? options.Threads : SortingCores()),
           ParallelFrom_(options.ParallelFrom),
           KeepOnly_(options.KeepOnlyLetters),
           Trie_(source.Name()) {}
@@ -88,6 +95,7 @@ private:
     TConversionProgress Progress_;
     TConvertStats& Stats_;
     unsigned Threads_;
+    unsigned SortThreads_;  // the threads that sort a list's buckets
     std::uint64_t ParallelFrom_;
     TLetterSet KeepOnly_;
 
@@ -168,12 +176,12 @@ void TConversion::ReadInAnyOrder(TWordListReader& reader, std::size_t shown, boo
         } catch (const EConversionStopped&) {
             throw;
         } catch (...) {
-            Sorter_.Sort(poll);
+            Sorter_.Sort(SortThreads_, Progress_);
             Sorter_.ShowStatuses(shown, Progress_);
             throw;
         }
         if (!unkept) {
-            Sorter_.Sort(poll);
+            Sorter_.Sort(SortThreads_, Progress_);
             NodeCount = Sorter_.ShowStatuses(shown, Progress_);
             WordsSorted_ = true;
             return;

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <utility>
 #include <vector>
 
 #include "Letters.h"
+#include "TaskRunner.h"
 
 namespace {
 
@@ -36,27 +39,45 @@ bool TWordSorter::Add(std::string_view word) {
 void TWordSorter::Release() {
     for (TBucket& bucket : Buckets_) bucket = TBucket{};
     std::vector<std::uint8_t>().swap(First_);
-    TPageVector<std::uint32_t>().swap(Scratch_);
-    TPageVector<std::uint64_t>().swap(Keys_);
-    TPageVector<std::uint64_t>().swap(ScratchKeys_);
-    TPageVector<std::uint32_t>().swap(Shared_);
 }
 
-void TWordSorter::Sort(TStopPoll& poll) {
-    std::size_t largest = 0;
-    for (const TBucket& bucket : Buckets_) largest = std::max(largest, bucket.Count());
-    Scratch_.resize(largest);
-    Keys_.resize(largest);
-    ScratchKeys_.resize(largest);
-    Shared_.resize(largest);
-    for (TBucket& bucket : Buckets_) {
-        SortBucket(bucket, poll);
-        CountAddedNodes(bucket, poll);
-    }
-    TPageVector<std::uint32_t>().swap(Scratch_);
-    TPageVector<std::uint64_t>().swap(Keys_);
-    TPageVector<std::uint64_t>().swap(ScratchKeys_);
-    TPageVector<std::uint32_t>().swap(Shared_);
+// Words of different buckets share no prefix, so the buckets are sorted and
+// counted independently, the largest first so that the threads finish
+// together. A task takes a free scratch, or makes one, and hands it back when
+// done: there are never more scratches than threads, and the first, taken
+// for the largest bucket, is never grown.
+void TWordSorter::Sort(unsigned threads, const TConversionProgress& progress) {
+    std::vector<TBucket*> order;
+    for (TBucket& bucket : Buckets_)
+        if (bucket.Count() > 0) order.push_back(&bucket);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const TBucket* a, const TBucket* b) { return a->Count() > b->Count(); });
+    std::vector<std::unique_ptr<TScratch>> free;
+    std::mutex freeLock;
+    RunTasks(order.size(), threads, [&](std::size_t i) {
+        std::unique_ptr<TScratch> scratch;
+        {
+            const std::lock_guard<std::mutex> guard(freeLock);
+            if (!free.empty()) {
+                scratch = std::move(free.back());
+                free.pop_back();
+            }
+        }
+        if (!scratch) scratch = std::make_unique<TScratch>();
+        TBucket& bucket = *order[i];
+        const std::size_t count = bucket.Count();
+        if (scratch->Order.size() < count) {
+            scratch->Order.resize(count);
+            scratch->Keys.resize(count);
+            scratch->MovedKeys.resize(count);
+            scratch->Shared.resize(count);
+        }
+        TStopPoll poll(progress);
+        SortBucket(bucket, *scratch, poll);
+        CountAddedNodes(bucket, *scratch, poll);
+        const std::lock_guard<std::mutex> guard(freeLock);
+        free.push_back(std::move(scratch));
+    }, [] {});
 }
 
 // Most significant byte first: a range of words that agree up to depth is
@@ -66,9 +87,9 @@ void TWordSorter::Sort(TStopPoll& poll) {
 // Each word's next eight folded bytes are kept beside its number, so that
 // the words themselves, anywhere in memory, are read once every eight
 // levels, not at each. The depth at which two words part is their common
-// prefix: Shared_ gets that of each word with the word before it in byte
+// prefix: scratch.Shared gets that of each word with the word before it in byte
 // order.
-void TWordSorter::SortBucket(TBucket& bucket, TStopPoll& poll) {
+void TWordSorter::SortBucket(TBucket& bucket, TScratch& scratch, TStopPoll& poll) {
     const std::size_t count = bucket.Count();
     bucket.Order.resize(count);
     std::iota(bucket.Order.begin(), bucket.Order.end(), 0u);
@@ -80,8 +101,8 @@ void TWordSorter::SortBucket(TBucket& bucket, TStopPoll& poll) {
     };
     std::vector<TRange> ranges;
     std::uint32_t* order = bucket.Order.data();
-    std::uint64_t* keys = Keys_.data();
-    std::uint32_t* shared = Shared_.data();
+    std::uint64_t* keys = scratch.Keys.data();
+    std::uint32_t* shared = scratch.Shared.data();
     // The eight folded bytes from depth on of each word of the range, 0 past
     // its end (no word holds a byte below 32), the first in the top byte.
     const auto loadKeys = [&](std::size_t begin, std::size_t end, std::size_t depth) {
@@ -168,8 +189,8 @@ void TWordSorter::SortBucket(TBucket& bucket, TStopPoll& poll) {
                         ranges.push_back(TRange{next, next + sizes[byte], range.Depth + 1, range.KeyDepth});
                     next += sizes[byte];
                 }
-                std::uint32_t* movedOrder = Scratch_.data();
-                std::uint64_t* movedKeys = ScratchKeys_.data();
+                std::uint32_t* movedOrder = scratch.Order.data();
+                std::uint64_t* movedKeys = scratch.MovedKeys.data();
                 for (std::size_t i = range.Begin; i < range.End; ++i) {
                     const std::size_t to = starts[keys[i] >> shift & 0xFF]++;
                     movedOrder[to] = order[i];
@@ -196,7 +217,7 @@ void TWordSorter::SortBucket(TBucket& bucket, TStopPoll& poll) {
 // earliest read at the bottom, finds them in one pass each way; each entry
 // carries the common prefix of all the words in byte order from it to the
 // current one (the least of the adjacent ones).
-void TWordSorter::CountAddedNodes(TBucket& bucket, TStopPoll& poll) {
+void TWordSorter::CountAddedNodes(TBucket& bucket, const TScratch& scratch, TStopPoll& poll) {
     const std::size_t count = bucket.Count();
     const std::uint32_t* order = bucket.Order.data();
     bucket.Added.assign(count, 0);  // the longest common prefix first
@@ -217,9 +238,9 @@ void TWordSorter::CountAddedNodes(TBucket& bucket, TStopPoll& poll) {
         if (!stack.empty()) longest[word] = std::max(longest[word], stack.back().Shared);
         stack.push_back(TEntry{word, 0xFFFFFFFFu});
     };
-    for (std::size_t p = 0; p < count; ++p) visit(order[p], p == 0 ? 0 : Shared_[p]);
+    for (std::size_t p = 0; p < count; ++p) visit(order[p], p == 0 ? 0 : scratch.Shared[p]);
     stack.clear();
-    for (std::size_t p = count; p-- > 0;) visit(order[p], p + 1 == count ? 0 : Shared_[p + 1]);
+    for (std::size_t p = count; p-- > 0;) visit(order[p], p + 1 == count ? 0 : scratch.Shared[p + 1]);
     for (std::size_t i = 0; i < count; ++i) longest[i] = bucket.Offsets[i + 1] - bucket.Offsets[i] - longest[i];
 }
 

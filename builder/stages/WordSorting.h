@@ -33,8 +33,9 @@ public:
     std::size_t Count() const { return First_.size(); }
 
     // Sorts the words into byte order after folding and works out how many
-    // nodes each adds in reading order.
-    void Sort(TStopPoll& poll);
+    // nodes each adds in reading order, the buckets on up to threads
+    // threads, largest first, each thread with scratch of its own.
+    void Sort(unsigned threads, const TConversionProgress& progress);
     // In reading order from word from on, shows each word before which the
     // node count is a multiple of 100, as building in reading order does.
     // Returns the node count of all the words. After Sort.
@@ -64,16 +65,21 @@ private:
         }
     };
 
-    void SortBucket(TBucket& bucket, TStopPoll& poll);
-    void CountAddedNodes(TBucket& bucket, TStopPoll& poll);
+    // What sorting one bucket needs beside the bucket, as large as the
+    // largest bucket it has sorted.
+    struct TScratch {
+        TPageVector<std::uint32_t> Order;
+        TPageVector<std::uint64_t> Keys;
+        TPageVector<std::uint64_t> MovedKeys;
+        TPageVector<std::uint32_t> Shared;  // each word's common prefix with the one before it
+    };
+
+    static void SortBucket(TBucket& bucket, TScratch& scratch, TStopPoll& poll);
+    static void CountAddedNodes(TBucket& bucket, const TScratch& scratch, TStopPoll& poll);
 
     std::array<TBucket, 256> Buckets_;
     std::vector<std::uint8_t> First_;      // each word's bucket, in reading order
     std::size_t Bytes_ = 0;                // kept: the words' bytes and BytesPerWord a word
-    TPageVector<std::uint32_t> Scratch_;   // for one bucket at a time
-    TPageVector<std::uint64_t> Keys_;      // for one bucket at a time
-    TPageVector<std::uint64_t> ScratchKeys_;
-    TPageVector<std::uint32_t> Shared_;    // for one bucket at a time
 };
 
 inline void PrefetchWord(const void* address) {

@@ -37,6 +37,14 @@ TConvertOptions ParallelBuild() {
     return options;
 }
 
+// A small list on several threads: read line by line, and one not in byte
+// order sorted with its buckets on several threads.
+TConvertOptions SortOnThreads() {
+    TConvertOptions options;
+    options.Threads = 3;
+    return options;
+}
+
 // Converts a word list given as bytes, both line by line and read whole on
 // several threads, which must agree; returns the dictionary's bytes.
 std::vector<std::uint8_t> Convert(const std::string& wordList, TRecorder* recorder = nullptr) {
@@ -51,7 +59,7 @@ std::vector<std::uint8_t> Convert(const std::string& wordList, TRecorder* record
     EXPECT_EQ(TestFiles::ReadBytes(dir / "parallel.DAW"), bytes) << "read whole on several threads";
     EXPECT_EQ(parallel.Events, lineByLine.Events) << "read whole on several threads";
     // The same list from memory into memory, either way.
-    for (const TConvertOptions& options : {TConvertOptions{}, ParallelBuild()}) {
+    for (const TConvertOptions& options : {TConvertOptions{}, ParallelBuild(), SortOnThreads()}) {
         std::vector<std::uint8_t> memory;
         TRecorder inMemory;
         ConvertWordList(TWordListSource::Memory(wordList, "words"), TDictionaryTarget::Memory(memory),
