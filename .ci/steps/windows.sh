@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 root=$(pwd)
 
-# The packages the script itself would install; here a failed install skips the step.
+# The packages the script itself would install; a failed install fails the step.
 read -r -a packages <<<"$(bash scripts/windows.sh --packages)"
 if ! bash scripts/deps.sh "${packages[@]}"; then
   echo "windows: could not install ${packages[*]}" >&2
