@@ -103,7 +103,13 @@ TEST(Limits, ManyWordsAtTheFormatsLimit) {
         ConvertWordList(dir / "over.txt", dir / "over.DAW", nullptr, nullptr);
         FAIL() << "the conversion did not fail";
     } catch (const EConvertError& error) {
-        EXPECT_STREQ(error.what(), "Dictionary too large: 4194304 records, the format holds at most 4194303");
+        // Built straight into classes the graph is refused as soon as it
+        // passes the limit, before its exact size is known; through the
+        // trie on threads, once numbered. Which way depends on the cores.
+        const std::string message = error.what();
+        EXPECT_TRUE(message == "Dictionary too large: 4194304 records, the format holds at most 4194303" ||
+                    message == "Dictionary too large: more than 4194303 records, the format holds at most 4194303")
+            << message;
     }
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"fits.DAW", "fits.txt", "over.txt"}));
 }

@@ -314,16 +314,16 @@ void TViewTest::ReadingShownAtOnce() {
     }
 }
 
-// Closing during a long phase without notifications (one line of twenty
-// million letters) and answering Yes stops the worker: the window closes,
-// no error is reported, the exit code stays 0 and no file is left.
+// Closing during a long phase without notifications (one line of four
+// million letters, a word just short of the longest the format holds, so
+// that it is built and not refused) and answering Yes stops the worker:
+// the window closes, no error is reported, the exit code stays 0 and no
+// file is left.
 void TViewTest::StopDuringALongPhase() {
     {
         QFile list(Path("long.txt"));
         QVERIFY(list.open(QIODevice::WriteOnly));
-        const QByteArray letters(1 << 20, 'a');
-        for (int i = 0; i < 19; ++i) QVERIFY(list.write(letters) == letters.size());
-        QVERIFY(list.write(QByteArray(20'000'000 - 19 * (1 << 20), 'a') + "\r\n") > 0);
+        QVERIFY(list.write(QByteArray(4'000'000, 'a') + "\r\n") > 0);
     }
     TTestForm form;
     form.show();
