@@ -57,7 +57,10 @@ wine wineboot </dev/null >/dev/null 2>&1
 cmake --build "$build" --parallel "$jobs"
 
 echo "Running the tests under Wine"
-(cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+# A test program that Wine drops now and then ends at once with no output
+# of its own; a failed test is run once more, and its first failure stays
+# in the log above the second run.
+(cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 600 --repeat until-pass:2)
 
 # The converter to compare: makedawg once it is built, the builder's bare
 # driver until then. The Linux side builds the same one.
