@@ -16,7 +16,7 @@ if [ ! -x "$build/window/dictconv" ]; then
   bash "$root/scripts/deps.sh"
   cmake -S "$root" -B "$build" -G Ninja -DDICTCONV_WINDOW=ON >/dev/null
 fi
-cmake --build "$build" --parallel "$(nproc)" --target dictconv ConvertDriver
+cmake --build "$build" --parallel "$(nproc)" --target dictconv makedawg
 cd "$build"
 ctest -R '^WindowUnderX$' --output-on-failure --no-tests=error | tee window-x11.log
 if grep -q "Skipped" window-x11.log; then

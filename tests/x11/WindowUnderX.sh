@@ -10,12 +10,12 @@
 # the first click do after Enter closed one; the summary after a conversion;
 # and Alt+F4 during a conversion that then ends by itself. Controls are found
 # and texts read through the accessibility bus (AT-SPI), as a screen reader does.
-#   WindowUnderX.sh DICTCONV CONVERT_DRIVER SCREENSHOT_FOLDER
+#   WindowUnderX.sh DICTCONV MAKEDAWG SCREENSHOT_FOLDER
 # Exits 77 (skipped) when Xvfb, Openbox, xdotool, xprop, ImageMagick, D-Bus,
 # AT-SPI or python3-dbus is missing.
 set -euo pipefail
 program=$(realpath "$1")
-driver=$(realpath "$2")
+makedawg=$(realpath "$2")
 shots=$(realpath -m "$3")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 accessible=("/usr/bin/python3" "$here/Accessible.py")
@@ -108,7 +108,7 @@ finish() {
 # Successful conversion: a word list of made-up words that takes a moment.
 awk 'BEGIN { srand(3); for (i = 0; i < 300000; i++) { n = 3 + int(rand() * 9); w = "";
        for (j = 0; j < n; j++) w = w sprintf("%c", 97 + int(rand() * 26)); printf "%s\r\n", w } }' >"$work/words.txt"
-"$driver" "$work/words.txt" "$work/expected.bin"
+"$makedawg" -q "$work/words.txt" "$work/expected.bin"
 start
 fill "Word List Filename:" "words.txt"
 fill "Dictionary Filename:" "words.DAW"
