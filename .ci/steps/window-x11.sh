@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# CI step: the real program under Xvfb (tests/x11/WindowUnderX.sh through
+# CI step: the real program under Xvfb (tests/window/x11/WindowUnderX.sh through
 # CTest): installs Xvfb, Openbox, xprop, xdotool, ImageMagick, D-Bus, AT-SPI
 # and python3-dbus when they are missing, and runs the test in the build the
 # main tests used (BUILD_DIR, default build-ci), building the window there if

@@ -12,7 +12,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(prefix ${WORK_DIR}/prefix)
-set(consumer_source ${SOURCE_DIR}/tests/consumer/project)
+set(consumer_source ${SOURCE_DIR}/tests/library/consumer/project)
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)

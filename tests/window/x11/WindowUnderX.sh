@@ -19,7 +19,7 @@ makedawg=$(realpath "$2")
 shots=$(realpath -m "$3")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 accessible=("/usr/bin/python3" "$here/Accessible.py")
-entry=$here/../../packaging/dictconv.desktop
+entry=$here/../../../packaging/dictconv.desktop
 
 for tool in Xvfb openbox xdotool xprop import dbus-daemon /usr/libexec/at-spi-bus-launcher /usr/bin/python3; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
