@@ -8,7 +8,7 @@
 
 #include "DawgErrors.h"
 
-namespace MakeDawgIo {
+namespace dictconv::builder {
 
 namespace {
 
@@ -44,11 +44,11 @@ std::size_t FindSpecialByte(const unsigned char* data, std::size_t size) {
 
 }  // namespace
 
-void RaiseLastError(const std::string& fileName) { SystemFiles::RaiseLastError(fileName); }
+void RaiseLastError(const std::string& fileName) { platform::RaiseLastError(fileName); }
 
 void RefuseSameFile(const std::string& wordListName, const std::string& dictionaryName) {
-    if (SystemFiles::IsSameFile(wordListName, dictionaryName))
-        throw EConvertError("The dictionary file would replace the word list", dictionaryName);
+    if (platform::IsSameFile(wordListName, dictionaryName))
+        throw common::EConvertError("The dictionary file would replace the word list", dictionaryName);
 }
 
 // ---- TTextReader ----------------------------------------------------------
@@ -56,7 +56,7 @@ void RefuseSameFile(const std::string& wordListName, const std::string& dictiona
 TTextReader::~TTextReader() = default;
 
 void TTextReader::Open(const std::string& fileName) {
-    File_ = SystemFiles::TSystemFile::OpenForReading(fileName);
+    File_ = platform::TSystemFile::OpenForReading(fileName);
     SizeHint_ = File_.Size();
     Buffer_.resize(ReadBlockSize);
     Data_ = Buffer_.data();
@@ -64,7 +64,7 @@ void TTextReader::Open(const std::string& fileName) {
 }
 
 void TTextReader::OpenStandardInput() {
-    File_ = SystemFiles::TSystemFile::StandardInput();
+    File_ = platform::TSystemFile::StandardInput();
     SizeHint_ = File_.Size();
     Buffer_.resize(ReadBlockSize);
     Data_ = Buffer_.data();
@@ -386,7 +386,7 @@ void TDictionaryWriter::Commit() {
             std::vector<std::uint8_t>().swap(Held_);
             break;
         case TMode::StandardOutput: {
-            SystemFiles::TSystemFile out = SystemFiles::TSystemFile::StandardOutput();
+            platform::TSystemFile out = platform::TSystemFile::StandardOutput();
             out.Write(Held_.data(), Held_.size());
             out.Close();
             break;
@@ -394,4 +394,4 @@ void TDictionaryWriter::Commit() {
     }
 }
 
-}  // namespace MakeDawgIo
+}  // namespace dictconv::builder

@@ -1,6 +1,6 @@
 // The builder's file layer: a block-buffered reader of word-list lines and a
 // buffered writer that builds the dictionary in a file that replaces its
-// target once complete (SystemFiles::TReplacementFile). Every operation is
+// target once complete (platform::TReplacementFile). Every operation is
 // tested at once and raises EInOutError.
 #pragma once
 
@@ -14,14 +14,14 @@
 #include "PageAllocator.h"
 #include "SystemFile.h"
 
-namespace MakeDawgIo {
+namespace dictconv::builder {
 
 // Bytes of a whole word list.
-using TByteBuffer = std::vector<unsigned char, MakeDawgMemory::TPageAllocator<unsigned char>>;
+using TByteBuffer = std::vector<unsigned char, TPageAllocator<unsigned char>>;
 
 // Maps an error number of the operating system (errno, or GetLastError on
 // Windows) to the run-time error code that EInOutError carries.
-using SystemFiles::MapSystemError;
+using platform::MapSystemError;
 
 // Raises EInOutError for the system's last error on fileName.
 [[noreturn]] void RaiseLastError(const std::string& fileName);
@@ -100,7 +100,7 @@ private:
     std::size_t ReadRaw(unsigned char* into, std::size_t size);
     void SetFault(TTextFault fault, std::uint16_t unit);
 
-    SystemFiles::TSystemFile File_;
+    platform::TSystemFile File_;
     bool AtStart_ = true;
     bool EndSeen_ = false;     // byte 26 reached
     bool ControlSeen_ = false; // a control character reached
@@ -172,10 +172,10 @@ private:
     TMode Mode_ = TMode::File;
     std::vector<std::uint8_t>* Target_ = nullptr;  // Memory: where Commit puts the bytes
     std::vector<std::uint8_t> Held_;               // Memory, StandardOutput: the bytes so far
-    SystemFiles::TReplacementFile File_;
+    platform::TReplacementFile File_;
     std::vector<unsigned char> Buffer_;
     std::size_t Used_ = 0;
     std::uint64_t BytesWritten_ = 0;
 };
 
-}  // namespace MakeDawgIo
+}  // namespace dictconv::builder

@@ -45,12 +45,14 @@
 #include "stages/WordSorting.h"
 #include "stages/WordTrie.h"
 
+namespace dictconv::builder {
+
 namespace {
 
 // The cores this process may run on (a process pinned to one core builds on
 // one thread: more threads would only take turns on it), at most 8.
 unsigned SortingCores() {
-    return std::min(SystemCores::UsableCores(), 8u);
+    return std::min(platform::UsableCores(), 8u);
 }
 
 // The threads of the run's threaded phases. On two cores, one thread: a list
@@ -87,7 +89,7 @@ private:
     // A word with more letters than the format holds records cannot be
     // stored: refused as soon as it is read.
     void RefuseLongWord(std::string_view word) const {
-        if (word.size() > DawgFormat::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
+        if (word.size() > format::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
     }
 
     TWordListSource Source_;
@@ -124,7 +126,7 @@ void TConversion::ReadWordList() {
     if (reader->ReadsWhole(Threads_, ParallelFrom_)) {
         const std::vector<TPiece> pieces = reader->ReadPieces(Threads_, ParallelFrom_, Progress_);
         Trie_.AddPieces(pieces, Threads_, Progress_);
-        if (reader->Tally().Longest > DawgFormat::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
+        if (reader->Tally().Longest > format::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
     } else if (!reader->CanReadAgain()) {
         ReadInAnyOrder(*reader, 0, false);
     } else if (!ReadInByteOrder(*reader)) {
@@ -307,40 +309,40 @@ void TConversion::Run(const TDictionaryTarget& target) {
     using TSourceKind = TWordListSource::TKind;
     using TTargetKind = TDictionaryTarget::TKind;
     const std::string& dictionaryName = target.Name();
-    if (Source_.Kind() == TSourceKind::File && Source_.Name().empty()) throw EInOutError(3, Source_.Name());
-    if (target.Kind() == TTargetKind::File && dictionaryName.empty()) throw EInOutError(3, dictionaryName);
+    if (Source_.Kind() == TSourceKind::File && Source_.Name().empty()) throw common::EInOutError(3, Source_.Name());
+    if (target.Kind() == TTargetKind::File && dictionaryName.empty()) throw common::EInOutError(3, dictionaryName);
     if (Source_.Kind() == TSourceKind::File && target.Kind() == TTargetKind::File)
-        MakeDawgIo::RefuseSameFile(Source_.Name(), dictionaryName);
+        RefuseSameFile(Source_.Name(), dictionaryName);
     DictionaryName_ = dictionaryName;
 
     ReadWordList();
     Progress_.NodeCount = NodeCount;
 
-    Progress_.ShowStatus(PhaseTexts::UpdatingCounts);
+    Progress_.ShowStatus(common::PhaseTexts::UpdatingCounts);
     Progress_.StartTicks();
     ComputeHeights();
 
-    Progress_.ShowStatus(PhaseTexts::CombiningNodes);
+    Progress_.ShowStatus(common::PhaseTexts::CombiningNodes);
     CombineNodes();
 
-    Progress_.ShowStatus(PhaseTexts::WritingDictionary);
-    MakeDawgIo::TDictionaryWriter writer;
+    Progress_.ShowStatus(common::PhaseTexts::WritingDictionary);
+    TDictionaryWriter writer;
     switch (target.Kind()) {
         case TTargetKind::File: writer.Create(dictionaryName); break;
         case TTargetKind::StandardOutput: writer.CreateForStandardOutput(); break;
         case TTargetKind::Memory: writer.CreateInMemory(*target.Bytes()); break;
     }
-    std::uint8_t header[DawgFormat::RecordSize];
-    DawgFormat::StoreRecord(DawgFormat::HeaderRecord, header);
+    std::uint8_t header[format::RecordSize];
+    format::StoreRecord(format::HeaderRecord, header);
     writer.Write(header, sizeof header);
 
-    Progress_.ShowStatus(PhaseTexts::ComputingOffsets);
+    Progress_.ShowStatus(common::PhaseTexts::ComputingOffsets);
     Progress_.StartTicks();
     Numbering_.ComputeOffsets(Classes_, Progress_, dictionaryName);
     Stats_.StoredLists = static_cast<std::int64_t>(Numbering_.ListOrder().size());
     Stats_.Records = Numbering_.Records();
 
-    Progress_.ShowStatus(PhaseTexts::WritingNodes);
+    Progress_.ShowStatus(common::PhaseTexts::WritingNodes);
     Progress_.StartTicks();
     TRecordWriter(Classes_, Numbering_).WriteNodes(writer, Progress_, Threads_, ParallelFrom_);
 
@@ -348,7 +350,7 @@ void TConversion::Run(const TDictionaryTarget& target) {
     Progress_.StopIfRequested();
     writer.Commit();
     Stats_.BytesWritten = static_cast<std::int64_t>(writer.BytesWritten());
-    Progress_.ShowStatus(PhaseTexts::ConversionComplete, TConversionProgress::TStop::Ignored);
+    Progress_.ShowStatus(common::PhaseTexts::ConversionComplete, TConversionProgress::TStop::Ignored);
 }
 
 }  // namespace
@@ -358,7 +360,7 @@ TWordListSource TWordListSource::File(std::string fileName) {
 }
 
 TWordListSource TWordListSource::StandardInput() {
-    return TWordListSource(TKind::StandardInput, SystemFiles::StandardInputName, {});
+    return TWordListSource(TKind::StandardInput, platform::StandardInputName, {});
 }
 
 TWordListSource TWordListSource::Memory(std::string_view bytes, std::string displayName) {
@@ -370,7 +372,7 @@ TDictionaryTarget TDictionaryTarget::File(std::string fileName) {
 }
 
 TDictionaryTarget TDictionaryTarget::StandardOutput() {
-    return TDictionaryTarget(TKind::StandardOutput, SystemFiles::StandardOutputName, nullptr);
+    return TDictionaryTarget(TKind::StandardOutput, platform::StandardOutputName, nullptr);
 }
 
 TDictionaryTarget TDictionaryTarget::Memory(std::vector<std::uint8_t>& bytes, std::string displayName) {
@@ -390,3 +392,5 @@ TConvertStats ConvertWordList(const std::string& WordListName, const std::string
     return ConvertWordList(TWordListSource::File(WordListName), TDictionaryTarget::File(DictionaryName),
                            std::move(Status), std::move(Progress), Options);
 }
+
+}  // namespace dictconv::builder

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace dictconv::cli {
+
 namespace {
 
 const TOptionRule* FindLong(std::span<const TOptionRule> rules, std::string_view name) {
@@ -73,3 +75,5 @@ TCommandLine ParseCommandLine(std::span<const std::string> args, std::span<const
     }
     return result;
 }
+
+}  // namespace dictconv::cli

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+namespace dictconv::cli {
+
 // Thrown for a command line that the program cannot take; what() says why.
 class EUsageError : public std::runtime_error {
 public:
@@ -44,3 +46,5 @@ struct TCommandLine {
 // Throws EUsageError for an unknown option, a missing value or a value
 // given to a flag.
 TCommandLine ParseCommandLine(std::span<const std::string> args, std::span<const TOptionRule> rules);
+
+}  // namespace dictconv::cli

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace dictconv::cli {
+
 class TConsoleProgress {
 public:
     using TClock = std::function<std::chrono::steady_clock::time_point()>;
@@ -53,3 +55,5 @@ private:
     std::size_t LastLength_ = 0;
     std::chrono::steady_clock::time_point LastDraw_{};
 };
+
+}  // namespace dictconv::cli

@@ -16,6 +16,8 @@
 #include "SystemArguments.h"
 #include "SystemFile.h"
 
+namespace dictconv::cli {
+
 namespace {
 
 bool IsConsole(std::FILE* stream) {
@@ -53,7 +55,7 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
     // The console belongs to the process: one setting for its whole run,
     // undone when static objects are destroyed after main returns.
     static const TUtf8ConsoleOutput consoleOutput;
-    return SystemArguments::FromCommandLine(argc, argv);
+    return platform::CommandLineArguments(argc, argv);
 }
 
 // A console, not any character device: _isatty takes NUL for a terminal too.
@@ -65,11 +67,13 @@ void SetBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 void IgnoreFileSizeSignal() {}
 
 // The run-time library keeps the system's error of its last failed call.
-EInOutError StreamWriteError(const std::string& streamName) {
+common::EInOutError StreamWriteError(const std::string& streamName) {
     const int systemError = _doserrno != 0 ? static_cast<int>(_doserrno) : ERROR_WRITE_FAULT;
     try {
-        SystemFiles::RaiseSystemError(systemError, streamName);
-    } catch (const EInOutError& error) {
+        platform::RaiseSystemError(systemError, streamName);
+    } catch (const common::EInOutError& error) {
         return error;
     }
 }
+
+}  // namespace dictconv::cli

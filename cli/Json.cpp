@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace dictconv::cli {
+
 namespace {
 
 // The length of the valid UTF-8 sequence that starts at text[i], or 0 when
@@ -138,3 +140,5 @@ TJsonObject& TJsonObject::Fixed(std::string_view name, double number, int decima
 }
 
 TJsonObject& TJsonObject::Null(std::string_view name) { return Field(name, "null"); }
+
+}  // namespace dictconv::cli

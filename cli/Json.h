@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace dictconv::cli {
+
 // Returns text as a JSON string, quotes included. Bytes that form valid UTF-8
 // stay as they are, but for quotes, backslashes and control characters
 // (0-31, 127), which are escaped; a byte that is not part of a valid UTF-8
@@ -43,3 +45,5 @@ private:
 
     std::string Text_ = "{";
 };
+
+}  // namespace dictconv::cli

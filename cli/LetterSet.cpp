@@ -7,6 +7,8 @@
 
 #include "CommandLine.h"
 
+namespace dictconv::cli {
+
 namespace {
 
 // One letter of the set: a code point (ASCII, or a UTF-8 sequence), or a
@@ -101,3 +103,5 @@ std::string ExpandLetterSet(std::string_view set) {
         if (bytes[byte]) letters += static_cast<char>(byte);
     return letters;
 }
+
+}  // namespace dictconv::cli

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace DawgFormat {
+namespace dictconv::format {
 
 // Bits 31..10 child index, bit 9 last in list, bit 8 end of word, 7..0 letter.
 inline constexpr std::uint32_t LetterMask = 0xFFu;
@@ -57,4 +57,4 @@ static_assert(PackRecord(3, true, true, 't') == 0x00000F74u);
 static_assert(PackRecord(1, false, false, 'c') == 0x00000463u);
 static_assert(UnpackRecord(0x00001264u) == TRecord{4, true, false, 'd'});
 
-}  // namespace DawgFormat
+}  // namespace dictconv::format

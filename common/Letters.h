@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace dictconv::common {
+
 // Returns c with "A".."Z" folded to "a".."z".
 constexpr std::uint8_t FoldLetter(std::uint8_t c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + ('a' - 'A')) : c;
@@ -13,3 +15,5 @@ constexpr std::uint8_t FoldLetter(std::uint8_t c) {
 constexpr bool IsLetter(std::uint8_t folded) { return folded >= 'a' && folded <= 'z'; }
 
 static_assert(FoldLetter('A') == 'a' && FoldLetter('Z') == 'z' && FoldLetter('[') == '[' && FoldLetter('@') == '@');
+
+}  // namespace dictconv::common

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace dictconv::common {
+
 namespace SummaryTexts {
 
 // "Wrote DICTIONARY", then the figures, each with its label.
@@ -34,3 +36,5 @@ inline std::string NonLetterWarning(std::int64_t Count, std::int64_t Line, std::
 inline constexpr char NonLetterHint[] = "(a stray space or apostrophe is the usual cause)";
 
 }  // namespace SummaryTexts
+
+}  // namespace dictconv::common

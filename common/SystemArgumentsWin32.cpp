@@ -11,6 +11,8 @@
 #include <memory>
 #include <string_view>
 
+namespace dictconv::platform {
+
 namespace {
 
 // Returns Text in UTF-8; an unpaired surrogate becomes U+FFFD.
@@ -30,7 +32,7 @@ struct TLocalFree {
 
 }  // namespace
 
-std::vector<std::string> SystemArguments::FromCommandLine(int argc, char** argv) {
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
     int count = 0;
     const std::unique_ptr<LPWSTR, TLocalFree> wide(CommandLineToArgvW(GetCommandLineW(), &count));
     std::vector<std::string> args;
@@ -47,3 +49,5 @@ std::vector<std::string> SystemArguments::FromCommandLine(int argc, char** argv)
     }
     return args;
 }
+
+}  // namespace dictconv::platform

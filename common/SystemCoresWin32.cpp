@@ -9,7 +9,7 @@
 #include <bit>
 #include <thread>
 
-namespace SystemCores {
+namespace dictconv::platform {
 
 unsigned UsableCores() {
     DWORD_PTR process = 0;
@@ -20,4 +20,4 @@ unsigned UsableCores() {
     return cores > 0 ? cores : 1;
 }
 
-}  // namespace SystemCores
+}  // namespace dictconv::platform

@@ -7,7 +7,7 @@
 
 #include "DawgErrors.h"
 
-namespace SystemFiles {
+namespace dictconv::platform {
 
 TSystemFile::TSystemFile(TSystemFile&& other) noexcept
     : Handle_(std::exchange(other.Handle_, Closed)), FileName_(std::move(other.FileName_)), Size_(other.Size_),
@@ -25,7 +25,6 @@ TSystemFile& TSystemFile::operator=(TSystemFile&& other) noexcept {
 }
 
 TSystemFile::~TSystemFile() { Release(); }
-
 
 std::string FolderOf(const std::string& path) {
     const std::size_t start = NameStart(path);
@@ -57,8 +56,8 @@ std::vector<std::uint8_t> ReadRest(TSystemFile& file, std::size_t limit) {
         std::size_t got = 0;
         try {
             got = file.Read(bytes.data() + used, bytes.size() - used);
-        } catch (const EInOutError&) {
-            throw EInOutError(100, file.FileName());
+        } catch (const common::EInOutError&) {
+            throw common::EInOutError(100, file.FileName());
         }
         used += got;
         if (got == 0) break;
@@ -77,4 +76,4 @@ std::vector<std::uint8_t> ReadWholeStandardInput(std::size_t limit) {
     return ReadRest(file, limit);
 }
 
-}  // namespace SystemFiles
+}  // namespace dictconv::platform

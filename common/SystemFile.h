@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace SystemFiles {
+namespace dictconv::platform {
 
 // The names that errors on the standard streams carry.
 inline constexpr const char* StandardInputName = "standard input";
@@ -181,4 +181,4 @@ std::string FolderOf(const std::string& path);
 // name fits wherever the target's does, however long that is.
 std::string TemporaryName(const std::string& target);
 
-}  // namespace SystemFiles
+}  // namespace dictconv::platform

@@ -18,7 +18,7 @@
 #include "DawgErrors.h"
 #include "SystemFile.h"
 
-namespace SystemFiles {
+namespace dictconv::platform {
 
 namespace {
 
@@ -45,7 +45,7 @@ bool FolderExists(const std::string& folder) {
 // does.
 bool NumberMeansSomethingElse(int systemError) {
     return systemError != ENOENT && MapSystemError(systemError) == systemError &&
-           InOutErrorMessage(systemError) != "I/O error " + std::to_string(systemError);
+           common::InOutErrorMessage(systemError) != "I/O error " + std::to_string(systemError);
 }
 
 // ---- The temporary names that the signal handlers remove -----------------
@@ -186,8 +186,9 @@ void RaiseSystemError(int systemError, const std::string& fileName, TOperation o
     int code = MapSystemError(systemError);
     if (code == 2 && operation == TOperation::Create) code = 3;
     if (code == 2 && operation == TOperation::OpenForReading && !FolderExists(FolderOf(fileName))) code = 3;
-    if (NumberMeansSomethingElse(systemError)) throw EInOutError(code, "I/O error " + std::to_string(code), fileName);
-    throw EInOutError(code, fileName);
+    if (NumberMeansSomethingElse(systemError))
+        throw common::EInOutError(code, "I/O error " + std::to_string(code), fileName);
+    throw common::EInOutError(code, fileName);
 }
 
 void RaiseLastError(const std::string& fileName, TOperation operation) { RaiseSystemError(errno, fileName, operation); }
@@ -285,7 +286,7 @@ void TSystemFile::Write(const void* data, std::size_t size) {
         // A write that stores nothing means the medium is full. After a short
         // write the rest is written again; a full disk then reports itself
         // through the system's error.
-        if (n == 0) throw EInOutError(101, FileName_);
+        if (n == 0) throw common::EInOutError(101, FileName_);
         bytes += n;
         size -= static_cast<std::size_t>(n);
     }
@@ -487,4 +488,4 @@ void RemoveTemporaryFilesOnSignals() {
     }
 }
 
-}  // namespace SystemFiles
+}  // namespace dictconv::platform

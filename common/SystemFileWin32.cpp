@@ -16,7 +16,7 @@
 #include "DawgErrors.h"
 #include "SystemFile.h"
 
-namespace SystemFiles {
+namespace dictconv::platform {
 
 namespace {
 
@@ -41,7 +41,7 @@ bool ToWide(const std::string& name, std::wstring& wide) {
 // file, which is code 3 on fileName.
 std::wstring WideName(const std::string& name, const std::string& fileName) {
     std::wstring wide;
-    if (!ToWide(name, wide)) throw EInOutError(3, fileName);
+    if (!ToWide(name, wide)) throw common::EInOutError(3, fileName);
     return wide;
 }
 
@@ -85,7 +85,7 @@ void RaiseSystemError(int systemError, const std::string& fileName, TOperation o
     int code = MapSystemError(systemError);
     if (code == 2 && operation == TOperation::Create) code = 3;
     if (code == 2 && operation == TOperation::OpenForReading && !FolderExists(FolderOf(fileName))) code = 3;
-    throw EInOutError(code, fileName);
+    throw common::EInOutError(code, fileName);
 }
 
 void RaiseLastError(const std::string& fileName, TOperation operation) {
@@ -162,7 +162,7 @@ void TSystemFile::Write(const void* data, std::size_t size) {
         DWORD written = 0;
         if (!WriteFile(Native(Handle_), bytes, chunk, &written, nullptr)) RaiseLastError(FileName_);
         // A write that stores nothing means the medium is full.
-        if (written == 0) throw EInOutError(101, FileName_);
+        if (written == 0) throw common::EInOutError(101, FileName_);
         bytes += written;
         size -= written;
     }
@@ -327,4 +327,4 @@ bool IsSameFile(const std::string& existing, const std::string& target) {
 
 void RemoveTemporaryFilesOnSignals() {}
 
-}  // namespace SystemFiles
+}  // namespace dictconv::platform

@@ -8,7 +8,7 @@
 
 #include "SystemPages.h"
 
-namespace SystemPages {
+namespace dictconv::platform {
 
 void* MapPages(std::size_t bytes) {
     void* memory = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
@@ -18,4 +18,4 @@ void* MapPages(std::size_t bytes) {
 
 void UnmapPages(void* memory, std::size_t) noexcept { VirtualFree(memory, 0, MEM_RELEASE); }
 
-}  // namespace SystemPages
+}  // namespace dictconv::platform

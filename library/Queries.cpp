@@ -31,12 +31,12 @@ void ForEachWithPrefix(const TDictionary& dictionary, std::string_view prefix, c
 
 void ForEachAnagram(const TDictionary& dictionary, std::string_view rack, std::size_t minLength,
                     const TWordSink& sink) {
-    const TDawgReader& reader = TDictionaryAccess::Reader(dictionary);
+    const reader::TDawgReader& reader = TDictionaryAccess::Reader(dictionary);
     Translated([&] { reader.Anagrams(rack, minLength, sink); });
 }
 
 void ForEachMatch(const TDictionary& dictionary, std::string_view pattern, const TWordSink& sink) {
-    const TDawgReader& reader = TDictionaryAccess::Reader(dictionary);
+    const reader::TDawgReader& reader = TDictionaryAccess::Reader(dictionary);
     Translated([&] { reader.Match(pattern, sink); });
 }
 

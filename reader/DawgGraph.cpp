@@ -1,7 +1,7 @@
 // The depth-first walk of the record graph, with an explicit stack.
 #include "DawgGraph.h"
 
-namespace DawgGraph {
+namespace dictconv::reader {
 
 std::uint32_t DepthFirst(const TGraph& graph, std::uint32_t root, std::uint8_t done, std::vector<std::uint8_t>& colour,
                          std::vector<std::uint32_t>* order) {
@@ -36,4 +36,4 @@ std::uint32_t DepthFirst(const TGraph& graph, std::uint32_t root, std::uint8_t d
     return 0;
 }
 
-}  // namespace DawgGraph
+}  // namespace dictconv::reader

@@ -10,12 +10,12 @@
 
 #include "DawgFormat.h"
 
-namespace DawgGraph {
+namespace dictconv::reader {
 
-inline std::uint32_t ChildOf(std::uint32_t value) { return value >> DawgFormat::ChildShift; }
-inline bool IsLast(std::uint32_t value) { return (value & DawgFormat::LastBit) != 0; }
-inline bool EndsWord(std::uint32_t value) { return (value & DawgFormat::EndOfWordBit) != 0; }
-inline std::uint8_t LetterOf(std::uint32_t value) { return static_cast<std::uint8_t>(value & DawgFormat::LetterMask); }
+inline std::uint32_t ChildOf(std::uint32_t value) { return value >> format::ChildShift; }
+inline bool IsLast(std::uint32_t value) { return (value & format::LastBit) != 0; }
+inline bool EndsWord(std::uint32_t value) { return (value & format::EndOfWordBit) != 0; }
+inline std::uint8_t LetterOf(std::uint32_t value) { return static_cast<std::uint8_t>(value & format::LetterMask); }
 
 // The records of a file, header included. A list is named by the record it
 // starts at; it runs to the next record with the last bit. A record past the
@@ -26,9 +26,9 @@ public:
     explicit TGraph(std::span<const std::uint8_t> bytes) : Bytes_(bytes) {}
 
     std::uint32_t Value(std::uint32_t record) const {
-        const std::size_t at = std::size_t{record} * DawgFormat::RecordSize;
-        if (at + DawgFormat::RecordSize > Bytes_.size()) return DawgFormat::HeaderRecord;
-        return DawgFormat::LoadRecord(Bytes_.data() + at);
+        const std::size_t at = std::size_t{record} * format::RecordSize;
+        if (at + format::RecordSize > Bytes_.size()) return format::HeaderRecord;
+        return format::LoadRecord(Bytes_.data() + at);
     }
 
     // The record that ends the list that runs through record; the file's
@@ -42,10 +42,10 @@ public:
     // that starts at other and ends at the file's last record: a copy of the
     // top-level list when other is its first record.
     bool IsCopyOfFinalList(std::uint32_t first, std::uint32_t last, std::uint32_t other) const {
-        const std::size_t size = Bytes_.size() - std::size_t{other} * DawgFormat::RecordSize;
-        return std::size_t{last - first + 1} * DawgFormat::RecordSize == size &&
-               std::memcmp(Bytes_.data() + std::size_t{first} * DawgFormat::RecordSize,
-                           Bytes_.data() + std::size_t{other} * DawgFormat::RecordSize, size) == 0;
+        const std::size_t size = Bytes_.size() - std::size_t{other} * format::RecordSize;
+        return std::size_t{last - first + 1} * format::RecordSize == size &&
+               std::memcmp(Bytes_.data() + std::size_t{first} * format::RecordSize,
+                           Bytes_.data() + std::size_t{other} * format::RecordSize, size) == 0;
     }
 
 private:
@@ -64,4 +64,4 @@ enum TColour : std::uint8_t { White = 0, Grey = 1, Black = 2 };
 std::uint32_t DepthFirst(const TGraph& graph, std::uint32_t root, std::uint8_t done, std::vector<std::uint8_t>& colour,
                          std::vector<std::uint32_t>* order);
 
-}  // namespace DawgGraph
+}  // namespace dictconv::reader

@@ -11,10 +11,9 @@
 #include "DawgWalks.h"
 #include "Letters.h"
 
-namespace {
+namespace dictconv::reader {
 
-using namespace DawgGraph;
-using namespace DawgWalks;
+namespace {
 
 // A pattern as a sequence of items; runs of "*" are one item.
 class TPattern {
@@ -44,7 +43,7 @@ public:
                 if (++i == text.size()) throw EQueryError("a pattern cannot end in a lone backslash");
                 c = static_cast<std::uint8_t>(text[i]);
             }
-            Items_.push_back({Literal, FoldLetter(c)});
+            Items_.push_back({Literal, common::FoldLetter(c)});
         }
     }
 
@@ -183,7 +182,7 @@ public:
         std::vector<std::uint32_t> counts;
         std::uint32_t blanks = 0;
         for (const char ch : rack) {
-            const std::uint8_t c = FoldLetter(static_cast<std::uint8_t>(ch));
+            const std::uint8_t c = common::FoldLetter(static_cast<std::uint8_t>(ch));
             if (c == '?') {
                 ++blanks;
                 continue;
@@ -300,3 +299,5 @@ void TDawgReader::Anagrams(std::string_view rack, std::size_t minLength, const T
     TRackWalker walker(graph, policy);
     WalkWords(graph, TopLevel_, policy.Start(), walker, sink);
 }
+
+}  // namespace dictconv::reader

@@ -12,6 +12,8 @@
 
 #include "DawgErrors.h"
 
+namespace dictconv::reader {
+
 // Thrown for a query that cannot be asked: a rack of too many letters, or a
 // pattern that ends in a lone backslash.
 class EQueryError : public std::invalid_argument {
@@ -107,3 +109,5 @@ private:
 
 // Lower-cases "A".."Z" the way the conversion does; every other byte stays.
 std::string FoldWord(std::string_view word);
+
+}  // namespace dictconv::reader

@@ -8,9 +8,9 @@
 #include "DawgGraph.h"
 #include "DawgReader.h"
 
-namespace {
+namespace dictconv::reader {
 
-using namespace DawgGraph;
+namespace {
 
 std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
     return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
@@ -62,3 +62,5 @@ TDawgStats TDawgReader::Statistics() const {
     }
     return stats;
 }
+
+}  // namespace dictconv::reader

@@ -11,9 +11,9 @@
 #include "DawgGraph.h"
 #include "DawgReader.h"
 
-namespace {
+namespace dictconv::reader {
 
-using namespace DawgGraph;
+namespace {
 
 std::string Hex2(std::uint8_t byte) {
     char text[4];
@@ -50,7 +50,7 @@ public:
     }
 
 private:
-    [[noreturn]] void Fail(const std::string& reason) const { throw EDawgFormatError(FileName_, reason); }
+    [[noreturn]] void Fail(const std::string& reason) const { throw common::EDawgFormatError(FileName_, reason); }
     [[noreturn]] void Fail(std::uint32_t record, const std::string& rule) const {
         Fail("record " + std::to_string(record) + " " + rule);
     }
@@ -58,13 +58,13 @@ private:
     void CheckSizeAndHeader() {
         const std::size_t size = Bytes_.size();
         if (size == 0) Fail("it is empty");
-        if (size % DawgFormat::RecordSize != 0)
+        if (size % format::RecordSize != 0)
             Fail("its size, " + std::to_string(size) + (size == 1 ? " byte" : " bytes") + ", is not a multiple of 4");
-        const std::uint64_t records = size / DawgFormat::RecordSize - 1;
+        const std::uint64_t records = size / format::RecordSize - 1;
         if (records > static_cast<std::uint64_t>(TDawgReader::MaxRecords))
             Fail("it holds " + std::to_string(records) + " records after the header, more than " +
                  std::to_string(TDawgReader::MaxRecords));
-        if (Graph_.Value(0) != DawgFormat::HeaderRecord)
+        if (Graph_.Value(0) != format::HeaderRecord)
             Fail("its header is " + Hex2(Bytes_[0]) + " " + Hex2(Bytes_[1]) + " " + Hex2(Bytes_[2]) + " " +
                  Hex2(Bytes_[3]) + ", not 00 00 03 00");
         Records_ = static_cast<std::int64_t>(records);
@@ -122,8 +122,10 @@ TValidatedFile LocateDictionary(std::span<const std::uint8_t> bytes, const std::
 }
 
 void CheckDictionaryFileSize(std::uint64_t size, const std::string& fileName) {
-    constexpr auto Limit = static_cast<std::uint64_t>(TDawgReader::MaxRecords + 1) * DawgFormat::RecordSize;
+    constexpr auto Limit = static_cast<std::uint64_t>(TDawgReader::MaxRecords + 1) * format::RecordSize;
     if (size > Limit)
-        throw EDawgFormatError(fileName, "it is larger than a dictionary file can be (" +
+        throw common::EDawgFormatError(fileName, "it is larger than a dictionary file can be (" +
                                              std::to_string(TDawgReader::MaxRecords) + " records after the header)");
 }
+
+}  // namespace dictconv::reader

@@ -13,9 +13,7 @@
 #include "DawgGraph.h"
 #include "DawgReader.h"
 
-namespace DawgWalks {
-
-using namespace DawgGraph;
+namespace dictconv::reader {
 
 // An open-addressing table from 64-bit state keys to a small verdict.
 class TStateMemo {
@@ -201,4 +199,4 @@ void WalkWords(const TGraph& graph, std::uint32_t list, typename TWalker::TState
     }
 }
 
-}  // namespace DawgWalks
+}  // namespace dictconv::reader

@@ -12,6 +12,8 @@
 #include "DawgErrors.h"
 #include "Notifications.h"  // TStatusProc, TProgressProc, EConversionStopped
 
+namespace dictconv::builder {
+
 // Figures of one conversion, returned by ConvertWordList.
 struct TConvertStats {
     std::int64_t LinesRead = 0;        // every line, empty ones included
@@ -131,3 +133,5 @@ TConvertStats ConvertWordList(const TWordListSource& Source, const TDictionaryTa
 // EInOutError, EConvertError or EConversionStopped.
 TConvertStats ConvertWordList(const std::string& WordListName, const std::string& DictionaryName,
                               TStatusProc Status, TProgressProc Progress, const TConvertOptions& Options = {});
+
+}  // namespace dictconv::builder

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace dictconv::builder {
+
 // Runs task(i) for every i below count on up to threads threads while the
 // calling thread calls idle() now and then (on one thread the tasks run on
 // the calling thread itself); passes on the first exception of a task or of
@@ -53,3 +55,5 @@ void RunTasks(std::size_t count, unsigned threads, TTask task, TIdle idle) {
     idle();
     if (failure) std::rethrow_exception(failure);
 }
+
+}  // namespace dictconv::builder

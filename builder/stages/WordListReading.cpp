@@ -8,10 +8,12 @@
 #include "Letters.h"
 #include "TaskRunner.h"
 
+namespace dictconv::builder {
+
 TLetterSet::TLetterSet(std::string_view letters) {
     for (std::size_t at = 0; at < letters.size();) {
         const std::size_t length = LetterLength(letters, at);
-        if (length == 1) Bytes_[FoldLetter(static_cast<std::uint8_t>(letters[at]))] = true;
+        if (length == 1) Bytes_[common::FoldLetter(static_cast<std::uint8_t>(letters[at]))] = true;
         else Sequences_.emplace_back(letters.substr(at, length));
         at += length;
         Empty_ = false;
@@ -40,7 +42,7 @@ bool TLetterSet::Admits(std::string_view word) const {
     for (std::size_t at = 0; at < word.size();) {
         const std::uint8_t c = static_cast<std::uint8_t>(word[at]);
         if (c < 0x80) {
-            if (!Bytes_[FoldLetter(c)]) return false;
+            if (!Bytes_[common::FoldLetter(c)]) return false;
             ++at;
             continue;
         }
@@ -105,7 +107,7 @@ bool TWordListReader::ReadsWhole(unsigned threads, std::uint64_t parallelFrom) c
 std::vector<TPiece> TWordListReader::ReadPieces(unsigned threads, std::uint64_t parallelFrom,
                                                 const TConversionProgress& progress) {
     // A list in memory is split where it is; any other is read whole first.
-    MakeDawgIo::TByteBuffer data;
+    TByteBuffer data;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(Memory_.data());
     std::size_t size = Memory_.size();
     if (!InMemory_) {
@@ -113,7 +115,7 @@ std::vector<TPiece> TWordListReader::ReadPieces(unsigned threads, std::uint64_t 
             Reader_.ReadAll(data);
         } catch (...) {
             Failure_ = std::current_exception();
-            data.resize(MakeDawgIo::CompleteLinesLength(data.data(), data.size()));
+            data.resize(CompleteLinesLength(data.data(), data.size()));
         }
         bytes = data.data();
         size = data.size();
@@ -129,23 +131,23 @@ std::vector<TPiece> TWordListReader::ReadPieces(unsigned threads, std::uint64_t 
         pieces[i].Begin = begin;
         const std::size_t share = size / count * (i + 1);
         if (i + 1 == count) begin = size;
-        else if (share >= begin) begin = MakeDawgIo::NextLineStart(bytes, size, share);
+        else if (share >= begin) begin = NextLineStart(bytes, size, share);
         pieces[i].End = begin;
     }
     RunTasks(count, threads, [&](std::size_t i) {
         TPiece& piece = pieces[i];
         piece.Tally.KeepOnly = Tally_.KeepOnly;
         TStopPoll poll(progress);
-        MakeDawgIo::TTextReader lines;
+        TTextReader lines;
         lines.OpenMemory(bytes + piece.Begin, piece.End - piece.Begin, piece.Begin == 0);
         while (!lines.Eof()) {
             poll.Step();
-            const MakeDawgIo::TLine line = lines.ReadLine();
+            const TLine line = lines.ReadLine();
             if (!piece.Tally.Take(line)) {
                 if (piece.Tally.ControlLine != 0) return;
                 continue;
             }
-            const std::uint8_t letter = FoldLetter(static_cast<std::uint8_t>(line.Text[0]));
+            const std::uint8_t letter = common::FoldLetter(static_cast<std::uint8_t>(line.Text[0]));
             piece.Order.push_back(letter);
             piece.Words[letter].append(line.Text).push_back('\n');
         }
@@ -159,7 +161,7 @@ std::vector<TPiece> TWordListReader::ReadPieces(unsigned threads, std::uint64_t 
         if (piece.EndMark || piece.Tally.ControlLine != 0) break;
     }
     pieces.resize(used);
-    MakeDawgIo::TByteBuffer().swap(data);
+    TByteBuffer().swap(data);
     if (Tally_.ControlLine == 0 && !Failure_) {
         try {
             Reader_.Close();
@@ -175,21 +177,23 @@ void TWordListReader::ThrowIfFailed() const {
         const long long line = Tally_.ControlLine;
         char message[112];
         switch (Tally_.Fault) {
-            case MakeDawgIo::TTextFault::None:
+            case TTextFault::None:
                 std::snprintf(message, sizeof message, "Line %lld of the word list contains the control character 0x%02X",
                               line, static_cast<unsigned>(Tally_.ControlChar));
                 break;
-            case MakeDawgIo::TTextFault::UnpairedSurrogate:
+            case TTextFault::UnpairedSurrogate:
                 std::snprintf(message, sizeof message,
                               "Line %lld of the word list contains the unpaired UTF-16 surrogate 0x%04X", line,
                               static_cast<unsigned>(Tally_.FaultUnit));
                 break;
-            case MakeDawgIo::TTextFault::OddFinalByte:
+            case TTextFault::OddFinalByte:
                 std::snprintf(message, sizeof message,
                               "Line %lld of the word list ends in the middle of a UTF-16 character", line);
                 break;
         }
-        throw EConvertError(message, WordListName_);
+        throw common::EConvertError(message, WordListName_);
     }
     if (Failure_) std::rethrow_exception(Failure_);
 }
+
+}  // namespace dictconv::builder

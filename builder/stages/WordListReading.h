@@ -17,6 +17,8 @@
 #include "MakeDawg.h"
 #include "PageAllocator.h"
 
+namespace dictconv::builder {
+
 // The letters that the words to keep are made of (TConvertOptions::
 // KeepOnlyLetters): single bytes, and whole UTF-8 sequences, "A".."Z" folded.
 class TLetterSet {
@@ -51,7 +53,7 @@ struct TLineTally {
     // be decoded (Fault, FaultUnit).
     std::int64_t ControlLine = 0;
     int ControlChar = -1;
-    MakeDawgIo::TTextFault Fault = MakeDawgIo::TTextFault::None;
+    TTextFault Fault = TTextFault::None;
     std::uint16_t FaultUnit = 0;
     // When set, the words to keep; the others are counted and skipped.
     const TLetterSet* KeepOnly = nullptr;
@@ -59,7 +61,7 @@ struct TLineTally {
     // Counts a line; true when it holds a word to add, false for an empty
     // line, a word left out, or a line with a control character (after
     // which reading stops).
-    bool Take(const MakeDawgIo::TLine& line);
+    bool Take(const TLine& line);
     // Adds the tally of the lines that follow.
     void Append(const TLineTally& later);
 };
@@ -67,7 +69,7 @@ struct TLineTally {
 // A piece of a word list read whole, split into lines by its own thread: its
 // words by their folded first letter, and that letter of each word in order.
 struct TPiece {
-    using TWords = std::basic_string<char, std::char_traits<char>, MakeDawgMemory::TPageAllocator<char>>;
+    using TWords = std::basic_string<char, std::char_traits<char>, TPageAllocator<char>>;
 
     std::size_t Begin = 0;
     std::size_t End = 0;
@@ -126,7 +128,7 @@ public:
 
 private:
     std::string WordListName_;
-    MakeDawgIo::TTextReader Reader_;
+    TTextReader Reader_;
     bool CanReadAgain_ = true;                // false for standard input
     bool InMemory_ = false;                   // the list is Memory_, read in place
     std::string_view Memory_;
@@ -135,9 +137,9 @@ private:
 };
 
 // Inline: called once a line.
-inline bool TLineTally::Take(const MakeDawgIo::TLine& line) {
+inline bool TLineTally::Take(const TLine& line) {
     ++Lines;
-    if (line.ControlChar >= 0 || line.Fault != MakeDawgIo::TTextFault::None) {
+    if (line.ControlChar >= 0 || line.Fault != TTextFault::None) {
         ControlLine = Lines;
         ControlChar = line.ControlChar;
         Fault = line.Fault;
@@ -156,7 +158,7 @@ inline bool TLineTally::Take(const MakeDawgIo::TLine& line) {
     Longest = std::max<std::int64_t>(Longest, static_cast<std::int64_t>(line.Text.size()));
     // The trie counts such words; only the first is looked for here.
     if (FirstNonLetterLine == 0 && std::any_of(line.Text.begin(), line.Text.end(), [](char c) {
-            return !IsLetter(FoldLetter(static_cast<std::uint8_t>(c)));
+            return !common::IsLetter(common::FoldLetter(static_cast<std::uint8_t>(c)));
         })) {
         FirstNonLetterLine = Lines;
         FirstNonLetterWord = std::string(line.Text);
@@ -166,7 +168,7 @@ inline bool TLineTally::Take(const MakeDawgIo::TLine& line) {
 
 inline bool TWordListReader::NextWord(std::string_view& word, TStopPoll& poll) {
     while (!Reader_.Eof()) {
-        const MakeDawgIo::TLine line = Reader_.ReadLine();
+        const TLine line = Reader_.ReadLine();
         if (Tally_.Take(line)) {
             word = line.Text;
             return true;
@@ -177,3 +179,5 @@ inline bool TWordListReader::NextWord(std::string_view& word, TStopPoll& poll) {
     Reader_.Close();
     return false;
 }
+
+}  // namespace dictconv::builder

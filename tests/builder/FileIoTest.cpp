@@ -28,11 +28,10 @@
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
 
-namespace {
+namespace dictconv::builder {
 
-using MakeDawgIo::TDictionaryWriter;
-using MakeDawgIo::TTextReader;
-using TestFiles::TScratchDir;
+namespace {
+using support::TScratchDir;
 
 std::vector<std::string> ReadAllLines(const std::string& name, std::vector<int>* controls = nullptr) {
     TTextReader reader;
@@ -54,14 +53,14 @@ TEST(TextReader, SplitsRandomBytesLikeTheReference) {
     for (int round = 0; round < 500; ++round) {
         std::string input;
         for (int n = random() % 30; n > 0; --n) input += pieces[random() % std::size(pieces)];
-        TestFiles::WriteFile(dir / "in.txt", input);
+        support::WriteFile(dir / "in.txt", input);
         std::vector<int> controls;
         const auto lines = ReadAllLines(dir / "in.txt", &controls);
         // The reference's lines up to the first with a control character,
         // which ends the input: that line is read up to the character.
         std::vector<std::string> expected;
         std::vector<int> expectedControls;
-        for (const std::string& line : ReferenceDawg::SplitLines(input)) {
+        for (const std::string& line : support::SplitLines(input)) {
             const auto first = line.find_first_of(std::string("\t\x7F", 2));
             expected.push_back(line.substr(0, first));
             expectedControls.push_back(first == std::string::npos ? -1 : static_cast<unsigned char>(line[first]));
@@ -128,7 +127,7 @@ TEST(TextReader, Utf16ListsDecodeAcrossRefills) {
     }
     TScratchDir dir;
     for (const bool bigEndian : {false, true}) {
-        TestFiles::WriteFile(dir / "in.txt", TestFiles::Utf16Bytes(text, bigEndian));
+        support::WriteFile(dir / "in.txt", support::Utf16Bytes(text, bigEndian));
         EXPECT_EQ(ReadAllLines(dir / "in.txt"), expected) << (bigEndian ? "big-endian" : "little-endian");
     }
     // A four-byte sequence where three bytes are left of the 1 MiB buffer
@@ -137,8 +136,8 @@ TEST(TextReader, Utf16ListsDecodeAcrossRefills) {
     std::string edge = "a";
     for (std::size_t i = 0; i < Euros; ++i) edge += "\xE2\x82\xAC";
     edge += "\xF0\x9F\x98\x80";
-    TestFiles::WriteFile(dir / "edge.txt",
-                         TestFiles::Utf16Bytes(u"a" + std::u16string(Euros, u'\u20AC') + u"\U0001F600"));
+    support::WriteFile(dir / "edge.txt",
+                       support::Utf16Bytes(u"a" + std::u16string(Euros, u'\u20AC') + u"\U0001F600"));
     EXPECT_EQ(ReadAllLines(dir / "edge.txt"), std::vector<std::string>{edge});
 }
 
@@ -152,8 +151,8 @@ TEST(TextReader, LinesSpanningBufferRefills) {
     }
     input += std::string((std::size_t{4} << 20) - 1 - input.size(), 'z') + "\r\nend";
     TScratchDir dir;
-    TestFiles::WriteFile(dir / "in.txt", input);
-    EXPECT_EQ(ReadAllLines(dir / "in.txt"), ReferenceDawg::SplitLines(input));
+    support::WriteFile(dir / "in.txt", input);
+    EXPECT_EQ(ReadAllLines(dir / "in.txt"), support::SplitLines(input));
 }
 
 // Reads lines from memory, cut into pieces at every place NextLineStart
@@ -162,7 +161,7 @@ std::vector<std::string> ReadPieces(const std::string& input, std::size_t step) 
     const auto* data = reinterpret_cast<const unsigned char*>(input.data());
     std::vector<std::string> lines;
     for (std::size_t begin = 0; begin < input.size();) {
-        const std::size_t end = MakeDawgIo::NextLineStart(data, input.size(), std::min(input.size(), begin + step));
+        const std::size_t end = NextLineStart(data, input.size(), std::min(input.size(), begin + step));
         TTextReader reader;
         reader.OpenMemory(data + begin, end - begin, begin == 0);
         bool control = false;
@@ -185,7 +184,7 @@ TEST(TextReader, PiecesCutAtLineStartsReadAsTheWhole) {
         for (int n = random() % 40; n > 0; --n) input += pieces[random() % std::size(pieces)];
         // The reference's lines up to a tab, which ends the input.
         std::vector<std::string> expected;
-        for (const std::string& line : ReferenceDawg::SplitLines(input)) {
+        for (const std::string& line : support::SplitLines(input)) {
             expected.push_back(line.substr(0, line.find('\t')));
             if (line.find('\t') != std::string::npos) break;
         }
@@ -204,7 +203,7 @@ TEST(TextReader, CompleteLinesAreThoseReadBeforeAFailure) {
     } cases[] = {{"ab\ncd", 3}, {"ab\r\ncd", 4}, {"ab\r", 0}, {"ab\rc", 3}, {"ab", 0}, {"\n\n", 2}, {"", 0}};
     for (const auto& c : cases) {
         const std::string input = c.Input;
-        EXPECT_EQ(MakeDawgIo::CompleteLinesLength(reinterpret_cast<const unsigned char*>(input.data()), input.size()),
+        EXPECT_EQ(CompleteLinesLength(reinterpret_cast<const unsigned char*>(input.data()), input.size()),
                   c.Length)
             << testing::PrintToString(input);
     }
@@ -212,8 +211,8 @@ TEST(TextReader, CompleteLinesAreThoseReadBeforeAFailure) {
 
 TEST(TextReader, EmptyFileHasNoLines) {
     TScratchDir dir;
-    TestFiles::WriteFile(dir / "empty.txt", "");
-    TestFiles::WriteFile(dir / "bom.txt", "\xEF\xBB\xBF");
+    support::WriteFile(dir / "empty.txt", "");
+    support::WriteFile(dir / "bom.txt", "\xEF\xBB\xBF");
     EXPECT_TRUE(ReadAllLines(dir / "empty.txt").empty());
     EXPECT_TRUE(ReadAllLines(dir / "bom.txt").empty());
 }
@@ -251,20 +250,20 @@ TEST(DictionaryWriter, BufferedWritesOfEverySizeArriveInOrder) {
         writer.Commit();
         EXPECT_EQ(writer.BytesWritten(), expected.size());
     }
-    EXPECT_EQ(TestFiles::ReadFile(dir / "out.DAW"), expected);
+    EXPECT_EQ(support::ReadFile(dir / "out.DAW"), expected);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.DAW"});
 }
 
 TEST(DictionaryWriter, UncommittedFileIsRemoved) {
     TScratchDir dir;
-    TestFiles::WriteFile(dir / "out.DAW", "old");
+    support::WriteFile(dir / "out.DAW", "old");
     {
         TDictionaryWriter writer;
         writer.Create(dir / "out.DAW");
         writer.Write("new", 3);
         writer.Close();
     }
-    EXPECT_EQ(TestFiles::ReadFile(dir / "out.DAW"), "old");
+    EXPECT_EQ(support::ReadFile(dir / "out.DAW"), "old");
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.DAW"});
 }
 
@@ -288,7 +287,7 @@ int FailureCode(void (*operation)(TDictionaryWriter&)) {
     writer.Create(device);
     try {
         operation(writer);
-    } catch (const EInOutError& error) {
+    } catch (const common::EInOutError& error) {
         EXPECT_EQ(error.FileName, device);
         return error.ErrorCode;
     }
@@ -321,15 +320,15 @@ TEST(DictionaryWriter, FailuresOfWriteFlushAndClose) {
 
 #ifndef _WIN32
 TEST(SystemErrors, MapToTheRunTimeCodes) {
-    EXPECT_EQ(MakeDawgIo::MapSystemError(ENOENT), 2);
-    EXPECT_EQ(MakeDawgIo::MapSystemError(ENOTDIR), 3);
-    EXPECT_EQ(MakeDawgIo::MapSystemError(EMFILE), 4);
-    EXPECT_EQ(MakeDawgIo::MapSystemError(EACCES), 5);
-    EXPECT_EQ(MakeDawgIo::MapSystemError(EISDIR), 5);
-    EXPECT_EQ(MakeDawgIo::MapSystemError(ENOSPC), 101);
-    EXPECT_EQ(MakeDawgIo::MapSystemError(EDQUOT), 101);
-    EXPECT_EQ(MakeDawgIo::MapSystemError(EFBIG), 101);
-    EXPECT_EQ(MakeDawgIo::MapSystemError(EIO), EIO);
+    EXPECT_EQ(MapSystemError(ENOENT), 2);
+    EXPECT_EQ(MapSystemError(ENOTDIR), 3);
+    EXPECT_EQ(MapSystemError(EMFILE), 4);
+    EXPECT_EQ(MapSystemError(EACCES), 5);
+    EXPECT_EQ(MapSystemError(EISDIR), 5);
+    EXPECT_EQ(MapSystemError(ENOSPC), 101);
+    EXPECT_EQ(MapSystemError(EDQUOT), 101);
+    EXPECT_EQ(MapSystemError(EFBIG), 101);
+    EXPECT_EQ(MapSystemError(EIO), EIO);
 }
 #else
 TEST(DictionaryWriter, DeviceIsWrittenDirectly) {
@@ -355,7 +354,7 @@ TEST(SystemErrors, MapToTheRunTimeCodes) {
         {ERROR_BAD_PATHNAME, 3},        {ERROR_FILENAME_EXCED_RANGE, 3}, {ERROR_WRITE_PROTECT, 19},
     };
     for (const auto& [systemError, code] : cases)
-        EXPECT_EQ(MakeDawgIo::MapSystemError(static_cast<int>(systemError)), code) << "system error " << systemError;
+        EXPECT_EQ(MapSystemError(static_cast<int>(systemError)), code) << "system error " << systemError;
 }
 #endif
 
@@ -392,7 +391,7 @@ TEST(DictionaryWriter, AProgramKilledWhileWritingLeavesNothingBehind) {
     } else {
         scratch.emplace();
         folder = scratch->Path().string();
-        TestFiles::WriteFile(*scratch / "out.DAW", "old");
+        support::WriteFile(*scratch / "out.DAW", "old");
         SetEnvironment(FolderVariable, folder);
     }
     const auto killedWhileWriting = [&] {
@@ -409,7 +408,7 @@ TEST(DictionaryWriter, AProgramKilledWhileWritingLeavesNothingBehind) {
     EXPECT_EXIT(killedWhileWriting(), killed, "");
     SetEnvironment(FolderVariable, "");
     ASSERT_TRUE(scratch.has_value());
-    EXPECT_EQ(TestFiles::ReadFile(*scratch / "out.DAW"), "old");
+    EXPECT_EQ(support::ReadFile(*scratch / "out.DAW"), "old");
     EXPECT_EQ(scratch->Entries(), std::vector<std::string>{"out.DAW"});
 }
 
@@ -418,15 +417,15 @@ TEST(WholeFiles, ReadAsTheDictionaryReaderDoes) {
     std::string bytes(200000, '\0');
     std::mt19937 random(3);
     for (char& c : bytes) c = static_cast<char>(random());
-    TestFiles::WriteFile(dir / "a.DAW", bytes);
-    const auto whole = SystemFiles::ReadWholeFile(dir / "a.DAW", bytes.size() + 1);
+    support::WriteFile(dir / "a.DAW", bytes);
+    const auto whole = platform::ReadWholeFile(dir / "a.DAW", bytes.size() + 1);
     EXPECT_EQ(std::string(whole.begin(), whole.end()), bytes);
     // No more than the limit.
-    EXPECT_EQ(SystemFiles::ReadWholeFile(dir / "a.DAW", 1000).size(), 1000u);
+    EXPECT_EQ(platform::ReadWholeFile(dir / "a.DAW", 1000).size(), 1000u);
     const auto code = [](const std::string& name) {
         try {
-            SystemFiles::ReadWholeFile(name, 100);
-        } catch (const EInOutError& error) {
+            platform::ReadWholeFile(name, 100);
+        } catch (const common::EInOutError& error) {
             EXPECT_EQ(error.FileName, name);
             return error.ErrorCode;
         }
@@ -478,7 +477,7 @@ TEST(FileNames, Utf8NamesNameTheirFiles) {
         names.push_back(utf8(entry.path().filename()));
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{utf8(dictionary), utf8(list)}));
-    EXPECT_FALSE(SystemFiles::IsSameFile(utf8(listPath), utf8(dictionaryPath)));
+    EXPECT_FALSE(platform::IsSameFile(utf8(listPath), utf8(dictionaryPath)));
 }
 
 #ifdef _WIN32
@@ -489,7 +488,7 @@ TEST(FileNames, BytesThatAreNotUtf8NameNoFile) {
     try {
         reader.Open(name);
         ADD_FAILURE() << "opened";
-    } catch (const EInOutError& error) {
+    } catch (const common::EInOutError& error) {
         EXPECT_EQ(error.ErrorCode, 3);
         EXPECT_EQ(error.FileName, name);
     }
@@ -502,7 +501,7 @@ TEST(FileNames, BytesBeyondAsciiPassThrough) {
     const std::string folder = dir.Path().string() + "/";
     const std::string wordList = folder + "w\xF6rter.txt";
     const std::string dictionary = folder + "W\xD6RTER.DAW";
-    TestFiles::WriteFile(wordList, "cat\r\n");
+    support::WriteFile(wordList, "cat\r\n");
     TTextReader reader;
     reader.Open(wordList);
     ASSERT_FALSE(reader.Eof());
@@ -512,9 +511,11 @@ TEST(FileNames, BytesBeyondAsciiPassThrough) {
     writer.Create(dictionary);
     writer.Write("abcd", 4);
     writer.Commit();
-    EXPECT_EQ(TestFiles::ReadFile(dictionary), "abcd");
+    EXPECT_EQ(support::ReadFile(dictionary), "abcd");
     EXPECT_EQ(dir.Entries().size(), 2u);
 }
 #endif
 
 }  // namespace
+
+}  // namespace dictconv::builder

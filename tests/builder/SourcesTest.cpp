@@ -29,9 +29,11 @@
 #include "Recorder.h"
 #include "TestFiles.h"
 
+namespace dictconv::builder {
+
 namespace {
 
-using TestFiles::TScratchDir;
+using support::TScratchDir;
 
 #ifdef _WIN32
 int OpenFd(const std::string& name, int flags) { return _open(name.c_str(), flags | _O_BINARY, 0666); }
@@ -112,12 +114,12 @@ TConvertOptions Options(unsigned threads) {
 
 TResult FromFileToFile(const std::string& list, unsigned threads) {
     TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", list);
+    support::WriteFile(dir / "words.txt", list);
     TResult result;
     TRecorder recorder;
     result.Stats = ConvertWordList(dir / "words.txt", dir / "words.DAW", recorder.Status(), recorder.Progress(),
                                    Options(threads));
-    result.Bytes = TestFiles::ReadBytes(dir / "words.DAW");
+    result.Bytes = support::ReadBytes(dir / "words.DAW");
     result.Events = recorder.Events;
     return result;
 }
@@ -127,7 +129,7 @@ TResult FromFileToFile(const std::string& list, unsigned threads) {
 TResult Convert(const std::string& list, TWordListSource::TKind from, TDictionaryTarget::TKind to,
                 unsigned threads) {
     TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", list);
+    support::WriteFile(dir / "words.txt", list);
     TResult result;
     TRecorder recorder;
     const TWordListSource source = from == TWordListSource::TKind::File ? TWordListSource::File(dir / "words.txt")
@@ -144,7 +146,7 @@ TResult Convert(const std::string& list, TWordListSource::TKind from, TDictionar
         if (to == TDictionaryTarget::TKind::StandardOutput) out.emplace(1, dir / "out.DAW", WriteFlags);
         result.Stats = ConvertWordList(source, target, recorder.Status(), recorder.Progress(), Options(threads));
     }
-    if (to != TDictionaryTarget::TKind::Memory) result.Bytes = TestFiles::ReadBytes(dir / "out.DAW");
+    if (to != TDictionaryTarget::TKind::Memory) result.Bytes = support::ReadBytes(dir / "out.DAW");
     result.Events = recorder.Events;
     return result;
 }
@@ -217,7 +219,7 @@ TEST(SourcesAndTargets, WriteErrorsOnStandardOutput) {
     try {
         ConvertWordList(TWordListSource::Memory("cat\n", "list"), TDictionaryTarget::StandardOutput(), nullptr,
                         nullptr);
-    } catch (const EInOutError& error) {
+    } catch (const common::EInOutError& error) {
         code = error.ErrorCode;
         name = error.FileName;
     }
@@ -232,7 +234,7 @@ TEST(SourcesAndTargets, WriteErrorsOnStandardOutput) {
         ConvertWordList(TWordListSource::Memory("cat\n", "list"), TDictionaryTarget::StandardOutput(), nullptr,
                         nullptr);
         ADD_FAILURE() << "writing to a full device did not fail";
-    } catch (const EInOutError& error) {
+    } catch (const common::EInOutError& error) {
         EXPECT_EQ(error.ErrorCode, 101);
         EXPECT_EQ(error.FileName, "standard output");
     }
@@ -248,7 +250,7 @@ TEST(SourcesAndTargets, NothingIsWrittenUnlessTheRunCompletes) {
         ConvertWordList(TWordListSource::Memory("cat\nd\x01g\n", "pasted words"), TDictionaryTarget::Memory(kept),
                         nullptr, nullptr);
         ADD_FAILURE() << "a control character did not fail the run";
-    } catch (const EConvertError& error) {
+    } catch (const common::EConvertError& error) {
         EXPECT_EQ(error.FileName, "pasted words");
         EXPECT_STREQ(error.what(), "Line 2 of the word list contains the control character 0x01");
     }
@@ -277,7 +279,7 @@ TEST(SourcesAndTargets, NothingIsWrittenUnlessTheRunCompletes) {
         }
     }
     EXPECT_EQ(kept, (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_EQ(TestFiles::ReadFile(dir / "out.DAW"), "");
+    EXPECT_EQ(support::ReadFile(dir / "out.DAW"), "");
 }
 
 // The same-file refusal is about two named files: a list in memory may be
@@ -285,14 +287,14 @@ TEST(SourcesAndTargets, NothingIsWrittenUnlessTheRunCompletes) {
 // that the dictionary replaces, which is read whole before it is replaced.
 TEST(SourcesAndTargets, OnlyTwoNamedFilesAreCompared) {
     TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "cat\n");
+    support::WriteFile(dir / "words.txt", "cat\n");
     std::vector<std::uint8_t> cat = FromFileToFile("cat\n", 1).Bytes;
     const std::vector<std::uint8_t> dictionary = cat;
     ConvertWordList(TWordListSource::Memory("cat\n", dir / "words.txt"), TDictionaryTarget::File(dir / "words.txt"),
                     nullptr, nullptr);
-    EXPECT_EQ(TestFiles::ReadBytes(dir / "words.txt"), cat);
+    EXPECT_EQ(support::ReadBytes(dir / "words.txt"), cat);
 
-    TestFiles::WriteFile(dir / "words.txt", "cat\n");
+    support::WriteFile(dir / "words.txt", "cat\n");
     {
         TRedirect in(0, dir / "words.txt", ReadFlags);
 #ifdef _WIN32
@@ -301,7 +303,7 @@ TEST(SourcesAndTargets, OnlyTwoNamedFilesAreCompared) {
             ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::File(dir / "words.txt"), nullptr,
                             nullptr);
             ADD_FAILURE() << "an open file was replaced";
-        } catch (const EInOutError& error) {
+        } catch (const common::EInOutError& error) {
             EXPECT_EQ(error.ErrorCode, 32);
         }
         cat = {'c', 'a', 't', '\n'};
@@ -310,14 +312,16 @@ TEST(SourcesAndTargets, OnlyTwoNamedFilesAreCompared) {
                         nullptr);
 #endif
     }
-    EXPECT_EQ(TestFiles::ReadBytes(dir / "words.txt"), cat);
+    EXPECT_EQ(support::ReadBytes(dir / "words.txt"), cat);
 
     // An empty display name is only a name; an empty file name is refused.
     std::vector<std::uint8_t> bytes;
     ConvertWordList(TWordListSource::Memory("cat\n", ""), TDictionaryTarget::Memory(bytes, ""), nullptr, nullptr);
     EXPECT_EQ(bytes, dictionary);
     EXPECT_THROW(ConvertWordList(TWordListSource::File(""), TDictionaryTarget::Memory(bytes), nullptr, nullptr),
-                 EInOutError);
+                 common::EInOutError);
 }
 
 }  // namespace
+
+}  // namespace dictconv::builder

@@ -25,10 +25,12 @@
 #include <unistd.h>
 #endif
 
+namespace dictconv::builder {
+
 namespace {
 
 using namespace std::chrono_literals;
-using TestFiles::TScratchDir;
+using support::TScratchDir;
 
 // When the stop comes: after a delay, from another thread, or from the
 // conversion's own progress routine once a phase has reached a percentage.
@@ -45,7 +47,7 @@ void PrintTo(const TStopCase& c, std::ostream* out) { *out << c.Name; }
 // EConversionStopped and to leave only the word list in the folder.
 void ExpectStopped(const std::string& list, TConvertOptions options, const TStopCase& c) {
     TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", list);
+    support::WriteFile(dir / "words.txt", list);
     std::atomic<bool> stop{c.Delay == 0ms};
     options.StopRequested = &stop;
     std::jthread stopper;
@@ -164,8 +166,8 @@ TEST(StopsARun, OfOneRepeatedWordFromAPipe) {
 // routine that shows the first line.
 TEST(StopsAtTheLastMoment, TheFinalProgressKeepsTheOldDictionary) {
     TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "a\n");
-    TestFiles::WriteFile(dir / "words.DAW", "old");
+    support::WriteFile(dir / "words.txt", "a\n");
+    support::WriteFile(dir / "words.DAW", "old");
     std::atomic<bool> stop{false};
     TConvertOptions options;
     options.StopRequested = &stop;
@@ -176,7 +178,7 @@ TEST(StopsAtTheLastMoment, TheFinalProgressKeepsTheOldDictionary) {
     };
     EXPECT_THROW(ConvertWordList(dir / "words.txt", dir / "words.DAW", recorder.Status(), progress, options),
                  EConversionStopped);
-    EXPECT_EQ(TestFiles::ReadFile(dir / "words.DAW"), "old");
+    EXPECT_EQ(support::ReadFile(dir / "words.DAW"), "old");
     EXPECT_EQ(recorder.Events.back(), "P:-1");
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
 }
@@ -200,3 +202,5 @@ TEST(StopsALongRun, OfEmptyLinesWithoutReadingOn) {
 #endif
 
 }  // namespace
+
+}  // namespace dictconv::builder

@@ -4,6 +4,8 @@
 
 #include "CommandLine.h"
 
+namespace dictconv::cli {
+
 namespace {
 
 constexpr TOptionRule Rules[] = {{'q', "quiet", false}, {'h', "help", false}, {0, "version", false}, {'m', "min", true}};
@@ -76,3 +78,5 @@ INSTANTIATE_TEST_SUITE_P(
                     TBadLine{{"--quiet=yes"}, "option '--quiet' doesn't allow an argument"}));
 
 }  // namespace
+
+}  // namespace dictconv::cli

@@ -8,9 +8,11 @@
 #include "ProgramRunner.h"
 #include "TestFiles.h"
 
+namespace dictconv::cli {
+
 namespace {
 
-using TestFiles::TScratchDir;
+using support::TScratchDir;
 
 const std::string MakeDawg = MAKEDAWG_PROGRAM;
 const std::string Dawg = DAWG_PROGRAM;
@@ -51,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Debian, RealWordList,
 class SmallDictionary : public testing::Test {
 protected:
     void SetUp() override {
-        TestFiles::WriteFile(Dir / "words.txt", "cat\ncats\ndog\ndogs\nact\ntac\ncast\nscat\nDOGMA\n");
+        support::WriteFile(Dir / "words.txt", "cat\ncats\ndog\ndogs\nact\ntac\ncast\nscat\nDOGMA\n");
         ASSERT_EQ(RunProgram({MakeDawg, "-q", Dir / "words.txt"}).Exit, 0);
     }
     TRunResult Dawg_(std::vector<std::string> args) {
@@ -101,7 +103,7 @@ TEST_F(SmallDictionary, HasExitsZeroIfAllAreThereOneIfNotTwoOnTrouble) {
     EXPECT_EQ(some.Exit, 1);
     EXPECT_EQ(some.Out, "cat\tyes\nca\tno\n-q\tno\n");
     // No answer at all: a missing or broken dictionary, a bad command line.
-    TestFiles::WriteFile(Dir / "short.DAW", "abc");
+    support::WriteFile(Dir / "short.DAW", "abc");
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"has", Dir / "missing.DAW", "cat"}, {"has", Dir / "short.DAW", "cat"}, {"has", Name(), "cat", "--bogus"}}) {
         const TRunResult run = Dawg_(args);
@@ -143,7 +145,7 @@ TEST_F(SmallDictionary, DashReadsStandardInput) {
 TEST_F(SmallDictionary, InfoShowsTheFigures) {
     const TRunResult run = Dawg_({"info", Name()});
     EXPECT_EQ(run.Exit, 0);
-    const auto bytes = TestFiles::ReadBytes(Name());
+    const auto bytes = support::ReadBytes(Name());
     int lists = 0;
     for (std::size_t i = 4; i < bytes.size(); i += 4) lists += (bytes[i + 2] & 0x02) != 0 ? 1 : 0;
     EXPECT_EQ(run.Out, "File:                          " + Name() + "\n" +
@@ -184,7 +186,7 @@ TEST_F(SmallDictionary, InfoJsonGivesTheFiguresOfTheText) {
 // letters, single bytes, come as their values too.
 TEST(Dawg, InfoJsonOfBytesOutsideAscii) {
     TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "caf\xe9\n\xc3\xa9t\xc3\xa9\nz\n");
+    support::WriteFile(dir / "words.txt", "caf\xe9\n\xc3\xa9t\xc3\xa9\nz\n");
     const std::string latin1 = dir / "d\xe9j\xe0.DAW";
     const std::string utf8 = dir / "d\xc3\xa9j\xc3\xa0.DAW";
     ASSERT_EQ(RunProgram({MakeDawg, "-q", dir / "words.txt", latin1}).Exit, 0);
@@ -214,7 +216,7 @@ TEST(Dawg, InfoJsonOfBytesOutsideAscii) {
 
 TEST(Dawg, CheckCountsOneRecordInTheSingular) {
     TScratchDir dir;
-    TestFiles::WriteFile(dir / "a.DAW", std::string("\x00\x00\x03\x00\x00\x00\x03\x61", 8));
+    support::WriteFile(dir / "a.DAW", std::string("\x00\x00\x03\x00\x00\x00\x03\x61", 8));
     const TRunResult run = RunProgram({Dawg, "check", dir / "a.DAW"});
     EXPECT_EQ(run.Exit, 0);
     EXPECT_EQ(run.Out, (dir / "a.DAW") + ": a dictionary file of 1 record\n");
@@ -225,7 +227,7 @@ TEST(Dawg, CheckCountsOneRecordInTheSingular) {
 TEST(Dawg, BadFilesExitWithTheReason) {
     TScratchDir dir;
     // A record whose child index is past the end.
-    TestFiles::WriteFile(dir / "bad.DAW", std::string("\x00\x00\x03\x00\x00\x00\x0F\x61", 8));
+    support::WriteFile(dir / "bad.DAW", std::string("\x00\x00\x03\x00\x00\x00\x0F\x61", 8));
     const std::vector<std::pair<std::vector<std::string>, int>> cases = {
         {{"check"}, 1}, {{"list"}, 2}, {{"info"}, 2}, {{"info", "--json"}, 2},
         {{"has", "a"}, 2}, {{"prefix", "a"}, 2}, {{"anagram", "a"}, 2}, {{"match", "a"}, 2}};
@@ -245,7 +247,7 @@ TEST(Dawg, BadFilesExitWithTheReason) {
 
 TEST(Dawg, UsageErrorsExitTwo) {
     TScratchDir dir;
-    TestFiles::WriteFile(dir / "a.DAW", std::string("\x00\x00\x03\x00\x00\x00\x03\x61", 8));
+    support::WriteFile(dir / "a.DAW", std::string("\x00\x00\x03\x00\x00\x00\x03\x61", 8));
     const std::string name = dir / "a.DAW";
     struct TCase {
         std::vector<std::string> Args;
@@ -295,3 +297,5 @@ TEST(Dawg, HelpForTheProgramAndEachCommand) {
 }
 
 }  // namespace
+
+}  // namespace dictconv::cli

@@ -8,6 +8,8 @@
 
 #include "Json.h"
 
+namespace dictconv::cli {
+
 namespace {
 
 struct TEscape {
@@ -69,3 +71,5 @@ TEST(Json, BytesThatAreNotUtf8KeepTheirOwnField) {
 }
 
 }  // namespace
+
+}  // namespace dictconv::cli

@@ -6,6 +6,8 @@
 #include "CommandLine.h"
 #include "LetterSet.h"
 
+namespace dictconv::cli {
+
 namespace {
 
 struct TSet {
@@ -58,3 +60,5 @@ TEST(LetterSets, RefusedSets) {
 }
 
 }  // namespace
+
+}  // namespace dictconv::cli

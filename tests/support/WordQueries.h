@@ -12,40 +12,41 @@
 #include "DawgFormat.h"
 #include "DawgReader.h"
 
-namespace WordQueries {
+namespace dictconv::support {
 
 // A dictionary file: the header and then the given records.
 inline std::vector<std::uint8_t> FileOf(const std::vector<std::uint32_t>& records) {
     std::vector<std::uint8_t> bytes(4 * (records.size() + 1));
-    DawgFormat::StoreRecord(DawgFormat::HeaderRecord, bytes.data());
-    for (std::size_t i = 0; i < records.size(); ++i) DawgFormat::StoreRecord(records[i], bytes.data() + 4 * (i + 1));
+    format::StoreRecord(format::HeaderRecord, bytes.data());
+    for (std::size_t i = 0; i < records.size(); ++i) format::StoreRecord(records[i], bytes.data() + 4 * (i + 1));
     return bytes;
 }
 
 // A record in the format's own terms.
 inline std::uint32_t Node(char letter, std::uint32_t child, bool last, bool endOfWord) {
-    return DawgFormat::PackRecord(child, last, endOfWord, static_cast<std::uint8_t>(letter));
+    return format::PackRecord(child, last, endOfWord, static_cast<std::uint8_t>(letter));
 }
 
-inline std::vector<std::string> All(const TDawgReader& reader) {
+inline std::vector<std::string> All(const reader::TDawgReader& reader) {
     std::vector<std::string> words;
     reader.ListWords([&](std::string_view word) { words.emplace_back(word); });
     return words;
 }
 
-inline std::vector<std::string> Prefixed(const TDawgReader& reader, std::string_view prefix) {
+inline std::vector<std::string> Prefixed(const reader::TDawgReader& reader, std::string_view prefix) {
     std::vector<std::string> words;
     reader.WordsWithPrefix(prefix, [&](std::string_view word) { words.emplace_back(word); });
     return words;
 }
 
-inline std::vector<std::string> Anagrams(const TDawgReader& reader, std::string_view rack, std::size_t minLength) {
+inline std::vector<std::string> Anagrams(const reader::TDawgReader& reader, std::string_view rack,
+                                         std::size_t minLength) {
     std::vector<std::string> words;
     reader.Anagrams(rack, minLength, [&](std::string_view word) { words.emplace_back(word); });
     return words;
 }
 
-inline std::vector<std::string> Matches(const TDawgReader& reader, std::string_view pattern) {
+inline std::vector<std::string> Matches(const reader::TDawgReader& reader, std::string_view pattern) {
     std::vector<std::string> words;
     reader.Match(pattern, [&](std::string_view word) { words.emplace_back(word); });
     return words;
@@ -134,4 +135,4 @@ inline std::vector<std::string> Sorted(std::vector<std::string> words) {
     return words;
 }
 
-}  // namespace WordQueries
+}  // namespace dictconv::support

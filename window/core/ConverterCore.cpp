@@ -9,6 +9,8 @@
 #include "SystemFile.h"
 #include "WindowTexts.h"
 
+namespace dictconv::window {
+
 std::unique_ptr<TConvertWorker> IConverterView::NewWorker(TConverterCore& Core) {
     return std::make_unique<TConvertWorker>(Core);
 }
@@ -124,14 +126,14 @@ void TConvertWorker::Join() {
 }
 
 void TConvertWorker::Run() {
-    TConvertOptions options;
+    builder::TConvertOptions options;
     options.StopRequested = &Stop_;
     try {
-        Stats_ = ConvertWordList(
+        Stats_ = builder::ConvertWordList(
             WordListName_, DictionaryName_, [this](const std::string& text) { ShowStatus(text); },
             [this](std::int32_t percent) { ShowProgress(percent); }, options);
         End_ = TEnd::Completed;
-    } catch (const EConversionStopped&) {
+    } catch (const builder::EConversionStopped&) {
         End_ = TEnd::Stopped;
     } catch (...) {
         // Once the user has asked to stop, whatever ends the conversion is
@@ -157,7 +159,7 @@ void TConvertWorker::ThrowIfStopRequested() const {
     if (StopRequested()) ThrowStopped();
 }
 
-void TConvertWorker::ThrowStopped() const { throw EConversionStopped("Conversion stopped", DictionaryName_); }
+void TConvertWorker::ThrowStopped() const { throw builder::EConversionStopped("Conversion stopped", DictionaryName_); }
 
 void TConvertWorker::Ask(TNotificationQueue::TAsk What) {
     if (What == TNotificationQueue::TAsk::Now) Core_.AskForTurn(Queue_);
@@ -207,7 +209,7 @@ TConverterCore::~TConverterCore() {
 void TConverterCore::InputSelectButtonClick() {
     const std::optional<std::string> name = View_.ExecuteFileDialog(TNameField::WordList, WindowTexts::WordListExtension);
     if (!name) return;
-    LastFolder_ = SystemFiles::FullPath(SystemFiles::FolderOf(*name));
+    LastFolder_ = platform::FullPath(platform::FolderOf(*name));
     WordListChosen(*name);
 }
 
@@ -215,17 +217,17 @@ void TConverterCore::OutputSelectButtonClick() {
     const std::optional<std::string> name =
         View_.ExecuteFileDialog(TNameField::Dictionary, WindowTexts::DictionaryExtension);
     if (!name) return;
-    LastFolder_ = SystemFiles::FullPath(SystemFiles::FolderOf(*name));
+    LastFolder_ = platform::FullPath(platform::FolderOf(*name));
     View_.SetFieldText(TNameField::Dictionary, *name);
 }
 
 std::string TConverterCore::DialogFolder(TNameField Field) const {
     const std::string name = View_.FieldText(Field);
     if (!name.empty()) {
-        const std::string folder = SystemFiles::FolderOf(name);
-        if (SystemFiles::IsExistingFolder(folder)) return SystemFiles::FullPath(folder);
+        const std::string folder = platform::FolderOf(name);
+        if (platform::IsExistingFolder(folder)) return platform::FullPath(folder);
     }
-    if (!LastFolder_.empty() && SystemFiles::IsExistingFolder(LastFolder_)) return LastFolder_;
+    if (!LastFolder_.empty() && platform::IsExistingFolder(LastFolder_)) return LastFolder_;
     return std::string();
 }
 
@@ -235,7 +237,7 @@ void TConverterCore::WordListChosen(const std::string& Name) {
 }
 
 void TConverterCore::SetOutputFilename() {
-    View_.SetFieldText(TNameField::Dictionary, DefaultDictionaryName(View_.FieldText(TNameField::WordList)));
+    View_.SetFieldText(TNameField::Dictionary, common::DefaultDictionaryName(View_.FieldText(TNameField::WordList)));
 }
 
 void TConverterCore::DroppedFile(const std::string& Name) { WordListChosen(Name); }
@@ -361,7 +363,7 @@ void TConverterCore::HandleEnd(const std::shared_ptr<TNotificationQueue>& Queue,
         return;
     }
     if (worker->End() == TConvertWorker::TEnd::Completed) {
-        View_.ShowSummary(SummaryLines(worker->Stats(), SystemFiles::FullPath(worker->DictionaryName())));
+        View_.ShowSummary(SummaryLines(worker->Stats(), platform::FullPath(worker->DictionaryName())));
         SummaryShown_ = true;
     }
     View_.SetConvertEnabled(true);
@@ -382,7 +384,7 @@ std::string TypedFileName(const std::string& Typed, std::string_view DefaultExte
     return name;
 }
 
-bool FileExists(const std::string& Name) { return SystemFiles::IsExistingFile(Name); }
+bool FileExists(const std::string& Name) { return platform::IsExistingFile(Name); }
 
 std::string CutText(const std::string& Text, std::size_t Longest) {
     if (Text.size() <= Longest) return Text;
@@ -391,9 +393,9 @@ std::string CutText(const std::string& Text, std::size_t Longest) {
     return Text.substr(0, length);
 }
 
-std::vector<std::string> SummaryLines(const TConvertStats& Stats, const std::string& DictionaryPath) {
+std::vector<std::string> SummaryLines(const builder::TConvertStats& Stats, const std::string& DictionaryPath) {
     std::vector<std::string> lines;
-    lines.push_back(std::string(SummaryTexts::Wrote) + ' ' + DictionaryPath);
+    lines.push_back(std::string(common::SummaryTexts::Wrote) + ' ' + DictionaryPath);
     std::string figures;
     const auto figure = [&figures](const char* label, std::int64_t value) {
         if (!figures.empty()) figures += ", ";
@@ -401,16 +403,18 @@ std::vector<std::string> SummaryLines(const TConvertStats& Stats, const std::str
         figures += ' ';
         figures += std::to_string(value);
     };
-    figure(SummaryTexts::Words, Stats.WordsAdded - Stats.DuplicateWords);
-    figure(SummaryTexts::Duplicates, Stats.DuplicateWords);
-    figure(SummaryTexts::Records, Stats.Records);
-    figure(SummaryTexts::Bytes, Stats.BytesWritten);
+    figure(common::SummaryTexts::Words, Stats.WordsAdded - Stats.DuplicateWords);
+    figure(common::SummaryTexts::Duplicates, Stats.DuplicateWords);
+    figure(common::SummaryTexts::Records, Stats.Records);
+    figure(common::SummaryTexts::Bytes, Stats.BytesWritten);
     lines.push_back(figures);
     if (Stats.NonLetterWords > 0) {
-        lines.push_back("Warning: " + SummaryTexts::NonLetterWarning(
+        lines.push_back("Warning: " + common::SummaryTexts::NonLetterWarning(
                                           Stats.NonLetterWords, Stats.FirstNonLetterLine,
                                           CutText(Stats.FirstNonLetterWord, TConvertWorker::LongestStatus)));
-        lines.push_back(SummaryTexts::NonLetterHint);
+        lines.push_back(common::SummaryTexts::NonLetterHint);
     }
     return lines;
 }
+
+}  // namespace dictconv::window

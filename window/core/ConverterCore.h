@@ -33,6 +33,8 @@
 
 #include "MakeDawg.h"
 
+namespace dictconv::window {
+
 class TConverterCore;
 class TConvertWorker;
 
@@ -261,7 +263,7 @@ public:
     // The error that ended the conversion, when End() is Failed.
     std::exception_ptr FatalException() const { return FatalException_; }
     // The conversion's figures, when End() is Completed.
-    const TConvertStats& Stats() const { return Stats_; }
+    const builder::TConvertStats& Stats() const { return Stats_; }
     const std::string& WordListName() const { return WordListName_; }
     const std::string& DictionaryName() const { return DictionaryName_; }
     // The notifications waiting for the view.
@@ -290,7 +292,7 @@ private:
     std::int32_t LastProgress_ = std::numeric_limits<std::int32_t>::min();
     TEnd End_ = TEnd::Running;
     std::exception_ptr FatalException_;
-    TConvertStats Stats_;
+    builder::TConvertStats Stats_;
     std::atomic<bool> Ended_{false};
     std::thread Thread_;
     // Asks for the turns due later (TNotificationQueue::RunWaker); started
@@ -418,8 +420,10 @@ bool FileExists(const std::string& Name);
 // "Words: N, Duplicates: N, Records: N, Bytes: N", and when words hold bytes
 // outside a-z the warning naming the first of them (its word cut to
 // TConvertWorker::LongestStatus bytes) and the hint after it.
-std::vector<std::string> SummaryLines(const TConvertStats& Stats, const std::string& DictionaryPath);
+std::vector<std::string> SummaryLines(const builder::TConvertStats& Stats, const std::string& DictionaryPath);
 
 // Text cut to at most Longest bytes, before a UTF-8 sequence the cut would
 // split.
 std::string CutText(const std::string& Text, std::size_t Longest);
+
+}  // namespace dictconv::window

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace dictconv::window {
+
 namespace FormLayout {
 
 namespace {
@@ -41,3 +43,5 @@ TLayout ForClientSize(int ClientWidth, int ClientHeight, int SummaryLines, int L
 }
 
 }  // namespace FormLayout
+
+}  // namespace dictconv::window

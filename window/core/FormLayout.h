@@ -6,6 +6,8 @@
 // own under the status bar, one row a line; the window grows by its height.
 #pragma once
 
+namespace dictconv::window {
+
 namespace FormLayout {
 
 // A control's place in client coordinates.
@@ -58,3 +60,5 @@ int SummaryHeight(int SummaryLines, int LineHeight = SummaryLineHeight);
 TLayout ForClientSize(int ClientWidth, int ClientHeight, int SummaryLines = 0, int LineHeight = SummaryLineHeight);
 
 }  // namespace FormLayout
+
+}  // namespace dictconv::window

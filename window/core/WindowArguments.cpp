@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace dictconv::window {
+
 namespace {
 
 constexpr std::string_view Usage =
@@ -19,7 +21,7 @@ constexpr std::string_view ExitStatus =
     "Exit status: 0 when the window is closed, 1 after a conversion failed and its\n"
     "error box was closed, 2 for a command line that cannot be used.\n";
 
-constexpr std::array<TOptionRule, 2> Options{{{'h', "help", false}, {0, "version", false}}};
+constexpr std::array<cli::TOptionRule, 2> Options{{{'h', "help", false}, {0, "version", false}}};
 
 }  // namespace
 
@@ -45,8 +47,8 @@ WindowArguments::EAnswer WindowArguments::AnswerFor(std::span<const std::string>
 }
 
 std::optional<std::string> WindowArguments::WordList(std::span<const std::string> Args) {
-    const TCommandLine commandLine = ParseCommandLine(Args, Options);
-    if (commandLine.Operands.size() > 1) throw EUsageError("extra operand '" + commandLine.Operands[1] + "'");
+    const cli::TCommandLine commandLine = cli::ParseCommandLine(Args, Options);
+    if (commandLine.Operands.size() > 1) throw cli::EUsageError("extra operand '" + commandLine.Operands[1] + "'");
     if (commandLine.Operands.empty()) return std::nullopt;
     return commandLine.Operands[0];
 }
@@ -57,3 +59,5 @@ std::string WindowArguments::UsageErrorText(std::string_view Message) {
     text += "\nTry 'dictconv --help' for more information.\n";
     return text;
 }
+
+}  // namespace dictconv::window

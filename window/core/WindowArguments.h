@@ -12,6 +12,8 @@
 
 #include "CommandLine.h"
 
+namespace dictconv::window {
+
 namespace WindowArguments {
 
 // The exit code for a command line that cannot be used.
@@ -46,3 +48,5 @@ std::optional<std::string> WordList(std::span<const std::string> Args);
 std::string UsageErrorText(std::string_view Message);
 
 }  // namespace WindowArguments
+
+}  // namespace dictconv::window

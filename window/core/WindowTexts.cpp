@@ -5,17 +5,19 @@
 
 #include "DawgErrors.h"
 
+namespace dictconv::window {
+
 std::string ErrorText(const std::exception_ptr& Error, std::string_view ModuleName) {
     std::string kind = "Exception";
     std::string message;
     std::string fileName;
     try {
         std::rethrow_exception(Error);
-    } catch (const EInOutError& e) {
+    } catch (const common::EInOutError& e) {
         kind = "EInOutError";
         message = e.what();
         fileName = e.FileName;
-    } catch (const EConvertError& e) {
+    } catch (const common::EConvertError& e) {
         kind = "EConvertError";
         message = e.what();
         fileName = e.FileName;
@@ -34,3 +36,5 @@ std::string ErrorText(const std::exception_ptr& Error, std::string_view ModuleNa
     if (!fileName.empty()) text += "\nFile: " + fileName;
     return text;
 }
+
+}  // namespace dictconv::window

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace dictconv::window {
+
 namespace WindowTexts {
 
 inline constexpr char Caption[] = "Dictionary Converter";
@@ -53,3 +55,5 @@ inline constexpr char ErrorBoxTitle[] = "Application Error";
 // (std::bad_alloc) or Exception; ModuleName is the program file's name
 // without its folder ("dictconv", "dictconv.exe").
 std::string ErrorText(const std::exception_ptr& Error, std::string_view ModuleName);
+
+}  // namespace dictconv::window

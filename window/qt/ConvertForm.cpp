@@ -36,6 +36,8 @@
 #include "FormLayout.h"
 #include "WindowTexts.h"
 
+namespace dictconv::window {
+
 namespace {
 
 using FormLayout::TRect;
@@ -152,7 +154,6 @@ QAccessibleInterface* AccessibleForm(const QString& /*className*/, QObject* obje
 }
 
 }  // namespace
-
 
 std::string CoreName(const QString& Text) {
 #ifdef Q_OS_WIN
@@ -577,3 +578,5 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             return false;
     }
 }
+
+}  // namespace dictconv::window

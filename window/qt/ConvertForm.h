@@ -29,6 +29,9 @@ class QProgressBar;
 class QPushButton;
 class QResizeEvent;
 class QStatusBar;
+
+namespace dictconv::window {
+
 class TForm1;
 
 // Converts between the window's texts and the core's names: the platform's
@@ -197,3 +200,4 @@ private:
     int SummaryRows_ = 0;
 };
 
+}  // namespace dictconv::window

@@ -14,6 +14,8 @@
 #include "Win32Text.h"
 #include "WindowTexts.h"
 
+namespace dictconv::window {
+
 namespace {
 
 constexpr wchar_t WindowClassName[] = L"TForm1";
@@ -679,3 +681,5 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     return DefDlgProcW(Handle_, message, wParam, lParam);
 }
+
+}  // namespace dictconv::window

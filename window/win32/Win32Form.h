@@ -20,6 +20,8 @@
 #include "ConverterCore.h"
 #include "FormLayout.h"
 
+namespace dictconv::window {
+
 // The program's one window.
 class TForm1 final : public IConverterView {
 public:
@@ -135,3 +137,5 @@ private:
     // Made last, destroyed first: its worker posts to the members above.
     std::unique_ptr<TConverterCore> Core_;
 };
+
+}  // namespace dictconv::window

@@ -11,6 +11,8 @@
 
 #include <utility>
 
+namespace dictconv::window {
+
 // Owns a handle of type THandle, freed by TFree::operator(); an empty owner
 // holds Empty.
 template <typename THandle, typename TFree, THandle Empty = THandle{}>
@@ -84,3 +86,5 @@ public:
 private:
     bool Initialized_;
 };
+
+}  // namespace dictconv::window

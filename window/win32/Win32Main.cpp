@@ -22,6 +22,8 @@
 #include "WindowTexts.h"
 #include "Win32Text.h"
 
+namespace dictconv::window {
+
 namespace {
 
 struct TCloseFile {
@@ -104,9 +106,9 @@ int ShowAnswer(std::string_view Text, UINT Icon, int ExitCode) {
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int cmdShow) {
+int Win32Main(HINSTANCE instance, int cmdShow) {
     // wWinMain has no argv: the arguments come from the wide command line.
-    const std::vector<std::string> args = SystemArguments::FromCommandLine(0, nullptr);
+    const std::vector<std::string> args = platform::CommandLineArguments(0, nullptr);
     switch (WindowArguments::AnswerFor(args)) {
     case WindowArguments::EAnswer::Help:
         return ShowAnswer(WindowArguments::HelpText(), MB_ICONINFORMATION, 0);
@@ -118,7 +120,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
     std::optional<std::string> wordList;
     try {
         wordList = WindowArguments::WordList(args);
-    } catch (const EUsageError& error) {
+    } catch (const cli::EUsageError& error) {
         return ShowAnswer(WindowArguments::UsageErrorText(error.what()), MB_ICONERROR, WindowArguments::UsageExitCode);
     }
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
@@ -126,7 +128,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
     const TComApartment com;
     // A word list named in the program's folder stays the one named there.
     const std::optional<std::string> fullWordList =
-        wordList ? std::optional(SystemFiles::FullPath(*wordList)) : std::nullopt;
+        wordList ? std::optional(platform::FullPath(*wordList)) : std::nullopt;
     if (LeaveTheProgramFolder()) wordList = fullWordList;
     try {
         TForm1 Form1(instance);
@@ -147,4 +149,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
                     WideFromUtf8(WindowTexts::ErrorBoxTitle).c_str(), MB_OK | MB_ICONERROR);
         return 1;
     }
+}
+
+}  // namespace dictconv::window
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int cmdShow) {
+    return dictconv::window::Win32Main(instance, cmdShow);
 }

@@ -9,6 +9,8 @@
 #include <limits>
 #include <stdexcept>
 
+namespace dictconv::window {
+
 namespace {
 
 int CheckedLength(std::size_t size) {
@@ -37,3 +39,5 @@ std::wstring WideFromUtf8(std::string_view Text) {
     MultiByteToWideChar(CP_UTF8, 0, Text.data(), length, result.data(), size);
     return result;
 }
+
+}  // namespace dictconv::window

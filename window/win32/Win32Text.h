@@ -5,8 +5,12 @@
 #include <string>
 #include <string_view>
 
+namespace dictconv::window {
+
 // Returns Text in UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string Utf8FromWide(std::wstring_view Text);
 // Returns Text in UTF-16; a byte that is not valid UTF-8 becomes U+FFFD, so
 // that a status text made of a word list's raw bytes still shows.
 std::wstring WideFromUtf8(std::string_view Text);
+
+}  // namespace dictconv::window

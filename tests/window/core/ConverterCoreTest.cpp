@@ -22,9 +22,11 @@
 #include "TestFiles.h"
 #include "WindowTexts.h"
 
+namespace dictconv::window {
+
 namespace {
 
-using TestFiles::TScratchDir;
+using support::TScratchDir;
 
 constexpr char FourWords[] = "cat\r\ncats\r\ndog\r\ndogs\r\n";
 
@@ -33,7 +35,7 @@ constexpr char FourWords[] = "cat\r\ncats\r\ndog\r\ndogs\r\n";
 std::vector<std::string> DirectNotifications(const std::string& wordList, const std::string& dictionary) {
     std::vector<std::string> calls;
     std::optional<std::int32_t> last;
-    ConvertWordList(
+    builder::ConvertWordList(
         wordList, dictionary, [&](const std::string& text) { calls.push_back("status:" + text); },
         [&](std::int32_t percent) {
             if (percent != last) calls.push_back("progress:" + std::to_string(percent));
@@ -251,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ones dropped, and Convert comes back at the end. Names edited meanwhile do
 // not reach the run, and a second press meanwhile starts nothing.
 TEST_F(ConverterCoreTest, WholeConversion) {
-    TestFiles::WriteFile(Dir / "words.txt", FourWords);
+    support::WriteFile(Dir / "words.txt", FourWords);
     const std::vector<std::string> expected = DirectNotifications(Dir / "words.txt", Dir / "direct.DAW");
     SetNames(Dir / "words.txt", Dir / "words.DAW");
 
@@ -268,7 +270,7 @@ TEST_F(ConverterCoreTest, WholeConversion) {
     EXPECT_EQ(View.Calls.back(), "enabled:1");
     EXPECT_EQ(View.CallsOf("enabled:").size(), 2u);
     EXPECT_EQ(View.CallsOf("start:").size(), 1u);
-    EXPECT_EQ(TestFiles::ReadFile(Dir / "words.DAW"), TestFiles::ReadFile(Dir / "direct.DAW"));
+    EXPECT_EQ(support::ReadFile(Dir / "words.DAW"), support::ReadFile(Dir / "direct.DAW"));
     EXPECT_EQ(Dir.Entries(), (std::vector<std::string>{"direct.DAW", "words.DAW", "words.txt"}));
     EXPECT_EQ(Core.ExitCode(), 0);
 }
@@ -321,8 +323,8 @@ class StopMidway : public ConverterCoreTest, public ::testing::WithParamInterfac
 // and waits for it: the old dictionary stays as it was, no temporary file is
 // left, nothing is reported and the exit code stays 0.
 TEST_P(StopMidway, YesStopsCleanly) {
-    TestFiles::WriteFile(Dir / "words.txt", FourWords);
-    TestFiles::WriteFile(Dir / "words.DAW", "an older dictionary");
+    support::WriteFile(Dir / "words.txt", FourWords);
+    support::WriteFile(Dir / "words.DAW", "an older dictionary");
     SetNames(Dir / "words.txt", Dir / "words.DAW");
     HoldAt(GetParam());
     View.StopAnswer = true;
@@ -332,7 +334,7 @@ TEST_P(StopMidway, YesStopsCleanly) {
     EXPECT_TRUE(Core.CanClose());
     EXPECT_EQ(View.CallsOf("ask:"), std::vector<std::string>{WindowTexts::StopQuestion});
     EXPECT_FALSE(Core.IsConverting());
-    EXPECT_EQ(TestFiles::ReadFile(Dir / "words.DAW"), "an older dictionary");
+    EXPECT_EQ(support::ReadFile(Dir / "words.DAW"), "an older dictionary");
     EXPECT_EQ(Dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
     View.RunPosted();
     EXPECT_TRUE(View.CallsOf("fatal:").empty());
@@ -341,9 +343,9 @@ TEST_P(StopMidway, YesStopsCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPhase, StopMidway,
-                         ::testing::Values("cat", PhaseTexts::UpdatingCounts, PhaseTexts::CombiningNodes,
-                                           PhaseTexts::WritingDictionary, PhaseTexts::ComputingOffsets,
-                                           PhaseTexts::WritingNodes),
+                         ::testing::Values("cat", common::PhaseTexts::UpdatingCounts,
+                                           common::PhaseTexts::CombiningNodes, common::PhaseTexts::WritingDictionary,
+                                           common::PhaseTexts::ComputingOffsets, common::PhaseTexts::WritingNodes),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name;
                              for (const char* c = info.param; *c != 0; ++c)
@@ -353,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(EveryPhase, StopMidway,
 
 // No keeps the window and lets the conversion finish.
 TEST_F(ConverterCoreTest, NoLetsTheConversionFinish) {
-    TestFiles::WriteFile(Dir / "words.txt", FourWords);
+    support::WriteFile(Dir / "words.txt", FourWords);
     SetNames(Dir / "words.txt", Dir / "words.DAW");
     HoldAt("cat");
     View.StopAnswer = false;
@@ -363,8 +365,8 @@ TEST_F(ConverterCoreTest, NoLetsTheConversionFinish) {
     EXPECT_TRUE(Core.IsConverting());
     Release = true;
     ASSERT_TRUE(WaitForTheEnd());
-    EXPECT_EQ(View.CallsOf("status:").back(), PhaseTexts::ConversionComplete);
-    EXPECT_EQ(TestFiles::ReadFile(Dir / "words.DAW").size(), 32u);
+    EXPECT_EQ(View.CallsOf("status:").back(), common::PhaseTexts::ConversionComplete);
+    EXPECT_EQ(support::ReadFile(Dir / "words.DAW").size(), 32u);
     EXPECT_EQ(View.Calls.back(), "enabled:1");
 }
 
@@ -383,7 +385,7 @@ class EndDuringQuestion : public ConverterCoreTest, public ::testing::WithParamI
 // a failed one its error box alone.
 TEST_P(EndDuringQuestion, ClosesTheQuestionAndTheWindowStays) {
     const TEndDuringQuestionCase& c = GetParam();
-    TestFiles::WriteFile(Dir / "words.txt", c.WordList);
+    support::WriteFile(Dir / "words.txt", c.WordList);
     SetNames(Dir / "words.txt", Dir / "words.DAW");
     HoldAt("cat");
     // While the question is open the window's messages go on: the run's end
@@ -423,7 +425,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Yes given once the run has ended, its end not yet handled, still reports
 // a failure (exit code 1) rather than dropping it as a stop would.
 TEST_F(ConverterCoreTest, YesAfterTheRunFailedStillReportsIt) {
-    TestFiles::WriteFile(Dir / "words.txt", "cat\nca\x01t\n");
+    support::WriteFile(Dir / "words.txt", "cat\nca\x01t\n");
     SetNames(Dir / "words.txt", Dir / "words.DAW");
     HoldAt("cat");
     View.OnAsk = [this] { return ReleaseAndWaitForItsRun(); };
@@ -446,12 +448,12 @@ TEST_F(ConverterCoreTest, YesAfterTheRunFailedStillReportsIt) {
 // outside a-z; the status text stays "Conversion complete.". The next press
 // of Convert takes the summary away; a failed run shows none.
 TEST_F(ConverterCoreTest, SummaryOfACompletedRun) {
-    TestFiles::WriteFile(Dir / "words.txt", "cat\ncat\nit's\ndog\nno way\n");
+    support::WriteFile(Dir / "words.txt", "cat\ncat\nit's\ndog\nno way\n");
     SetNames(Dir / "words.txt", Dir / "words.DAW");
     Core.Button1Click();
     ASSERT_TRUE(WaitForTheEnd());
-    const std::string full = SystemFiles::FullPath(Dir / "words.DAW");
-    const std::size_t bytes = TestFiles::ReadFile(Dir / "words.DAW").size();
+    const std::string full = platform::FullPath(Dir / "words.DAW");
+    const std::size_t bytes = support::ReadFile(Dir / "words.DAW").size();
     ASSERT_GT(bytes, 4u);
     EXPECT_EQ(View.Summary,
               (std::vector<std::string>{
@@ -460,11 +462,11 @@ TEST_F(ConverterCoreTest, SummaryOfACompletedRun) {
                       ", Bytes: " + std::to_string(bytes),
                   "Warning: 2 words hold bytes outside \"a\"-\"z\"; the first is line 3: \"it's\"",
                   "(a stray space or apostrophe is the usual cause)"}));
-    EXPECT_EQ(View.CallsOf("status:").back(), PhaseTexts::ConversionComplete);
+    EXPECT_EQ(View.CallsOf("status:").back(), common::PhaseTexts::ConversionComplete);
     // Shown after the last notification, before Convert comes back.
     ASSERT_GE(View.Calls.size(), 3u);
     EXPECT_EQ(View.Calls[View.Calls.size() - 2].rfind("summary:Wrote ", 0), 0u);
-    EXPECT_EQ(View.Calls[View.Calls.size() - 3], std::string("status:") + PhaseTexts::ConversionComplete);
+    EXPECT_EQ(View.Calls[View.Calls.size() - 3], std::string("status:") + common::PhaseTexts::ConversionComplete);
 
     View.Calls.clear();
     SetNames(Dir / "missing.txt", Dir / "missing.DAW");
@@ -479,7 +481,7 @@ TEST_F(ConverterCoreTest, SummaryOfACompletedRun) {
 // One word outside a-z is "word holds"; a first such word longer than a
 // status text is cut as one; a list with none has no warning.
 TEST(SummaryLinesTest, WarningWordingAndCut) {
-    TConvertStats stats;
+    builder::TConvertStats stats;
     stats.WordsAdded = 3;
     stats.Records = 5;
     stats.BytesWritten = 24;
@@ -492,7 +494,7 @@ TEST(SummaryLinesTest, WarningWordingAndCut) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[2], "Warning: 1 word holds bytes outside \"a\"-\"z\"; the first is line 2: \"" +
                             std::string(TConvertWorker::LongestStatus - 1, 'a') + "\"");
-    EXPECT_EQ(lines[3], SummaryTexts::NonLetterHint);
+    EXPECT_EQ(lines[3], common::SummaryTexts::NonLetterHint);
 }
 
 // --- Where the dialogs start
@@ -503,15 +505,15 @@ TEST(SummaryLinesTest, WarningWordingAndCut) {
 TEST_F(ConverterCoreTest, DialogsStartWhereTheUserIs) {
     std::filesystem::create_directories(Dir.Path() / "lists");
     std::filesystem::create_directories(Dir.Path() / "out");
-    const std::string lists = SystemFiles::FullPath(Dir / "lists");
-    const std::string out = SystemFiles::FullPath(Dir / "out");
+    const std::string lists = platform::FullPath(Dir / "lists");
+    const std::string out = platform::FullPath(Dir / "out");
     EXPECT_EQ(Core.DialogFolder(TNameField::WordList), "");
 
     View.Fields[TNameField::WordList] = Dir / "lists/words.txt";  // need not exist
     EXPECT_EQ(Core.DialogFolder(TNameField::WordList), lists);
     EXPECT_EQ(Core.DialogFolder(TNameField::Dictionary), "");
     View.Fields[TNameField::WordList] = "words.txt";
-    EXPECT_EQ(Core.DialogFolder(TNameField::WordList), SystemFiles::FullPath("."));
+    EXPECT_EQ(Core.DialogFolder(TNameField::WordList), platform::FullPath("."));
 
     // A choice in the Save dialog is the last folder for both.
     View.DialogAnswers.push_back(Dir / "out/words.DAW");
@@ -537,9 +539,9 @@ TEST_F(ConverterCoreTest, DialogsStartWhereTheUserIs) {
 // Destroying the core during a conversion stops the worker and waits for it,
 // calling nothing on the view.
 TEST_F(ConverterCoreTest, DestroyedCoreStopsItsWorker) {
-    TestFiles::WriteFile(Dir / "words.txt", FourWords);
+    support::WriteFile(Dir / "words.txt", FourWords);
     SetNames(Dir / "words.txt", Dir / "words.DAW");
-    HoldAt(PhaseTexts::WritingNodes);
+    HoldAt(common::PhaseTexts::WritingNodes);
     {
         TConverterCore core(View);
         core.Button1Click();
@@ -722,8 +724,8 @@ TEST_F(ConverterCoreTest, TurnOfAGoneWorkerAndNotificationsAfterAStop) {
         TConvertWorker worker(Core);
         worker.ShowStatus("lost");
         worker.RequestStop();
-        EXPECT_THROW(worker.ShowStatus("after"), EConversionStopped);
-        EXPECT_THROW(worker.ShowProgress(5), EConversionStopped);
+        EXPECT_THROW(worker.ShowStatus("after"), builder::EConversionStopped);
+        EXPECT_THROW(worker.ShowProgress(5), builder::EConversionStopped);
     }
     EXPECT_EQ(View.PostedCount(), 1u);
     View.RunPosted();
@@ -731,3 +733,5 @@ TEST_F(ConverterCoreTest, TurnOfAGoneWorkerAndNotificationsAfterAStop) {
 }
 
 }  // namespace
+
+}  // namespace dictconv::window

@@ -15,6 +15,8 @@
 
 #include "ConverterCore.h"
 
+namespace dictconv::window {
+
 class TFakeView : public IConverterView {
 public:
     // What the view was asked to show, in order: "status:TEXT",
@@ -145,3 +147,5 @@ private:
     std::condition_variable PostedChanged_;
     std::deque<std::function<void()>> Posted_;
 };
+
+}  // namespace dictconv::window

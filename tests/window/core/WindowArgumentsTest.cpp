@@ -9,6 +9,8 @@
 
 #include "WindowArguments.h"
 
+namespace dictconv::window {
+
 namespace {
 
 using WindowArguments::EAnswer;
@@ -37,7 +39,7 @@ TEST_P(WindowCommandLine, AnswerWordListOrUsageError) {
     try {
         WindowArguments::WordList(c.Args);
         ADD_FAILURE() << "no usage error for " << c.Name;
-    } catch (const EUsageError& error) {
+    } catch (const cli::EUsageError& error) {
         EXPECT_STREQ(error.what(), c.Error);
     }
 }
@@ -81,3 +83,5 @@ TEST(WindowTexts, HelpWithAndWithoutTheToolkitsParagraph) {
 }
 
 }  // namespace
+
+}  // namespace dictconv::window

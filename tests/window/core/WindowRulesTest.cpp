@@ -17,6 +17,8 @@
 #include "TestFiles.h"
 #include "WindowTexts.h"
 
+namespace dictconv::window {
+
 namespace {
 
 struct TTypedCase {
@@ -53,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The file system check behind it: a file counts, a folder does not.
 TEST(TypedNameOnDisk, FilesCountFoldersDoNot) {
-    TestFiles::TScratchDir dir;
-    TestFiles::WriteFile(dir / "polish", "a\r\n");
+    support::TScratchDir dir;
+    support::WriteFile(dir / "polish", "a\r\n");
     std::filesystem::create_directory(dir.Path() / "lists");
     EXPECT_TRUE(FileExists(dir / "polish"));
     EXPECT_FALSE(FileExists(dir / "lists"));
@@ -80,13 +82,14 @@ TEST_P(ErrorBox, NamesTheKindTheModuleTheMessageAndTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Text, ErrorBox,
     ::testing::Values(
-        TErrorCase{"InOut", std::make_exception_ptr(EInOutError(2, "C:\\words.txt")),
+        TErrorCase{"InOut", std::make_exception_ptr(common::EInOutError(2, "C:\\words.txt")),
                    "Exception EInOutError in module dictconv.exe.\nFile not found.\nFile: C:\\words.txt"},
-        TErrorCase{"Convert",
-                   std::make_exception_ptr(EConvertError("Line 1 of the word list contains the control character 0x01",
-                                                         "words.txt")),
-                   "Exception EConvertError in module dictconv.exe.\nLine 1 of the word list contains the control "
-                   "character 0x01.\nFile: words.txt"},
+        TErrorCase{
+            "Convert",
+            std::make_exception_ptr(common::EConvertError("Line 1 of the word list contains the control character 0x01",
+                                                          "words.txt")),
+            "Exception EConvertError in module dictconv.exe.\nLine 1 of the word list contains the control "
+            "character 0x01.\nFile: words.txt"},
         TErrorCase{"OutOfMemory", std::make_exception_ptr(std::bad_alloc()),
                    "Exception EOutOfMemory in module dictconv.exe.\nOut of memory."},
         TErrorCase{"Other", std::make_exception_ptr(std::runtime_error("Something broke.")),
@@ -166,25 +169,27 @@ TEST(FormLayout, SummaryStripUnderTheStatusBar) {
 // whether the file exists or not; a missing folder is joined to the current
 // one as written.
 TEST(FullPath, AbsoluteWithTheFileNameKept) {
-    TestFiles::TScratchDir dir;
+    support::TScratchDir dir;
     std::filesystem::create_directories(dir.Path() / "sub");
-    const std::string here = SystemFiles::FullPath(dir / "w.DAW");
+    const std::string here = platform::FullPath(dir / "w.DAW");
     EXPECT_TRUE(std::filesystem::path(here).is_absolute()) << here;
     EXPECT_EQ(here.substr(here.size() - 6), (std::string(1, here[here.size() - 6]) + "w.DAW"));
-    EXPECT_EQ(SystemFiles::FullPath(dir / "sub/../w.DAW"), here);
-    EXPECT_EQ(SystemFiles::FullPath(dir / "sub/./../w.DAW"), here);
-    EXPECT_EQ(SystemFiles::FullPath((dir / "sub") + "/"), SystemFiles::FullPath(dir / "sub"));
+    EXPECT_EQ(platform::FullPath(dir / "sub/../w.DAW"), here);
+    EXPECT_EQ(platform::FullPath(dir / "sub/./../w.DAW"), here);
+    EXPECT_EQ(platform::FullPath((dir / "sub") + "/"), platform::FullPath(dir / "sub"));
 
-    const std::string current = SystemFiles::FullPath(".");
+    const std::string current = platform::FullPath(".");
     EXPECT_TRUE(std::filesystem::path(current).is_absolute()) << current;
-    const std::string relative = SystemFiles::FullPath("w.DAW");
+    const std::string relative = platform::FullPath("w.DAW");
     EXPECT_EQ(relative.size(), current.size() + 6);
     EXPECT_EQ(relative.rfind(current, 0), 0u);
-    const std::string missing = SystemFiles::FullPath("nowhere-such/w.DAW");
+    const std::string missing = platform::FullPath("nowhere-such/w.DAW");
     EXPECT_TRUE(std::filesystem::path(missing).is_absolute()) << missing;
     EXPECT_EQ(missing.rfind(current, 0), 0u);
     EXPECT_NE(missing.find("nowhere-such"), std::string::npos);
-    EXPECT_EQ(SystemFiles::FullPath(""), "");
+    EXPECT_EQ(platform::FullPath(""), "");
 }
 
 }  // namespace
+
+}  // namespace dictconv::window

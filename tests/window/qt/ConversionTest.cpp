@@ -20,6 +20,8 @@
 #include "FormLayout.h"
 #include "MakeDawg.h"
 
+namespace dictconv::window {
+
 namespace {
 
 constexpr int ConversionTimeout = 60000;
@@ -37,7 +39,7 @@ struct TNotice {
 std::pair<QList<TNotice>, QByteArray> ConvertDirectly(const QString& wordList, const QString& dictionary) {
     QList<TNotice> notices;
     std::optional<int> lastPercent;
-    ConvertWordList(
+    builder::ConvertWordList(
         QFile::encodeName(wordList).toStdString(), QFile::encodeName(dictionary).toStdString(),
         [&](const std::string& text) { notices.append({'S', QString::fromStdString(text), 0}); },
         [&](std::int32_t percent) {
@@ -447,5 +449,7 @@ void TConversionTest::EndWhileTheQuestionIsOpen() {
 #endif
 }
 
-QTEST_MAIN(TConversionTest)
+}  // namespace dictconv::window
+
+QTEST_MAIN(dictconv::window::TConversionTest)
 #include "ConversionTest.moc"

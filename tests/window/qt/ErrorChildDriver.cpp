@@ -18,6 +18,8 @@
 
 #include "ConvertForm.h"
 
+namespace dictconv::window {
+
 namespace {
 
 constexpr int DriverTimeout = 60000;
@@ -95,3 +97,5 @@ void StartDriver() { QTimer::singleShot(0, &Drive); }
 }  // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(StartDriver)
+
+}  // namespace dictconv::window

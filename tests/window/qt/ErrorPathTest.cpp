@@ -13,6 +13,8 @@
 
 #include "FormHarness.h"
 
+namespace dictconv::window {
+
 namespace {
 
 // The child's report: "key=value" lines, the box's text last.
@@ -121,5 +123,7 @@ void TErrorPathTest::ErrorBoxEndsTheProgram() {
     QCOMPARE(Entries(dir.path()), before);
 }
 
-QTEST_MAIN(TErrorPathTest)
+}  // namespace dictconv::window
+
+QTEST_MAIN(dictconv::window::TErrorPathTest)
 #include "ErrorPathTest.moc"

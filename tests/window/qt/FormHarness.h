@@ -23,6 +23,8 @@
 
 #include "ConvertForm.h"
 
+namespace dictconv::window {
+
 // What the window showed right after one notification was applied.
 struct TSnapshot {
     char Kind;  // 'S' status, 'P' progress
@@ -134,3 +136,5 @@ inline QByteArray ReadBytes(const QString& name) {
 inline QStringList Entries(const QString& path) {
     return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
+
+}  // namespace dictconv::window

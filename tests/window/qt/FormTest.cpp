@@ -10,6 +10,8 @@
 
 #include "FormHarness.h"
 
+namespace dictconv::window {
+
 class TFormTest : public QObject {
     Q_OBJECT
 
@@ -396,5 +398,7 @@ void TFormTest::HandOver() {
     QCOMPARE(form.Snapshots.back().Kind, 'S');
 }
 
-QTEST_MAIN(TFormTest)
+}  // namespace dictconv::window
+
+QTEST_MAIN(dictconv::window::TFormTest)
 #include "FormTest.moc"

@@ -9,6 +9,8 @@
 #include "FormHarness.h"
 #include "WindowTexts.h"
 
+namespace dictconv::window {
+
 namespace {
 constexpr int ConversionTimeout = 120000;
 }  // namespace
@@ -58,5 +60,7 @@ void TSameFileTest::WordListAsDictionary() {
     QVERIFY(!form.Button1->isEnabled());
 }
 
-QTEST_MAIN(TSameFileTest)
+}  // namespace dictconv::window
+
+QTEST_MAIN(dictconv::window::TSameFileTest)
 #include "SameFileTest.moc"

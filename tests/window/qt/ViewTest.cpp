@@ -13,6 +13,8 @@
 #include "FormHarness.h"
 #include "WindowTexts.h"
 
+namespace dictconv::window {
+
 namespace {
 
 constexpr int ConversionTimeout = 120000;
@@ -345,5 +347,7 @@ void TViewTest::StopDuringALongPhase() {
     QCOMPARE(Entries(Dir_->path()), QStringList{"long.txt"});
 }
 
-QTEST_MAIN(TViewTest)
+}  // namespace dictconv::window
+
+QTEST_MAIN(dictconv::window::TViewTest)
 #include "ViewTest.moc"

@@ -18,6 +18,8 @@
 
 #include "Win32Text.h"
 
+namespace dictconv::window {
+
 namespace {
 
 // The window's text, asked for with a time limit: a window that does not
@@ -58,7 +60,7 @@ BOOL CALLBACK FindByCaption(HWND window, LPARAM search) {
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
+int ShowWindowTextsMain(int argc, wchar_t** argv) {
     if (argc != 2) {
         std::fputs("usage: ShowWindowTexts CAPTION\n", stderr);
         return 2;
@@ -69,4 +71,10 @@ int wmain(int argc, wchar_t** argv) {
     Print(search.Found);
     EnumChildWindows(search.Found, &PrintChild, 0);
     return 0;
+}
+
+}  // namespace dictconv::window
+
+int wmain(int argc, wchar_t** argv) {
+    return dictconv::window::ShowWindowTextsMain(argc, argv);
 }

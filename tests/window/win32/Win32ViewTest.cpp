@@ -27,6 +27,8 @@
 #include "FormLayout.h"
 #include "Win32Text.h"
 
+namespace dictconv::window {
+
 namespace {
 
 class TWin32ViewTest : public ::testing::Test {
@@ -483,3 +485,5 @@ INSTANTIATE_TEST_SUITE_P(Win32StopQuestion, TEndDuringQuestionTest,
                          [](const ::testing::TestParamInfo<TEndCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+}  // namespace dictconv::window
