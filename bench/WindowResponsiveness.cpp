@@ -52,17 +52,17 @@ public:
     std::int64_t Progresses = 0;
     double ApplyingSeconds = 0;
 
-    void ApplyStatus(const QString& Text) override {
+    void ApplyStatus(const QString& text) override {
         QElapsedTimer clock;
         clock.start();
-        window::TForm1::ApplyStatus(Text);
+        window::TForm1::ApplyStatus(text);
         ApplyingSeconds += static_cast<double>(clock.nsecsElapsed()) / 1e9;
         ++Statuses;
     }
-    void ApplyProgress(int Percent) override {
+    void ApplyProgress(int percent) override {
         QElapsedTimer clock;
         clock.start();
-        window::TForm1::ApplyProgress(Percent);
+        window::TForm1::ApplyProgress(percent);
         ApplyingSeconds += static_cast<double>(clock.nsecsElapsed()) / 1e9;
         ++Progresses;
     }

@@ -50,38 +50,38 @@ public:
     std::int64_t Turns = 0;  // posted calls run
     std::optional<std::string> Failure;
 
-    std::string FieldText(window::TNameField Field) const override { return Fields.at(Field); }
-    void SetFieldText(window::TNameField Field, const std::string& Name) override { Fields[Field] = Name; }
+    std::string FieldText(window::TNameField field) const override { return Fields.at(field); }
+    void SetFieldText(window::TNameField field, const std::string& name) override { Fields[field] = name; }
     std::optional<std::string> ExecuteFileDialog(window::TNameField, std::string_view) override { return std::nullopt; }
-    void ShowWarning(const std::string& Text, window::TNameField) override { Failure = Text; }
+    void ShowWarning(const std::string& text, window::TNameField) override { Failure = text; }
     bool AskYesNo(const std::string&) override { return false; }
-    void ShowStatus(const std::string& Text) override {
-        Status = Text;
+    void ShowStatus(const std::string& text) override {
+        Status = text;
         ++Statuses;
         const auto until = TClock::now() + StatusCost;
         while (TClock::now() < until) {
         }
     }
-    void ShowStartStatus(const std::string& Text) override { Status = Text; }
-    void ShowProgress(std::int32_t Value) override {
-        Percent = Value;
+    void ShowStartStatus(const std::string& text) override { Status = text; }
+    void ShowProgress(std::int32_t value) override {
+        Percent = value;
         ++Progresses;
     }
     void SetConvertEnabled(bool) override {}
-    void ShowFatalError(const std::string& Text, const std::exception_ptr&) override { Failure = Text; }
+    void ShowFatalError(const std::string& text, const std::exception_ptr&) override { Failure = text; }
     std::string ModuleName() const override { return "WindowWorkerBench"; }
-    void PostToUiThread(std::function<void()> Call) override {
+    void PostToUiThread(std::function<void()> call) override {
         {
             const std::lock_guard<std::mutex> guard(Lock_);
-            Posted_.push_back(std::move(Call));
+            Posted_.push_back(std::move(call));
         }
         Changed_.notify_one();
     }
 
     // Runs the posted calls until Done() holds, asking it after each call
     // and every millisecond while none comes.
-    void RunUntil(const std::function<bool()>& Done) {
-        while (!Done()) {
+    void RunUntil(const std::function<bool()>& done) {
+        while (!done()) {
             std::function<void()> call;
             {
                 std::unique_lock<std::mutex> lock(Lock_);

@@ -12,12 +12,12 @@
 //                                                                     on threads), NodeCount
 //                                               TWordTrie             else (threads, a pipe, or past the
 //                                                                     sorter's room) the letter trie, NodeCount
-//   "Updating counts"         ComputeHeights    TSortedGraphBuilder   sorted words: classified as in byte order
+//   "Updating counts"         ClassifyNodes     TSortedGraphBuilder   sorted words: classified as in byte order
 //                                               TWordTrie             one thread: a walk of the trie in preorder
 //                                               TSortedGraphBuilder   ... classified list by list (TNodeClasses)
 //                                               TWordTrie             threads: the trie in preorder (TPreorderTrie)
 //                                               TNodeClassifier       ... classes of equal nodes (TNodeClasses)
-//   "Combining nodes"         CombineNodes      (none)                the merge's 432 progress values
+//   "Combining nodes"         ShowMergeSlots    (none)                the merge's 432 progress values
 //   "Writing dictionary"      Run               TDictionaryWriter     the file and its header record
 //   "Computing offsets"       ComputeOffsets    TNumbering            record numbers of the stored lists
 //   "Writing nodes"           WriteNodes        TRecordWriter         the records
@@ -83,8 +83,8 @@ private:
     void ReadWordList();
     bool ReadInByteOrder(TWordListReader& reader);
     void ReadInAnyOrder(TWordListReader& reader, std::size_t shown, bool keep);
-    void ComputeHeights();
-    void CombineNodes();
+    void ClassifyNodes();
+    void ShowMergeSlots();
 
     // A word with more letters than the format holds records cannot be
     // stored: refused as soon as it is read.
@@ -231,7 +231,7 @@ bool TConversion::ReadInByteOrder(TWordListReader& reader) {
 // after it, and the subtries below the top-level nodes are laid out and
 // classified in parallel, each by one thread, the top-level list after them.
 // One progress tick per node. Releases the trie.
-void TConversion::ComputeHeights() {
+void TConversion::ClassifyNodes() {
     if (ClassesRead_) {  // classified while read: only the ticks are left
         Progress_.ProgressTicksUpTo(NodeCount);
         return;
@@ -300,7 +300,7 @@ void TConversion::ComputeHeights() {
 
 // Reports the merge's 432 bucket slots. The groups of equal nodes and their
 // representatives were settled while classifying.
-void TConversion::CombineNodes() {
+void TConversion::ShowMergeSlots() {
     constexpr int Slots = 16 * 27;
     for (int slot = 0; slot < Slots; ++slot) Progress_.ShowProgress(slot * 100 / Slots);
 }
@@ -320,10 +320,10 @@ void TConversion::Run(const TDictionaryTarget& target) {
 
     Progress_.ShowStatus(common::PhaseTexts::UpdatingCounts);
     Progress_.StartTicks();
-    ComputeHeights();
+    ClassifyNodes();
 
     Progress_.ShowStatus(common::PhaseTexts::CombiningNodes);
-    CombineNodes();
+    ShowMergeSlots();
 
     Progress_.ShowStatus(common::PhaseTexts::WritingDictionary);
     TDictionaryWriter writer;
@@ -379,18 +379,18 @@ TDictionaryTarget TDictionaryTarget::Memory(std::vector<std::uint8_t>& bytes, st
     return TDictionaryTarget(TKind::Memory, std::move(displayName), &bytes);
 }
 
-TConvertStats ConvertWordList(const TWordListSource& Source, const TDictionaryTarget& Target, TStatusProc Status,
-                              TProgressProc Progress, const TConvertOptions& Options) {
+TConvertStats ConvertWordList(const TWordListSource& source, const TDictionaryTarget& target, TStatusProc status,
+                              TProgressProc progress, const TConvertOptions& options) {
     TConvertStats stats;
-    TConversion conversion(Source, std::move(Status), std::move(Progress), stats, Options);
-    conversion.Run(Target);
+    TConversion conversion(source, std::move(status), std::move(progress), stats, options);
+    conversion.Run(target);
     return stats;
 }
 
-TConvertStats ConvertWordList(const std::string& WordListName, const std::string& DictionaryName, TStatusProc Status,
-                              TProgressProc Progress, const TConvertOptions& Options) {
-    return ConvertWordList(TWordListSource::File(WordListName), TDictionaryTarget::File(DictionaryName),
-                           std::move(Status), std::move(Progress), Options);
+TConvertStats ConvertWordList(const std::string& wordListName, const std::string& dictionaryName, TStatusProc status,
+                              TProgressProc progress, const TConvertOptions& options) {
+    return ConvertWordList(TWordListSource::File(wordListName), TDictionaryTarget::File(dictionaryName),
+                           std::move(status), std::move(progress), options);
 }
 
 }  // namespace dictconv::builder

@@ -14,7 +14,7 @@ namespace dictconv::cli {
 class TConsoleProgress {
 public:
     using TClock = std::function<std::chrono::steady_clock::time_point()>;
-    using TWriter = std::function<void(std::string_view Text)>;
+    using TWriter = std::function<void(std::string_view text)>;
 
     // The shortest time between two redraws of the terminal line, unless the
     // phase changes.

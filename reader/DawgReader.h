@@ -22,7 +22,7 @@ public:
 };
 
 // Receives one word of a query's answer; the view is valid during the call.
-using TWordSink = std::function<void(std::string_view Word)>;
+using TWordSink = std::function<void(std::string_view word)>;
 
 // Figures of a dictionary file, counted over the graph reachable from the
 // top-level list.

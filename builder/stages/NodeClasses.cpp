@@ -39,8 +39,8 @@ TPageArray<TClass> TNodeBuckets::TakeClasses() {
     return std::move(Classes_);
 }
 
-TNodeClassifier::TNodeClassifier(const TPreorderTrie& preorder, TNodeBuckets& NodeBuckets)
-    : Preorder_(preorder), NodeBuckets_(NodeBuckets), NodeClass_(preorder.Size()) {}
+TNodeClassifier::TNodeClassifier(const TPreorderTrie& preorder, TNodeBuckets& nodeBuckets)
+    : Preorder_(preorder), NodeBuckets_(nodeBuckets), NodeClass_(preorder.Size()) {}
 
 std::uint32_t TNodeClassifier::Classify(std::uint32_t node, TNodeBuckets::TIdBlock& ids) {
     return ClassifyNode(&Preorder_.Nodes[0], NodeClass_.Get(), node, ids);

@@ -146,7 +146,7 @@ struct TNodeClasses {
 // and following nodes first, and records each class's representative.
 class TNodeClassifier {
 public:
-    TNodeClassifier(const TPreorderTrie& preorder, TNodeBuckets& NodeBuckets);
+    TNodeClassifier(const TPreorderTrie& preorder, TNodeBuckets& nodeBuckets);
 
     // Classifies the nodes below a top-level node, last to first in
     // preorder, so that a node's child and following nodes have their

@@ -11,28 +11,28 @@
 
 namespace dictconv::window {
 
-std::unique_ptr<TConvertWorker> IConverterView::NewWorker(TConverterCore& Core) {
-    return std::make_unique<TConvertWorker>(Core);
+std::unique_ptr<TConvertWorker> IConverterView::NewWorker(TConverterCore& core) {
+    return std::make_unique<TConvertWorker>(core);
 }
 
-TNotificationQueue::TAsk TNotificationQueue::PutStatus(std::string_view Text, bool Replaces) {
+TNotificationQueue::TAsk TNotificationQueue::PutStatus(std::string_view text, bool replaces) {
     TAsk ask;
     {
         const std::lock_guard<std::mutex> guard(Lock_);
-        if (Replaces && !Waiting_.empty() && Waiting_.back().IsStatus) Waiting_.back().Text.assign(Text);
-        else Waiting_.push_back(TNotification{true, std::string(Text), 0});
+        if (replaces && !Waiting_.empty() && Waiting_.back().IsStatus) Waiting_.back().Text.assign(text);
+        else Waiting_.push_back(TNotification{true, std::string(text), 0});
         ask = AskAfterPut();
     }
     if (ask == TAsk::Later) WakerWakes_.notify_one();
     return ask;
 }
 
-TNotificationQueue::TAsk TNotificationQueue::PutProgress(std::int32_t Percent) {
+TNotificationQueue::TAsk TNotificationQueue::PutProgress(std::int32_t percent) {
     TAsk ask;
     {
         const std::lock_guard<std::mutex> guard(Lock_);
-        if (!Waiting_.empty() && !Waiting_.back().IsStatus) Waiting_.back().Percent = Percent;
-        else Waiting_.push_back(TNotification{false, std::string(), Percent});
+        if (!Waiting_.empty() && !Waiting_.back().IsStatus) Waiting_.back().Percent = percent;
+        else Waiting_.push_back(TNotification{false, std::string(), percent});
         ask = AskAfterPut();
     }
     if (ask == TAsk::Later) WakerWakes_.notify_one();
@@ -51,7 +51,7 @@ TNotificationQueue::TAsk TNotificationQueue::AskAfterPut() {
     return TAsk::Later;
 }
 
-void TNotificationQueue::RunWaker(const std::function<void()>& Ask) {
+void TNotificationQueue::RunWaker(const std::function<void()>& ask) {
     std::unique_lock<std::mutex> lock(Lock_);
     for (;;) {
         WakerWakes_.wait(lock, [this] { return QuitWaker_ || AskLater_; });
@@ -60,7 +60,7 @@ void TNotificationQueue::RunWaker(const std::function<void()>& Ask) {
         TurnPending_ = true;
         LastAsked_ = std::chrono::steady_clock::now();
         lock.unlock();
-        Ask();
+        ask();
         lock.lock();
     }
 }
@@ -85,7 +85,7 @@ bool TNotificationQueue::TakeBatch() {
     return !Batch_.empty();
 }
 
-bool TNotificationQueue::Take(TNotification& Notification) {
+bool TNotificationQueue::Take(TNotification& notification) {
     while (Next_ < Batch_.size()) {
         TNotification& next = Batch_[Next_++];
         if (!next.IsStatus) {
@@ -93,7 +93,7 @@ bool TNotificationQueue::Take(TNotification& Notification) {
             if (next.Percent == LastPercent_) continue;
             LastPercent_ = next.Percent;
         }
-        Notification = std::move(next);
+        notification = std::move(next);
         return true;
     }
     return false;
@@ -104,10 +104,10 @@ bool TNotificationQueue::HasWaiting() {
     return !Waiting_.empty();
 }
 
-TConvertWorker::TConvertWorker(TConverterCore& Core)
-    : Core_(Core),
-      DictionaryName_(Core.View().FieldText(TNameField::Dictionary)),
-      WordListName_(Core.View().FieldText(TNameField::WordList)) {}
+TConvertWorker::TConvertWorker(TConverterCore& core)
+    : Core_(core),
+      DictionaryName_(core.View().FieldText(TNameField::Dictionary)),
+      WordListName_(core.View().FieldText(TNameField::WordList)) {}
 
 TConvertWorker::~TConvertWorker() {
     if (Thread_.joinable()) {
@@ -161,9 +161,9 @@ void TConvertWorker::ThrowIfStopRequested() const {
 
 void TConvertWorker::ThrowStopped() const { throw builder::EConversionStopped("Conversion stopped", DictionaryName_); }
 
-void TConvertWorker::Ask(TNotificationQueue::TAsk What) {
-    if (What == TNotificationQueue::TAsk::Now) Core_.AskForTurn(Queue_);
-    else if (What == TNotificationQueue::TAsk::Later && !Waker_.joinable())
+void TConvertWorker::Ask(TNotificationQueue::TAsk what) {
+    if (what == TNotificationQueue::TAsk::Now) Core_.AskForTurn(Queue_);
+    else if (what == TNotificationQueue::TAsk::Later && !Waker_.joinable())
         Waker_ = std::thread([this] { Queue_->RunWaker([this] { Core_.AskForTurn(Queue_); }); });
 }
 
@@ -173,32 +173,32 @@ void TConvertWorker::StopWaker() {
     Waker_.join();
 }
 
-void TConvertWorker::ShowStatus(const std::string& Text) {
+void TConvertWorker::ShowStatus(const std::string& text) {
     ThrowIfStopRequested();
-    std::size_t length = Text.size();
+    std::size_t length = text.size();
     if (length > LongestStatus) {
         length = LongestStatus;
         // Back to the start of the UTF-8 sequence the cut would split.
-        while (length > 0 && (static_cast<unsigned char>(Text[length]) & 0xC0) == 0x80) --length;
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
     }
     // Before the first progress value the builder shows the lines it reads.
     const bool replaces = LastProgress_ == std::numeric_limits<std::int32_t>::min();
-    Ask(Queue_->PutStatus(std::string_view(Text).substr(0, length), replaces));
-    if (length == Text.size()) StatusQueued(Text);
-    else StatusQueued(Text.substr(0, length));
+    Ask(Queue_->PutStatus(std::string_view(text).substr(0, length), replaces));
+    if (length == text.size()) StatusQueued(text);
+    else StatusQueued(text.substr(0, length));
 }
 
-void TConvertWorker::ShowProgress(std::int32_t Percent) {
+void TConvertWorker::ShowProgress(std::int32_t percent) {
     // A long phase repeats each percentage many times: one call a node. The
     // view only needs the changes.
-    if (Percent == LastProgress_) return;
+    if (percent == LastProgress_) return;
     ThrowIfStopRequested();
-    LastProgress_ = Percent;
-    Ask(Queue_->PutProgress(Percent));
-    ProgressQueued(Percent);
+    LastProgress_ = percent;
+    Ask(Queue_->PutProgress(percent));
+    ProgressQueued(percent);
 }
 
-TConverterCore::TConverterCore(IConverterView& View) : View_(View) {}
+TConverterCore::TConverterCore(IConverterView& view) : View_(view) {}
 
 TConverterCore::~TConverterCore() {
     if (!Worker_) return;
@@ -221,8 +221,8 @@ void TConverterCore::OutputSelectButtonClick() {
     View_.SetFieldText(TNameField::Dictionary, *name);
 }
 
-std::string TConverterCore::DialogFolder(TNameField Field) const {
-    const std::string name = View_.FieldText(Field);
+std::string TConverterCore::DialogFolder(TNameField field) const {
+    const std::string name = View_.FieldText(field);
     if (!name.empty()) {
         const std::string folder = platform::FolderOf(name);
         if (platform::IsExistingFolder(folder)) return platform::FullPath(folder);
@@ -231,8 +231,8 @@ std::string TConverterCore::DialogFolder(TNameField Field) const {
     return std::string();
 }
 
-void TConverterCore::WordListChosen(const std::string& Name) {
-    View_.SetFieldText(TNameField::WordList, Name);
+void TConverterCore::WordListChosen(const std::string& name) {
+    View_.SetFieldText(TNameField::WordList, name);
     if (View_.FieldText(TNameField::Dictionary).empty()) SetOutputFilename();
 }
 
@@ -240,11 +240,11 @@ void TConverterCore::SetOutputFilename() {
     View_.SetFieldText(TNameField::Dictionary, common::DefaultDictionaryName(View_.FieldText(TNameField::WordList)));
 }
 
-void TConverterCore::DroppedFile(const std::string& Name) { WordListChosen(Name); }
+void TConverterCore::DroppedFile(const std::string& name) { WordListChosen(name); }
 
-void TConverterCore::DroppedDictionary(const std::string& Name) { View_.SetFieldText(TNameField::Dictionary, Name); }
+void TConverterCore::DroppedDictionary(const std::string& name) { View_.SetFieldText(TNameField::Dictionary, name); }
 
-void TConverterCore::StartedWith(const std::string& Name) { WordListChosen(Name); }
+void TConverterCore::StartedWith(const std::string& name) { WordListChosen(name); }
 
 void TConverterCore::Button1Click() {
     if (Worker_ || Failed_) return;
@@ -305,48 +305,49 @@ void TConverterCore::WithdrawStartStatus() {
     if (std::exchange(StartStatusShown_, false)) View_.ShowStartStatus(std::string());
 }
 
-bool TConverterCore::ApplyNotifications(TNotificationQueue& Queue) {
+bool TConverterCore::ApplyNotifications(TNotificationQueue& queue) {
     const auto deadline = std::chrono::steady_clock::now() + TurnDuration;
-    if (!Queue.TakeBatch()) return true;
+    if (!queue.TakeBatch()) return true;
     TNotification notification;
-    while (Queue.Take(notification)) {
+    while (queue.Take(notification)) {
         if (notification.IsStatus) {
             StartStatusShown_ = false;
             View_.ShowStatus(notification.Text);
         } else View_.ShowProgress(notification.Percent);
         if (std::chrono::steady_clock::now() >= deadline) break;
     }
-    return !Queue.HasBatchInHand() && !Queue.HasWaiting();
+    return !queue.HasBatchInHand() && !queue.HasWaiting();
 }
 
-void TConverterCore::AskForTurn(const std::shared_ptr<TNotificationQueue>& Queue) {
-    View_.PostToUiThread([this, queue = std::weak_ptr<TNotificationQueue>(Queue)] { ApplyTurn(queue); });
+void TConverterCore::AskForTurn(const std::shared_ptr<TNotificationQueue>& queue) {
+    View_.PostToUiThread([this, queue = std::weak_ptr<TNotificationQueue>(queue)] { ApplyTurn(queue); });
 }
 
-void TConverterCore::AskToHandleEnd(const std::shared_ptr<TNotificationQueue>& Queue) {
-    View_.PostToUiThread([this, queue = std::weak_ptr<TNotificationQueue>(Queue)] { HandleEnd(queue.lock(), true); });
+void TConverterCore::AskToHandleEnd(const std::shared_ptr<TNotificationQueue>& queue) {
+    View_.PostToUiThread([this, queue = std::weak_ptr<TNotificationQueue>(queue)] { HandleEnd(queue.lock(), true); });
 }
 
-void TConverterCore::ApplyTurn(const std::weak_ptr<TNotificationQueue>& Queue) {
-    const std::shared_ptr<TNotificationQueue> queue = Queue.lock();
+void TConverterCore::ApplyTurn(const std::weak_ptr<TNotificationQueue>& weakQueue) {
+    const std::shared_ptr<TNotificationQueue> queue = weakQueue.lock();
     if (!queue) return;
     ApplyNotifications(*queue);
     // What came in meanwhile has its own turn asked for; only the rest of
     // this turn's batch is left to this one.
-    if (queue->HasBatchInHand()) View_.PostToUiThread([this, Queue] { ApplyTurn(Queue); });
+    if (queue->HasBatchInHand()) View_.PostToUiThread([this, weakQueue] { ApplyTurn(weakQueue); });
 }
 
-void TConverterCore::HandleEnd(const std::shared_ptr<TNotificationQueue>& Queue, bool InTurns) {
+void TConverterCore::HandleEnd(const std::shared_ptr<TNotificationQueue>& queue, bool inTurns) {
     // Only the running worker's end counts: a stopped one is gone already.
-    if (!Queue || !Worker_ || Worker_->Queue() != Queue) return;
+    if (!queue || !Worker_ || Worker_->Queue() != queue) return;
     // Whatever is still waiting is shown before the end, in turns too.
-    if (InTurns) {
-        if (!ApplyNotifications(*Queue)) {
-            View_.PostToUiThread([this, queue = std::weak_ptr<TNotificationQueue>(Queue)] { HandleEnd(queue.lock(), true); });
+    if (inTurns) {
+        if (!ApplyNotifications(*queue)) {
+            View_.PostToUiThread(
+                [this, queue = std::weak_ptr<TNotificationQueue>(queue)] { HandleEnd(queue.lock(), true); });
             return;
         }
     } else {
-        while (!ApplyNotifications(*Queue)) {
+        while (!ApplyNotifications(*queue)) {
         }
     }
     Worker_->Join();
@@ -369,33 +370,33 @@ void TConverterCore::HandleEnd(const std::shared_ptr<TNotificationQueue>& Queue,
     View_.SetConvertEnabled(true);
 }
 
-std::string TypedFileName(const std::string& Typed, std::string_view DefaultExtension,
-                          const std::function<bool(const std::string&)>& Exists) {
-    if (Typed.empty() || (Exists ? Exists(Typed) : FileExists(Typed))) return Typed;
+std::string TypedFileName(const std::string& typed, std::string_view defaultExtension,
+                          const std::function<bool(const std::string&)>& exists) {
+    if (typed.empty() || (exists ? exists(typed) : FileExists(typed))) return typed;
     // The dot must be in the file name itself, not in a folder's.
-    std::size_t i = Typed.size();
-    while (i > 0 && Typed[i - 1] != '.' && Typed[i - 1] != '\\' && Typed[i - 1] != '/') --i;
-    const bool hasExtension = i > 0 && Typed[i - 1] == '.';
-    const bool namesAFolder = i == Typed.size() && !hasExtension;
-    if (hasExtension || namesAFolder) return Typed;
-    std::string name = Typed;
+    std::size_t i = typed.size();
+    while (i > 0 && typed[i - 1] != '.' && typed[i - 1] != '\\' && typed[i - 1] != '/') --i;
+    const bool hasExtension = i > 0 && typed[i - 1] == '.';
+    const bool namesAFolder = i == typed.size() && !hasExtension;
+    if (hasExtension || namesAFolder) return typed;
+    std::string name = typed;
     name += '.';
-    name += DefaultExtension;
+    name += defaultExtension;
     return name;
 }
 
-bool FileExists(const std::string& Name) { return platform::IsExistingFile(Name); }
+bool FileExists(const std::string& name) { return platform::IsExistingFile(name); }
 
-std::string CutText(const std::string& Text, std::size_t Longest) {
-    if (Text.size() <= Longest) return Text;
-    std::size_t length = Longest;
-    while (length > 0 && (static_cast<unsigned char>(Text[length]) & 0xC0) == 0x80) --length;
-    return Text.substr(0, length);
+std::string CutText(const std::string& text, std::size_t longest) {
+    if (text.size() <= longest) return text;
+    std::size_t length = longest;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+    return text.substr(0, length);
 }
 
-std::vector<std::string> SummaryLines(const builder::TConvertStats& Stats, const std::string& DictionaryPath) {
+std::vector<std::string> SummaryLines(const builder::TConvertStats& stats, const std::string& dictionaryPath) {
     std::vector<std::string> lines;
-    lines.push_back(std::string(common::SummaryTexts::Wrote) + ' ' + DictionaryPath);
+    lines.push_back(std::string(common::SummaryTexts::Wrote) + ' ' + dictionaryPath);
     std::string figures;
     const auto figure = [&figures](const char* label, std::int64_t value) {
         if (!figures.empty()) figures += ", ";
@@ -403,15 +404,15 @@ std::vector<std::string> SummaryLines(const builder::TConvertStats& Stats, const
         figures += ' ';
         figures += std::to_string(value);
     };
-    figure(common::SummaryTexts::Words, Stats.WordsAdded - Stats.DuplicateWords);
-    figure(common::SummaryTexts::Duplicates, Stats.DuplicateWords);
-    figure(common::SummaryTexts::Records, Stats.Records);
-    figure(common::SummaryTexts::Bytes, Stats.BytesWritten);
+    figure(common::SummaryTexts::Words, stats.WordsAdded - stats.DuplicateWords);
+    figure(common::SummaryTexts::Duplicates, stats.DuplicateWords);
+    figure(common::SummaryTexts::Records, stats.Records);
+    figure(common::SummaryTexts::Bytes, stats.BytesWritten);
     lines.push_back(figures);
-    if (Stats.NonLetterWords > 0) {
+    if (stats.NonLetterWords > 0) {
         lines.push_back("Warning: " + common::SummaryTexts::NonLetterWarning(
-                                          Stats.NonLetterWords, Stats.FirstNonLetterLine,
-                                          CutText(Stats.FirstNonLetterWord, TConvertWorker::LongestStatus)));
+                                          stats.NonLetterWords, stats.FirstNonLetterLine,
+                                          CutText(stats.FirstNonLetterWord, TConvertWorker::LongestStatus)));
         lines.push_back(common::SummaryTexts::NonLetterHint);
     }
     return lines;

@@ -52,27 +52,27 @@ public:
     virtual ~IConverterView() = default;
 
     // The text of a name field as it is now.
-    virtual std::string FieldText(TNameField Field) const = 0;
-    // Puts Name into a name field. The core calls it only for names it sets
+    virtual std::string FieldText(TNameField field) const = 0;
+    // Puts name into a name field. The core calls it only for names it sets
     // itself (a choice in a dialog, a dropped file, the derived dictionary
     // name); the view may report the edit back, which changes nothing.
-    virtual void SetFieldText(TNameField Field, const std::string& Name) = 0;
-    // Shows the file dialog of Field, modal: for the word list an Open dialog
+    virtual void SetFieldText(TNameField field, const std::string& name) = 0;
+    // Shows the file dialog of field, modal: for the word list an Open dialog
     // that takes an existing file only, for the dictionary a Save dialog.
-    // DefaultExtension ("TXT", "DAW", no dot) is what the dialog appends to a
+    // defaultExtension ("TXT", "DAW", no dot) is what the dialog appends to a
     // typed name without one; in the Open dialog, a typed name goes through
     // TypedFileName (a name that exists as typed is taken as typed). The
-    // dialog opens in TConverterCore::DialogFolder(Field) when that is not
+    // dialog opens in TConverterCore::DialogFolder(field) when that is not
     // empty (the view asks for it here). Returns the chosen name, or nothing
     // when the user cancels.
-    virtual std::optional<std::string> ExecuteFileDialog(TNameField Field, std::string_view DefaultExtension) = 0;
-    // Shows Text in a modal warning box captioned WindowTexts::Caption with
-    // an OK button, then puts the focus into Field.
-    virtual void ShowWarning(const std::string& Text, TNameField Field) = 0;
-    // Asks Text in a modal box captioned WindowTexts::Caption with Yes and
+    virtual std::optional<std::string> ExecuteFileDialog(TNameField field, std::string_view defaultExtension) = 0;
+    // Shows text in a modal warning box captioned WindowTexts::Caption with
+    // an OK button, then puts the focus into field.
+    virtual void ShowWarning(const std::string& text, TNameField field) = 0;
+    // Asks text in a modal box captioned WindowTexts::Caption with Yes and
     // No, No the default; true for Yes. The view's messages go on meanwhile,
     // so the core may call CloseQuestion from inside.
-    virtual bool AskYesNo(const std::string& Text) = 0;
+    virtual bool AskYesNo(const std::string& text) = 0;
     // Closes the box AskYesNo is showing as if No had been chosen, so that
     // AskYesNo returns false: the question has become moot (the run it
     // asked about has ended). Called only while AskYesNo is showing it.
@@ -82,16 +82,16 @@ public:
     // and on ProgressLabel): the builder's notifications, in order, but for
     // the lines read and progress values that the next notification of the
     // same turn overdraws (see TNotificationQueue).
-    virtual void ShowStatus(const std::string& Text) = 0;
+    virtual void ShowStatus(const std::string& text) = 0;
     // Shows the core's own status text when a conversion starts, before the
     // builder's first notification (WindowTexts::ReadingWordList). Shown like
     // ShowStatus unless the view tells the two apart. Called again with an
-    // empty Text when the conversion ends before the builder's first
+    // empty text when the conversion ends before the builder's first
     // notification, since the reading is over.
-    virtual void ShowStartStatus(const std::string& Text) { ShowStatus(Text); }
-    // Shows the progress bar at Percent (0..100), or hides it for a negative
+    virtual void ShowStartStatus(const std::string& text) { ShowStatus(text); }
+    // Shows the progress bar at percent (0..100), or hides it for a negative
     // value. Equal values in a row have been dropped already.
-    virtual void ShowProgress(std::int32_t Percent) = 0;
+    virtual void ShowProgress(std::int32_t percent) = 0;
     // Shows the summary of a completed conversion (SummaryLines: where the
     // dictionary went and what it holds), one line each, beside the status
     // text, which stays as it is; see FormLayout for where. An empty Lines
@@ -102,28 +102,28 @@ public:
     // Enables or disables Convert (Button1). Disabled from the press that
     // starts a conversion until its end is handled; stays disabled after a
     // fatal error. A view keeps the focus off the fields while it is off.
-    virtual void SetConvertEnabled(bool Enabled) = 0;
+    virtual void SetConvertEnabled(bool enabled) = 0;
     // A conversion failed: shows the "Application Error" box (WindowTexts::
     // ErrorBoxTitle, an error icon, OK, no owner window, so the window stays
-    // as it is) with Text, and once it is closed ends the program with exit
-    // code 1 (TConverterCore::ExitCode() is 1 from this call on). Error is
+    // as it is) with text, and once it is closed ends the program with exit
+    // code 1 (TConverterCore::ExitCode() is 1 from this call on). error is
     // what was thrown, for views that report more. Called at most once per
     // core; Convert stays disabled.
-    virtual void ShowFatalError(const std::string& Text, const std::exception_ptr& Error) = 0;
+    virtual void ShowFatalError(const std::string& text, const std::exception_ptr& error) = 0;
     // The program file's name without its folder ("dictconv",
     // "dictconv.exe"), which the error box's text names.
     virtual std::string ModuleName() const = 0;
 
-    // Runs Call on the view's thread soon, after the calls posted before it
+    // Runs call on the view's thread soon, after the calls posted before it
     // (first in, first out), from the view's message loop. Called from any
     // thread, the worker's included; must not block. Calls still waiting
     // when the view (and its core) is destroyed must be dropped, not run.
-    virtual void PostToUiThread(std::function<void()> Call) = 0;
+    virtual void PostToUiThread(std::function<void()> call) = 0;
 
     // Makes the worker for the conversion Convert starts. The default runs it
     // on a std::thread of its own; a view that needs its own kind of thread
     // returns a subclass of TConvertWorker (see there).
-    virtual std::unique_ptr<TConvertWorker> NewWorker(TConverterCore& Core);
+    virtual std::unique_ptr<TConvertWorker> NewWorker(TConverterCore& core);
 };
 
 // A status text or a progress value made by the builder, waiting for the view.
@@ -162,13 +162,13 @@ public:
     // The shortest time between two turns asked for.
     static constexpr std::chrono::milliseconds AskInterval{15};
 
-    // The worker's side. Replaces: Text replaces a status text waiting right
-    // before it.
-    TAsk PutStatus(std::string_view Text, bool Replaces);
-    TAsk PutProgress(std::int32_t Percent);
-    // Asks through Ask for each turn due later, when its time comes, until
+    // The worker's side. With replaces, text replaces a status text waiting
+    // right before it.
+    TAsk PutStatus(std::string_view text, bool replaces);
+    TAsk PutProgress(std::int32_t percent);
+    // Asks through ask for each turn due later, when its time comes, until
     // QuitWaker is called.
-    void RunWaker(const std::function<void()>& Ask);
+    void RunWaker(const std::function<void()>& ask);
     void QuitWaker();
 
     // The view's side, on the view's thread only. Takes what waits as the
@@ -176,7 +176,7 @@ public:
     bool TakeBatch();
     // The next notification of the batch in hand, a progress value equal to
     // the last one taken left out; false when the batch is used up.
-    bool Take(TNotification& Notification);
+    bool Take(TNotification& notification);
     bool HasBatchInHand() const { return Next_ < Batch_.size(); }
     // True when notifications wait that no batch has taken.
     bool HasWaiting();
@@ -220,8 +220,8 @@ public:
         Failed,     // an error ended it: FatalException()
     };
 
-    // Takes the dictionary name, then the word list name, from Core's view.
-    explicit TConvertWorker(TConverterCore& Core);
+    // Takes the dictionary name, then the word list name, from core's view.
+    explicit TConvertWorker(TConverterCore& core);
     // Stops the conversion on the thread Start made and waits for it.
     virtual ~TConvertWorker();
     TConvertWorker(const TConvertWorker&) = delete;
@@ -244,7 +244,7 @@ public:
     // Queues a status text for the view, cut to LongestStatus bytes. Called
     // on the worker by the builder; once a stop is requested, ends the
     // conversion instead (throws EConversionStopped).
-    void ShowStatus(const std::string& Text);
+    void ShowStatus(const std::string& text);
     // The longest status text queued: a longer one (a line of the word list
     // of millions of letters) is cut there, before a UTF-8 sequence it would
     // split. The window shows no more of it, and laying the whole line out
@@ -254,7 +254,7 @@ public:
     // made. Called on the worker, for most values a repeat, which returns at
     // once (the builder has polled the stop just before); once a stop is
     // requested, a new value ends the conversion instead.
-    void ShowProgress(std::int32_t Percent);
+    void ShowProgress(std::int32_t percent);
 
     // True once Run has returned. Thread-safe.
     bool HasEnded() const { return Ended_.load(std::memory_order_acquire); }
@@ -277,7 +277,7 @@ protected:
 
 private:
     // Asks Core for a turn, or has the waker ask, as a Put says.
-    void Ask(TNotificationQueue::TAsk What);
+    void Ask(TNotificationQueue::TAsk what);
     // Ends the waker, if it runs, and waits for it.
     void StopWaker();
     void ThrowIfStopRequested() const;
@@ -304,7 +304,7 @@ private:
 class TConverterCore {
 public:
     // The view must outlive the core; nothing is called on it here.
-    explicit TConverterCore(IConverterView& View);
+    explicit TConverterCore(IConverterView& view);
     // Stops a running conversion and waits for it, calling nothing on the
     // view but the ending worker's PostToUiThread. A view calls Stop() first
     // while its controls still exist.
@@ -321,23 +321,23 @@ public:
     // OutputSelectButton: the Save dialog (default extension "DAW"); a
     // chosen name becomes the dictionary name.
     void OutputSelectButtonClick();
-    // The folder Field's dialog starts in, as a full path: the folder of the
-    // name in Field when that folder exists (the current folder for a name
+    // The folder field's dialog starts in, as a full path: the folder of the
+    // name in field when that folder exists (the current folder for a name
     // without one), else the folder of the last name chosen in either
     // dialog of this window, while it exists; else empty (the dialog's own
     // default, the current folder).
-    std::string DialogFolder(TNameField Field) const;
+    std::string DialogFolder(TNameField field) const;
     // Puts the word list name, the extension after the last dot of its file
     // name replaced by "DAW" (or ".DAW" appended), into OutputFileField.
     void SetOutputFilename();
     // A file dropped on the window or on InputFileField: taken as a word list
     // chosen in the Open dialog.
-    void DroppedFile(const std::string& Name);
+    void DroppedFile(const std::string& name);
     // A file dropped on OutputFileField: taken as the dictionary name.
-    void DroppedDictionary(const std::string& Name);
-    // The program was started with Name as its word list (on its command
+    void DroppedDictionary(const std::string& name);
+    // The program was started with name as its word list (on its command
     // line): taken as a word list chosen in the Open dialog.
-    void StartedWith(const std::string& Name);
+    void StartedWith(const std::string& name);
 
     // Convert (Button1): with a name missing, warns (word list first) and
     // starts nothing; otherwise disables Convert, shows the reading status at
@@ -363,29 +363,29 @@ public:
     int ExitCode() const { return ExitCode_; }
     static constexpr int FatalErrorExitCode = 1;
 
-    // Applies Queue's notifications to the view in order, those in hand from
+    // Applies queue's notifications to the view in order, those in hand from
     // the last turn or else all that wait, for about TurnDuration at most, so
     // that a burst of status texts keeps the window answering; true when none
     // is left. The core asks for turns itself through PostToUiThread; views
     // need not call this.
-    bool ApplyNotifications(TNotificationQueue& Queue);
+    bool ApplyNotifications(TNotificationQueue& queue);
 
     // The longest a turn of ApplyNotifications goes on.
     static constexpr std::chrono::milliseconds TurnDuration{10};
 
 private:
     friend class TConvertWorker;
-    // Called on the worker: Queue's first notification since it ran empty.
-    void AskForTurn(const std::shared_ptr<TNotificationQueue>& Queue);
+    // Called on the worker: queue's first notification since it ran empty.
+    void AskForTurn(const std::shared_ptr<TNotificationQueue>& queue);
     // Called on the worker: Worker's Run has returned.
-    void AskToHandleEnd(const std::shared_ptr<TNotificationQueue>& Queue);
-    // A turn of ApplyNotifications for Queue, asking for the next while
-    // notifications are left.
-    void ApplyTurn(const std::weak_ptr<TNotificationQueue>& Queue);
-    // Handles the end of the worker whose queue is Queue, once its
+    void AskToHandleEnd(const std::shared_ptr<TNotificationQueue>& queue);
+    // A turn of ApplyNotifications for the queue of weakQueue while it is
+    // there, asking for the next while notifications are left.
+    void ApplyTurn(const std::weak_ptr<TNotificationQueue>& weakQueue);
+    // Handles the end of the worker whose queue is queue, once its
     // notifications are applied (in turns, or all at once).
-    void HandleEnd(const std::shared_ptr<TNotificationQueue>& Queue, bool InTurns);
-    void WordListChosen(const std::string& Name);
+    void HandleEnd(const std::shared_ptr<TNotificationQueue>& queue, bool inTurns);
+    void WordListChosen(const std::string& name);
     // Clears the reading status if no status text of the builder has
     // replaced it.
     void WithdrawStartStatus();
@@ -405,25 +405,25 @@ private:
     int ExitCode_ = 0;
 };
 
-// The name to take for Typed, a name typed into a file dialog (its folder
-// already joined): Typed itself when a file of that name exists, or when its
-// file name has a dot; otherwise Typed with "." and DefaultExtension
-// appended. Exists defaults to a check of the file system.
-std::string TypedFileName(const std::string& Typed, std::string_view DefaultExtension,
-                          const std::function<bool(const std::string&)>& Exists = {});
+// The name to take for typed, a name typed into a file dialog (its folder
+// already joined): typed itself when a file of that name exists, or when its
+// file name has a dot; otherwise typed with "." and defaultExtension
+// appended. exists defaults to a check of the file system.
+std::string TypedFileName(const std::string& typed, std::string_view defaultExtension,
+                          const std::function<bool(const std::string&)>& exists = {});
 
-// True when Name names an existing file that is not a folder.
-bool FileExists(const std::string& Name);
+// True when name names an existing file that is not a folder.
+bool FileExists(const std::string& name);
 
-// The summary of a completed conversion that wrote DictionaryPath (a full
-// path) with Stats, in makedawg's words (SummaryTexts): "Wrote PATH", then
+// The summary of a completed conversion that wrote dictionaryPath (a full
+// path) with stats, in makedawg's words (SummaryTexts): "Wrote PATH", then
 // "Words: N, Duplicates: N, Records: N, Bytes: N", and when words hold bytes
 // outside a-z the warning naming the first of them (its word cut to
 // TConvertWorker::LongestStatus bytes) and the hint after it.
-std::vector<std::string> SummaryLines(const builder::TConvertStats& Stats, const std::string& DictionaryPath);
+std::vector<std::string> SummaryLines(const builder::TConvertStats& stats, const std::string& dictionaryPath);
 
-// Text cut to at most Longest bytes, before a UTF-8 sequence the cut would
+// text cut to at most longest bytes, before a UTF-8 sequence the cut would
 // split.
-std::string CutText(const std::string& Text, std::size_t Longest);
+std::string CutText(const std::string& text, std::size_t longest);
 
 }  // namespace dictconv::window

@@ -25,10 +25,10 @@ constexpr std::array<cli::TOptionRule, 2> Options{{{'h', "help", false}, {0, "ve
 
 }  // namespace
 
-std::string WindowArguments::HelpText(std::string_view ToolkitOptions) {
+std::string WindowArguments::HelpText(std::string_view toolkitOptions) {
     std::string text(Usage);
-    if (!ToolkitOptions.empty()) {
-        text += ToolkitOptions;
+    if (!toolkitOptions.empty()) {
+        text += toolkitOptions;
         text += "\n";
     }
     text += ExitStatus;
@@ -37,25 +37,25 @@ std::string WindowArguments::HelpText(std::string_view ToolkitOptions) {
 
 std::string WindowArguments::VersionText() { return "dictconv (Dictionary Converter) " DICTCONV_VERSION "\n"; }
 
-WindowArguments::EAnswer WindowArguments::AnswerFor(std::span<const std::string> Args) {
-    for (const std::string& arg : Args) {
+WindowArguments::TAnswer WindowArguments::AnswerFor(std::span<const std::string> args) {
+    for (const std::string& arg : args) {
         if (arg == "--") break;
-        if (arg == "--help" || arg == "-h") return EAnswer::Help;
-        if (arg == "--version") return EAnswer::Version;
+        if (arg == "--help" || arg == "-h") return TAnswer::Help;
+        if (arg == "--version") return TAnswer::Version;
     }
-    return EAnswer::None;
+    return TAnswer::None;
 }
 
-std::optional<std::string> WindowArguments::WordList(std::span<const std::string> Args) {
-    const cli::TCommandLine commandLine = cli::ParseCommandLine(Args, Options);
+std::optional<std::string> WindowArguments::WordList(std::span<const std::string> args) {
+    const cli::TCommandLine commandLine = cli::ParseCommandLine(args, Options);
     if (commandLine.Operands.size() > 1) throw cli::EUsageError("extra operand '" + commandLine.Operands[1] + "'");
     if (commandLine.Operands.empty()) return std::nullopt;
     return commandLine.Operands[0];
 }
 
-std::string WindowArguments::UsageErrorText(std::string_view Message) {
+std::string WindowArguments::UsageErrorText(std::string_view message) {
     std::string text = "dictconv: ";
-    text += Message;
+    text += message;
     text += "\nTry 'dictconv --help' for more information.\n";
     return text;
 }

@@ -7,12 +7,12 @@
 
 namespace dictconv::window {
 
-std::string ErrorText(const std::exception_ptr& Error, std::string_view ModuleName) {
+std::string ErrorText(const std::exception_ptr& error, std::string_view moduleName) {
     std::string kind = "Exception";
     std::string message;
     std::string fileName;
     try {
-        std::rethrow_exception(Error);
+        std::rethrow_exception(error);
     } catch (const common::EInOutError& e) {
         kind = "EInOutError";
         message = e.what();
@@ -31,7 +31,7 @@ std::string ErrorText(const std::exception_ptr& Error, std::string_view ModuleNa
     }
     if (message.empty() || message.back() != '.') message += '.';
     std::string text = "Exception " + kind + " in module ";
-    text += ModuleName;
+    text += moduleName;
     text += ".\n" + message;
     if (!fileName.empty()) text += "\nFile: " + fileName;
     return text;

@@ -155,17 +155,17 @@ QAccessibleInterface* AccessibleForm(const QString& /*className*/, QObject* obje
 
 }  // namespace
 
-std::string CoreName(const QString& Text) {
+std::string CoreName(const QString& text) {
 #ifdef Q_OS_WIN
     const QByteArray bytes = Text.toUtf8();
 #else
-    const QByteArray bytes = QFile::encodeName(Text);
+    const QByteArray bytes = QFile::encodeName(text);
 #endif
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-QString FromCoreName(const std::string& Name) {
-    const QByteArray bytes(Name.data(), static_cast<qsizetype>(Name.size()));
+QString FromCoreName(const std::string& name) {
+    const QByteArray bytes(name.data(), static_cast<qsizetype>(name.size()));
 #ifdef Q_OS_WIN
     return QString::fromUtf8(bytes);
 #else
@@ -173,7 +173,7 @@ QString FromCoreName(const std::string& Name) {
 #endif
 }
 
-TConvertThread::TConvertThread(TForm1& Form) : QThread(&Form), TConvertWorker(Form.Core()) {
+TConvertThread::TConvertThread(TForm1& form) : QThread(&form), TConvertWorker(form.Core()) {
     setObjectName(QStringLiteral("ConvertThread"));
 }
 
@@ -189,13 +189,13 @@ void TConvertThread::RequestStop() {
 
 bool TConvertThread::StopRequested() const { return TConvertWorker::StopRequested() || isInterruptionRequested(); }
 
-QString FromStatusText(const std::string& Text) {
-    return QString::fromLocal8Bit(Text.data(), static_cast<qsizetype>(Text.size()));
+QString FromStatusText(const std::string& text) {
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void TConvertThread::StatusQueued(const std::string& Text) { emit StatusChanged(FromStatusText(Text)); }
+void TConvertThread::StatusQueued(const std::string& text) { emit StatusChanged(FromStatusText(text)); }
 
-void TConvertThread::ProgressQueued(std::int32_t Percent) { emit ProgressChanged(Percent); }
+void TConvertThread::ProgressQueued(std::int32_t percent) { emit ProgressChanged(percent); }
 
 void TFileDialog::done(int result) {
     for (QCompleter* completer : findChildren<QCompleter*>()) {
@@ -315,26 +315,28 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1() { Core_.Stop(); }
 
-QLineEdit* TForm1::Field(TNameField Field) const {
-    return Field == TNameField::WordList ? InputFileField : OutputFileField;
+QLineEdit* TForm1::Field(TNameField field) const {
+    return field == TNameField::WordList ? InputFileField : OutputFileField;
 }
 
-std::string TForm1::FieldText(TNameField Field) const { return CoreName(this->Field(Field)->text()); }
+std::string TForm1::FieldText(TNameField field) const { return CoreName(this->Field(field)->text()); }
 
 // The cursor goes to the end of the name: a long one shows its end, the file
 // name, rather than its folders.
-void TForm1::SetFieldText(TNameField Field, const std::string& Name) { this->Field(Field)->setText(FromCoreName(Name)); }
+void TForm1::SetFieldText(TNameField field, const std::string& name) {
+    this->Field(field)->setText(FromCoreName(name));
+}
 
-std::optional<std::string> TForm1::ExecuteFileDialog(TNameField Field, std::string_view DefaultExtension) {
-    QFileDialog& dialog = Field == TNameField::WordList ? *OpenDialog1 : *SaveDialog1;
-    const QString suffix = QString::fromUtf8(DefaultExtension.data(), static_cast<qsizetype>(DefaultExtension.size()));
+std::optional<std::string> TForm1::ExecuteFileDialog(TNameField field, std::string_view defaultExtension) {
+    QFileDialog& dialog = field == TNameField::WordList ? *OpenDialog1 : *SaveDialog1;
+    const QString suffix = QString::fromUtf8(defaultExtension.data(), static_cast<qsizetype>(defaultExtension.size()));
     dialog.setDefaultSuffix(suffix);
     // Opens where the user is: the folder of the name in the field, else the
     // last one chosen; the field's file name is offered again.
-    const std::string folder = Core_.DialogFolder(Field);
+    const std::string folder = Core_.DialogFolder(field);
     if (!folder.empty()) {
         dialog.setDirectory(FromCoreName(folder));
-        const QString name = this->Field(Field)->text();
+        const QString name = this->Field(field)->text();
         const QString inFolder = QFileInfo(name).fileName();
         if (!inFolder.isEmpty() && QFileInfo(name).absoluteDir() == QDir(FromCoreName(folder)))
             dialog.selectFile(inFolder);
@@ -346,13 +348,13 @@ std::optional<std::string> TForm1::ExecuteFileDialog(TNameField Field, std::stri
     return CoreName(*fileName);
 }
 
-void TForm1::ShowWarning(const std::string& Text, TNameField Field) {
-    QMessageBox::warning(this, windowTitle(), FromCoreName(Text));
-    this->Field(Field)->setFocus();
+void TForm1::ShowWarning(const std::string& text, TNameField field) {
+    QMessageBox::warning(this, windowTitle(), FromCoreName(text));
+    this->Field(field)->setFocus();
 }
 
-bool TForm1::AskYesNo(const std::string& Text) {
-    QMessageBox box(QMessageBox::Question, windowTitle(), FromCoreName(Text), QMessageBox::Yes | QMessageBox::No,
+bool TForm1::AskYesNo(const std::string& text) {
+    QMessageBox box(QMessageBox::Question, windowTitle(), FromCoreName(text), QMessageBox::Yes | QMessageBox::No,
                     this);
     box.setObjectName(QStringLiteral("StopQuestionBox"));
     box.setDefaultButton(QMessageBox::No);
@@ -366,11 +368,11 @@ void TForm1::CloseQuestion() {
     if (StopQuestion_) StopQuestion_->done(QMessageBox::No);
 }
 
-void TForm1::ShowSummary(const std::vector<std::string>& Lines) {
+void TForm1::ShowSummary(const std::vector<std::string>& lines) {
     Summary_.clear();
     // The first line names the dictionary; the warning's holds a line of
     // the word list as read.
-    for (const std::string& line : Lines)
+    for (const std::string& line : lines)
         Summary_.push_back(Summary_.empty() ? FromCoreName(line) : FromStatusText(line));
     if (!Summary_.empty() && static_cast<int>(Summary_.size()) != SummaryRows_) {
         // The window grows (or shrinks) by the strip's change; the controls
@@ -410,16 +412,16 @@ void TForm1::DrawSummary() {
     SummaryLabel->setVisible(!Summary_.empty());
 }
 
-void TForm1::ShowStatus(const std::string& Text) { ApplyStatus(FromStatusText(Text)); }
+void TForm1::ShowStatus(const std::string& text) { ApplyStatus(FromStatusText(text)); }
 
 // The window's own text, not one of the builder's notifications: drawn as
 // they are, without passing through ApplyStatus.
-void TForm1::ShowStartStatus(const std::string& Text) { SetStatusText(FromCoreName(Text)); }
+void TForm1::ShowStartStatus(const std::string& text) { SetStatusText(FromCoreName(text)); }
 
-void TForm1::ShowProgress(std::int32_t Percent) { ApplyProgress(Percent); }
+void TForm1::ShowProgress(std::int32_t percent) { ApplyProgress(percent); }
 
-void TForm1::SetConvertEnabled(bool Enabled) {
-    if (Enabled) {
+void TForm1::SetConvertEnabled(bool enabled) {
+    if (enabled) {
         Button1->setEnabled(true);
         if (std::exchange(ButtonHadFocus_, false)) Button1->setFocus();
         return;
@@ -432,47 +434,47 @@ void TForm1::SetConvertEnabled(bool Enabled) {
     Button1->setEnabled(false);
 }
 
-void TForm1::ShowFatalError(const std::string& /*Text*/, const std::exception_ptr& Error) {
+void TForm1::ShowFatalError(const std::string& /*Text*/, const std::exception_ptr& error) {
     // The program's handler shows the box, with the same ErrorText, for this
     // error as for one escaping an event handler.
-    emit ConversionFailed(Error);
+    emit ConversionFailed(error);
 }
 
 std::string TForm1::ModuleName() const {
     return CoreName(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 }
 
-void TForm1::PostToUiThread(std::function<void()> Call) {
+void TForm1::PostToUiThread(std::function<void()> call) {
     // Queued on the window: dropped when the window is gone.
-    QMetaObject::invokeMethod(this, std::move(Call), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
 }
 
 std::unique_ptr<TConvertWorker> TForm1::NewWorker(TConverterCore& /*Core*/) {
     return std::make_unique<TConvertThread>(*this);
 }
 
-void TForm1::SetStatusText(const QString& Text) {
-    StatusPanel1->setText(Text);
-    ProgressLabel->setText(Text);
+void TForm1::SetStatusText(const QString& text) {
+    StatusPanel1->setText(text);
+    ProgressLabel->setText(text);
     // Grows to the right: the left edge stays where it is.
-    ProgressLabel->resize(Text.isEmpty() ? FormLayout::EmptyLabelWidth : ProgressLabel->sizeHint().width(),
+    ProgressLabel->resize(text.isEmpty() ? FormLayout::EmptyLabelWidth : ProgressLabel->sizeHint().width(),
                           Design.ProgressLabel.Height);
 }
 
-void TForm1::ApplyStatus(const QString& Text) { SetStatusText(Text); }
+void TForm1::ApplyStatus(const QString& text) { SetStatusText(text); }
 
-void TForm1::ApplyProgress(int Percent) {
-    if (Percent < 0) {
+void TForm1::ApplyProgress(int percent) {
+    if (percent < 0) {
         ProgressBar1->hide();
         return;
     }
-    ProgressBar1->setValue(Percent);
+    ProgressBar1->setValue(percent);
     ProgressBar1->show();
 }
 
-std::optional<QString> TForm1::ExecuteDialog(QFileDialog& Dialog) {
-    if (Dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList fileNames = Dialog.selectedFiles();
+std::optional<QString> TForm1::ExecuteDialog(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList fileNames = dialog.selectedFiles();
     if (fileNames.isEmpty()) return std::nullopt;
     return QDir::toNativeSeparators(fileNames.first());
 }

@@ -33,13 +33,13 @@ constexpr char QtOptions[] =
 int AnswerWithoutDisplay(int argc, char** argv) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     switch (WindowArguments::AnswerFor(args)) {
-    case WindowArguments::EAnswer::Help:
+    case WindowArguments::TAnswer::Help:
         std::fputs(WindowArguments::HelpText(QtOptions).c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
-    case WindowArguments::EAnswer::Version:
+    case WindowArguments::TAnswer::Version:
         std::fputs(WindowArguments::VersionText().c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
-    case WindowArguments::EAnswer::None:
+    case WindowArguments::TAnswer::None:
         break;
     }
     return -1;

@@ -20,23 +20,23 @@ int CheckedLength(std::size_t size) {
 
 }  // namespace
 
-std::string Utf8FromWide(std::wstring_view Text) {
-    if (Text.empty()) return {};
-    const int length = CheckedLength(Text.size());
-    const int size = WideCharToMultiByte(CP_UTF8, 0, Text.data(), length, nullptr, 0, nullptr, nullptr);
+std::string Utf8FromWide(std::wstring_view text) {
+    if (text.empty()) return {};
+    const int length = CheckedLength(text.size());
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
     if (size <= 0) return {};
     std::string result(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, Text.data(), length, result.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, result.data(), size, nullptr, nullptr);
     return result;
 }
 
-std::wstring WideFromUtf8(std::string_view Text) {
-    if (Text.empty()) return {};
-    const int length = CheckedLength(Text.size());
-    const int size = MultiByteToWideChar(CP_UTF8, 0, Text.data(), length, nullptr, 0);
+std::wstring WideFromUtf8(std::string_view text) {
+    if (text.empty()) return {};
+    const int length = CheckedLength(text.size());
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
     if (size <= 0) return {};
     std::wstring result(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, Text.data(), length, result.data(), size);
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, result.data(), size);
     return result;
 }
 

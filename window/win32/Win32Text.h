@@ -7,10 +7,10 @@
 
 namespace dictconv::window {
 
-// Returns Text in UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string Utf8FromWide(std::wstring_view Text);
-// Returns Text in UTF-16; a byte that is not valid UTF-8 becomes U+FFFD, so
+// Returns text in UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string Utf8FromWide(std::wstring_view text);
+// Returns text in UTF-16; a byte that is not valid UTF-8 becomes U+FFFD, so
 // that a status text made of a word list's raw bytes still shows.
-std::wstring WideFromUtf8(std::string_view Text);
+std::wstring WideFromUtf8(std::string_view text);
 
 }  // namespace dictconv::window

@@ -40,24 +40,24 @@ public:
     // Makes the worker instead of the core's default.
     std::function<std::unique_ptr<TConvertWorker>(TConverterCore&)> MakeWorker;
 
-    std::string FieldText(TNameField Field) const override {
-        const auto found = Fields.find(Field);
+    std::string FieldText(TNameField field) const override {
+        const auto found = Fields.find(field);
         return found == Fields.end() ? std::string() : found->second;
     }
-    void SetFieldText(TNameField Field, const std::string& Name) override { Fields[Field] = Name; }
-    std::optional<std::string> ExecuteFileDialog(TNameField Field, std::string_view DefaultExtension) override {
-        Calls.push_back("dialog:" + FieldName(Field) + ":" + std::string(DefaultExtension));
+    void SetFieldText(TNameField field, const std::string& name) override { Fields[field] = name; }
+    std::optional<std::string> ExecuteFileDialog(TNameField field, std::string_view defaultExtension) override {
+        Calls.push_back("dialog:" + FieldName(field) + ":" + std::string(defaultExtension));
         if (DialogAnswers.empty()) return std::nullopt;
         std::optional<std::string> answer = DialogAnswers.front();
         DialogAnswers.pop_front();
         return answer;
     }
-    void ShowWarning(const std::string& Text, TNameField Field) override {
-        Calls.push_back("warning:" + Text);
-        Calls.push_back("focus:" + FieldName(Field));
+    void ShowWarning(const std::string& text, TNameField field) override {
+        Calls.push_back("warning:" + text);
+        Calls.push_back("focus:" + FieldName(field));
     }
-    bool AskYesNo(const std::string& Text) override {
-        Calls.push_back("ask:" + Text);
+    bool AskYesNo(const std::string& text) override {
+        Calls.push_back("ask:" + text);
         QuestionClosed = false;
         return OnAsk ? OnAsk() : StopAnswer;
     }
@@ -65,40 +65,40 @@ public:
         Calls.push_back("close-question");
         QuestionClosed = true;
     }
-    void ShowSummary(const std::vector<std::string>& Lines) override {
+    void ShowSummary(const std::vector<std::string>& lines) override {
         std::string call = "summary:";
-        for (std::size_t i = 0; i < Lines.size(); ++i) call += (i == 0 ? "" : "|") + Lines[i];
+        for (std::size_t i = 0; i < lines.size(); ++i) call += (i == 0 ? "" : "|") + lines[i];
         Calls.push_back(call);
-        Summary = Lines;
+        Summary = lines;
     }
-    void ShowStatus(const std::string& Text) override {
-        Calls.push_back("status:" + Text);
-        if (OnStatus) OnStatus(Text);
+    void ShowStatus(const std::string& text) override {
+        Calls.push_back("status:" + text);
+        if (OnStatus) OnStatus(text);
     }
-    void ShowStartStatus(const std::string& Text) override { Calls.push_back("start:" + Text); }
-    void ShowProgress(std::int32_t Percent) override { Calls.push_back("progress:" + std::to_string(Percent)); }
-    void SetConvertEnabled(bool Enabled) override { Calls.push_back(Enabled ? "enabled:1" : "enabled:0"); }
-    void ShowFatalError(const std::string& Text, const std::exception_ptr& Error) override {
-        Calls.push_back("fatal:" + Text);
-        FatalError = Error;
+    void ShowStartStatus(const std::string& text) override { Calls.push_back("start:" + text); }
+    void ShowProgress(std::int32_t percent) override { Calls.push_back("progress:" + std::to_string(percent)); }
+    void SetConvertEnabled(bool enabled) override { Calls.push_back(enabled ? "enabled:1" : "enabled:0"); }
+    void ShowFatalError(const std::string& text, const std::exception_ptr& error) override {
+        Calls.push_back("fatal:" + text);
+        FatalError = error;
     }
     std::string ModuleName() const override { return "dictconv"; }
-    void PostToUiThread(std::function<void()> Call) override {
+    void PostToUiThread(std::function<void()> call) override {
         {
             const std::lock_guard<std::mutex> guard(PostedLock_);
-            Posted_.push_back(std::move(Call));
+            Posted_.push_back(std::move(call));
         }
         PostedChanged_.notify_all();
     }
-    std::unique_ptr<TConvertWorker> NewWorker(TConverterCore& Core) override {
-        return MakeWorker ? MakeWorker(Core) : IConverterView::NewWorker(Core);
+    std::unique_ptr<TConvertWorker> NewWorker(TConverterCore& core) override {
+        return MakeWorker ? MakeWorker(core) : IConverterView::NewWorker(core);
     }
 
     // Runs the posted calls in order, waiting for more, until Done() holds
     // or a minute has passed; false then.
-    bool RunPostedUntil(const std::function<bool()>& Done) {
+    bool RunPostedUntil(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (!Done()) {
+        while (!done()) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
             std::function<void()> call;
             {
@@ -140,7 +140,7 @@ public:
 
     std::exception_ptr FatalError;
 
-    static std::string FieldName(TNameField Field) { return Field == TNameField::WordList ? "WordList" : "Dictionary"; }
+    static std::string FieldName(TNameField field) { return field == TNameField::WordList ? "WordList" : "Dictionary"; }
 
 private:
     std::mutex PostedLock_;

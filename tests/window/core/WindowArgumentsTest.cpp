@@ -13,13 +13,13 @@ namespace dictconv::window {
 
 namespace {
 
-using WindowArguments::EAnswer;
+using WindowArguments::TAnswer;
 
 struct TArgumentsCase {
     const char* Name;
     std::vector<std::string> Args;
-    EAnswer Answer;
-    // For EAnswer::None: the word list, or the usage error's message.
+    TAnswer Answer;
+    // For TAnswer::None: the word list, or the usage error's message.
     std::optional<std::string> WordList;
     const char* Error;
 };
@@ -31,7 +31,7 @@ class WindowCommandLine : public ::testing::TestWithParam<TArgumentsCase> {};
 TEST_P(WindowCommandLine, AnswerWordListOrUsageError) {
     const TArgumentsCase& c = GetParam();
     EXPECT_EQ(WindowArguments::AnswerFor(c.Args), c.Answer);
-    if (c.Answer != EAnswer::None) return;
+    if (c.Answer != TAnswer::None) return;
     if (*c.Error == '\0') {
         EXPECT_EQ(WindowArguments::WordList(c.Args), c.WordList);
         return;
@@ -47,24 +47,24 @@ TEST_P(WindowCommandLine, AnswerWordListOrUsageError) {
 INSTANTIATE_TEST_SUITE_P(
     Window, WindowCommandLine,
     ::testing::Values(
-        TArgumentsCase{"None", {}, EAnswer::None, std::nullopt, ""},
-        TArgumentsCase{"OneWordList", {"C:\\Lists\\słownik.txt"}, EAnswer::None, "C:\\Lists\\słownik.txt", ""},
-        TArgumentsCase{"LongHelp", {"--help"}, EAnswer::Help, std::nullopt, ""},
-        TArgumentsCase{"ShortHelp", {"-h"}, EAnswer::Help, std::nullopt, ""},
-        TArgumentsCase{"Version", {"--version"}, EAnswer::Version, std::nullopt, ""},
+        TArgumentsCase{"None", {}, TAnswer::None, std::nullopt, ""},
+        TArgumentsCase{"OneWordList", {"C:\\Lists\\słownik.txt"}, TAnswer::None, "C:\\Lists\\słownik.txt", ""},
+        TArgumentsCase{"LongHelp", {"--help"}, TAnswer::Help, std::nullopt, ""},
+        TArgumentsCase{"ShortHelp", {"-h"}, TAnswer::Help, std::nullopt, ""},
+        TArgumentsCase{"Version", {"--version"}, TAnswer::Version, std::nullopt, ""},
         // The first of them counts, whatever stands before or after it.
-        TArgumentsCase{"FirstAnswerWins", {"--version", "--help"}, EAnswer::Version, std::nullopt, ""},
-        TArgumentsCase{"HelpAfterAnUnknownOption", {"--bogus", "a", "b", "-h"}, EAnswer::Help, std::nullopt, ""},
-        TArgumentsCase{"HelpAfterDashDashIsAName", {"--", "--help"}, EAnswer::None, "--help", ""},
-        TArgumentsCase{"DashIsAName", {"-"}, EAnswer::None, "-", ""},
-        TArgumentsCase{"UnknownLongOption", {"--bogus"}, EAnswer::None, std::nullopt, "unrecognized option '--bogus'"},
-        TArgumentsCase{"UnknownShortOption", {"-x", "words.txt"}, EAnswer::None, std::nullopt,
+        TArgumentsCase{"FirstAnswerWins", {"--version", "--help"}, TAnswer::Version, std::nullopt, ""},
+        TArgumentsCase{"HelpAfterAnUnknownOption", {"--bogus", "a", "b", "-h"}, TAnswer::Help, std::nullopt, ""},
+        TArgumentsCase{"HelpAfterDashDashIsAName", {"--", "--help"}, TAnswer::None, "--help", ""},
+        TArgumentsCase{"DashIsAName", {"-"}, TAnswer::None, "-", ""},
+        TArgumentsCase{"UnknownLongOption", {"--bogus"}, TAnswer::None, std::nullopt, "unrecognized option '--bogus'"},
+        TArgumentsCase{"UnknownShortOption", {"-x", "words.txt"}, TAnswer::None, std::nullopt,
                        "invalid option -- 'x'"},
         // Bundled with another letter, -h is read by the parser, which knows it.
-        TArgumentsCase{"HelpBundled", {"-hx"}, EAnswer::None, std::nullopt, "invalid option -- 'x'"},
-        TArgumentsCase{"FlagWithAValue", {"--version=1"}, EAnswer::None, std::nullopt,
+        TArgumentsCase{"HelpBundled", {"-hx"}, TAnswer::None, std::nullopt, "invalid option -- 'x'"},
+        TArgumentsCase{"FlagWithAValue", {"--version=1"}, TAnswer::None, std::nullopt,
                        "option '--version' doesn't allow an argument"},
-        TArgumentsCase{"SecondOperand", {"a.txt", "b.txt"}, EAnswer::None, std::nullopt, "extra operand 'b.txt'"}),
+        TArgumentsCase{"SecondOperand", {"a.txt", "b.txt"}, TAnswer::None, std::nullopt, "extra operand 'b.txt'"}),
     [](const ::testing::TestParamInfo<TArgumentsCase>& info) { return std::string(info.param.Name); });
 
 // The toolkit's paragraph goes between the options and the exit codes, a

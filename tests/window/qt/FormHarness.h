@@ -48,20 +48,20 @@ public:
     std::vector<std::pair<QString, QString>> ShownAt;
     std::vector<TSnapshot> Snapshots;
 
-    void ApplyStatus(const QString& Text) override {
-        TForm1::ApplyStatus(Text);
-        Snapshots.push_back(Snapshot('S', Text, 0));
+    void ApplyStatus(const QString& text) override {
+        TForm1::ApplyStatus(text);
+        Snapshots.push_back(Snapshot('S', text, 0));
     }
-    void ApplyProgress(int Percent) override {
-        TForm1::ApplyProgress(Percent);
-        Snapshots.push_back(Snapshot('P', QString(), Percent));
+    void ApplyProgress(int percent) override {
+        TForm1::ApplyProgress(percent);
+        Snapshots.push_back(Snapshot('P', QString(), percent));
     }
 
 protected:
-    std::optional<QString> ExecuteDialog(QFileDialog& Dialog) override {
-        Shown.emplace_back(&Dialog, Dialog.defaultSuffix());
-        const QStringList offered = Dialog.selectedFiles();
-        ShownAt.emplace_back(QDir::cleanPath(Dialog.directory().absolutePath()),
+    std::optional<QString> ExecuteDialog(QFileDialog& dialog) override {
+        Shown.emplace_back(&dialog, dialog.defaultSuffix());
+        const QStringList offered = dialog.selectedFiles();
+        ShownAt.emplace_back(QDir::cleanPath(dialog.directory().absolutePath()),
                              offered.isEmpty() ? QString() : QFileInfo(offered.first()).fileName());
         if (Answers.empty()) return std::nullopt;
         const QString answer = Answers.front();
@@ -121,7 +121,7 @@ private:
     QTimer Timer_;
 };
 
-// Writes Bytes to the file Name.
+// Writes bytes to the file name.
 inline bool WriteBytes(const QString& name, const QByteArray& bytes) {
     QFile file(name);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();

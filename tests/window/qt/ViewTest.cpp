@@ -26,24 +26,24 @@ public:
     QString Typed;
 
 protected:
-    std::optional<QString> ExecuteDialog(QFileDialog& Dialog) override {
-        Dialog.setOption(QFileDialog::DontUseNativeDialog);
-        QTimer::singleShot(0, &Dialog, [this, &Dialog] {
-            auto* edit = Dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    std::optional<QString> ExecuteDialog(QFileDialog& dialog) override {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        QTimer::singleShot(0, &dialog, [this, &dialog] {
+            auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             if (edit == nullptr) {
-                Dialog.reject();
+                dialog.reject();
                 return;
             }
             // Typed as a user types, the focus in the field.
-            QApplication::setActiveWindow(&Dialog);
+            QApplication::setActiveWindow(&dialog);
             edit->setFocus();
             edit->clear();
             QTest::keyClicks(edit, Typed);
             QTest::keyClick(edit, Qt::Key_Return);
             // A name the dialog refuses leaves it open: cancelled then.
-            if (Dialog.isVisible()) Dialog.reject();
+            if (dialog.isVisible()) dialog.reject();
         });
-        return TForm1::ExecuteDialog(Dialog);
+        return TForm1::ExecuteDialog(dialog);
     }
 };
 
@@ -57,32 +57,32 @@ public:
     QWidget* PopupAfter = nullptr;
 
 protected:
-    std::optional<QString> ExecuteDialog(QFileDialog& Dialog) override {
-        Dialog.setOption(QFileDialog::DontUseNativeDialog);
-        QTimer::singleShot(0, &Dialog, [this, &Dialog] {
-            auto* edit = Dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    std::optional<QString> ExecuteDialog(QFileDialog& dialog) override {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        QTimer::singleShot(0, &dialog, [this, &dialog] {
+            auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             if (edit == nullptr) {
-                Dialog.reject();
+                dialog.reject();
                 return;
             }
-            QApplication::setActiveWindow(&Dialog);
+            QApplication::setActiveWindow(&dialog);
             edit->setFocus();
             edit->clear();
             QTest::keyClicks(edit, Typed);
-            auto* poll = new QTimer(&Dialog);
+            auto* poll = new QTimer(&dialog);
             auto deadline = std::make_shared<QDeadlineTimer>(5000);
-            connect(poll, &QTimer::timeout, &Dialog, [this, &Dialog, edit, poll, deadline] {
+            connect(poll, &QTimer::timeout, &dialog, [this, &dialog, edit, poll, deadline] {
                 QWidget* const popup = QApplication::activePopupWidget();
                 if (popup == nullptr && !deadline->hasExpired()) return;
                 poll->stop();
                 ListShown = popup != nullptr;
                 // The list has the keys while it is open, and passes Enter on.
                 QTest::keyClick(popup != nullptr ? popup : static_cast<QWidget*>(edit), Qt::Key_Return);
-                if (Dialog.isVisible()) Dialog.reject();
+                if (dialog.isVisible()) dialog.reject();
             });
             poll->start(10);
         });
-        const std::optional<QString> chosen = TForm1::ExecuteDialog(Dialog);
+        const std::optional<QString> chosen = TForm1::ExecuteDialog(dialog);
         PopupAfter = QApplication::activePopupWidget();
         return chosen;
     }
