@@ -30,11 +30,11 @@
 #include <utility>
 #include <vector>
 
-#include "DawgFormat.h"
 #include "FileIo.h"
 #include "PhaseTexts.h"
 #include "SystemCores.h"
 #include "SystemFile.h"
+#include "dictconv/Format.h"
 #include "stages/ConversionProgress.h"
 #include "stages/NodeClasses.h"
 #include "stages/Numbering.h"

@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "MakeDawg.h"
-#include "DawgFormat.h"
 #include "DawgReader.h"
+#include "MakeDawg.h"
 #include "MakeDawg.h"
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
+#include "dictconv/Format.h"
 
 namespace dictconv::fuzz {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "DawgFormat.h"
 #include "DawgReader.h"
 #include "WordQueries.h"
 #include "dictconv/DictConv.h"
+#include "dictconv/Format.h"
 
 namespace dictconv::fuzz {
 

@@ -7,12 +7,12 @@
 #include <optional>
 #include <utility>
 
-#include "DawgFormat.h"
 #include "DawgReader.h"
 #include "DawgValidation.h"
 #include "Internal.h"
 #include "SystemMap.h"
 #include "dictconv/Errors.h"
+#include "dictconv/Format.h"
 
 namespace dictconv {
 

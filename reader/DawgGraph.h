@@ -8,14 +8,10 @@
 #include <span>
 #include <vector>
 
-#include "DawgFormat.h"
+#include "dictconv/Format.h"
 
 namespace dictconv::reader {
 
-inline std::uint32_t ChildOf(std::uint32_t value) { return value >> format::ChildShift; }
-inline bool IsLast(std::uint32_t value) { return (value & format::LastBit) != 0; }
-inline bool EndsWord(std::uint32_t value) { return (value & format::EndOfWordBit) != 0; }
-inline std::uint8_t LetterOf(std::uint32_t value) { return static_cast<std::uint8_t>(value & format::LetterMask); }
 
 // The records of a file, header included. A list is named by the record it
 // starts at; it runs to the next record with the last bit. A record past the
@@ -34,7 +30,7 @@ public:
     // The record that ends the list that runs through record; the file's
     // last record must end a list.
     std::uint32_t ListEnd(std::uint32_t record) const {
-        while (!IsLast(Value(record))) ++record;
+        while (!format::IsLast(Value(record))) ++record;
         return record;
     }
 

@@ -9,7 +9,7 @@
 #include "DawgGraph.h"
 #include "DawgReader.h"
 #include "DawgWalks.h"
-#include "Letters.h"
+#include "dictconv/Format.h"
 
 namespace dictconv::reader {
 
@@ -43,7 +43,7 @@ public:
                 if (++i == text.size()) throw EQueryError("a pattern cannot end in a lone backslash");
                 c = static_cast<std::uint8_t>(text[i]);
             }
-            Items_.push_back({Literal, common::FoldLetter(c)});
+            Items_.push_back({Literal, format::FoldLetter(c)});
         }
     }
 
@@ -182,7 +182,7 @@ public:
         std::vector<std::uint32_t> counts;
         std::uint32_t blanks = 0;
         for (const char ch : rack) {
-            const std::uint8_t c = common::FoldLetter(static_cast<std::uint8_t>(ch));
+            const std::uint8_t c = format::FoldLetter(static_cast<std::uint8_t>(ch));
             if (c == '?') {
                 ++blanks;
                 continue;

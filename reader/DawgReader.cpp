@@ -9,16 +9,15 @@
 #include <utility>
 
 #include "DawgErrors.h"
-#include "DawgFormat.h"
 #include "DawgValidation.h"
-#include "Letters.h"
 #include "SystemFile.h"
+#include "dictconv/Format.h"
 
 namespace dictconv::reader {
 
 std::string FoldWord(std::string_view word) {
     std::string folded(word);
-    for (char& ch : folded) ch = static_cast<char>(common::FoldLetter(static_cast<std::uint8_t>(ch)));
+    for (char& ch : folded) ch = static_cast<char>(format::FoldLetter(static_cast<std::uint8_t>(ch)));
     return folded;
 }
 

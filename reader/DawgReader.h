@@ -1,5 +1,5 @@
 // Reads a dictionary file: validates its records once, then answers word
-// queries by walking the records in place (see DawgFormat.h for the layout).
+// queries by walking the records in place (see dictconv/Format.h for the layout).
 #pragma once
 
 #include <cstdint>

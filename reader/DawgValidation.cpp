@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "DawgErrors.h"
-#include "DawgFormat.h"
 #include "DawgGraph.h"
 #include "DawgReader.h"
+#include "dictconv/Format.h"
 
 namespace dictconv::reader {
 
@@ -36,14 +36,14 @@ public:
     TValidatedFile Run(bool full) {
         CheckSizeAndHeader();
         const auto last = static_cast<std::uint32_t>(Records_);
-        if (last > 0 && !IsLast(Graph_.Value(last)))
+        if (last > 0 && !format::IsLast(Graph_.Value(last)))
             Fail("its last record, " + std::to_string(last) + ", does not end a list");
         if (full)
             for (std::uint32_t r = 1; r <= last; ++r) CheckRecord(r);
         // The top-level list starts after the nearest earlier record that ends
         // a list; the header ends one, so there always is one.
         std::uint32_t top = last;
-        while (top > 0 && !IsLast(Graph_.Value(top - 1))) --top;
+        while (top > 0 && !format::IsLast(Graph_.Value(top - 1))) --top;
         top = last == 0 ? 1 : top;
         if (full && last > 0) CheckGraph(top);
         return TValidatedFile{Records_, top};
@@ -73,14 +73,14 @@ private:
     // The rules of one record, each a fault of its own.
     void CheckRecord(std::uint32_t r) const {
         const std::uint32_t value = Graph_.Value(r);
-        const std::uint8_t letter = LetterOf(value);
-        if (ChildOf(value) > Records_) Fail(r, "points past the end");
+        const std::uint8_t letter = format::LetterOf(value);
+        if (format::ChildOf(value) > Records_) Fail(r, "points past the end");
         if (letter >= 'A' && letter <= 'Z') Fail(r, std::string("holds the capital letter '") + char(letter) + "'");
         if (letter < 32 || letter == 127) Fail(r, "holds the control character 0x" + Hex2(letter));
-        if (ChildOf(value) == 0 && !EndsWord(value)) Fail(r, "has neither a child nor the end of a word");
+        if (format::ChildOf(value) == 0 && !format::EndsWord(value)) Fail(r, "has neither a child nor the end of a word");
         // Record 0, the header, ends a list, so record 1 starts one.
         const std::uint32_t before = Graph_.Value(r - 1);
-        if (!IsLast(before) && LetterOf(before) >= letter) Fail(r, "is out of letter order");
+        if (!format::IsLast(before) && format::LetterOf(before) >= letter) Fail(r, "is out of letter order");
     }
 
     // Walks the graph from the top-level list, then from every record not yet

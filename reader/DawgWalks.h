@@ -12,6 +12,7 @@
 
 #include "DawgGraph.h"
 #include "DawgReader.h"
+#include "dictconv/Format.h"
 
 namespace dictconv::reader {
 
@@ -102,7 +103,7 @@ public:
             const std::uint32_t value = Graph_.Value(r);
             if (Stack_[top].Move == 0) {
                 TState taken;
-                if (EndsWord(value) && Policy_.Take(Stack_[top].State, LetterOf(value), taken) &&
+                if (format::EndsWord(value) && Policy_.Take(Stack_[top].State, format::LetterOf(value), taken) &&
                     Policy_.Accepts(taken)) {
                     // Every pair under way leads here, so each of them is live.
                     for (const TFrame& frame : Stack_) Memo_.Set(frame.Key, TStateMemo::Live);
@@ -118,12 +119,12 @@ public:
                 if (move == 0) {
                     if (!Policy_.EmptyMove(Stack_[top].State, nextState)) continue;
                 } else if (move == 1) {
-                    if (IsLast(value)) continue;
+                    if (format::IsLast(value)) continue;
                     nextRecord = r + 1;
                     nextState = Stack_[top].State;
                 } else {
-                    nextRecord = ChildOf(value);
-                    if (nextRecord == 0 || !Policy_.Take(Stack_[top].State, LetterOf(value), nextState)) continue;
+                    nextRecord = format::ChildOf(value);
+                    if (nextRecord == 0 || !Policy_.Take(Stack_[top].State, format::LetterOf(value), nextState)) continue;
                 }
                 const std::uint64_t nextKey = KeyOf(nextRecord, nextState);
                 const auto verdict = Memo_.Get(nextKey);
@@ -188,13 +189,13 @@ void WalkWords(const TGraph& graph, std::uint32_t list, typename TWalker::TState
             continue;
         }
         const std::uint32_t value = graph.Value(r);
-        frames.back().Cursor = IsLast(value) ? 0 : r + 1;
+        frames.back().Cursor = format::IsLast(value) ? 0 : r + 1;
         TState next;
-        if (!walker.Take(frames.back().State, LetterOf(value), next)) continue;
+        if (!walker.Take(frames.back().State, format::LetterOf(value), next)) continue;
         word.resize(depth);
-        word.push_back(static_cast<char>(LetterOf(value)));
-        if (EndsWord(value) && walker.Accepts(next)) sink(word);
-        const std::uint32_t child = ChildOf(value);
+        word.push_back(static_cast<char>(format::LetterOf(value)));
+        if (format::EndsWord(value) && walker.Accepts(next)) sink(word);
+        const std::uint32_t child = format::ChildOf(value);
         if (child != 0 && walker.Enter(child, next)) frames.push_back(TFrame{child, std::move(next)});
     }
 }

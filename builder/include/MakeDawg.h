@@ -1,5 +1,5 @@
 // Converts a word list (one word per line) into a dictionary file: the words
-// as a minimised word graph of 4-byte node records (see DawgFormat.h).
+// as a minimised word graph of 4-byte node records (see dictconv/Format.h).
 #pragma once
 
 #include <atomic>

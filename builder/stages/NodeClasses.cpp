@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "DawgFormat.h"
+#include "dictconv/Format.h"
 
 namespace dictconv::builder {
 

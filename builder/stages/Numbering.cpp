@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "DawgErrors.h"
-#include "DawgFormat.h"
+#include "dictconv/Format.h"
 
 namespace dictconv::builder {
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "DawgFormat.h"
 #include "TaskRunner.h"
+#include "dictconv/Format.h"
 
 namespace dictconv::builder {
 

@@ -7,8 +7,8 @@
 
 #include "DawgErrors.h"
 
-#include "DawgFormat.h"
 #include "Letters.h"
+#include "dictconv/Format.h"
 
 namespace dictconv::builder {
 
@@ -105,11 +105,11 @@ bool TSortedGraphBuilder::AddWord(std::string_view word, TStopPoll& poll) {
     const std::size_t previous = Previous_.size();
     std::size_t shared = 0;
     while (shared < length && shared < previous &&
-           common::FoldLetter(static_cast<std::uint8_t>(word[shared])) == static_cast<std::uint8_t>(Previous_[shared]))
+           format::FoldLetter(static_cast<std::uint8_t>(word[shared])) == static_cast<std::uint8_t>(Previous_[shared]))
         ++shared;
     if (shared == length) {
         if (length < previous) return false;  // a start of the previous word comes before it
-    } else if (shared < previous && common::FoldLetter(static_cast<std::uint8_t>(word[shared])) <
+    } else if (shared < previous && format::FoldLetter(static_cast<std::uint8_t>(word[shared])) <
                                         static_cast<std::uint8_t>(Previous_[shared])) {
         return false;
     }
@@ -123,7 +123,7 @@ bool TSortedGraphBuilder::AddWord(std::string_view word, TStopPoll& poll) {
         Previous_.resize(length);
         for (std::size_t depth = shared; depth < length; ++depth) {
             if (depth % TStopPoll::Interval == 0) poll.Check();
-            const std::uint8_t c = common::FoldLetter(static_cast<std::uint8_t>(word[depth]));
+            const std::uint8_t c = format::FoldLetter(static_cast<std::uint8_t>(word[depth]));
             if (letters == depth && common::IsLetter(c)) ++letters;
             Previous_[depth] = static_cast<char>(c);
             if (depth == ListStart_.size()) ListStart_.push_back(static_cast<std::uint32_t>(Open_.size()));

@@ -5,15 +5,15 @@
 #include <cstdio>
 
 #include "DawgErrors.h"
-#include "Letters.h"
 #include "TaskRunner.h"
+#include "dictconv/Format.h"
 
 namespace dictconv::builder {
 
 TLetterSet::TLetterSet(std::string_view letters) {
     for (std::size_t at = 0; at < letters.size();) {
         const std::size_t length = LetterLength(letters, at);
-        if (length == 1) Bytes_[common::FoldLetter(static_cast<std::uint8_t>(letters[at]))] = true;
+        if (length == 1) Bytes_[format::FoldLetter(static_cast<std::uint8_t>(letters[at]))] = true;
         else Sequences_.emplace_back(letters.substr(at, length));
         at += length;
         Empty_ = false;
@@ -42,7 +42,7 @@ bool TLetterSet::Admits(std::string_view word) const {
     for (std::size_t at = 0; at < word.size();) {
         const std::uint8_t c = static_cast<std::uint8_t>(word[at]);
         if (c < 0x80) {
-            if (!Bytes_[common::FoldLetter(c)]) return false;
+            if (!Bytes_[format::FoldLetter(c)]) return false;
             ++at;
             continue;
         }
@@ -147,7 +147,7 @@ std::vector<TPiece> TWordListReader::ReadPieces(unsigned threads, std::uint64_t 
                 if (piece.Tally.ControlLine != 0) return;
                 continue;
             }
-            const std::uint8_t letter = common::FoldLetter(static_cast<std::uint8_t>(line.Text[0]));
+            const std::uint8_t letter = format::FoldLetter(static_cast<std::uint8_t>(line.Text[0]));
             piece.Order.push_back(letter);
             piece.Words[letter].append(line.Text).push_back('\n');
         }

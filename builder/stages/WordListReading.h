@@ -16,6 +16,7 @@
 #include "Letters.h"
 #include "MakeDawg.h"
 #include "PageAllocator.h"
+#include "dictconv/Format.h"
 
 namespace dictconv::builder {
 
@@ -158,7 +159,7 @@ inline bool TLineTally::Take(const TLine& line) {
     Longest = std::max<std::int64_t>(Longest, static_cast<std::int64_t>(line.Text.size()));
     // The trie counts such words; only the first is looked for here.
     if (FirstNonLetterLine == 0 && std::any_of(line.Text.begin(), line.Text.end(), [](char c) {
-            return !common::IsLetter(common::FoldLetter(static_cast<std::uint8_t>(c)));
+            return !common::IsLetter(format::FoldLetter(static_cast<std::uint8_t>(c)));
         })) {
         FirstNonLetterLine = Lines;
         FirstNonLetterWord = std::string(line.Text);

@@ -7,6 +7,7 @@
 #include "DawgErrors.h"
 #include "Letters.h"
 #include "TaskRunner.h"
+#include "dictconv/Format.h"
 
 namespace dictconv::builder {
 
@@ -96,7 +97,7 @@ std::uint32_t TWordTrie::AddWord(TBucket& bucket, std::string_view word, TStopPo
     const std::size_t length = word.size();
     const std::size_t shared = std::min(length, bucket.PrevWord.size());
     std::size_t depth = 1;  // the first letter is the bucket's
-    while (depth < shared && common::FoldLetter(static_cast<std::uint8_t>(word[depth])) ==
+    while (depth < shared && format::FoldLetter(static_cast<std::uint8_t>(word[depth])) ==
                                  static_cast<std::uint8_t>(bucket.PrevWord[depth]))
         ++depth;
     bucket.PrevWord.resize(length);
@@ -108,7 +109,7 @@ std::uint32_t TWordTrie::AddWord(TBucket& bucket, std::string_view word, TStopPo
     std::uint32_t parent = bucket.PrevPath[depth - 1];
     for (; depth < length; ++depth) {
         if (depth % TStopPoll::Interval == 0) poll.Check();
-        const std::uint8_t c = common::FoldLetter(static_cast<std::uint8_t>(word[depth]));
+        const std::uint8_t c = format::FoldLetter(static_cast<std::uint8_t>(word[depth]));
         if (letters == depth && common::IsLetter(c)) ++letters;
         bucket.PrevWord[depth] = static_cast<char>(c);
         std::uint32_t node;

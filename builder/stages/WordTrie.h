@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "ConversionProgress.h"
-#include "Letters.h"
 #include "PageAllocator.h"
 #include "WordListReading.h"
+#include "dictconv/Format.h"
 
 namespace dictconv::builder {
 
@@ -93,7 +93,7 @@ public:
 
     // Adds a word read line by line and counts its new nodes in NodeCount.
     void AddWord(std::string_view word, TStopPoll& poll) {
-        NodeCount += AddWord(Buckets_[common::FoldLetter(static_cast<std::uint8_t>(word[0]))], word, poll);
+        NodeCount += AddWord(Buckets_[format::FoldLetter(static_cast<std::uint8_t>(word[0]))], word, poll);
     }
     // Ends building line by line: drops what only insertion needs.
     void FinishAdding();

@@ -10,11 +10,11 @@
 #include <sys/stat.h>
 #endif
 
-#include "Letters.h"
 #include "MakeDawg.h"
 #include "Recorder.h"
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
+#include "dictconv/Format.h"
 
 namespace dictconv::builder {
 
@@ -24,9 +24,8 @@ using support::TScratchDir;
 
 std::vector<std::uint32_t> Records(const std::vector<std::uint8_t>& bytes) {
     std::vector<std::uint32_t> records;
-    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4)
-        records.push_back(std::uint32_t{bytes[i]} << 24 | std::uint32_t{bytes[i + 1]} << 16 |
-                          std::uint32_t{bytes[i + 2]} << 8 | bytes[i + 3]);
+    for (std::size_t i = 0; i + format::RecordSize <= bytes.size(); i += format::RecordSize)
+        records.push_back(format::LoadRecord(bytes.data() + i));
     return records;
 }
 
@@ -57,7 +56,7 @@ std::vector<std::uint8_t> Convert(const std::string& wordList, TRecorder* record
     const auto bytes = support::ReadBytes(dir / "words.DAW");
     TRecorder parallel;
     ConvertWordList(dir / "words.txt", dir / "parallel.DAW", parallel.Status(), parallel.Progress(),
-                               ParallelBuild());
+                    ParallelBuild());
     EXPECT_EQ(support::ReadBytes(dir / "parallel.DAW"), bytes) << "read whole on several threads";
     EXPECT_EQ(parallel.Events, lineByLine.Events) << "read whole on several threads";
     // The same list from memory into memory, either way.
@@ -368,8 +367,8 @@ TEST(Differential, ListsInByteOrderMatchTheLiteralMerge) {
         }
         std::stable_sort(words.begin(), words.end(), [&](const std::string& a, const std::string& b) {
             return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-                return common::FoldLetter(static_cast<std::uint8_t>(x)) <
-                       common::FoldLetter(static_cast<std::uint8_t>(y));
+                return format::FoldLetter(static_cast<std::uint8_t>(x)) <
+                       format::FoldLetter(static_cast<std::uint8_t>(y));
             });
         });
         if (round % 3 == 1 && words.size() > 1) std::swap(words[random() % words.size()], words.back());
@@ -529,7 +528,7 @@ struct TThreeWays {
 TThreeWays ConvertThreeWays(std::vector<std::string> words, unsigned seed) {
     std::sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return common::FoldLetter(static_cast<std::uint8_t>(x)) < common::FoldLetter(static_cast<std::uint8_t>(y));
+            return format::FoldLetter(static_cast<std::uint8_t>(x)) < format::FoldLetter(static_cast<std::uint8_t>(y));
         });
     });
     std::string sorted;

@@ -176,8 +176,9 @@ std::vector<std::uint8_t> Mutate(std::vector<std::uint8_t> bytes, std::mt19937& 
     auto anyRecord = [&] { return 1 + random() % std::max<std::size_t>(records - 1, 1); };
     auto setChild = [&](std::size_t r, std::uint32_t child) {
         if (r >= records) return;
-        const std::uint32_t value = At(bytes, r);
-        format::StoreRecord((value & 0x3FFu) | (child << format::ChildShift), bytes.data() + 4 * r);
+        format::TRecord record = format::UnpackRecord(At(bytes, r));
+        record.ChildIndex = child;
+        format::StoreRecord(format::PackRecord(record), bytes.data() + 4 * r);
     };
     const int kinds = static_cast<int>(random() % 10);
     switch (kinds) {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "DawgFormat.h"
 #include "DawgReader.h"
+#include "dictconv/Format.h"
 
 namespace dictconv::support {
 
