@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "DawgErrors.h"
+#include "Text.h"
 
 namespace dictconv::builder {
 
@@ -161,21 +162,7 @@ bool TTextReader::FillUtf16() {
             SetFault(TTextFault::UnpairedSurrogate, static_cast<std::uint16_t>(u));
             break;
         }
-        if (c < 0x80) {
-            out[End_++] = static_cast<unsigned char>(c);
-        } else if (c < 0x800) {
-            out[End_++] = static_cast<unsigned char>(0xC0 | c >> 6);
-            out[End_++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out[End_++] = static_cast<unsigned char>(0xE0 | c >> 12);
-            out[End_++] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
-            out[End_++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        } else {
-            out[End_++] = static_cast<unsigned char>(0xF0 | c >> 18);
-            out[End_++] = static_cast<unsigned char>(0x80 | (c >> 12 & 0x3F));
-            out[End_++] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
-            out[End_++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        }
+        End_ += common::EncodeUtf8(c, out + End_);
     }
     return End_ > before;
 }

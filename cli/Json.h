@@ -16,9 +16,6 @@ namespace dictconv::cli {
 // character it may not be.
 std::string JsonString(std::string_view text);
 
-// Tells whether text is valid UTF-8 throughout.
-bool IsValidUtf8(std::string_view text);
-
 // The bytes of text in lower-case hex, two digits a byte.
 std::string HexBytes(std::string_view text);
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "DawgErrors.h"
+#include "Text.h"
 
 namespace dictconv::platform {
 
@@ -36,11 +37,8 @@ std::string TemporaryName(const std::string& target) {
     constexpr std::size_t MaxKept = 32;
     static constexpr char Digits[] = "0123456789abcdef";
     const std::size_t start = NameStart(target);
-    std::size_t kept = std::min(MaxKept, target.size() - start);
     // Never cut a UTF-8 sequence apart: Windows could not convert the rest.
-    while (kept > 0 && start + kept < target.size() &&
-           (static_cast<unsigned char>(target[start + kept]) & 0xC0) == 0x80)
-        --kept;
+    const std::size_t kept = common::CutLength(std::string_view(target).substr(start), MaxKept);
     std::random_device device;
     std::uint32_t value = device();
     std::string name = target.substr(0, start + kept) + ".~";

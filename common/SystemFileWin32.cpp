@@ -11,10 +11,12 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <optional>
 #include <utility>
 
 #include "DawgErrors.h"
 #include "SystemFile.h"
+#include "Text.h"
 
 namespace dictconv::platform {
 
@@ -28,13 +30,10 @@ int LastSystemError() { return static_cast<int>(GetLastError()); }
 // Converts a UTF-8 name to the system's wide name; false for bytes that
 // are not UTF-8.
 bool ToWide(const std::string& name, std::wstring& wide) {
-    wide.clear();
-    if (name.empty()) return true;
-    const int size = static_cast<int>(name.size());
-    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
-    if (length <= 0) return false;
-    wide.resize(static_cast<std::size_t>(length));
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, wide.data(), length) == length;
+    std::optional<std::wstring> converted = common::StrictWideFromUtf8(name);
+    if (!converted) return false;
+    wide = std::move(*converted);
+    return true;
 }
 
 // The wide name of a UTF-8 name; a name that is not UTF-8 cannot name a
@@ -297,14 +296,8 @@ std::string FullPath(const std::string& name) {
     // A folder's name ends without its separator, but for a root such as C:\ itself.
     if (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/') && full[full.size() - 2] != L':')
         full.pop_back();
-    const int size = WideCharToMultiByte(CP_UTF8, 0, full.data(), static_cast<int>(full.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    if (size <= 0) return name;
-    std::string text(static_cast<std::size_t>(size), '\0');
-    if (WideCharToMultiByte(CP_UTF8, 0, full.data(), static_cast<int>(full.size()), text.data(), size, nullptr,
-                            nullptr) != size)
-        return name;
-    return text;
+    std::string text = common::Utf8FromWide(full);
+    return text.empty() ? name : text;
 }
 
 bool IsSameFile(const std::string& existing, const std::string& target) {

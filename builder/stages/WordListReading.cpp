@@ -6,6 +6,7 @@
 
 #include "DawgErrors.h"
 #include "TaskRunner.h"
+#include "Text.h"
 #include "dictconv/Format.h"
 
 namespace dictconv::builder {
@@ -23,19 +24,8 @@ TLetterSet::TLetterSet(std::string_view letters) {
 }
 
 std::size_t TLetterSet::LetterLength(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    const std::uint8_t lead = byte(at);
-    if (lead < 0xC2 || lead > 0xF4) return 1;
-    const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (at + length > text.size()) return 1;
-    // The second byte's range rules out overlong forms, surrogates and
-    // values past U+10FFFF.
-    const std::uint8_t low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-    const std::uint8_t high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-    if (byte(at + 1) < low || byte(at + 1) > high) return 1;
-    for (std::size_t i = 2; i < length; ++i)
-        if ((byte(at + i) & 0xC0) != 0x80) return 1;
-    return length;
+    const std::size_t length = common::DecodeUtf8(text, at).Length;
+    return length == 0 ? 1 : length;
 }
 
 bool TLetterSet::Admits(std::string_view word) const {

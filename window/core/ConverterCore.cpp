@@ -7,6 +7,7 @@
 #include "OutputName.h"
 #include "SummaryTexts.h"
 #include "SystemFile.h"
+#include "Text.h"
 #include "WindowTexts.h"
 
 namespace dictconv::window {
@@ -175,12 +176,7 @@ void TConvertWorker::StopWaker() {
 
 void TConvertWorker::ShowStatus(const std::string& text) {
     ThrowIfStopRequested();
-    std::size_t length = text.size();
-    if (length > LongestStatus) {
-        length = LongestStatus;
-        // Back to the start of the UTF-8 sequence the cut would split.
-        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
-    }
+    const std::size_t length = common::CutLength(text, LongestStatus);
     // Before the first progress value the builder shows the lines it reads.
     const bool replaces = LastProgress_ == std::numeric_limits<std::int32_t>::min();
     Ask(Queue_->PutStatus(std::string_view(text).substr(0, length), replaces));
@@ -388,10 +384,7 @@ std::string TypedFileName(const std::string& typed, std::string_view defaultExte
 bool FileExists(const std::string& name) { return platform::IsExistingFile(name); }
 
 std::string CutText(const std::string& text, std::size_t longest) {
-    if (text.size() <= longest) return text;
-    std::size_t length = longest;
-    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
-    return text.substr(0, length);
+    return text.substr(0, common::CutLength(text, longest));
 }
 
 std::vector<std::string> SummaryLines(const builder::TConvertStats& stats, const std::string& dictionaryPath) {

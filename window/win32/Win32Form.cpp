@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "Win32Text.h"
+#include "Text.h"
 #include "WindowTexts.h"
 
 namespace dictconv::window {
@@ -129,7 +129,7 @@ std::wstring FileNameOf(const std::wstring& name) {
 
 // Puts the caption of an Alt key in front of its letter: "&Convert".
 std::wstring WithKey(const char* caption, char key) {
-    std::wstring text = WideFromUtf8(caption);
+    std::wstring text = common::WideFromUtf8(caption);
     const auto at = std::find_if(text.begin(), text.end(), [key](wchar_t c) {
         return c == static_cast<unsigned char>(key) || c == static_cast<unsigned char>(key + ('a' - 'A'));
     });
@@ -162,7 +162,7 @@ TForm1::TForm1(HINSTANCE instance) : Instance_(instance) {
 
     constexpr DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     constexpr DWORD exStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
-    const std::wstring caption = WideFromUtf8(WindowTexts::Caption);
+    const std::wstring caption = common::WideFromUtf8(WindowTexts::Caption);
     Handle_ = CreateWindowExW(exStyle, WindowClassName, caption.c_str(), style, FormLayout::FormLeft,
                               FormLayout::FormTop, FormLayout::FormClientWidth, FormLayout::FormClientHeight, nullptr,
                               nullptr, instance, this);
@@ -214,11 +214,11 @@ void TForm1::CreateControls() {
     // focus by Tab.
     Label1 = make(0, WC_STATICW, WithKey(WindowTexts::WordListLabel, WindowTexts::WordListKey), SS_RIGHT, IdLabel1);
     InputFileField = make(WS_EX_CLIENTEDGE, WC_EDITW, L"", WS_TABSTOP | ES_AUTOHSCROLL, IdInputFileField);
-    InputSelectButton = make(0, WC_BUTTONW, WideFromUtf8(WindowTexts::SelectCaption),
+    InputSelectButton = make(0, WC_BUTTONW, common::WideFromUtf8(WindowTexts::SelectCaption),
                              WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, IdInputSelectButton);
     Label2 = make(0, WC_STATICW, WithKey(WindowTexts::DictionaryLabel, WindowTexts::DictionaryKey), SS_RIGHT, IdLabel2);
     OutputFileField = make(WS_EX_CLIENTEDGE, WC_EDITW, L"", WS_TABSTOP | ES_AUTOHSCROLL, IdOutputFileField);
-    OutputSelectButton = make(0, WC_BUTTONW, WideFromUtf8(WindowTexts::SelectCaption),
+    OutputSelectButton = make(0, WC_BUTTONW, common::WideFromUtf8(WindowTexts::SelectCaption),
                               WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, IdOutputSelectButton);
     Button1 = make(0, WC_BUTTONW, WithKey(WindowTexts::ConvertCaption, WindowTexts::ConvertKey),
                    WS_TABSTOP | BS_DEFPUSHBUTTON | BS_NOTIFY, IdButton1);
@@ -347,11 +347,11 @@ HWND TForm1::FieldWindow(TNameField field) const {
     return field == TNameField::WordList ? InputFileField : OutputFileField;
 }
 
-std::string TForm1::FieldText(TNameField field) const { return Utf8FromWide(WindowText(FieldWindow(field))); }
+std::string TForm1::FieldText(TNameField field) const { return common::Utf8FromWide(WindowText(FieldWindow(field))); }
 
 void TForm1::SetFieldText(TNameField field, const std::string& name) {
     const HWND edit = FieldWindow(field);
-    SetWindowTextW(edit, WideFromUtf8(name).c_str());
+    SetWindowTextW(edit, common::WideFromUtf8(name).c_str());
     // A name longer than the field shows its end, the file name, with the
     // caret after it, as when it has just been typed.
     const int length = GetWindowTextLengthW(edit);
@@ -361,7 +361,7 @@ void TForm1::SetFieldText(TNameField field, const std::string& name) {
 
 std::optional<std::string> TForm1::ExecuteFileDialog(TNameField field, std::string_view defaultExtension) {
     const bool open = field == TNameField::WordList;
-    const std::wstring extension = WideFromUtf8(defaultExtension);
+    const std::wstring extension = common::WideFromUtf8(defaultExtension);
     std::vector<wchar_t> name(LongestPath, L'\0');
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
@@ -372,8 +372,8 @@ std::optional<std::string> TForm1::ExecuteFileDialog(TNameField field, std::stri
     // The dialog starts in the core's folder for the field, the field's file
     // name offered in it. A folder and name in lpstrFile is what the system
     // starts in before any folder it remembers of its own.
-    const std::wstring folder = WideFromUtf8(Core_->DialogFolder(field));
-    const std::wstring fileName = FileNameOf(WideFromUtf8(FieldText(field)));
+    const std::wstring folder = common::WideFromUtf8(Core_->DialogFolder(field));
+    const std::wstring fileName = FileNameOf(common::WideFromUtf8(FieldText(field)));
     if (!folder.empty()) {
         std::wstring start = folder;
         if (start.back() != L'\\') start += L'\\';
@@ -386,18 +386,18 @@ std::optional<std::string> TForm1::ExecuteFileDialog(TNameField field, std::stri
     dialog.Flags |= open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT;
     const BOOL chosen = open ? GetOpenFileNameW(&dialog) : GetSaveFileNameW(&dialog);
     if (!chosen) return std::nullopt;
-    return Utf8FromWide(name.data());
+    return common::Utf8FromWide(name.data());
 }
 
 void TForm1::ShowWarning(const std::string& text, TNameField field) {
-    MessageBoxW(Handle_, WideFromUtf8(text).c_str(), WideFromUtf8(WindowTexts::Caption).c_str(),
+    MessageBoxW(Handle_, common::WideFromUtf8(text).c_str(), common::WideFromUtf8(WindowTexts::Caption).c_str(),
                 MB_OK | MB_ICONWARNING);
     SendMessageW(Handle_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(FieldWindow(field)), TRUE);
 }
 
 bool TForm1::AskYesNo(const std::string& text) {
     QuestionShown_ = true;
-    const int answer = MessageBoxW(Handle_, WideFromUtf8(text).c_str(), WideFromUtf8(WindowTexts::Caption).c_str(),
+    const int answer = MessageBoxW(Handle_, common::WideFromUtf8(text).c_str(), common::WideFromUtf8(WindowTexts::Caption).c_str(),
                                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     QuestionShown_ = false;
     return answer == IDYES;
@@ -416,7 +416,7 @@ void TForm1::ShowStatus(const std::string& text) {
     // turns of the message loop: the controls get it once the message in
     // hand is handled (DrawStatus), so that a burst of texts costs no more
     // than one.
-    ProgressText_ = WideFromUtf8(text);
+    ProgressText_ = common::WideFromUtf8(text);
     StatusDrawn_ = false;
 }
 
@@ -444,7 +444,7 @@ void TForm1::ShowSummary(const std::vector<std::string>& lines) {
         // The first line names the dictionary: too long for the window, it
         // keeps its file name and loses letters in the middle of the path.
         const DWORD ellipsis = SummaryLabels.empty() ? SS_PATHELLIPSIS : SS_ENDELLIPSIS;
-        HWND label = CreateWindowExW(0, WC_STATICW, WideFromUtf8(line).c_str(),
+        HWND label = CreateWindowExW(0, WC_STATICW, common::WideFromUtf8(line).c_str(),
                                      WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | ellipsis, 0, 0, 0, 0, Handle_,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), Instance_, nullptr);
         if (label == nullptr) throw std::runtime_error("A control of the window could not be created");
@@ -479,14 +479,14 @@ void TForm1::SetConvertEnabled(bool enabled) {
 
 void TForm1::ShowFatalError(const std::string& text, const std::exception_ptr& /*Error*/) {
     if (FatalText_) return;
-    FatalText_ = WideFromUtf8(text);
+    FatalText_ = common::WideFromUtf8(text);
     // Shown from the message loop, once the core's call has returned.
     PostMessageW(Handle_, WmShowError, 0, 0);
 }
 
 void TForm1::ShowErrorBox() {
     // No owner window: the window stays as it is, answering, behind the box.
-    MessageBoxW(nullptr, FatalText_->c_str(), WideFromUtf8(WindowTexts::ErrorBoxTitle).c_str(),
+    MessageBoxW(nullptr, FatalText_->c_str(), common::WideFromUtf8(WindowTexts::ErrorBoxTitle).c_str(),
                 MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
     // The box alone ends the program, and with the core's exit code.
     if (Handle_ != nullptr) DestroyWindow(Handle_);
@@ -510,7 +510,7 @@ std::string TForm1::ModuleName() const {
     std::wstring name(path.data(), std::min<DWORD>(length, LongestPath));
     const std::size_t slash = name.find_last_of(L"\\/");
     if (slash != std::wstring::npos) name.erase(0, slash + 1);
-    return Utf8FromWide(name);
+    return common::Utf8FromWide(name);
 }
 
 void TForm1::PostToUiThread(std::function<void()> call) {
@@ -563,8 +563,8 @@ void TForm1::FileDropped(HDROP drop) {
     DragQueryPoint(drop, &at);
     // Onto OutputFileField the file names the dictionary; anywhere else it is the word list.
     const HWND target = ChildWindowFromPointEx(Handle_, at, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
-    if (target == OutputFileField) Core_->DroppedDictionary(Utf8FromWide(name));
-    else Core_->DroppedFile(Utf8FromWide(name));
+    if (target == OutputFileField) Core_->DroppedDictionary(common::Utf8FromWide(name));
+    else Core_->DroppedFile(common::Utf8FromWide(name));
 }
 
 void TForm1::Command(int id, int code) {

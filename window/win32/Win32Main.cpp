@@ -18,9 +18,9 @@
 
 #include "SystemArguments.h"
 #include "SystemFile.h"
+#include "Text.h"
 #include "WindowArguments.h"
 #include "WindowTexts.h"
-#include "Win32Text.h"
 
 namespace dictconv::window {
 
@@ -100,7 +100,7 @@ std::string BoxText(std::string_view text) {
 // error are shown in a message box, as Windows programs show them, captioned
 // as the window is. Returns exitCode once the box is closed.
 int ShowAnswer(std::string_view text, UINT icon, int exitCode) {
-    MessageBoxW(nullptr, WideFromUtf8(BoxText(text)).c_str(), WideFromUtf8(WindowTexts::Caption).c_str(), MB_OK | icon);
+    MessageBoxW(nullptr, common::WideFromUtf8(BoxText(text)).c_str(), common::WideFromUtf8(WindowTexts::Caption).c_str(), MB_OK | icon);
     return exitCode;
 }
 
@@ -145,8 +145,8 @@ int Win32Main(HINSTANCE instance, int cmdShow) {
         }
     } catch (...) {
         // The window could not be made: the error box without it.
-        MessageBoxW(nullptr, WideFromUtf8(ErrorText(std::current_exception(), "dictconv.exe")).c_str(),
-                    WideFromUtf8(WindowTexts::ErrorBoxTitle).c_str(), MB_OK | MB_ICONERROR);
+        MessageBoxW(nullptr, common::WideFromUtf8(ErrorText(std::current_exception(), "dictconv.exe")).c_str(),
+                    common::WideFromUtf8(WindowTexts::ErrorBoxTitle).c_str(), MB_OK | MB_ICONERROR);
         return 1;
     }
 }

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Win32Text.h"
+#include "Text.h"
 
 namespace dictconv::window {
 
@@ -36,7 +36,7 @@ std::wstring TextOf(HWND window) {
 }
 
 void Print(HWND window) {
-    const std::string text = Utf8FromWide(TextOf(window));
+    const std::string text = common::Utf8FromWide(TextOf(window));
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
 }

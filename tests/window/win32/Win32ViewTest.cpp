@@ -25,7 +25,7 @@
 #include <algorithm>
 
 #include "FormLayout.h"
-#include "Win32Text.h"
+#include "Text.h"
 
 namespace dictconv::window {
 
@@ -378,7 +378,7 @@ TEST_F(TWin32ViewTest, FileDialogsStartInTheFolderOfTheNameElseInTheLastOneUsed)
     // A name chosen there, both fields then emptied: the Save dialog starts
     // in the folder last used, not in the current folder.
     visit = visitDialog(Form->InputSelectButton, L"words.txt");
-    EXPECT_EQ(Form->FieldText(TNameField::WordList), Utf8FromWide(lists + L"\\words.txt"));
+    EXPECT_EQ(Form->FieldText(TNameField::WordList), common::Utf8FromWide(lists + L"\\words.txt"));
     SetWindowTextW(Form->InputFileField, L"");
     SetWindowTextW(Form->OutputFileField, L"");
     visit = visitDialog(Form->OutputSelectButton, L"");
