@@ -248,10 +248,16 @@ void DefineCursor(py::module_& module) {
             "words",
             [](const TPyCursor& cursor, const py::object& prefix) {
                 const std::string start = prefix.is_none() ? std::string() : WordBytes(prefix);
-                return AskWords([&cursor, &start] {
+                const std::string name = cursor.Owner.cast<const dictconv::TDictionary&>().Name();
+                return AskWords([&cursor, &start, &name] {
                     std::vector<std::string> words;
                     dictconv::TWordWalker walker(cursor.Node, start);
-                    while (walker.Next()) words.emplace_back(walker.Word());
+                    try {
+                        while (walker.Next()) words.emplace_back(walker.Word());
+                    } catch (const dictconv::EFormatError& error) {
+                        // Bytes opened unchecked that are no dictionary: named as the queries name them.
+                        throw dictconv::EFormatError(name, error.Reason());
+                    }
                     return words;
                 });
             },

@@ -101,6 +101,9 @@ public:
     std::uint32_t EmptyMoves() const { return static_cast<std::uint32_t>(Pattern_.Size()); }
     static bool Hopeless(std::uint32_t, TState) { return false; }
     static void MemoFull() {}
+    // Each pair is decided once, so the steps are bounded by their number.
+    static std::uint64_t MaxSteps() { return ~std::uint64_t{0}; }
+    static void OutOfSteps() {}
 
 private:
     const TPattern& Pattern_;
@@ -144,6 +147,8 @@ public:
         return live;
     }
 
+    static void Sent() {}
+
 private:
     bool Has(std::size_t depth, std::size_t p) const { return (Sets_[depth * Width_ + p / 64] >> (p % 64)) & 1u; }
 
@@ -183,6 +188,9 @@ private:
 // holds a letter the rack lacks), and those that any of them holds. A pair
 // that cannot spend enough of its letters on such a word, or whose blanks
 // cannot stand in for the letters it misses, is dead without a search.
+// Whether any word can be completed is a hard question in general: a
+// dictionary made for it can still keep the search from a word for long,
+// and the search gives up past MaxAnagramSteps steps without one.
 class TRackPolicy {
 public:
     using TState = std::uint64_t;
@@ -236,6 +244,12 @@ public:
     }
 
     bool Accepts(TState left) const { return Length_ - Count(left) >= MinLength_; }
+
+    static std::uint64_t MaxSteps() { return TDawgReader::MaxAnagramSteps; }
+    [[noreturn]] static void OutOfSteps() {
+        throw EQueryError("the search for the rack's words takes too long in this dictionary: " +
+                          std::to_string(TDawgReader::MaxAnagramSteps) + " steps without a word");
+    }
 
     bool Hopeless(std::uint32_t record, TState left) const {
         if (Lengths_.empty()) return false;
@@ -351,6 +365,7 @@ public:
     }
     bool Accepts(std::size_t depth) const { return Policy_.Accepts(Left_[depth]); }
     bool Enter(std::uint32_t child, std::size_t depth) { return Liveness_.Completes(child, Left_[depth]); }
+    void Sent() { Liveness_.ResetSteps(); }
 
 private:
     TRackPolicy& Policy_;

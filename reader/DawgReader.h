@@ -12,8 +12,9 @@
 
 #include "DawgErrors.h"
 
-// Thrown for a query that cannot be asked: a rack of too many letters, or a
-// pattern that ends in a lone backslash or is too long for the dictionary.
+// Thrown for a query that cannot be asked: a rack of too many letters, a
+// pattern that ends in a lone backslash or is too long for the dictionary;
+// or that cannot be answered: an anagram search that would take too long.
 class EQueryError : public std::invalid_argument {
 public:
     using std::invalid_argument::invalid_argument;
@@ -49,6 +50,10 @@ public:
     // The most search states that Anagrams remembers (in 48 MiB); past them
     // it goes on without remembering more, to the same answer.
     static constexpr std::size_t MaxAnagramStates = std::size_t{1} << 21;
+    // The most steps that Anagrams searches for the next word; past them it
+    // gives up with EQueryError. Only a dictionary made to make the search
+    // hard comes near: Debian's largest lists take 4,200,000 at most.
+    static constexpr std::uint64_t MaxAnagramSteps = std::uint64_t{1} << 26;
     // The most pairs of a record and a pattern position that Match decides,
     // two bits each (16 MiB): records times (pattern items + 1).
     static constexpr std::uint64_t MaxMatchStates = std::uint64_t{1} << 26;
@@ -96,7 +101,9 @@ public:
     // any one letter byte. The words come as they are found, so a search
     // with more answers than can ever be listed still sends its first ones
     // at once. Its memory stays within MaxAnagramStates remembered states.
-    // Throws EQueryError for a rack of more than MaxRackLength letters.
+    // Throws EQueryError for a rack of more than MaxRackLength letters, and
+    // (after the words found) for a search that takes more than
+    // MaxAnagramSteps steps to find the next word.
     void Anagrams(std::string_view rack, std::size_t minLength, const TWordSink& sink) const;
     // Sends every word that pattern matches: "?" one letter, "*" any run of
     // letters (none included), a backslash and the byte after it that byte

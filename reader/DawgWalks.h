@@ -58,8 +58,10 @@ private:
 // A policy gives TState (a number), EmptyMove, Take (the state after a
 // letter), Accepts, EmptyMoves() (the most empty moves on one path),
 // Hopeless(record, state) (true when no word can be completed there, by a
-// cheaper test than the search) and MemoFull() (told once, when the memo
-// begins to leave pairs out).
+// cheaper test than the search), MemoFull() (told once, when the memo
+// begins to leave pairs out), and MaxSteps() with OutOfSteps(): the steps
+// that the searches may take between two words sent (ResetSteps), and
+// what throws when they would take more.
 template <class TPolicy, class TMemo>
 class TLiveness {
 public:
@@ -79,6 +81,7 @@ public:
         Stack_.clear();
         Stack_.push_back(TFrame{record, state, 0});
         while (!Stack_.empty()) {
+            if (++Steps_ > Policy_.MaxSteps()) Policy_.OutOfSteps();
             if (!ToldFull_ && Memo_.Full()) {
                 ToldFull_ = true;
                 Policy_.MemoFull();
@@ -121,6 +124,9 @@ public:
         return false;
     }
 
+    // Starts the count of steps over: a word has been sent.
+    void ResetSteps() { Steps_ = 0; }
+
 private:
     struct TFrame {
         std::uint32_t Record;
@@ -142,6 +148,7 @@ private:
     std::uint64_t MaxFrames_;  // a path of a valid file has no more pairs
     std::vector<TFrame> Stack_;
     bool ToldFull_ = false;
+    std::uint64_t Steps_ = 0;  // since the last ResetSteps
 };
 
 // Walks the words below list, each behind prefix, in record order, and
@@ -150,8 +157,9 @@ private:
 // It gives Take(depth, letter), which makes the state at depth + 1 and tells
 // whether the letter can be taken at all; Accepts(depth); Enter(child,
 // depth), whether a word can be completed in child from the state at depth;
-// and EntersEveryList, true when Enter always says yes. The walk holds a
-// record and a letter for each letter of the word under way.
+// Sent(), told after each word sent; and EntersEveryList, true when Enter
+// always says yes. The walk holds a record and a letter for each letter of
+// the word under way.
 template <class TWalker>
 void WalkWords(const TGraph& graph, std::uint32_t list, std::string_view prefix, TWalker& walker,
                const TWalkBounds& bounds, const TWordSink& sink) {
@@ -174,6 +182,7 @@ void WalkWords(const TGraph& graph, std::uint32_t list, std::string_view prefix,
         word.push_back(static_cast<char>(LetterOf(value)));
         if (EndsWord(value) && walker.Accepts(depth + 1)) {
             sink(word);
+            walker.Sent();
             sinceWord = 0;
         }
         const std::uint32_t child = graph.Child(value);
@@ -191,6 +200,7 @@ public:
     static bool Take(std::size_t, std::uint8_t) { return true; }
     static bool Accepts(std::size_t) { return true; }
     static bool Enter(std::uint32_t, std::size_t) { return true; }
+    static void Sent() {}
 };
 
 }  // namespace DawgWalks
