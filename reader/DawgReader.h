@@ -52,7 +52,8 @@ public:
     static constexpr std::size_t MaxAnagramStates = std::size_t{1} << 21;
     // The most steps that Anagrams searches for the next word; past them it
     // gives up with EQueryError. Only a dictionary made to make the search
-    // hard comes near: Debian's largest lists take 4,200,000 at most.
+    // hard comes near: racks of 64 letters over Debian's largest word lists
+    // took 4,200,000 at most.
     static constexpr std::uint64_t MaxAnagramSteps = std::uint64_t{1} << 26;
     // The most pairs of a record and a pattern position that Match decides,
     // two bits each (16 MiB): records times (pattern items + 1).
