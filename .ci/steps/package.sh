@@ -226,7 +226,7 @@ print("dictconv", dictconv.__version__, "from", dictconv.__file__, "opens", d)' 
       printf '%s\n' "$configured" >&2
       fail "without dictconv-tools, dictconv_add_dictionary does not name the package"
     else
-      echo "without dictconv-tools: $(grep -m 1 'dictconv-tools' <<<"$configured" | sed 's/^ *//')"
+      echo "without dictconv-tools: $(tr -s ' \n' '  ' <<<"$configured" | grep -o 'dictconv_add_dictionary: [^.]*dictconv-tools')"
     fi
   else
     fail "libdictconv-dev went with dictconv-tools"
