@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
     return dictconv::Has(dictionary, "Cats") && !dictconv::Has(dictionary, "cow") ? 0 : 1;
 }
 EOF
-  # shellcheck disable=SC2046  # pkg-config's flags are words
+  # shellcheck disable=SC2046,SC2015  # pkg-config's flags are words; either failing fails
   g++ -std=c++20 -o "$use/pkgconfig" "$use/pkgconfig.cpp" $(pkg-config --cflags --libs dictconv) &&
     "$use/pkgconfig" "$use/words.DAW" || fail "a program built with pkg-config's flags"
 
