@@ -54,7 +54,7 @@ else
     tar -C "$source" --no-same-permissions --no-same-owner -xf -
 fi
 
-echo "dpkg-buildpackage -us -uc $* in $source (DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS:-})" >&2
+echo "dpkg-buildpackage -us -uc${*:+ $*} in $source (DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS:-})" >&2
 if ! (cd "$source" && dpkg-buildpackage -us -uc "$@") >"$work/build.log" 2>&1; then
   tail -n 60 "$work/build.log" >&2
   echo "debian-build: dpkg-buildpackage failed; its log: $work/build.log" >&2
