@@ -33,6 +33,7 @@ fail() {
   status=1
 }
 
+bash scripts/deps.sh --list scripts/packages/release/debian.txt
 # The package's version is the program's: debian/changelog's first entry
 # comes with each release.
 version=$(dpkg-parsechangelog -S Version)
