@@ -28,7 +28,7 @@ constexpr char StandardStream[] = "-";
 
 // The name by which messages and answers give a DICTIONARY operand.
 std::string DictionaryName(const std::string& operand) {
-    return operand == StandardStream ? StandardInputName : operand;
+    return operand == StandardStream ? platform::StandardInputName : operand;
 }
 
 constexpr char HelpText[] =
@@ -97,7 +97,9 @@ constexpr TCommand Commands[] = {
      "once. \"?\" is a blank: it stands for any one letter of a word, that is any\n"
      "byte the dictionary holds, a-z or not (a letter of two UTF-8 bytes takes two\n"
      "blanks). Without --min only words that use the whole rack are listed; with\n"
-     "it, every word of N or more letters. A rack holds at most 64 letters.\n"
+     "it, every word of N or more letters. A rack holds at most 64 letters, blanks\n"
+     "included. Words are listed as they are found; a search that takes 67108864\n"
+     "steps without finding one is given up (exit status 2).\n"
      "\n"
      "  -m, --min N    list words of N letters or more\n"},
     {"match", 2, 2, "pattern",
@@ -107,7 +109,9 @@ constexpr TCommand Commands[] = {
      "a backslash makes the character after it stand for itself (\\? a question\n"
      "mark, \\* a star, \\\\ a backslash), every other character stands for itself.\n"
      "A pattern cannot end in a lone backslash. Quote the pattern to keep the shell\n"
-     "from expanding it.\n"},
+     "from expanding it. A pattern too long for the dictionary is refused: its\n"
+     "items (a run of \"*\" is one) and one, times the file's records, may be at\n"
+     "most 67108864.\n"},
 };
 
 constexpr TOptionRule Options[] = {{'h', "help", false}, {0, "version", false}, {'m', "min", true}, {0, "json", false}};
@@ -132,7 +136,7 @@ void ShowError(const common::EDawgError& error) {
 // on stderr and turns the exit code into trouble.
 int FlushedExit(int exitCode) {
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return exitCode;
-    ShowError(StreamWriteError(StandardOutputName));
+    ShowError(StreamWriteError(platform::StandardOutputName));
     return ExitTrouble;
 }
 
@@ -157,7 +161,7 @@ public:
     void FlushOrThrow() {
         const bool written = Buffer_.empty() || std::fwrite(Buffer_.data(), 1, Buffer_.size(), stdout) == Buffer_.size();
         Buffer_.clear();
-        if (!written || std::fflush(stdout) != 0) throw StreamWriteError(StandardOutputName);
+        if (!written || std::fflush(stdout) != 0) throw StreamWriteError(platform::StandardOutputName);
     }
 
 private:

@@ -24,7 +24,7 @@ class RealWordList : public testing::TestWithParam<const char*> {};
 TEST_P(RealWordList, ListEqualsTheSortedLowerCasedLines) {
     const std::string list = GetParam();
     ASSERT_TRUE(std::filesystem::exists(list)) << list << " is missing: bash scripts/deps.sh installs it";
-    TScratchDir dir;
+    support::TScratchDir dir;
     const std::string dictionary = dir / "list.DAW";
     ASSERT_EQ(RunProgram({MakeDawg, "-q", list, dictionary}).Exit, 0);
 
@@ -62,7 +62,7 @@ protected:
     }
     std::string Name() const { return Dir / "words.DAW"; }
 
-    TScratchDir Dir;
+    support::TScratchDir Dir;
 };
 
 TEST_F(SmallDictionary, QueriesPrintOneWordPerLine) {
@@ -185,7 +185,7 @@ TEST_F(SmallDictionary, InfoJsonGivesTheFiguresOfTheText) {
 // that a Latin-1 name never reads as the UTF-8 name of the same letters; the
 // letters, single bytes, come as their values too.
 TEST(Dawg, InfoJsonOfBytesOutsideAscii) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", "caf\xe9\n\xc3\xa9t\xc3\xa9\nz\n");
     const std::string latin1 = dir / "d\xe9j\xe0.DAW";
     const std::string utf8 = dir / "d\xc3\xa9j\xc3\xa0.DAW";
@@ -215,7 +215,7 @@ TEST(Dawg, InfoJsonOfBytesOutsideAscii) {
 }
 
 TEST(Dawg, CheckCountsOneRecordInTheSingular) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "a.DAW", std::string("\x00\x00\x03\x00\x00\x00\x03\x61", 8));
     const TRunResult run = RunProgram({Dawg, "check", dir / "a.DAW"});
     EXPECT_EQ(run.Exit, 0);
@@ -225,7 +225,7 @@ TEST(Dawg, CheckCountsOneRecordInTheSingular) {
 // A file that is no dictionary file is the answer "no" of check and trouble
 // for every other command; a file that cannot be read is trouble for all.
 TEST(Dawg, BadFilesExitWithTheReason) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     // A record whose child index is past the end.
     support::WriteFile(dir / "bad.DAW", std::string("\x00\x00\x03\x00\x00\x00\x0F\x61", 8));
     const std::vector<std::pair<std::vector<std::string>, int>> cases = {
@@ -246,7 +246,7 @@ TEST(Dawg, BadFilesExitWithTheReason) {
 }
 
 TEST(Dawg, UsageErrorsExitTwo) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "a.DAW", std::string("\x00\x00\x03\x00\x00\x00\x03\x61", 8));
     const std::string name = dir / "a.DAW";
     struct TCase {
@@ -279,6 +279,72 @@ TEST(Dawg, UsageErrorsExitTwo) {
         EXPECT_EQ(run.Exit, 2) << c.Message;
         EXPECT_EQ(run.Err, "dawg: " + c.Message + "\nTry 'dawg --help' for more information.\n");
     }
+}
+
+// A dictionary file of records, the header first, most significant byte first.
+std::string FileOfRecords(const std::vector<std::uint32_t>& records) {
+    std::string bytes("\x00\x00\x03\x00", 4);
+    for (const std::uint32_t r : records)
+        for (const int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<char>((r >> shift) & 0xFF));
+    return bytes;
+}
+
+std::uint32_t Record(char letter, std::uint32_t child, bool last, bool endOfWord) {
+    return child << 10 | (last ? 1u << 9 : 0u) | (endOfWord ? 1u << 8 : 0u) | static_cast<std::uint8_t>(letter);
+}
+
+// Printable bytes from "!" on, without "?" and the capitals.
+std::string DistinctLetters(std::size_t count, std::string_view without = {}) {
+    std::string letters;
+    for (int c = '!'; c < 127 && letters.size() < count; ++c)
+        if (c != '?' && (c < 'A' || c > 'Z') && without.find(static_cast<char>(c)) == std::string_view::npos)
+            letters.push_back(static_cast<char>(c));
+    return letters;
+}
+
+TEST(Dawg, RacksAndPatternsAtTheirLimits) {
+    support::TScratchDir dir;
+    support::WriteFile(dir / "w.txt", "ab\nzz\nhello\n");
+    support::WriteFile(dir / "x.txt", "abxx\nbac\n");
+    ASSERT_EQ(RunProgram({MakeDawg, "-q", dir / "w.txt"}).Exit, 0);
+    ASSERT_EQ(RunProgram({MakeDawg, "-q", dir / "x.txt"}).Exit, 0);
+    const TRunResult distinct = RunProgram({Dawg, "anagram", dir / "w.DAW", DistinctLetters(64), "--min", "1"});
+    EXPECT_EQ(distinct.Exit, 0) << distinct.Err;
+    EXPECT_EQ(distinct.Out, "ab\n");
+    const TRunResult blank = RunProgram({Dawg, "anagram", dir / "x.DAW", DistinctLetters(63, "x") + "?", "-m1"});
+    EXPECT_EQ(blank.Exit, 0) << blank.Err;
+    EXPECT_EQ(blank.Out, "bac\n");
+
+    // One word of 2^20 letters: patterns of up to 63 items are searched.
+    std::vector<std::uint32_t> chain;
+    for (std::uint32_t k = 0; k < (1u << 20); ++k) chain.push_back(Record('q', k, true, k == 0));
+    support::WriteFile(dir / "long.DAW", FileOfRecords(chain));
+    const TRunResult searched = RunProgram({Dawg, "match", dir / "long.DAW", std::string(63, '?')});
+    EXPECT_EQ(searched.Exit, 0) << searched.Err;
+    EXPECT_EQ(searched.Out, "");
+    const TRunResult refused = RunProgram({Dawg, "match", dir / "long.DAW", std::string(64, '?')});
+    EXPECT_EQ(refused.Exit, 2);
+    EXPECT_EQ(refused.Out, "");
+    EXPECT_EQ(refused.Err, "dawg: the pattern is too long for this dictionary: its 65 positions times 1048576 "
+                           "records pass 67108864 (" + (dir / "long.DAW") + ")\n");
+}
+
+TEST(Dawg, AnswersTooManyToListStreamFromTheFirst) {
+    // Every string of up to 26 letters a..z: 25! anagrams of a..y. The
+    // pipeline ends when head has its lines and dawg finds its output closed.
+    support::TScratchDir dir;
+    std::vector<std::uint32_t> records;
+    std::uint32_t child = 0;
+    for (int level = 26; level >= 1; --level) {
+        const auto first = static_cast<std::uint32_t>(records.size() + 1);
+        for (int i = 0; i < 26; ++i) records.push_back(Record(static_cast<char>('a' + i), child, i == 25, true));
+        child = first;
+    }
+    support::WriteFile(dir / "all.DAW", FileOfRecords(records));
+    const TRunResult run =
+        RunShell(Quoted(Dawg) + " anagram " + Quoted(dir / "all.DAW") + " abcdefghijklmnopqrstuvwxy | head -n 2");
+    EXPECT_EQ(run.Exit, 0);
+    EXPECT_EQ(run.Out, "abcdefghijklmnopqrstuvwxy\nabcdefghijklmnopqrstuvwyx\n");
 }
 
 TEST(Dawg, HelpForTheProgramAndEachCommand) {
