@@ -94,11 +94,11 @@ public:
     virtual void ShowProgress(std::int32_t percent) = 0;
     // Shows the summary of a completed conversion (SummaryLines: where the
     // dictionary went and what it holds), one line each, beside the status
-    // text, which stays as it is; see FormLayout for where. An empty Lines
+    // text, which stays as it is; see FormLayout for where. Empty lines
     // takes it away: the core does so when the next conversion starts. The
     // lines are in the encoding of names, except the warning's word, which
     // is a line of the word list as read (any bytes, as status texts).
-    virtual void ShowSummary(const std::vector<std::string>& /*Lines*/) {}
+    virtual void ShowSummary(const std::vector<std::string>& /*lines*/) {}
     // Enables or disables Convert (Button1). Disabled from the press that
     // starts a conversion until its end is handled; stays disabled after a
     // fatal error. A view keeps the focus off the fields while it is off.
@@ -272,8 +272,8 @@ public:
 protected:
     // Called on the worker after a status text or a progress value has been
     // queued; for views that also signal each notification as it is made.
-    virtual void StatusQueued(const std::string& /*Text*/) {}
-    virtual void ProgressQueued(std::int32_t /*Percent*/) {}
+    virtual void StatusQueued(const std::string& /*text*/) {}
+    virtual void ProgressQueued(std::int32_t /*percent*/) {}
 
 private:
     // Asks Core for a turn, or has the waker ask, as a Put says.

@@ -434,7 +434,7 @@ void TForm1::SetConvertEnabled(bool enabled) {
     Button1->setEnabled(false);
 }
 
-void TForm1::ShowFatalError(const std::string& /*Text*/, const std::exception_ptr& error) {
+void TForm1::ShowFatalError(const std::string& /*text*/, const std::exception_ptr& error) {
     // The program's handler shows the box, with the same ErrorText, for this
     // error as for one escaping an event handler.
     emit ConversionFailed(error);
@@ -449,7 +449,7 @@ void TForm1::PostToUiThread(std::function<void()> call) {
     QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
 }
 
-std::unique_ptr<TConvertWorker> TForm1::NewWorker(TConverterCore& /*Core*/) {
+std::unique_ptr<TConvertWorker> TForm1::NewWorker(TConverterCore& /*core*/) {
     return std::make_unique<TConvertThread>(*this);
 }
 

@@ -477,7 +477,7 @@ void TForm1::SetConvertEnabled(bool enabled) {
     ButtonHadFocus_ = false;
 }
 
-void TForm1::ShowFatalError(const std::string& text, const std::exception_ptr& /*Error*/) {
+void TForm1::ShowFatalError(const std::string& text, const std::exception_ptr& /*error*/) {
     if (FatalText_) return;
     FatalText_ = common::WideFromUtf8(text);
     // Shown from the message loop, once the core's call has returned.
