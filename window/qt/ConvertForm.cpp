@@ -34,6 +34,7 @@
 #include <span>
 
 #include "FormLayout.h"
+#include "WindowRules.h"
 #include "WindowTexts.h"
 
 namespace dictconv::window {

@@ -17,7 +17,6 @@
 #include "FakeView.h"
 #include "MakeDawg.h"
 #include "PhaseTexts.h"
-#include "SummaryTexts.h"
 #include "SystemFile.h"
 #include "TestFiles.h"
 #include "WindowTexts.h"
@@ -476,25 +475,6 @@ TEST_F(ConverterCoreTest, SummaryOfACompletedRun) {
     EXPECT_EQ(View.Calls[1], "summary:");
     EXPECT_TRUE(View.Summary.empty());
     EXPECT_EQ(View.CallsOf("summary:").size(), 1u);
-}
-
-// One word outside a-z is "word holds"; a first such word longer than a
-// status text is cut as one; a list with none has no warning.
-TEST(SummaryLinesTest, WarningWordingAndCut) {
-    builder::TConvertStats stats;
-    stats.WordsAdded = 3;
-    stats.Records = 5;
-    stats.BytesWritten = 24;
-    EXPECT_EQ(SummaryLines(stats, "/d/w.DAW"),
-              (std::vector<std::string>{"Wrote /d/w.DAW", "Words: 3, Duplicates: 0, Records: 5, Bytes: 24"}));
-    stats.NonLetterWords = 1;
-    stats.FirstNonLetterLine = 2;
-    stats.FirstNonLetterWord = std::string(TConvertWorker::LongestStatus - 1, 'a') + "\xC3\xA9" + "tail";
-    const std::vector<std::string> lines = SummaryLines(stats, "/d/w.DAW");
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[2], "Warning: 1 word holds bytes outside \"a\"-\"z\"; the first is line 2: \"" +
-                            std::string(TConvertWorker::LongestStatus - 1, 'a') + "\"");
-    EXPECT_EQ(lines[3], common::SummaryTexts::NonLetterHint);
 }
 
 // --- Where the dialogs start

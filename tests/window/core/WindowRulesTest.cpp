@@ -1,6 +1,6 @@
 // The window core's rules that need no conversion: the name a file dialog
-// takes for a typed one, the full path the summary names, the error box's
-// text, and the layout for a size.
+// takes for a typed one, the summary's lines and the full path they name,
+// the error box's text, and the layout for a size.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,11 +10,13 @@
 #include <ostream>
 #include <string>
 
-#include "ConverterCore.h"
+#include "ConvertWorker.h"
 #include "DawgErrors.h"
 #include "FormLayout.h"
+#include "SummaryTexts.h"
 #include "SystemFile.h"
 #include "TestFiles.h"
+#include "WindowRules.h"
 #include "WindowTexts.h"
 
 namespace dictconv::window {
@@ -97,6 +99,25 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"NotAnException", std::make_exception_ptr(42),
                    "Exception Exception in module dictconv.exe.\nUnknown error."}),
     [](const ::testing::TestParamInfo<TErrorCase>& info) { return std::string(info.param.Name); });
+
+// One word outside a-z is "word holds"; a first such word longer than a
+// status text is cut as one; a list with none has no warning.
+TEST(SummaryLinesTest, WarningWordingAndCut) {
+    builder::TConvertStats stats;
+    stats.WordsAdded = 3;
+    stats.Records = 5;
+    stats.BytesWritten = 24;
+    EXPECT_EQ(SummaryLines(stats, "/d/w.DAW"),
+              (std::vector<std::string>{"Wrote /d/w.DAW", "Words: 3, Duplicates: 0, Records: 5, Bytes: 24"}));
+    stats.NonLetterWords = 1;
+    stats.FirstNonLetterLine = 2;
+    stats.FirstNonLetterWord = std::string(TConvertWorker::LongestStatus - 1, 'a') + "\xC3\xA9" + "tail";
+    const std::vector<std::string> lines = SummaryLines(stats, "/d/w.DAW");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "Warning: 1 word holds bytes outside \"a\"-\"z\"; the first is line 2: \"" +
+                            std::string(TConvertWorker::LongestStatus - 1, 'a') + "\"");
+    EXPECT_EQ(lines[3], common::SummaryTexts::NonLetterHint);
+}
 
 // The design's places at its size; wider, the fields and the progress bar
 // stretch and the Select buttons follow the right edge; taller, the status
