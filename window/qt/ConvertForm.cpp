@@ -158,7 +158,7 @@ QAccessibleInterface* AccessibleForm(const QString& /*className*/, QObject* obje
 
 std::string CoreName(const QString& text) {
 #ifdef Q_OS_WIN
-    const QByteArray bytes = Text.toUtf8();
+    const QByteArray bytes = text.toUtf8();
 #else
     const QByteArray bytes = QFile::encodeName(text);
 #endif
