@@ -1,18 +1,15 @@
-// The converter window in Qt: its controls and their layout, the file
-// dialogs, dropped files, keys, and the core's view calls.
+// The converter window in Qt: its controls and their layout, dropped files,
+// keys, and the core's view calls.
 #include "ConvertForm.h"
 
-#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCloseEvent>
-#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -33,8 +30,9 @@
 #include <mutex>
 #include <span>
 
+#include "ConvertThread.h"
+#include "FileDialogs.h"
 #include "FormLayout.h"
-#include "WindowRules.h"
 #include "WindowTexts.h"
 
 namespace dictconv::window {
@@ -155,83 +153,6 @@ QAccessibleInterface* AccessibleForm(const QString& /*className*/, QObject* obje
 }
 
 }  // namespace
-
-std::string CoreName(const QString& text) {
-#ifdef Q_OS_WIN
-    const QByteArray bytes = text.toUtf8();
-#else
-    const QByteArray bytes = QFile::encodeName(text);
-#endif
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-QString FromCoreName(const std::string& name) {
-    const QByteArray bytes(name.data(), static_cast<qsizetype>(name.size()));
-#ifdef Q_OS_WIN
-    return QString::fromUtf8(bytes);
-#else
-    return QFile::decodeName(bytes);
-#endif
-}
-
-TConvertThread::TConvertThread(TForm1& form) : QThread(&form), TConvertWorker(form.Core()) {
-    setObjectName(QStringLiteral("ConvertThread"));
-}
-
-TConvertThread::~TConvertThread() {
-    TConvertThread::RequestStop();
-    wait();
-}
-
-void TConvertThread::RequestStop() {
-    TConvertWorker::RequestStop();
-    requestInterruption();
-}
-
-bool TConvertThread::StopRequested() const { return TConvertWorker::StopRequested() || isInterruptionRequested(); }
-
-QString FromStatusText(const std::string& text) {
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-void TConvertThread::StatusQueued(const std::string& text) { emit StatusChanged(FromStatusText(text)); }
-
-void TConvertThread::ProgressQueued(std::int32_t percent) { emit ProgressChanged(percent); }
-
-void TFileDialog::done(int result) {
-    for (QCompleter* completer : findChildren<QCompleter*>()) {
-        QAbstractItemView* const list = completer->popup();
-        if (list != nullptr && list->isVisible()) list->hide();
-    }
-    QFileDialog::done(result);
-}
-
-void TOpenDialog::accept() {
-    // Qt's own dialog appends the default suffix to every typed name without
-    // one, so a list named "polish" could not be opened: the suffix is left
-    // off for this accept when the name exists as typed.
-    const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    const QString suffix = defaultSuffix();
-    if (edit == nullptr || suffix.isEmpty() || edit->text().isEmpty()) {
-        QFileDialog::accept();
-        return;
-    }
-    const QString typed = QDir(directory()).absoluteFilePath(edit->text());
-    const std::string name = CoreName(QDir::toNativeSeparators(typed));
-    if (TypedFileName(name, CoreName(suffix)) != name) {
-        QFileDialog::accept();
-        return;
-    }
-    // Off until the chosen name has been read: selectedFiles() applies it
-    // too. TForm1::ExecuteFileDialog puts it back. The list's selection,
-    // made while typing with the suffix on ("words" selects "words.TXT"),
-    // would win over the typed name: it goes.
-    setDefaultSuffix(QString());
-    for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
-        if (view->selectionModel() != nullptr) view->selectionModel()->clearSelection();
-    }
-    TFileDialog::accept();
-}
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent),

@@ -1,12 +1,12 @@
 // The converter window in Qt: draws the controls and forwards the user's
 // actions to the window core (ConverterCore.h), which holds the rules, the
-// run/stop state and the worker.
+// run/stop state and the worker; the worker's thread (ConvertThread.h) and
+// the file dialogs (FileDialogs.h) beside it.
 #pragma once
 
 #include <QFileDialog>
 #include <QPointer>
 #include <QString>
-#include <QThread>
 #include <QWidget>
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ConverterCore.h"
+#include "QtText.h"
 
 class QCloseEvent;
 class QDragEnterEvent;
@@ -31,67 +32,6 @@ class QResizeEvent;
 class QStatusBar;
 
 namespace dictconv::window {
-
-class TForm1;
-
-// Converts between the window's texts and the core's names: the platform's
-// encoding for file names on POSIX, UTF-8 on Windows.
-std::string CoreName(const QString& text);
-QString FromCoreName(const std::string& name);
-// Converts a status text, or a line of the summary that holds a line of the
-// word list as read, for the window.
-QString FromStatusText(const std::string& text);
-
-// Runs one conversion of the core on a QThread. The names are taken from the
-// window when the object is made, so later edits of the fields do not reach
-// it; each notification is also signalled on the worker as it is queued.
-// requestInterruption() counts as a stop request.
-class TConvertThread : public QThread, public TConvertWorker {
-    Q_OBJECT
-
-public:
-    // Takes the dictionary name, then the word list name, from form.
-    explicit TConvertThread(TForm1& form);
-    // Stops a conversion still running and waits for it.
-    ~TConvertThread() override;
-
-    void Start() override { start(); }
-    void Join() override { wait(); }
-    void RequestStop() override;
-    bool StopRequested() const override;
-
-signals:
-    // Made on the worker for each notification queued.
-    void StatusChanged(const QString& text);
-    void ProgressChanged(int percent);
-
-protected:
-    void run() override { Run(); }
-    void StatusQueued(const std::string& text) override;
-    void ProgressQueued(std::int32_t percent) override;
-};
-
-// The window's file dialogs. Enter in the file name field accepts the
-// dialog while the field's completion list may still be open; the list is
-// closed with the dialog, else it would stay Qt's active popup, and hold the
-// keyboard and the first click.
-class TFileDialog : public QFileDialog {
-    Q_OBJECT
-
-public:
-    using QFileDialog::QFileDialog;
-    void done(int result) override;
-};
-
-// The Open dialog: a typed name that exists as it is, is taken as it is; the
-// default suffix is appended only to one that does not (see TypedFileName).
-class TOpenDialog : public TFileDialog {
-    Q_OBJECT
-
-public:
-    using TFileDialog::TFileDialog;
-    void accept() override;
-};
 
 // The program's one window.
 class TForm1 : public QWidget, public IConverterView {

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #endif
 
+#include "ConvertThread.h"
 #include "FormHarness.h"
 #include "FormLayout.h"
 #include "MakeDawg.h"

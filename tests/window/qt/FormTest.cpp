@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "ConvertThread.h"
 #include "FormHarness.h"
 
 namespace dictconv::window {
