@@ -83,7 +83,6 @@ void TTextReader::OpenWhole(const unsigned char* data, std::size_t size) {
         Data_ = Buffer_.data();
         Pos_ = End_ = 0;
         FileDone_ = false;
-        AtStart_ = false;
     }
 }
 
@@ -100,7 +99,8 @@ void TTextReader::Start() {
     RawDone_ = FileDone_;
     FileDone_ = false;
     Pos_ = End_ = 0;
-    AtStart_ = false;
+    // The decoded text is read as a UTF-8 list is: a mark of its own at its
+    // start (U+FEFF, as converters write it after the UTF-16 mark) is skipped.
 }
 
 std::size_t TTextReader::ReadRaw(unsigned char* into, std::size_t size) {

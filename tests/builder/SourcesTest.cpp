@@ -91,8 +91,8 @@ struct TResult {
 };
 
 // The lists every source and target must agree on: line ends of each kind,
-// capitals, repeats, a mark at the start, byte 26, and enough words for
-// several status lines.
+// capitals, repeats, a mark at the start, byte 26, UTF-16 with the text's
+// own mark after its own, and enough words for several status lines.
 std::vector<std::string> Lists() {
     std::string many;
     for (int i = 0; i < 3000; ++i) {
@@ -100,7 +100,8 @@ std::vector<std::string> Lists() {
         many += std::to_string(i * 7919 % 3001);
         many += i % 2 ? "\n" : "\r\n";
     }
-    return {"", "cat\r\ncats\r\ndog\r\ndogs\r\n", "\xEF\xBB\xBF" "Zoo\rzoo\nab\r\n\r\nb", "a\nb\x1A" "c\n", many};
+    return {"", "cat\r\ncats\r\ndog\r\ndogs\r\n", "\xEF\xBB\xBF" "Zoo\rzoo\nab\r\n\r\nb", "a\nb\x1A" "c\n",
+            TestFiles::Utf16Bytes(u"\uFEFFZoo\r\nzo\u00EB\nab"), many};
 }
 
 TConvertOptions Options(unsigned threads) {
