@@ -85,9 +85,9 @@ private:
     void CombineNodes();
 
     // A word with more letters than the format holds records cannot be
-    // stored: refused as soon as it is read.
-    void RefuseLongWord(std::string_view word) const {
-        if (word.size() > DawgFormat::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
+    // stored: its line ends reading as soon as it passes that length.
+    void RefuseLongWord(const TWordListReader& reader) const {
+        if (reader.Tally().TooLongLine != 0) RefuseTooManyRecords(DictionaryName_);
     }
 
     TWordListSource Source_;
@@ -124,7 +124,6 @@ void TConversion::ReadWordList() {
     if (reader->ReadsWhole(Threads_, ParallelFrom_)) {
         const std::vector<TPiece> pieces = reader->ReadPieces(Threads_, ParallelFrom_, Progress_);
         Trie_.AddPieces(pieces, Threads_, Progress_);
-        if (reader->Tally().Longest > DawgFormat::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
     } else if (!reader->CanReadAgain()) {
         ReadInAnyOrder(*reader, 0, false);
     } else if (!ReadInByteOrder(*reader)) {
@@ -135,6 +134,7 @@ void TConversion::ReadWordList() {
         reader = std::make_unique<TWordListReader>(Source_, &KeepOnly_);
         ReadInAnyOrder(*reader, shown, true);
     }
+    RefuseLongWord(*reader);
     const TLineTally& tally = reader->Tally();
     Stats_.LinesRead = tally.Lines;
     Stats_.EmptyLines = tally.EmptyLines;
@@ -167,7 +167,6 @@ void TConversion::ReadInAnyOrder(TWordListReader& reader, std::size_t shown, boo
         try {
             while (reader.NextWord(word, poll)) {
                 poll.Step();
-                RefuseLongWord(word);
                 if (!Sorter_.Add(word)) {
                     unkept = true;
                     break;
@@ -189,7 +188,6 @@ void TConversion::ReadInAnyOrder(TWordListReader& reader, std::size_t shown, boo
     }
     std::size_t index = 0;
     const auto addToTrie = [&](std::string_view next) {
-        RefuseLongWord(next);
         if (index++ >= shown && Trie_.NodeCount % 100 == 0) Progress_.ShowStatus(std::string(next));
         Trie_.AddWord(next, poll);
     };
@@ -209,10 +207,10 @@ bool TConversion::ReadInByteOrder(TWordListReader& reader) {
     std::string_view word;
     while (reader.NextWord(word, poll)) {
         poll.Step();
-        RefuseLongWord(word);
         if (graph.NodeCount % 100 == 0) Progress_.ShowStatus(std::string(word));
         if (!graph.AddWord(word, poll)) return false;
     }
+    RefuseLongWord(reader);
     Classes_ = graph.Finish(poll);
     ClassesRead_ = true;
     NodeCount = graph.NodeCount;
