@@ -174,6 +174,71 @@ TEST(SourcesAndTargets, GiveTheBytesOfTheNamedFiles) {
     }
 }
 
+// A line longer than the longest word a dictionary holds is refused as soon
+// as reading passes that length, from every source and either way of
+// reading, with what follows in the line unread: a control character there
+// is not reached. A line with a letter left out before that length is read
+// past, unkept (a control character in its rest still ends the list); one
+// whose only such letter comes after it, or whose last letter it cuts, is
+// refused.
+TEST(SourcesAndTargets, ALinePastTheLongestWordIsRefusedAsItPassesIt) {
+    using S = TWordListSource::TKind;
+    constexpr std::size_t Longest = 4'194'303;
+    const std::string over(Longest + 1, 'q');
+    const std::string tooLarge = "Dictionary too large: more than 4194303 records, the format holds at most 4194303";
+    const struct {
+        const char* Name;
+        std::string List;
+        std::string Letters;
+        std::string Error;  // empty: the list converts as "cat\ndog\n"
+        std::int64_t LeftOut;
+    } cases[] = {
+        {"ControlCharacterPastTheLength", "cat\n" + over + "\x01" "dog\n", "", tooLarge, 0},
+        {"NoLineEnd", "cat\n" + over, "", tooLarge, 0},
+        {"ControlCharacterWithinTheLength", "cat\n" + std::string(Longest, 'q') + "\x01",  "",
+         "Line 2 of the word list contains the control character 0x01", 0},
+        {"Utf16", TestFiles::Utf16Bytes(u"cat\r\n" + std::u16string(Longest + 1, u'q') + u"\x01"), "", tooLarge, 0},
+        {"KeptLetters", "cat\r\n" + over + "\r\ndog\r\n", "acdgoqt", tooLarge, 0},
+        {"LetterLeftOutFirst", "cat\r\n#" + over + "\r\ndog\r\n", "acdgoqt", "", 1},
+        {"LetterLeftOutFirstThenAControlCharacter", "cat\n#" + over + "\x01" "dog\n", "acdgoqt",
+         "Line 2 of the word list contains the control character 0x01", 0},
+        {"LetterLeftOutOnlyPastTheLength", "cat\n" + over + "#\ndog\n", "acdgoqt", tooLarge, 0},
+        {"KeptLetterCutByTheLength", "cat\n" + std::string(Longest, 'q') + "\xC3\xA9\ndog\n", "acdgoqt\xC3\xA9",
+         tooLarge, 0},
+    };
+    const std::vector<std::uint8_t> catAndDog = FromFileToFile("cat\ndog\n", 1).Bytes;
+    TScratchDir dir;
+    for (const auto& c : cases) {
+        TestFiles::WriteFile(dir / "words.txt", c.List);
+        for (const S from : {S::File, S::StandardInput, S::Memory}) {
+            for (const unsigned threads : {1u, 3u}) {
+                const std::string where = std::string(c.Name) + ", source " + std::to_string(int(from)) +
+                                          ", threads " + std::to_string(threads);
+                TConvertOptions options = Options(threads);
+                options.KeepOnlyLetters = c.Letters;
+                const TWordListSource source = from == S::File     ? TWordListSource::File(dir / "words.txt")
+                                               : from == S::Memory ? TWordListSource::Memory(c.List, "the list")
+                                                                   : TWordListSource::StandardInput();
+                std::vector<std::uint8_t> bytes;
+                std::optional<TRedirect> in;
+                if (from == S::StandardInput) in.emplace(0, dir / "words.txt", ReadFlags);
+                try {
+                    const TConvertStats stats =
+                        ConvertWordList(source, TDictionaryTarget::Memory(bytes, "out"), nullptr, nullptr, options);
+                    EXPECT_EQ(c.Error, "") << where;
+                    EXPECT_EQ(bytes, catAndDog) << where;
+                    EXPECT_EQ(stats.LeftOutWords, c.LeftOut) << where;
+                } catch (const EConvertError& error) {
+                    EXPECT_EQ(error.what(), c.Error) << where;
+                    if (c.Error == tooLarge) {
+                        EXPECT_EQ(error.FileName, "out") << where;
+                    }
+                }
+            }
+        }
+    }
+}
+
 #ifndef _WIN32
 // A pipe has no size: standard input from one is read line by line as it
 // comes, whatever the threads, and never read twice.
