@@ -239,6 +239,34 @@ TEST(SourcesAndTargets, ALinePastTheLongestWordIsRefusedAsItPassesIt) {
     }
 }
 
+// A list read whole polls the stop between the blocks it reads: a stop asked
+// for before the run ends it with most of the list unread. Standard input
+// from the file shares its place in the file, which tells how far the
+// reading came.
+TEST(SourcesAndTargets, AStopEndsAWholeReadBetweenItsBlocks) {
+    TScratchDir dir;
+    std::string list;
+    for (int i = 0; list.size() < (std::size_t{16} << 20); ++i) list += "w" + std::to_string(i) + "\n";
+    TestFiles::WriteFile(dir / "words.txt", list);
+    TConvertOptions options;
+    options.Threads = 3;
+    options.ParallelFrom = std::size_t{1} << 20;
+    const std::atomic<bool> stop{true};
+    options.StopRequested = &stop;
+    std::vector<std::uint8_t> bytes;
+    TRedirect in(0, dir / "words.txt", ReadFlags);
+    EXPECT_THROW(ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes), nullptr, nullptr,
+                                 options),
+                 EConversionStopped);
+#ifdef _WIN32
+    const long long read = _lseeki64(0, 0, SEEK_CUR);
+#else
+    const long long read = ::lseek(0, 0, SEEK_CUR);
+#endif
+    EXPECT_GE(read, 0);
+    EXPECT_LT(read, static_cast<long long>(list.size() / 2)) << "bytes read before the stop was seen";
+}
+
 #ifndef _WIN32
 // A pipe has no size: standard input from one is read line by line as it
 // comes, whatever the threads, and never read twice.
