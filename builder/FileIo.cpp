@@ -47,11 +47,6 @@ std::size_t FindSpecialByte(const unsigned char* data, std::size_t size) {
 
 void RaiseLastError(const std::string& fileName) { SystemFiles::RaiseLastError(fileName); }
 
-void RefuseSameFile(const std::string& wordListName, const std::string& dictionaryName) {
-    if (SystemFiles::IsSameFile(wordListName, dictionaryName))
-        throw EConvertError("The dictionary file would replace the word list", dictionaryName);
-}
-
 // ---- TTextReader ----------------------------------------------------------
 
 TTextReader::~TTextReader() = default;

@@ -28,12 +28,6 @@ using SystemFiles::MapSystemError;
 // Raises EInOutError for the system's last error on fileName.
 [[noreturn]] void RaiseLastError(const std::string& fileName);
 
-// Refuses a conversion whose dictionary file is its word list (the same
-// name, or the same file by a link or another spelling of its path), which
-// would destroy the list: EConvertError "The dictionary file would replace
-// the word list" with the dictionary's name. Looks at the files only.
-void RefuseSameFile(const std::string& wordListName, const std::string& dictionaryName);
-
 // Why a line of a UTF-16 word list cannot be read as text.
 enum class TTextFault : std::uint8_t {
     None,
