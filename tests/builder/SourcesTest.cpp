@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -246,7 +247,11 @@ TEST(SourcesAndTargets, ALinePastTheLongestWordIsRefusedAsItPassesIt) {
 TEST(SourcesAndTargets, AStopEndsAWholeReadBetweenItsBlocks) {
     TScratchDir dir;
     std::string list;
-    for (int i = 0; list.size() < (std::size_t{16} << 20); ++i) list += "w" + std::to_string(i) + "\n";
+    for (int i = 0; list.size() < (std::size_t{16} << 20); ++i) {
+        list += 'w';
+        list += std::to_string(i);
+        list += '\n';
+    }
     TestFiles::WriteFile(dir / "words.txt", list);
     TConvertOptions options;
     options.Threads = 3;
@@ -374,42 +379,82 @@ TEST(SourcesAndTargets, NothingIsWrittenUnlessTheRunCompletes) {
     EXPECT_EQ(TestFiles::ReadFile(dir / "out.DAW"), "");
 }
 
-// The same-file refusal is about two named files: a list in memory may be
-// written over any file, and standard input may come from the very file
-// that the dictionary replaces, which is read whole before it is replaced.
-TEST(SourcesAndTargets, OnlyTwoNamedFilesAreCompared) {
+// A dictionary that would replace its word list is refused before anything
+// is read or written, whichever side is a standard stream: standard input
+// from the file that the dictionary names (by any of its names), standard
+// output to the list (appending to it, or read and written in place), and
+// both streams on one file. The error names the dictionary. A list in memory
+// is bytes: its display name is no file, and a stream that is no regular
+// file is compared with nothing.
+TEST(SourcesAndTargets, ADictionaryThatWouldReplaceTheListIsRefused) {
+#ifdef _WIN32
+    constexpr int AppendFlags = _O_WRONLY | _O_APPEND;
+    constexpr int InPlaceFlags = _O_RDWR;
+#else
+    constexpr int AppendFlags = O_WRONLY | O_APPEND;
+    constexpr int InPlaceFlags = O_RDWR;
+#endif
     TScratchDir dir;
     TestFiles::WriteFile(dir / "words.txt", "cat\n");
-    std::vector<std::uint8_t> cat = FromFileToFile("cat\n", 1).Bytes;
-    const std::vector<std::uint8_t> dictionary = cat;
+    std::filesystem::create_hard_link(dir.Path() / "words.txt", dir.Path() / "linked.txt");
+    const auto refused = [&](const TWordListSource& source, const TDictionaryTarget& target) {
+        std::vector<std::string> events;
+        try {
+            ConvertWordList(source, target, [&](const std::string& text) { events.push_back(text); },
+                            [&](std::int32_t) { events.emplace_back("progress"); });
+            ADD_FAILURE() << "not refused: " << source.Name() << " into " << target.Name();
+        } catch (const EConvertError& error) {
+            EXPECT_STREQ(error.what(), "The dictionary file would replace the word list");
+            EXPECT_EQ(error.FileName, target.Name());
+        }
+        EXPECT_TRUE(events.empty()) << source.Name() << " into " << target.Name();
+    };
+    for (const std::string& name : {dir / "words.txt", dir / "linked.txt", dir / "./words.txt"}) {
+        TRedirect in(0, dir / "words.txt", ReadFlags);
+        refused(TWordListSource::StandardInput(), TDictionaryTarget::File(name));
+    }
+    for (const int flags : {AppendFlags, InPlaceFlags}) {
+        for (const std::string& name : {dir / "words.txt", dir / "linked.txt"}) {
+            TRedirect out(1, dir / "words.txt", flags);
+            refused(TWordListSource::File(name), TDictionaryTarget::StandardOutput());
+        }
+        TRedirect in(0, dir / "linked.txt", ReadFlags);
+        TRedirect out(1, dir / "words.txt", flags);
+        refused(TWordListSource::StandardInput(), TDictionaryTarget::StandardOutput());
+    }
+    EXPECT_EQ(TestFiles::ReadFile(dir / "words.txt"), "cat\n");
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"linked.txt", "words.txt"}));
+
+    // Other files on the other side are no reason to refuse.
+    const std::vector<std::uint8_t> cat = FromFileToFile("cat\n", 1).Bytes;
+    {
+        TRedirect in(0, dir / "words.txt", ReadFlags);
+        ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::File(dir / "in.DAW"), nullptr, nullptr);
+    }
+    {
+        TRedirect in(0, dir / "words.txt", ReadFlags);
+        TRedirect out(1, dir / "out.DAW", WriteFlags);
+        ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::StandardOutput(), nullptr, nullptr);
+    }
+    EXPECT_EQ(TestFiles::ReadBytes(dir / "in.DAW"), cat);
+    EXPECT_EQ(TestFiles::ReadBytes(dir / "out.DAW"), cat);
     ConvertWordList(TWordListSource::Memory("cat\n", dir / "words.txt"), TDictionaryTarget::File(dir / "words.txt"),
                     nullptr, nullptr);
     EXPECT_EQ(TestFiles::ReadBytes(dir / "words.txt"), cat);
-
-    TestFiles::WriteFile(dir / "words.txt", "cat\n");
-    {
-        TRedirect in(0, dir / "words.txt", ReadFlags);
-#ifdef _WIN32
-        // Windows replaces no file that is open, as standard input still is.
-        try {
-            ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::File(dir / "words.txt"), nullptr,
-                            nullptr);
-            ADD_FAILURE() << "an open file was replaced";
-        } catch (const EInOutError& error) {
-            EXPECT_EQ(error.ErrorCode, 32);
-        }
-        cat = {'c', 'a', 't', '\n'};
-#else
-        ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::File(dir / "words.txt"), nullptr,
-                        nullptr);
-#endif
+#ifndef _WIN32
+    // A device on both sides is no file to lose.
+    if (::access("/dev/null", R_OK | W_OK) == 0) {
+        TRedirect in(0, "/dev/null", ReadFlags);
+        TRedirect out(1, "/dev/null", O_WRONLY);
+        ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::StandardOutput(), nullptr, nullptr);
+        ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::File("/dev/null"), nullptr, nullptr);
     }
-    EXPECT_EQ(TestFiles::ReadBytes(dir / "words.txt"), cat);
+#endif
 
     // An empty display name is only a name; an empty file name is refused.
     std::vector<std::uint8_t> bytes;
     ConvertWordList(TWordListSource::Memory("cat\n", ""), TDictionaryTarget::Memory(bytes, ""), nullptr, nullptr);
-    EXPECT_EQ(bytes, dictionary);
+    EXPECT_EQ(bytes, cat);
     EXPECT_THROW(ConvertWordList(TWordListSource::File(""), TDictionaryTarget::Memory(bytes), nullptr, nullptr),
                  EInOutError);
 }
