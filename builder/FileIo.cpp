@@ -184,14 +184,14 @@ void TTextReader::OpenMemory(const unsigned char* data, std::size_t size, bool a
     AtStart_ = atStart;
 }
 
-void TTextReader::ReadAll(TByteBuffer& data, const std::function<void()>& betweenBlocks) {
+void TTextReader::ReadAll(TByteBuffer& data) {
     data.reserve(data.size() + static_cast<std::size_t>(SizeHint_) + 1);
     // The bytes read when the file was opened come first.
     data.insert(data.end(), Data_ + Pos_, Data_ + End_);
     Pos_ = End_ = 0;
     if (FileDone_) return;
     for (;;) {
-        if (betweenBlocks) betweenBlocks();
+        if (Poll_) Poll_();
         const std::size_t used = data.size();
         // A block at most, into the room reserved for the file while it
         // lasts: the read that finds the end then needs no more, which would
@@ -358,9 +358,12 @@ TLine TTextReader::CutLine(std::size_t start, std::size_t take) {
 
 void TTextReader::SkipRestOfLine(TLine& line) {
     for (;;) {
-        if (Pos_ == End_ && !Fill()) {
-            TakeFault(line);
-            return;
+        if (Pos_ == End_) {
+            if (Poll_) Poll_();
+            if (!Fill()) {
+                TakeFault(line);
+                return;
+            }
         }
         const std::size_t p = Pos_ + FindSpecialByte(Data_ + Pos_, End_ - Pos_);
         Pos_ = p;

@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "DawgErrors.h"
@@ -87,10 +88,13 @@ public:
     // kept, its rest is read past without being held (Skipped; a control
     // character there is reported as in any line), and reading goes on.
     void LimitLines(std::size_t maxLength, TMayKeep mayKeep = {});
+    // Calls poll, which may throw, before each block that ReadAll reads and
+    // that reading past the rest of a long line reads: the loops that read
+    // on without returning a line.
+    void PollBetweenBlocks(std::function<void()> poll) { Poll_ = std::move(poll); }
     // Appends the whole rest of the opened file to data; on a failure data
-    // holds what was read before it. Calls betweenBlocks, which may throw,
-    // after each block of bytes read.
-    void ReadAll(TByteBuffer& data, const std::function<void()>& betweenBlocks = {});
+    // holds what was read before it.
+    void ReadAll(TByteBuffer& data);
     // True when no byte is left or the next byte is 26. May read ahead.
     bool Eof();
     // Reads the next line; call only when Eof() is false.
@@ -137,6 +141,7 @@ private:
     // No line is held longer than this; by default none is too long.
     std::size_t MaxLineLength_ = std::numeric_limits<std::size_t>::max() - 1;
     TMayKeep MayKeep_;
+    std::function<void()> Poll_;
 
     // UTF-16 input: the raw bytes, decoded into Buffer_ as they are needed.
     bool Utf16_ = false;

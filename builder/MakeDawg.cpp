@@ -121,7 +121,7 @@ private:
 // have shown; a failure while reading then comes after the lines read
 // before it.
 void TConversion::ReadWordList() {
-    auto reader = std::make_unique<TWordListReader>(Source_, &KeepOnly_);
+    auto reader = std::make_unique<TWordListReader>(Source_, &KeepOnly_, Progress_);
     if (reader->ReadsWhole(Threads_, ParallelFrom_)) {
         const std::vector<TPiece> pieces = reader->ReadPieces(Threads_, ParallelFrom_, Progress_);
         Trie_.AddPieces(pieces, Threads_, Progress_);
@@ -132,7 +132,7 @@ void TConversion::ReadWordList() {
         // lines up to the first word out of order already shown.
         const auto shown = static_cast<std::size_t>(reader->Tally().Words);
         reader->Close();
-        reader = std::make_unique<TWordListReader>(Source_, &KeepOnly_);
+        reader = std::make_unique<TWordListReader>(Source_, &KeepOnly_, Progress_);
         ReadInAnyOrder(*reader, shown, true);
     }
     RefuseLongWord(*reader);

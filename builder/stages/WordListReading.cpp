@@ -87,12 +87,10 @@ void TLineTally::Append(const TLineTally& later) {
     Longest = std::max(Longest, later.Longest);
 }
 
-TWordListReader::TWordListReader(const std::string& wordListName) : WordListName_(wordListName) {
-    Reader_.Open(wordListName);
-    LimitLines(Reader_);
-}
-
-TWordListReader::TWordListReader(const TWordListSource& source) : WordListName_(source.Name()) {
+TWordListReader::TWordListReader(const TWordListSource& source, const TLetterSet* keepOnly,
+                                 const TConversionProgress& progress)
+    : WordListName_(source.Name()) {
+    if (keepOnly != nullptr && !keepOnly->Empty()) Tally_.KeepOnly = keepOnly;
     switch (source.Kind()) {
         case TWordListSource::TKind::File:
             Reader_.Open(source.Name());
@@ -108,12 +106,7 @@ TWordListReader::TWordListReader(const TWordListSource& source) : WordListName_(
             break;
     }
     LimitLines(Reader_);
-}
-
-TWordListReader::TWordListReader(const TWordListSource& source, const TLetterSet* keepOnly)
-    : TWordListReader(source) {
-    if (keepOnly != nullptr && !keepOnly->Empty()) Tally_.KeepOnly = keepOnly;
-    LimitLines(Reader_);
+    Reader_.PollBetweenBlocks([&progress] { progress.StopIfRequested(); });
 }
 
 void TWordListReader::LimitLines(MakeDawgIo::TTextReader& reader) const {
@@ -135,7 +128,7 @@ std::vector<TPiece> TWordListReader::ReadPieces(unsigned threads, std::uint64_t 
     std::size_t size = Memory_.size();
     if (!InMemory_) {
         try {
-            Reader_.ReadAll(data, [&progress] { progress.StopIfRequested(); });
+            Reader_.ReadAll(data);
         } catch (const EConversionStopped&) {
             throw;
         } catch (...) {

@@ -89,12 +89,11 @@ struct TPiece {
 // Reads one word list, either way, and keeps the tally of its lines.
 class TWordListReader {
 public:
-    // Opens the word list.
-    explicit TWordListReader(const std::string& wordListName);
-    // Opens the word list of a source: a file, standard input or memory.
-    explicit TWordListReader(const TWordListSource& source);
-    // The same, keeping only the words that keepOnly admits (all, if null).
-    TWordListReader(const TWordListSource& source, const TLetterSet* keepOnly);
+    // Opens the word list of a source: a file, standard input or memory,
+    // keeping only the words that keepOnly admits (all, if null). The
+    // caller's stop is polled through progress between the blocks of a
+    // whole read and of a long line read past.
+    TWordListReader(const TWordListSource& source, const TLetterSet* keepOnly, const TConversionProgress& progress);
 
     // True when the list is to be read whole: on several threads, for a list
     // of known size of at least parallelFrom bytes and at most MaxWholeBytes.

@@ -240,36 +240,50 @@ TEST(SourcesAndTargets, ALinePastTheLongestWordIsRefusedAsItPassesIt) {
     }
 }
 
-// A list read whole polls the stop between the blocks it reads: a stop asked
-// for before the run ends it with most of the list unread. Standard input
-// from the file shares its place in the file, which tells how far the
-// reading came.
-TEST(SourcesAndTargets, AStopEndsAWholeReadBetweenItsBlocks) {
+// The loops that read on without returning a line poll the stop between
+// the blocks they read: reading a list whole, and reading past a long line
+// of a letter left out. A stop asked for before the run ends it with most of
+// the list unread. Standard input from the file shares its place in the
+// file, which tells how far the reading came.
+TEST(SourcesAndTargets, AStopEndsALongReadBetweenItsBlocks) {
     TScratchDir dir;
-    std::string list;
-    for (int i = 0; list.size() < (std::size_t{16} << 20); ++i) {
-        list += 'w';
-        list += std::to_string(i);
-        list += '\n';
+    std::string words;
+    for (int i = 0; words.size() < (std::size_t{16} << 20); ++i) {
+        words += 'w';
+        words += std::to_string(i);
+        words += '\n';
     }
-    TestFiles::WriteFile(dir / "words.txt", list);
-    TConvertOptions options;
-    options.Threads = 3;
-    options.ParallelFrom = std::size_t{1} << 20;
-    const std::atomic<bool> stop{true};
-    options.StopRequested = &stop;
-    std::vector<std::uint8_t> bytes;
-    TRedirect in(0, dir / "words.txt", ReadFlags);
-    EXPECT_THROW(ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes), nullptr, nullptr,
-                                 options),
-                 EConversionStopped);
+    const struct {
+        const char* Name;
+        std::string List;
+        unsigned Threads;
+        const char* Letters;
+    } cases[] = {
+        {"ReadWhole", words, 3, ""},
+        {"LineReadPast", "#" + std::string(std::size_t{16} << 20, 'q') + "\ncat\n", 1, "act"},
+    };
+    for (const auto& c : cases) {
+        TestFiles::WriteFile(dir / "words.txt", c.List);
+        TConvertOptions options;
+        options.Threads = c.Threads;
+        options.ParallelFrom = std::size_t{1} << 20;
+        options.KeepOnlyLetters = c.Letters;
+        const std::atomic<bool> stop{true};
+        options.StopRequested = &stop;
+        std::vector<std::uint8_t> bytes;
+        TRedirect in(0, dir / "words.txt", ReadFlags);
+        EXPECT_THROW(ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes), nullptr,
+                                     nullptr, options),
+                     EConversionStopped)
+            << c.Name;
 #ifdef _WIN32
-    const long long read = _lseeki64(0, 0, SEEK_CUR);
+        const long long read = _lseeki64(0, 0, SEEK_CUR);
 #else
-    const long long read = ::lseek(0, 0, SEEK_CUR);
+        const long long read = ::lseek(0, 0, SEEK_CUR);
 #endif
-    EXPECT_GE(read, 0);
-    EXPECT_LT(read, static_cast<long long>(list.size() / 2)) << "bytes read before the stop was seen";
+        EXPECT_GE(read, 0) << c.Name;
+        EXPECT_LT(read, static_cast<long long>(c.List.size() / 2)) << c.Name << ": bytes read before the stop was seen";
+    }
 }
 
 #ifndef _WIN32
