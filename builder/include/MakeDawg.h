@@ -121,9 +121,9 @@ private:
 // the dictionary, before anything is read or written: a file source and a
 // file target that are one file, or standard input or output redirected
 // from or to the file on the other side, or both from and to one file. A
-// memory source or target is never compared. Errors on standard input or output name
-// "standard input" or "standard output". Throws EInOutError, EConvertError or
-// EConversionStopped.
+// memory source or target is never compared. Errors on standard input or
+// output name "standard input" or "standard output". Throws EInOutError,
+// EConvertError or EConversionStopped.
 TConvertStats ConvertWordList(const TWordListSource& Source, const TDictionaryTarget& Target, TStatusProc Status,
                               TProgressProc Progress, const TConvertOptions& Options = {});
 
