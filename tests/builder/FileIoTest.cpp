@@ -309,6 +309,23 @@ TEST(TextReader, CompleteLinesAreThoseReadBeforeAFailure) {
     }
 }
 
+// A file read whole goes into the room reserved for it at its size: the read
+// that finds its end never moves the whole list into room twice its size.
+TEST(TextReader, ReadAllFillsTheRoomReservedForTheFile) {
+    TScratchDir dir;
+    for (const std::size_t size : {std::size_t{10}, std::size_t{2} << 20, (std::size_t{3} << 20) + 5}) {
+        std::string input(size, 'a');
+        for (std::size_t i = 7; i < size; i += 8) input[i] = '\n';
+        TestFiles::WriteFile(dir / "in.txt", input);
+        TTextReader reader;
+        reader.Open(dir / "in.txt");
+        MakeDawgIo::TByteBuffer data;
+        reader.ReadAll(data);
+        EXPECT_EQ(std::string(data.begin(), data.end()), input) << size;
+        EXPECT_EQ(data.capacity(), size + 1) << size;
+    }
+}
+
 TEST(TextReader, EmptyFileHasNoLines) {
     TScratchDir dir;
     TestFiles::WriteFile(dir / "empty.txt", "");
