@@ -196,6 +196,8 @@ TEST(SourcesAndTargets, ALinePastTheLongestWordIsRefusedAsItPassesIt) {
     } cases[] = {
         {"ControlCharacterPastTheLength", "cat\n" + over + "\x01" "dog\n", "", tooLarge, 0},
         {"NoLineEnd", "cat\n" + over, "", tooLarge, 0},
+        // Read again to be sorted, after a word out of order.
+        {"AfterAWordOutOfOrder", "dog\ncat\n" + over + "\x01" "dog\n", "", tooLarge, 0},
         {"ControlCharacterWithinTheLength", "cat\n" + std::string(Longest, 'q') + "\x01",  "",
          "Line 2 of the word list contains the control character 0x01", 0},
         {"Utf16", TestFiles::Utf16Bytes(u"cat\r\n" + std::u16string(Longest + 1, u'q') + u"\x01"), "", tooLarge, 0},
