@@ -118,10 +118,14 @@ private:
 
 // Converts the word list of source into the dictionary of target, with the
 // same bytes, notifications, options and stop as the named files would give.
-// A file source and a file target that are one file are refused as below;
-// other pairs are not compared. Errors on standard input or output name
-// "standard input" or "standard output". Throws EInOutError, EConvertError or
-// EConversionStopped.
+// A dictionary that would replace the word list is refused with
+// EConvertError "The dictionary file would replace the word list", naming
+// the dictionary, before anything is read or written: a file source and a
+// file target that are one file, or standard input or output redirected
+// from or to the file on the other side, or both from and to one file. A
+// memory source or target is never compared. Errors on standard input or
+// output name "standard input" or "standard output". Throws EInOutError,
+// EConvertError or EConversionStopped.
 TConvertStats ConvertWordList(const TWordListSource& source, const TDictionaryTarget& target, TStatusProc status,
                               TProgressProc progress, const TConvertOptions& options = {});
 

@@ -49,7 +49,7 @@ TConvertOptions SortOnThreads() {
 // Converts a word list given as bytes, both line by line and read whole on
 // several threads, which must agree; returns the dictionary's bytes.
 std::vector<std::uint8_t> Convert(const std::string& wordList, TRecorder* recorder = nullptr) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", wordList);
     TRecorder lineByLine;
     ConvertWordList(dir / "words.txt", dir / "words.DAW", lineByLine.Status(), lineByLine.Progress());
@@ -217,8 +217,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TLineCase{"Utf16EmptyLinesAndByte26", support::Utf16Bytes(u"\r\n\r\ncat\n\n\x1A" "dog\xD800"),
                               "cat\r\n"},
                     TLineCase{"Utf16MarkAloneIsAnEmptyList", support::Utf16Bytes(u""), ""},
-                    // A second mark is a character, kept as its UTF-8 bytes.
-                    TLineCase{"Utf16SecondMarkIsALetter", support::Utf16Bytes(u"\uFEFFcat"), "\r\n\xEF\xBB\xBF" "cat"},
+                    // The text's own mark after the UTF-16 one (iconv's UTF-16 of a
+                    // UTF-8 list with its mark) is skipped, as in that UTF-8 list;
+                    // a mark after it is a character, kept as its UTF-8 bytes.
+                    TLineCase{"Utf16TextsOwnMarkSkipped", support::Utf16Bytes(u"\uFEFFcat\r\n"), "\xEF\xBB\xBF" "cat\r\n"},
+                    TLineCase{"Utf16ThirdMarkIsALetter", support::Utf16Bytes(u"\uFEFF\uFEFFcat", true),
+                              "\xEF\xBB\xBF\xEF\xBB\xBF" "cat"},
+                    TLineCase{"Utf16TextsOwnMarkAloneIsAnEmptyList", support::Utf16Bytes(u"\uFEFF"), ""},
                     // Half a mark is no mark: the list is bytes.
                     TLineCase{"Utf16HalfAMarkIsBytes", "\xFF" "cat\r\n", "\r\n\xFF" "cat\r\n"},
                     TLineCase{"FirstAndLastCapitalsFolded", "ZOO\r\nAZ\r\nZ\r\nA\r\nYAK\r\n",
@@ -252,7 +257,7 @@ TEST_P(KeepOnlyLetters, LeaveOutTheOtherWords) {
     const TKeepCase& c = GetParam();
     TRecorder expected;
     const auto bytes = Convert(c.Kept, &expected);
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", c.List);
     for (TConvertOptions options : {TConvertOptions{}, ParallelBuild()}) {
         options.KeepOnlyLetters = c.Letters;
@@ -387,7 +392,7 @@ TEST(Limits, TenMillionLetterLineIsRefusedWhileRead) {
     // A word of n letters needs n records: this one is refused as soon as
     // the list is read, line by line or whole on several threads, before any
     // graph is built.
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "long.txt", std::string(10'000'000, 'q') + "\r\nq\r\n");
     for (const unsigned threads : {1u, 3u}) {
         std::vector<std::string> statuses;
@@ -408,7 +413,7 @@ TEST(Limits, TenMillionLetterLineIsRefusedWhileRead) {
 }
 
 TEST(Stats, CountWhatTheConversionSaw) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", "cat\r\n\r\nCats\ncat\ndog's\ndogs\n");
     const TConvertStats stats = ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
     EXPECT_EQ(stats.LinesRead, 6);
@@ -426,7 +431,7 @@ TEST(Stats, CountWhatTheConversionSaw) {
 
 TEST(Runs, AreIndependent) {
     // Two conversions in one process, one inside the other's callback.
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "a.txt", "ab\r\nb\r\n");
     support::WriteFile(dir / "b.txt", "cat\r\ncats\r\ndog\r\ndogs\r\n");
     bool nested = false;
@@ -478,7 +483,7 @@ TEST(Threads, AnyNumberGivesTheSameBytesAndNotifications) {
         for (int i = 0; i < length; ++i) list += alphabet[random() % alphabet.size()];
         list += random() % 4 == 0 ? "\r\n" : "\n";
     }
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", list);
     std::vector<std::uint8_t> first;
     THashRecorder firstEvents;
@@ -537,7 +542,7 @@ TThreeWays ConvertThreeWays(std::vector<std::string> words, unsigned seed) {
     std::shuffle(words.begin(), words.end(), random);
     std::string shuffled;
     for (const std::string& word : words) shuffled += word + "\n";
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "sorted.txt", sorted);
     support::WriteFile(dir / "shuffled.txt", shuffled);
     TThreeWays result;
@@ -624,7 +629,7 @@ TEST(SortedWords, FromAPipeAsFromAFile) {
         for (int i = 1 + static_cast<int>(random() % 9); i > 0; --i) list += "abcAB'\xC3\xA9"[random() % 8];
         list += random() % 3 == 0 ? "\r\n" : "\n";
     }
-    TScratchDir dir;
+    support::TScratchDir dir;
     const std::string pipe = dir / "words.txt";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     std::jthread writer([&] { support::WriteFile(pipe, list); });

@@ -52,7 +52,7 @@ int InOutCode(const std::string& wordList, const std::string& dictionary, TRecor
 }
 
 TEST(InOutErrors, MissingWordList) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     TRecorder recorder;
     std::string message;
     EXPECT_EQ(InOutCode(dir / "missing.txt", dir / "words.DAW", &recorder, &message), 2);
@@ -62,13 +62,13 @@ TEST(InOutErrors, MissingWordList) {
 }
 
 TEST(InOutErrors, MissingFolderOfTheWordList) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     EXPECT_EQ(InOutCode(dir / "nowhere/words.txt", dir / "words.DAW"), 3);
     EXPECT_TRUE(dir.Entries().empty());
 }
 
 TEST(InOutErrors, MissingFolderOfTheDictionary) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", "cat\r\n");
     TRecorder recorder;
     std::string message;
@@ -80,7 +80,7 @@ TEST(InOutErrors, MissingFolderOfTheDictionary) {
 }
 
 TEST(InOutErrors, FolderAsWordListOrAsDictionary) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     std::filesystem::create_directory(dir.Path() / "folder");
     support::WriteFile(dir / "words.txt", "cat\r\n");
     EXPECT_EQ(InOutCode(dir / "folder", dir / "words.DAW"), 5);
@@ -90,7 +90,7 @@ TEST(InOutErrors, FolderAsWordListOrAsDictionary) {
 }
 
 TEST(InOutErrors, EmptyNamesRefusedBeforeTheRun) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", "cat\r\n");
     TRecorder recorder;
     EXPECT_EQ(InOutCode("", dir / "words.DAW", &recorder), 3);
@@ -104,7 +104,7 @@ TEST(InOutErrors, EmptyNamesRefusedBeforeTheRun) {
 struct TSameFileCase {
     const char* Name;
     // Makes the dictionary's name for the word list dir/words.txt.
-    std::string (*Dictionary)(const TScratchDir& dir);
+    std::string (*Dictionary)(const support::TScratchDir& dir);
 };
 
 void PrintTo(const TSameFileCase& test, std::ostream* out) { *out << test.Name; }
@@ -112,7 +112,7 @@ void PrintTo(const TSameFileCase& test, std::ostream* out) { *out << test.Name; 
 class SameFile : public testing::TestWithParam<TSameFileCase> {};
 
 TEST_P(SameFile, IsRefusedBeforeAnythingIsWritten) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     const std::string list = "cat\r\ndog\r\n";
     support::WriteFile(dir / "words.txt", list);
     std::filesystem::create_directory(dir.Path() / "sub");
@@ -134,27 +134,27 @@ TEST_P(SameFile, IsRefusedBeforeAnythingIsWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Dictionary, SameFile,
     testing::Values(
-        TSameFileCase{"SameName", [](const TScratchDir& dir) { return dir / "words.txt"; }},
-        TSameFileCase{"ThroughTheCurrentFolder", [](const TScratchDir& dir) { return dir / "./words.txt"; }},
-        TSameFileCase{"ThroughASubfolderAndBack", [](const TScratchDir& dir) { return dir / "sub/../words.txt"; }},
+        TSameFileCase{"SameName", [](const support::TScratchDir& dir) { return dir / "words.txt"; }},
+        TSameFileCase{"ThroughTheCurrentFolder", [](const support::TScratchDir& dir) { return dir / "./words.txt"; }},
+        TSameFileCase{"ThroughASubfolderAndBack", [](const support::TScratchDir& dir) { return dir / "sub/../words.txt"; }},
         TSameFileCase{"HardLink",
-                      [](const TScratchDir& dir) {
+                      [](const support::TScratchDir& dir) {
                           std::filesystem::create_hard_link(dir.Path() / "words.txt", dir.Path() / "words.DAW");
                           return dir / "words.DAW";
                       }}
 #ifdef _WIN32
         ,
         // Windows names are not case-sensitive.
-        TSameFileCase{"OtherCase", [](const TScratchDir& dir) { return dir / "WORDS.TXT"; }}
+        TSameFileCase{"OtherCase", [](const support::TScratchDir& dir) { return dir / "WORDS.TXT"; }}
 #else
         ,
         TSameFileCase{"SymbolicLink",
-                      [](const TScratchDir& dir) {
+                      [](const support::TScratchDir& dir) {
                           std::filesystem::create_symlink("words.txt", dir.Path() / "words.DAW");
                           return dir / "words.DAW";
                       }},
         TSameFileCase{"SymbolicLinkToTheFolder",
-                      [](const TScratchDir& dir) {
+                      [](const support::TScratchDir& dir) {
                           std::filesystem::create_directory_symlink(".", dir.Path() / "here");
                           return dir / "here/words.txt";
                       }}
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SameFileGuard, OtherFilesAndMissingOnesConvert) {
     // A file of the same content, and a dictionary not there yet, are not the word list.
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", "cat\r\n");
     support::WriteFile(dir / "copy.txt", "cat\r\n");
     ConvertWordList(dir / "words.txt", dir / "copy.txt", nullptr, nullptr);
@@ -211,7 +211,7 @@ std::string ManyWords(int count) {
 }
 
 TEST(InOutErrors, DiskFullKeepsTheExistingDictionary) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", ManyWords(3000));
     support::WriteFile(dir / "words.DAW", OldDictionary);
     // Writes beyond a file size limit fail with EFBIG, as on a full disk.
@@ -251,7 +251,7 @@ void PrintTo(const THeldCase& c, std::ostream* out) { *out << c.Name; }
 class HeldFiles : public testing::TestWithParam<THeldCase> {};
 
 TEST_P(HeldFiles, FailWithTheSharingViolation) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", "cat\r\n");
     support::WriteFile(dir / "words.DAW", OldDictionary);
     TRecorder recorder;
@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(InOutErrors, HeldFiles,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(InOutErrors, ReadOnlyDictionaryIsRefused) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", "cat\r\n");
     support::WriteFile(dir / "words.DAW", OldDictionary);
     ASSERT_TRUE(SetFileAttributesA((dir / "words.DAW").c_str(), FILE_ATTRIBUTE_READONLY));
@@ -283,7 +283,7 @@ TEST(InOutErrors, ReadOnlyDictionaryIsRefused) {
 
 TEST(InOutErrors, NamesWindowsCannotHold) {
     // Characters that no Windows file name may contain give "Invalid filename".
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", "cat\r\n");
     EXPECT_EQ(InOutCode(dir / "wo<rds.txt", dir / "words.DAW"), 3);
     EXPECT_EQ(InOutCode(dir / "words.txt", dir / "wo|rds.DAW"), 3);
@@ -292,14 +292,14 @@ TEST(InOutErrors, NamesWindowsCannotHold) {
 #endif
 
 TEST(InOutErrors, FailedReadKeepsTheExistingDictionary) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "words.DAW", OldDictionary);
     EXPECT_EQ(InOutCode(dir / "missing.txt", dir / "words.DAW"), 2);
     EXPECT_EQ(support::ReadFile(dir / "words.DAW"), OldDictionary);
 }
 
 TEST(Replacing, AnExistingDictionaryIsReplacedWhole) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", "a\r\n");
     support::WriteFile(dir / "words.DAW", std::string(1000, 'x'));
     ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
@@ -319,7 +319,7 @@ void PrintTo(const TControlCase& c, std::ostream* out) { *out << c.Name; }
 class ControlCharacters : public testing::TestWithParam<TControlCase> {};
 
 TEST_P(ControlCharacters, FailTheRunBeforeAnyDictionary) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", GetParam().WordList);
     support::WriteFile(dir / "old.DAW", OldDictionary);
     // Line by line, and read whole on several threads: the same lines shown.
@@ -387,9 +387,27 @@ TEST(ControlCharacters, EndTheInputWithoutReadingOn) {
 }
 #endif
 
+#ifndef _WIN32
+// A line longer than a word can be is refused as soon as reading passes that
+// length: from a pipe that is never closed, waiting for the line's end would
+// wait for ever.
+TEST(Limits, ALongLineEndsTheInputWithoutReadingOn) {
+    TInputPipe input("cat\n" + std::string(4'194'304 + 200'000, 'q'));
+    std::vector<std::uint8_t> bytes;
+    try {
+        ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes, "out"), nullptr, nullptr);
+        ADD_FAILURE() << "the conversion did not fail";
+    } catch (const common::EConvertError& error) {
+        EXPECT_STREQ(error.what(), "Dictionary too large: more than 4194303 records, the format holds at most 4194303");
+        EXPECT_EQ(error.FileName, "out");
+    }
+    EXPECT_FALSE(input.ClosedByItself()) << "the rest of the line was read";
+}
+#endif
+
 TEST(Limits, RecordCountAtTheFormatsLimit) {
     // A word of n equal letters has n nodes of n different heights: n records.
-    TScratchDir dir;
+    support::TScratchDir dir;
     const std::size_t limit = 4'194'303;
     support::WriteFile(dir / "fits.txt", std::string(limit, 'z'));
     support::WriteFile(dir / "over.txt", std::string(limit + 1, 'z'));

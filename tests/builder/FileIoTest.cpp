@@ -49,7 +49,7 @@ std::vector<std::string> ReadAllLines(const std::string& name, std::vector<int>*
 TEST(TextReader, SplitsRandomBytesLikeTheReference) {
     std::mt19937 random(99);
     const std::string pieces[] = {"a", "bc", "\r", "\n", "\r\n", "\x1A", "\xEF\xBB\xBF", "\xEF", "\t", "\x7F", ""};
-    TScratchDir dir;
+    support::TScratchDir dir;
     for (int round = 0; round < 500; ++round) {
         std::string input;
         for (int n = random() % 30; n > 0; --n) input += pieces[random() % std::size(pieces)];
@@ -125,7 +125,7 @@ TEST(TextReader, Utf16ListsDecodeAcrossRefills) {
         expected.push_back(utf8);
         text += random() % 2 ? u"\r\n" : u"\n";
     }
-    TScratchDir dir;
+    support::TScratchDir dir;
     for (const bool bigEndian : {false, true}) {
         support::WriteFile(dir / "in.txt", support::Utf16Bytes(text, bigEndian));
         EXPECT_EQ(ReadAllLines(dir / "in.txt"), expected) << (bigEndian ? "big-endian" : "little-endian");
@@ -150,9 +150,108 @@ TEST(TextReader, LinesSpanningBufferRefills) {
         input += i % 2 ? "\r\n" : "\n";
     }
     input += std::string((std::size_t{4} << 20) - 1 - input.size(), 'z') + "\r\nend";
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "in.txt", input);
     EXPECT_EQ(ReadAllLines(dir / "in.txt"), support::SplitLines(input));
+}
+
+// What reading a line under a length limit gave.
+struct TLimitedLine {
+    std::string Text;
+    int ControlChar = -1;
+    bool TooLong = false;
+    bool Skipped = false;
+    bool operator==(const TLimitedLine&) const = default;
+};
+
+void PrintTo(const TLimitedLine& line, std::ostream* out) {
+    *out << line.Text.size() << " bytes " << testing::PrintToString(line.Text.substr(0, 12)) << " control "
+         << line.ControlChar << (line.TooLong ? " too long" : "") << (line.Skipped ? " skipped" : "");
+}
+
+// A line that holds '#' is one that is not kept.
+bool HasNoHash(std::string_view start) { return start.find('#') == std::string_view::npos; }
+
+std::vector<TLimitedLine> ReadLimited(TTextReader& reader, std::size_t limit) {
+    reader.LimitLines(limit, HasNoHash);
+    std::vector<TLimitedLine> lines;
+    while (!reader.Eof()) {
+        const auto line = reader.ReadLine();
+        lines.push_back(TLimitedLine{std::string(line.Text), line.ControlChar, line.TooLong, line.Skipped});
+    }
+    return lines;
+}
+
+// The reference's lines under the limit: a line longer than it is cut one
+// byte past it, unless a control character comes first; a cut line ends the
+// input, but for one that holds '#' up to the cut, which is read past (a
+// control character in its rest still ends the input).
+std::vector<TLimitedLine> ExpectedLimited(const std::string& input, std::size_t limit) {
+    std::vector<TLimitedLine> lines;
+    for (const std::string& line : support::SplitLines(input)) {
+        const std::size_t control = line.find('\t');
+        if (line.size() > limit && (control == std::string::npos || control > limit)) {
+            const std::string start = line.substr(0, limit + 1);
+            if (HasNoHash(start)) {
+                lines.push_back(TLimitedLine{start, -1, true, false});
+                break;
+            }
+            lines.push_back(TLimitedLine{start, control == std::string::npos ? -1 : '\t', true, true});
+            if (control != std::string::npos) break;
+            continue;
+        }
+        if (control != std::string::npos) {
+            lines.push_back(TLimitedLine{line.substr(0, control), '\t'});
+            break;
+        }
+        lines.push_back(TLimitedLine{line});
+    }
+    return lines;
+}
+
+// Lines about as long as the limit, with line ends, control characters,
+// byte 26 and letters not kept on either side of it; read from memory, from
+// a file and as UTF-16, with limits that fit the buffer many times and one
+// that lines longer than the buffer pass.
+TEST(TextReader, LinesPastTheLimitAreCutOneBytePastIt) {
+    std::mt19937 random(21);
+    support::TScratchDir dir;
+    for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{4}, std::size_t{7},
+                                    (std::size_t{1} << 20) + 5}) {
+        const bool large = limit > 100;
+        const std::string pieces[] = {"q", "#", "\t", "\r", "\n", "\r\n", "\x1A", std::string(limit - (limit > 0), 'q'),
+                                      std::string(limit, 'q'), std::string(limit + 1, 'q')};
+        for (int round = 0; round < (large ? 12 : 400); ++round) {
+            std::string input;
+            for (int n = random() % (large ? 10 : 30); n > 0; --n) {
+                // Mostly short pieces, so that the marks fall on either side of the limit.
+                const std::size_t piece = random() % 4 == 0 ? 7 + random() % 3 : random() % 7;
+                input += pieces[piece];
+            }
+            const auto expected = ExpectedLimited(input, limit);
+            const std::string where = "limit " + std::to_string(limit) + ", round " + std::to_string(round);
+            if (!large) {
+                TTextReader reader;
+                reader.OpenMemory(reinterpret_cast<const unsigned char*>(input.data()), input.size(), true);
+                ASSERT_EQ(ReadLimited(reader, limit), expected) << where << ", in memory";
+            }
+            support::WriteFile(dir / "in.txt", input);
+            TTextReader file;
+            file.Open(dir / "in.txt");
+            ASSERT_EQ(ReadLimited(file, limit), expected) << where << ", from a file";
+            support::WriteFile(dir / "in16.txt", support::Utf16Bytes(std::u16string(input.begin(), input.end())));
+            TTextReader utf16;
+            utf16.Open(dir / "in16.txt");
+            ASSERT_EQ(ReadLimited(utf16, limit), expected) << where << ", as UTF-16";
+        }
+    }
+    // A line read past whose CR ends the 1 MiB buffer: its LF comes with the
+    // refill and belongs to it.
+    const std::string input = "#" + std::string((std::size_t{1} << 20) - 2, 'q') + "\r\nnext";
+    support::WriteFile(dir / "in.txt", input);
+    TTextReader file;
+    file.Open(dir / "in.txt");
+    EXPECT_EQ(ReadLimited(file, 4), ExpectedLimited(input, 4));
 }
 
 // Reads lines from memory, cut into pieces at every place NextLineStart
@@ -209,8 +308,25 @@ TEST(TextReader, CompleteLinesAreThoseReadBeforeAFailure) {
     }
 }
 
+// A file read whole goes into the room reserved for it at its size: the read
+// that finds its end never moves the whole list into room twice its size.
+TEST(TextReader, ReadAllFillsTheRoomReservedForTheFile) {
+    support::TScratchDir dir;
+    for (const std::size_t size : {std::size_t{10}, std::size_t{2} << 20, (std::size_t{3} << 20) + 5}) {
+        std::string input(size, 'a');
+        for (std::size_t i = 7; i < size; i += 8) input[i] = '\n';
+        support::WriteFile(dir / "in.txt", input);
+        TTextReader reader;
+        reader.Open(dir / "in.txt");
+        TByteBuffer data;
+        reader.ReadAll(data);
+        EXPECT_EQ(std::string(data.begin(), data.end()), input) << size;
+        EXPECT_EQ(data.capacity(), size + 1) << size;
+    }
+}
+
 TEST(TextReader, EmptyFileHasNoLines) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "empty.txt", "");
     support::WriteFile(dir / "bom.txt", "\xEF\xBB\xBF");
     EXPECT_TRUE(ReadAllLines(dir / "empty.txt").empty());
@@ -218,7 +334,7 @@ TEST(TextReader, EmptyFileHasNoLines) {
 }
 
 TEST(DictionaryWriter, BufferedWritesOfEverySizeArriveInOrder) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     std::string expected;
     {
         TDictionaryWriter writer;
@@ -255,7 +371,7 @@ TEST(DictionaryWriter, BufferedWritesOfEverySizeArriveInOrder) {
 }
 
 TEST(DictionaryWriter, UncommittedFileIsRemoved) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "out.DAW", "old");
     {
         TDictionaryWriter writer;
@@ -320,20 +436,20 @@ TEST(DictionaryWriter, FailuresOfWriteFlushAndClose) {
 
 #ifndef _WIN32
 TEST(SystemErrors, MapToTheRunTimeCodes) {
-    EXPECT_EQ(MapSystemError(ENOENT), 2);
-    EXPECT_EQ(MapSystemError(ENOTDIR), 3);
-    EXPECT_EQ(MapSystemError(EMFILE), 4);
-    EXPECT_EQ(MapSystemError(EACCES), 5);
-    EXPECT_EQ(MapSystemError(EISDIR), 5);
-    EXPECT_EQ(MapSystemError(ENOSPC), 101);
-    EXPECT_EQ(MapSystemError(EDQUOT), 101);
-    EXPECT_EQ(MapSystemError(EFBIG), 101);
-    EXPECT_EQ(MapSystemError(EIO), EIO);
+    EXPECT_EQ(platform::MapSystemError(ENOENT), 2);
+    EXPECT_EQ(platform::MapSystemError(ENOTDIR), 3);
+    EXPECT_EQ(platform::MapSystemError(EMFILE), 4);
+    EXPECT_EQ(platform::MapSystemError(EACCES), 5);
+    EXPECT_EQ(platform::MapSystemError(EISDIR), 5);
+    EXPECT_EQ(platform::MapSystemError(ENOSPC), 101);
+    EXPECT_EQ(platform::MapSystemError(EDQUOT), 101);
+    EXPECT_EQ(platform::MapSystemError(EFBIG), 101);
+    EXPECT_EQ(platform::MapSystemError(EIO), EIO);
 }
 #else
 TEST(DictionaryWriter, DeviceIsWrittenDirectly) {
     // NUL takes every write; there is no file to keep safe, so no temporary one.
-    TScratchDir dir;
+    support::TScratchDir dir;
     TDictionaryWriter writer;
     writer.Create(dir / "NUL");
     EXPECT_TRUE(writer.TempName().empty());
@@ -354,7 +470,7 @@ TEST(SystemErrors, MapToTheRunTimeCodes) {
         {ERROR_BAD_PATHNAME, 3},        {ERROR_FILENAME_EXCED_RANGE, 3}, {ERROR_WRITE_PROTECT, 19},
     };
     for (const auto& [systemError, code] : cases)
-        EXPECT_EQ(MapSystemError(static_cast<int>(systemError)), code) << "system error " << systemError;
+        EXPECT_EQ(platform::MapSystemError(static_cast<int>(systemError)), code) << "system error " << systemError;
 }
 #endif
 
@@ -384,7 +500,7 @@ TEST(DictionaryWriter, AProgramKilledWhileWritingLeavesNothingBehind) {
     // deletion until the commit. On Windows the death test's child runs this
     // test again from its start: it is handed the folder in the environment.
     constexpr const char* FolderVariable = "DAWG_TEST_KILLED_WRITER_FOLDER";
-    std::optional<TScratchDir> scratch;
+    std::optional<support::TScratchDir> scratch;
     std::string folder;
     if (const char* given = std::getenv(FolderVariable); given != nullptr && *given != '\0') {
         folder = given;
@@ -413,7 +529,7 @@ TEST(DictionaryWriter, AProgramKilledWhileWritingLeavesNothingBehind) {
 }
 
 TEST(WholeFiles, ReadAsTheDictionaryReaderDoes) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     std::string bytes(200000, '\0');
     std::mt19937 random(3);
     for (char& c : bytes) c = static_cast<char>(random());
@@ -445,7 +561,7 @@ TEST(WholeFiles, ReadAsTheDictionaryReaderDoes) {
 TEST(FileNames, Utf8NamesNameTheirFiles) {
     // Every name is UTF-8; Windows gets it as its wide name. The files are
     // looked for by std::filesystem, which knows the names as UTF-8 too.
-    TScratchDir dir;
+    support::TScratchDir dir;
     const std::u8string folder = u8"W\u00f6rter";
     const std::u8string list = u8"s\u0142ownik \u00bd.txt";
     const std::u8string dictionary = u8"s\u0142ownik \u00bd.DAW";
@@ -482,7 +598,7 @@ TEST(FileNames, Utf8NamesNameTheirFiles) {
 
 #ifdef _WIN32
 TEST(FileNames, BytesThatAreNotUtf8NameNoFile) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     const std::string name = dir.Path().string() + "\\w\xF6rter.txt";
     TTextReader reader;
     try {
@@ -497,7 +613,7 @@ TEST(FileNames, BytesThatAreNotUtf8NameNoFile) {
 TEST(FileNames, BytesBeyondAsciiPassThrough) {
     // Names are byte strings handed to the system as they are, with no
     // conversion on the way, UTF-8 or not.
-    TScratchDir dir;
+    support::TScratchDir dir;
     const std::string folder = dir.Path().string() + "/";
     const std::string wordList = folder + "w\xF6rter.txt";
     const std::string dictionary = folder + "W\xD6RTER.DAW";

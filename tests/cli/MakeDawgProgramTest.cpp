@@ -38,7 +38,7 @@ void PrintTo(const TNamed& named, std::ostream* out) {
 class DerivedName : public testing::TestWithParam<TNamed> {};
 
 TEST_P(DerivedName, IsWrittenBesideTheWordList) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     const std::string folder = dir / GetParam().Folder;
     std::filesystem::create_directories(folder);
     support::WriteFile(folder + "/" + GetParam().WordList, "cat\ncats\n");
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Names, DerivedName,
                                          TNamed{"lists", "words.", "words.DAW"}));
 
 TEST(MakeDawg, PipedShowsEachPhaseOnceAndTheSummary) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     std::string list;
     for (int i = 0; i < 5000; ++i) list.append("w").append(std::to_string(i * 7919 % 100000)).append("\n");
     support::WriteFile(dir / "words.txt", list + "Cat\ncat\n");
@@ -81,7 +81,7 @@ TEST(MakeDawg, PipedShowsEachPhaseOnceAndTheSummary) {
 }
 
 TEST(MakeDawg, OnATerminalRedrawsOneLine) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     std::string list;
     for (int i = 0; i < 20000; ++i)
         list.append(1, static_cast<char>('a' + i % 26)).append(std::to_string(i)).append("\n");
@@ -100,7 +100,7 @@ TEST(MakeDawg, OnATerminalRedrawsOneLine) {
 }
 
 TEST(MakeDawg, JsonSummaryGivesTheFiguresOfTheText) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", "cat\nCat\ndog\ncaf\xe9\n\xc3\xa9t\xc3\xa9\ncats\n");
     const TRunResult text = RunProgram({MakeDawg, dir / "words.txt", dir / "text.DAW"});
     const TRunResult json = RunProgram({MakeDawg, "-q", "--json", dir / "words.txt", dir / "json.DAW"});
@@ -143,7 +143,7 @@ TEST(MakeDawg, JsonSummaryGivesTheFiguresOfTheText) {
 // dictionary is written all the same.
 TEST(MakeDawg, FailedWriteOfTheSummaryIsNamed) {
     for (const char* options : {"", "-q --json", "-q"}) {
-        TScratchDir dir;
+        support::TScratchDir dir;
         support::WriteFile(dir / "words.txt", "cat\n");
         const TRunResult run = RunShell("'" + MakeDawg + "' " + options + " '" + (dir / "words.txt") + "' > /dev/full");
         if (std::string(options) == "-q") {
@@ -160,7 +160,7 @@ TEST(MakeDawg, FailedWriteOfTheSummaryIsNamed) {
 // object count those left out, and the dictionary is that of the list
 // without them.
 TEST(MakeDawg, LettersKeepOnlyTheWordsMadeOfThem) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", "cat\nAA's\ncaf\xc3\xa9\nDog\ncat\nna\xefve\nit's\n");
     support::WriteFile(dir / "kept.txt", "cat\nDog\ncat\n");
     ASSERT_EQ(RunProgram({MakeDawg, "-q", dir / "kept.txt", dir / "kept.DAW"}).Exit, 0);
@@ -187,7 +187,7 @@ TEST(MakeDawg, LettersKeepOnlyTheWordsMadeOfThem) {
 }
 
 TEST(MakeDawg, QuietShowsNothing) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", "cat\n");
     for (const char* flag : {"-q", "--quiet"}) {
         const TRunResult run = RunProgram({MakeDawg, flag, dir / "words.txt"});
@@ -201,7 +201,7 @@ TEST(MakeDawg, QuietShowsNothing) {
 }
 
 TEST(MakeDawg, DoubleDashLetsAWordListStartWithADash) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "-q.txt", "cat\n");
     const TRunResult run = RunShell("cd '" + dir.Path().string() + "' && '" + MakeDawg + "' -q -- -q.txt");
     EXPECT_EQ(run.Exit, 0) << run.Err;
@@ -214,7 +214,7 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 // dictionary, with the same bytes as the named files give; the summary goes
 // to stderr when the dictionary takes stdout.
 TEST(MakeDawg, DashIsStandardInputAndStandardOutput) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", "cat\ncats\nDog\ncaf\xe9\n");
     ASSERT_EQ(RunProgram({MakeDawg, "-q", dir / "words.txt", dir / "named.DAW"}).Exit, 0);
     const std::string expected = support::ReadFile(dir / "named.DAW");
@@ -249,7 +249,7 @@ TEST(MakeDawg, DashIsStandardInputAndStandardOutput) {
 }
 
 TEST(MakeDawg, StandardStreamsThatCannotBeUsed) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", "cat\n");
     // No name to derive the dictionary's from.
     const TRunResult derived = RunShell(Quoted(MakeDawg) + " - < " + Quoted(dir / "words.txt"));
@@ -268,6 +268,15 @@ TEST(MakeDawg, StandardStreamsThatCannotBeUsed) {
     EXPECT_EQ(bad.Exit, 1);
     EXPECT_EQ(bad.Err, "makedawg: Line 2 of the word list contains the control character 0x09 (standard input)\n");
     EXPECT_EQ(bad.Out, "");
+    // A standard stream on the word list would replace it.
+    const std::string words = Quoted(dir / "words.txt");
+    const TRunResult in = RunShell(Quoted(MakeDawg) + " -q - " + words + " < " + words);
+    EXPECT_EQ(in.Exit, 1);
+    EXPECT_EQ(in.Err, "makedawg: The dictionary file would replace the word list (" + (dir / "words.txt") + ")\n");
+    const TRunResult out = RunShell(Quoted(MakeDawg) + " -q " + words + " - >> " + words);
+    EXPECT_EQ(out.Exit, 1);
+    EXPECT_EQ(out.Err, "makedawg: The dictionary file would replace the word list (standard output)\n");
+    EXPECT_EQ(support::ReadFile(dir / "words.txt"), "cat\n");
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"words.txt"});
 }
 
@@ -290,7 +299,7 @@ std::string Expand(const std::string& text, const std::string& folder) {
 }
 
 TEST_P(Failures, SayWhatAndWhichFileAndWriteNothing) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     const std::string folder = dir.Path().string();
     support::WriteFile(dir / "words.txt", "cat\ncats\n");
     support::WriteFile(dir / "bad.txt", "cat\ndo\tg\n");
@@ -325,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
 // order) gives the dictionary of the same list in UTF-8; one that cannot be
 // decoded fails naming the file and the line.
 TEST(MakeDawg, ReadsUtf16WordLists) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "utf8.txt", "caf\xC3\xA9\r\nna\xC3\xAFve\r\nZoo\r\n");
     support::WriteFile(dir / "le.txt", support::Utf16Bytes(u"caf\u00E9\r\nna\u00EFve\r\nZoo\r\n"));
     support::WriteFile(dir / "be.txt", support::Utf16Bytes(u"caf\u00E9\r\nna\u00EFve\r\nZoo\r\n", true));
@@ -345,13 +354,13 @@ TEST(MakeDawg, ReadsUtf16WordLists) {
 }
 
 TEST(MakeDawg, MissingWordListShowsNoPhase) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     const TRunResult run = RunProgram({MakeDawg, dir / "missing.txt"});
     EXPECT_EQ(run.Err, "makedawg: File not found (" + (dir / "missing.txt") + ")\n");
 }
 
 TEST(MakeDawg, FailedRunKeepsAnExistingDictionary) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     support::WriteFile(dir / "bad.txt", "cat\n\x01\n");
     support::WriteFile(dir / "bad.DAW", "old");
     const TRunResult run = RunProgram({MakeDawg, dir / "bad.txt"});
@@ -360,7 +369,7 @@ TEST(MakeDawg, FailedRunKeepsAnExistingDictionary) {
 }
 
 TEST(MakeDawg, FileSizeLimitIsADiskFullError) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     std::string list;
     unsigned seed = 1;
     for (int i = 0; i < 3000; ++i) {
