@@ -14,8 +14,8 @@
 #include <sys/resource.h>
 #endif
 
-#include "FileIo.h"
 #include "MakeDawg.h"
+#include "TextReader.h"
 
 namespace dictconv::bench {
 

@@ -30,7 +30,7 @@
 #include <utility>
 #include <vector>
 
-#include "FileIo.h"
+#include "DictionaryWriter.h"
 #include "PhaseTexts.h"
 #include "SystemCores.h"
 #include "SystemFile.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "ConversionProgress.h"
-#include "FileIo.h"
+#include "DictionaryWriter.h"
 #include "NodeClasses.h"
 #include "Numbering.h"
 

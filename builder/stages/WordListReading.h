@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "ConversionProgress.h"
-#include "FileIo.h"
 #include "Letters.h"
 #include "MakeDawg.h"
 #include "PageAllocator.h"
-#include "dictconv/Format.h"
+#include "TextReader.h"
 #include "dictconv/Format.h"
 
 namespace dictconv::builder {
