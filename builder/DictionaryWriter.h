@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SystemFile.h"
+#include "SystemReplacement.h"
 
 namespace dictconv::builder {
 

@@ -34,6 +34,7 @@
 #include "PhaseTexts.h"
 #include "SystemCores.h"
 #include "SystemFile.h"
+#include "SystemPaths.h"
 #include "dictconv/Format.h"
 #include "stages/ConversionProgress.h"
 #include "stages/NodeClasses.h"

@@ -10,14 +10,15 @@
 
 #include "CommandLine.h"
 #include "Console.h"
-#include "ProgramArguments.h"
 #include "ConsoleProgress.h"
 #include "Json.h"
 #include "LetterSet.h"
 #include "MakeDawg.h"
 #include "OutputName.h"
+#include "ProgramArguments.h"
 #include "SummaryTexts.h"
 #include "SystemFile.h"
+#include "SystemReplacement.h"
 
 namespace dictconv::cli {
 

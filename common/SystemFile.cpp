@@ -2,11 +2,9 @@
 #include "SystemFile.h"
 
 #include <algorithm>
-#include <random>
 #include <utility>
 
 #include "DawgErrors.h"
-#include "Text.h"
 
 namespace dictconv::platform {
 
@@ -26,25 +24,6 @@ TSystemFile& TSystemFile::operator=(TSystemFile&& other) noexcept {
 }
 
 TSystemFile::~TSystemFile() { Release(); }
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t start = NameStart(path);
-    if (start == 0) return ".";
-    return path.substr(0, start);
-}
-
-std::string TemporaryName(const std::string& target) {
-    constexpr std::size_t MaxKept = 32;
-    static constexpr char Digits[] = "0123456789abcdef";
-    const std::size_t start = NameStart(target);
-    // Never cut a UTF-8 sequence apart: Windows could not convert the rest.
-    const std::size_t kept = common::CutLength(std::string_view(target).substr(start), MaxKept);
-    std::random_device device;
-    std::uint32_t value = device();
-    std::string name = target.substr(0, start + kept) + ".~";
-    for (int i = 0; i < 8; ++i, value >>= 4) name += Digits[value & 15];
-    return name + ".tmp";
-}
 
 std::vector<std::uint8_t> ReadRest(TSystemFile& file, std::size_t limit) {
     std::vector<std::uint8_t> bytes;

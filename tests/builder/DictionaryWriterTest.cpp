@@ -29,6 +29,7 @@
 #include "DawgErrors.h"
 #include "DictionaryWriter.h"
 #include "SystemFile.h"
+#include "SystemPaths.h"
 #include "TestFiles.h"
 #include "TextReader.h"
 

@@ -6,6 +6,7 @@
 
 #include "OutputName.h"
 #include "SystemFile.h"
+#include "SystemPaths.h"
 #include "WindowRules.h"
 #include "WindowTexts.h"
 

@@ -4,6 +4,7 @@
 #include "ConvertWorker.h"
 #include "SummaryTexts.h"
 #include "SystemFile.h"
+#include "SystemPaths.h"
 #include "Text.h"
 
 namespace dictconv::window {

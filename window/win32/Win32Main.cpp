@@ -18,6 +18,7 @@
 
 #include "SystemArguments.h"
 #include "SystemFile.h"
+#include "SystemPaths.h"
 #include "Text.h"
 #include "WindowArguments.h"
 #include "WindowTexts.h"

@@ -18,6 +18,7 @@
 #include "MakeDawg.h"
 #include "PhaseTexts.h"
 #include "SystemFile.h"
+#include "SystemPaths.h"
 #include "TestFiles.h"
 #include "WindowTexts.h"
 

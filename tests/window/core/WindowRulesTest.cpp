@@ -15,6 +15,7 @@
 #include "FormLayout.h"
 #include "SummaryTexts.h"
 #include "SystemFile.h"
+#include "SystemPaths.h"
 #include "TestFiles.h"
 #include "WindowRules.h"
 #include "WindowTexts.h"
