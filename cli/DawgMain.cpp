@@ -114,7 +114,7 @@ constexpr TCommand Commands[] = {
      "most 67108864.\n"},
 };
 
-constexpr TOptionRule Options[] = {{'h', "help", false}, {0, "version", false}, {'m', "min", true}, {0, "json", false}};
+constexpr common::TOptionRule Options[] = {{'h', "help", false}, {0, "version", false}, {'m', "min", true}, {0, "json", false}};
 
 // The exit codes: an answer of yes, an answer of no (has, check), and
 // trouble (a file that cannot be read or written, a command line that
@@ -207,7 +207,7 @@ std::string InfoJson(const std::string& fileName, const reader::TDawgStats& stat
     return json.Text();
 }
 
-int RunCommand(const TCommand& command, const TCommandLine& commandLine, TOutput& output) {
+int RunCommand(const TCommand& command, const common::TCommandLine& commandLine, TOutput& output) {
     const std::vector<std::string> operands(commandLine.Operands.begin() + 1, commandLine.Operands.end());
     std::size_t minLength = 0;
     if (command.Name == "anagram" && commandLine.Has("min")) {
@@ -270,10 +270,10 @@ int RunCommand(const TCommand& command, const TCommandLine& commandLine, TOutput
 int DawgMain(int argc, char** argv) {
     SetBinaryMode(stdout);
     const std::vector<std::string> args = ProgramArguments(argc, argv);
-    TCommandLine commandLine;
+    common::TCommandLine commandLine;
     try {
-        commandLine = ParseCommandLine(args, Options);
-    } catch (const EUsageError& error) {
+        commandLine = common::ParseCommandLine(args, Options);
+    } catch (const common::EUsageError& error) {
         return UsageError(error.what());
     }
     if (commandLine.Operands.empty()) {

@@ -31,7 +31,7 @@ TLetter LetterAt(std::string_view set, std::size_t i) {
 }  // namespace
 
 std::string ExpandLetterSet(std::string_view set) {
-    if (set.empty()) throw EUsageError("--letters needs at least one letter");
+    if (set.empty()) throw common::EUsageError("--letters needs at least one letter");
     std::string letters;          // code points, in UTF-8
     std::vector<bool> bytes(256);  // single bytes above 7F
     const auto add = [&](std::uint32_t value, bool byte) {
@@ -48,8 +48,8 @@ std::string ExpandLetterSet(std::string_view set) {
             // of code points; ASCII is either.
             const bool byteRange = first.Length == 1 && last.Length == 1;
             if (!byteRange && (first.Byte || last.Byte))
-                throw EUsageError("invalid --letters range '" + range + "': a single byte and a UTF-8 letter");
-            if (last.Value < first.Value) throw EUsageError("invalid --letters range '" + range + "'");
+                throw common::EUsageError("invalid --letters range '" + range + "': a single byte and a UTF-8 letter");
+            if (last.Value < first.Value) throw common::EUsageError("invalid --letters range '" + range + "'");
             for (std::uint32_t value = first.Value; value <= last.Value; ++value) {
                 if (value >= 0xD800 && value <= 0xDFFF) continue;  // surrogates, no letters
                 add(value, byteRange && value >= 0x80);

@@ -49,11 +49,11 @@ constexpr char HelpText[] =
     "(nothing is written then) or the summary could not be written, 2 for a\n"
     "command line that cannot be used.\n";
 
-constexpr TOptionRule Options[] = {{'q', "quiet", false},
-                                   {0, "json", false},
-                                   {'l', "letters", true},
-                                   {'h', "help", false},
-                                   {0, "version", false}};
+constexpr common::TOptionRule Options[] = {{'q', "quiet", false},
+                                           {0, "json", false},
+                                           {'l', "letters", true},
+                                           {'h', "help", false},
+                                           {0, "version", false}};
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "makedawg: %s\nTry 'makedawg --help' for more information.\n", message.c_str());
@@ -125,10 +125,10 @@ int MakeDawgMain(int argc, char** argv) {
     platform::RemoveTemporaryFilesOnSignals();
     SetBinaryMode(stdout);
     const std::vector<std::string> args = ProgramArguments(argc, argv);
-    TCommandLine commandLine;
+    common::TCommandLine commandLine;
     try {
-        commandLine = ParseCommandLine(args, Options);
-    } catch (const EUsageError& error) {
+        commandLine = common::ParseCommandLine(args, Options);
+    } catch (const common::EUsageError& error) {
         return UsageError(error.what());
     }
     if (commandLine.Has("help")) {
@@ -146,7 +146,7 @@ int MakeDawgMain(int argc, char** argv) {
     builder::TConvertOptions convertOptions;
     try {
         if (commandLine.Has("letters")) convertOptions.KeepOnlyLetters = ExpandLetterSet(commandLine.Value("letters"));
-    } catch (const EUsageError& error) {
+    } catch (const common::EUsageError& error) {
         return UsageError(error.what());
     }
     const bool fromInput = operands[0] == StandardStream;

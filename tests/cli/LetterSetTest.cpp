@@ -53,7 +53,7 @@ TEST(LetterSets, RefusedSets) {
         try {
             ExpandLetterSet(set);
             ADD_FAILURE() << "taken: " << set;
-        } catch (const EUsageError& error) {
+        } catch (const common::EUsageError& error) {
             EXPECT_EQ(error.what(), message);
         }
     }

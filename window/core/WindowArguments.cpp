@@ -21,7 +21,7 @@ constexpr std::string_view ExitStatus =
     "Exit status: 0 when the window is closed, 1 after a conversion failed and its\n"
     "error box was closed, 2 for a command line that cannot be used.\n";
 
-constexpr std::array<cli::TOptionRule, 2> Options{{{'h', "help", false}, {0, "version", false}}};
+constexpr std::array<common::TOptionRule, 2> Options{{{'h', "help", false}, {0, "version", false}}};
 
 }  // namespace
 
@@ -47,8 +47,8 @@ WindowArguments::TAnswer WindowArguments::AnswerFor(std::span<const std::string>
 }
 
 std::optional<std::string> WindowArguments::WordList(std::span<const std::string> args) {
-    const cli::TCommandLine commandLine = cli::ParseCommandLine(args, Options);
-    if (commandLine.Operands.size() > 1) throw cli::EUsageError("extra operand '" + commandLine.Operands[1] + "'");
+    const common::TCommandLine commandLine = common::ParseCommandLine(args, Options);
+    if (commandLine.Operands.size() > 1) throw common::EUsageError("extra operand '" + commandLine.Operands[1] + "'");
     if (commandLine.Operands.empty()) return std::nullopt;
     return commandLine.Operands[0];
 }

@@ -105,7 +105,7 @@ int Main(int argc, char* argv[]) {
     std::optional<std::string> wordList;
     try {
         wordList = WindowArguments::WordList(args);
-    } catch (const cli::EUsageError& error) {
+    } catch (const common::EUsageError& error) {
         return UsageError(error.what());
     }
     TForm1 Form1;

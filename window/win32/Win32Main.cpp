@@ -121,7 +121,7 @@ int Win32Main(HINSTANCE instance, int cmdShow) {
     std::optional<std::string> wordList;
     try {
         wordList = WindowArguments::WordList(args);
-    } catch (const cli::EUsageError& error) {
+    } catch (const common::EUsageError& error) {
         return ShowAnswer(WindowArguments::UsageErrorText(error.what()), MB_ICONERROR, WindowArguments::UsageExitCode);
     }
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};

@@ -39,7 +39,7 @@ TEST_P(WindowCommandLine, AnswerWordListOrUsageError) {
     try {
         WindowArguments::WordList(c.Args);
         ADD_FAILURE() << "no usage error for " << c.Name;
-    } catch (const cli::EUsageError& error) {
+    } catch (const common::EUsageError& error) {
         EXPECT_STREQ(error.what(), c.Error);
     }
 }

@@ -1,6 +1,7 @@
-// Command-line parsing in the getopt_long manner for the two programs: short
-// options that may be bundled, long options with "=value" or a separate
-// value, operands anywhere, and "--" ending the options.
+// Command-line parsing in the getopt_long manner, for the two programs and
+// the windows alike: short options that may be bundled, long options with
+// "=value" or a separate value, operands anywhere, and "--" ending the
+// options.
 // Kept in place of a library parser such as CLI11: the messages are
 // getopt's own words, which name the form given ("invalid option -- 'x'",
 // "option requires an argument -- 'm'"), and a flag refuses any value
@@ -14,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace dictconv::cli {
+namespace dictconv::common {
 
 // Thrown for a command line that the program cannot take; what() says why.
 class EUsageError : public std::runtime_error {
@@ -47,4 +48,4 @@ struct TCommandLine {
 // given to a flag.
 TCommandLine ParseCommandLine(std::span<const std::string> args, std::span<const TOptionRule> rules);
 
-}  // namespace dictconv::cli
+}  // namespace dictconv::common

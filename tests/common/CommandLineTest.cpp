@@ -4,7 +4,7 @@
 
 #include "CommandLine.h"
 
-namespace dictconv::cli {
+namespace dictconv::common {
 
 namespace {
 
@@ -79,4 +79,4 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
-}  // namespace dictconv::cli
+}  // namespace dictconv::common

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace dictconv::cli {
+namespace dictconv::common {
 
 namespace {
 
@@ -76,4 +76,4 @@ TCommandLine ParseCommandLine(std::span<const std::string> args, std::span<const
     return result;
 }
 
-}  // namespace dictconv::cli
+}  // namespace dictconv::common
