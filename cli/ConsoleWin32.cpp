@@ -1,9 +1,6 @@
 // The console on Windows: terminal detection, binary streams, the errors of
 // writes to a stream, and the arguments as UTF-8 (SystemArguments), with the
 // console showing UTF-8 output as the letters it stands for.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <cstdio>

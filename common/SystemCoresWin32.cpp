@@ -1,9 +1,6 @@
 // The cores a process may run on, on Windows: the bits of its affinity mask.
 #include "SystemCores.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <bit>

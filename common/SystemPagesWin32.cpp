@@ -1,7 +1,4 @@
 // Memory pages on Windows: reserved and committed at once.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <new>

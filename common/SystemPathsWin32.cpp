@@ -1,13 +1,5 @@
 // Names and paths on Windows: attributes, GetFullPathName, and files told
 // apart by volume and index.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <string>
 
 #include "SystemPaths.h"

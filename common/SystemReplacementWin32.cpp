@@ -1,13 +1,5 @@
 // Replacement files on Windows: a named temporary file marked for deletion
 // until it is complete, then moved over the target with MOVEFILE_WRITE_THROUGH.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <string>
 
 #include "SystemReplacement.h"

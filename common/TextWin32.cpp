@@ -1,9 +1,6 @@
 // UTF-8 and the system's UTF-16 on Windows, through the system's converters.
 #include "Text.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <limits>

@@ -2,9 +2,6 @@
 // once, when it goes out of scope.
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>

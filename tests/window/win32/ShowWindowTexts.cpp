@@ -6,9 +6,6 @@
 //   ShowWindowTexts.exe CAPTION
 // Exit code 0 when such a window is there, 1 when none is, 2 for a bad
 // command line.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <algorithm>
