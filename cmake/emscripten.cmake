@@ -15,8 +15,9 @@ set(DICTCONV_SHARED_LIBRARY OFF CACHE BOOL "Build the dictconv library as a shar
 
 # Zero-cost exceptions in every object, the system libraries' included
 # (Emscripten's default catches none, and its JavaScript exceptions cost a
-# call through JavaScript for each call that may throw); link-time
-# optimisation, SIMD, bulk memory and saturating conversions, a tenth to a
-# fifth faster on polish, which every browser since 2023 runs.
-set(CMAKE_CXX_FLAGS_INIT "-fwasm-exceptions -flto -msimd128 -mbulk-memory -mnontrapping-fptoint")
+# call through JavaScript for each call that may throw); SIMD, bulk memory
+# and saturating conversions, a tenth faster on polish, which every browser
+# since 2023 runs. No link-time optimisation: with it, Emscripten 3.1.6
+# frees a wrong pointer while a C++ exception unwinds.
+set(CMAKE_CXX_FLAGS_INIT "-fwasm-exceptions -msimd128 -mbulk-memory -mnontrapping-fptoint")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${CMAKE_CXX_FLAGS_INIT}")

@@ -4,12 +4,13 @@
 #   build-web/dictconv-VERSION.tgz   the npm package (npm pack)
 #   build-web/page/index.html        the page, static files that work from a folder
 # With --test it then runs the package's tests under Node's test runner and
-# the page's in headless Chromium, both against the Linux makedawg (MAKEDAWG,
-# else built into BUILD_DIR/native). Installs what it needs from Debian's
+# the page's in headless Chromium, both against the Linux makedawg and dawg
+# (MAKEDAWG names makedawg, with dawg beside it; else both are built into
+# BUILD_DIR/native). Installs what it needs from Debian's
 # archive when it is missing ("--packages" prints the list, "--packages
 # --test" with what the tests need).
 #   BUILD_DIR  the build (default: build-web)
-#   MAKEDAWG   the Linux makedawg to compare with (default: built here)
+#   MAKEDAWG   the Linux makedawg to compare with, dawg beside it (default: built here)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -89,10 +90,10 @@ if [ -z "$makedawg" ]; then
   echo "web: the Linux makedawg to compare with"
   cmake -S "$root" -B "$build/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDICTCONV_WINDOW=OFF \
     -DDICTCONV_TESTS=OFF -DDICTCONV_PYTHON=OFF >/dev/null
-  cmake --build "$build/native" --parallel "$jobs" --target makedawg >/dev/null
+  cmake --build "$build/native" --parallel "$jobs" --target makedawg dawg >/dev/null
   makedawg=$build/native/cli/makedawg
 fi
-export MAKEDAWG=$makedawg DICTCONV_PACKAGE=$build/dictconv-$version.tgz DICTCONV_PAGE=$build/page/index.html
+export MAKEDAWG=$makedawg DICTCONV_SOURCE=$root DICTCONV_PACKAGE=$build/dictconv-$version.tgz DICTCONV_PAGE=$build/page/index.html
 
 echo "web: the package's tests (node --test)"
 # The package as a user installs it: from the tarball, offline.

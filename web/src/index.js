@@ -173,12 +173,14 @@ function stoppedBy(signal) {
 // Builds the dictionary of input and gives its bytes and the build's
 // figures: see build.
 export async function buildWithStats(input, options = {}) {
-  const { letters = "", onProgress, signal } = options;
+  const { letters = "", onProgress, signal, worker: inWorker = true } = options;
   if (typeof letters !== "string") throw new TypeError("letters is a string of the letters to keep");
+  if (onProgress !== undefined && typeof onProgress !== "function") throw new TypeError("onProgress is a function");
   if (signal?.aborted) throw stoppedBy(signal);
-  let request = await requestOf(input, workersHere);
+  const useWorker = inWorker !== false && workersHere;
+  let request = await requestOf(input, useWorker);
   if (signal?.aborted) throw stoppedBy(signal);
-  const worker = workersHere ? await takeWorker() : null;
+  const worker = useWorker ? await takeWorker() : null;
   if (worker === null) return buildHere(request, letters, onProgress, signal);
   if (signal?.aborted) {
     giveBack(worker, 0);
@@ -228,42 +230,47 @@ export async function buildWithStats(input, options = {}) {
   });
 }
 
-// Builds on this thread, where there is no worker: the signal is read at
-// every notification, and an error of onProgress ends the build with it.
+// Builds on this thread (where there are no workers, or when asked): the
+// signal is read at every notification, so a stop comes from onProgress
+// or before the build; an error of onProgress ends the build with it.
 async function buildHere(request, letters, onProgress, signal) {
   const engine = await engineHere();
   let progress = { text: "", percent: -1 };
   let thrown = null;
+  const stop = () => thrown !== null || signal?.aborted === true;
   const notifier = throttled((update) => {
     progress = { ...progress, ...update };
+    if (stop()) return;
     try {
       onProgress?.(progress);
     } catch (error) {
       thrown ??= { error };
     }
   });
-  const stop = () => thrown !== null || signal?.aborted === true;
   engine.onStatus = (size, read) => (notifier.onStatus(size, read), stop());
   engine.onProgress = (percent) => (notifier.onProgress(percent), stop());
+  let result = null;
   try {
-    for (;;) {
+    while (result === null) {
       try {
-        const result = engine.build(request, letters);
+        result = engine.build(request, letters);
         notifier.flush();
-        return result;
       } catch (failure) {
-        if (thrown) throw thrown.error;
-        if (failure.kind === Kind.Stopped && signal?.aborted) throw stoppedBy(signal);
-        if (failure.kind === Kind.WordHoldsLineFeed && request.source) {
-          request = wordsWithLengths(request.source);
-          continue;
+        if (failure.kind !== Kind.WordHoldsLineFeed || !request.source || thrown || signal?.aborted) {
+          if (thrown) throw thrown.error;
+          if (signal?.aborted) throw stoppedBy(signal);
+          throw errorOf(failure);
         }
-        throw errorOf(failure);
+        request = wordsWithLengths(request.source);
       }
     }
   } finally {
     engine.onStatus = engine.onProgress = null;
   }
+  // A stop after the build's last poll stops it all the same.
+  if (thrown) throw thrown.error;
+  if (signal?.aborted) throw stoppedBy(signal);
+  return result;
 }
 
 // Builds the dictionary of input and gives its file's bytes, the bytes
@@ -304,14 +311,18 @@ function limitOf(options) {
 function* walkWords(dictionary, cursor, prefix) {
   const { engine } = inside(dictionary);
   const walk = engine.walk(handleOf(dictionary), cursor, prefix);
+  // The walk holds cursors into the dictionary: each step first makes sure
+  // it is still open.
   const token = {};
   unreachable?.register(token, { engine, walk }, token);
   try {
     for (;;) {
-      handleOf(dictionary);
       const words = engine.walkNext(walk, 4096);
       if (words.length === 0) return;
-      yield* words;
+      for (const word of words) {
+        yield word;
+        handleOf(dictionary);
+      }
     }
   } finally {
     unreachable?.unregister(token);
@@ -376,10 +387,6 @@ export class Dictionary {
     unreachable?.unregister(state.token);
     state.engine.close(state.handle);
     state.handle = 0;
-  }
-
-  [Symbol.dispose]() {
-    this.close();
   }
 
   // The records after the header.
@@ -456,6 +463,9 @@ export class Dictionary {
     return inside(this).engine.wordAt(handleOf(this), number);
   }
 }
+
+// `using dictionary = ...` closes it, where the language has that.
+if (typeof Symbol.dispose === "symbol") Dictionary.prototype[Symbol.dispose] = Dictionary.prototype.close;
 
 // One node of a dictionary's graph: a letter byte of a list, which may end a
 // word and may have a child list, the letters that can follow it. Moves give
