@@ -3,7 +3,7 @@
 // phase and the progress, the summary in makedawg's words, the dictionary
 // saved), and a second part that opens a dictionary and answers as you
 // type. The build runs in the package's worker, so the page stays free.
-import { Dictionary, Phases, buildWithStats } from "../src/index.js";
+import { Dictionary, IoError, Phases, StoppedError, buildWithStats } from "../src/index.js";
 
 const $ = (id) => document.getElementById(id);
 
@@ -158,10 +158,13 @@ async function convert() {
     save();
   } catch (error) {
     showProgress(-1);
-    const stopped = error?.name === "StoppedError";
+    const stopped = error instanceof StoppedError;
     showStatus(stopped ? `${error.message}.` : "");
     $("announce").textContent = stopped ? `${error.message}.` : "";
-    if (!stopped) $("convert-error").textContent = `${list.name}: ${error.message}`;
+    // A file the browser may no longer read has most often changed since it
+    // was chosen: choosing it again reads it anew.
+    const hint = error instanceof IoError ? " (if the file has changed since it was chosen, choose it again)" : "";
+    if (!stopped) $("convert-error").textContent = `${list.name}: ${error.message}${hint}`;
   } finally {
     state.running = null;
     setRunning(false);

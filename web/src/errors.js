@@ -6,7 +6,6 @@
 export class DictConvError extends Error {
   constructor(message, fileName = "", options = undefined) {
     super(message, options);
-    this.name = new.target.name;
     // The file the failure is about, as it was named; empty for bytes in
     // memory that were given no name.
     this.fileName = fileName;
@@ -42,9 +41,19 @@ export class StoppedError extends DictConvError {}
 export class QueryError extends RangeError {
   constructor(message, options = undefined) {
     super(message, options);
-    this.name = "QueryError";
   }
 }
+
+// Names of their own, which survive a minifier's renaming of the classes.
+for (const [type, name] of [
+  [DictConvError, "DictConvError"],
+  [IoError, "IoError"],
+  [FormatError, "FormatError"],
+  [BuildError, "BuildError"],
+  [StoppedError, "StoppedError"],
+  [QueryError, "QueryError"],
+])
+  Object.defineProperty(type.prototype, "name", { value: name, writable: true, configurable: true });
 
 // The kinds of failure as the WebAssembly module numbers them.
 export const Kind = Object.freeze({

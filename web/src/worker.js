@@ -58,7 +58,11 @@ async function readBlob(blob) {
     let read = 0;
     const reader = blob.stream().getReader();
     for (;;) {
-      const { done, value } = await reader.read();
+      // A file that can no longer be read (changed or gone since it was
+      // chosen) is refused as the library refuses a file it may not read.
+      const { done, value } = await reader.read().catch(() => {
+        throw { kind: Kind.Io, code: 5, message: "File access denied", fileName: blob.name ?? "" };
+      });
       if (done) break;
       if (value.length > size - read) throw changed;
       engine.heap().set(value, start + read);
