@@ -96,14 +96,17 @@ fi
 export MAKEDAWG=$makedawg DICTCONV_SOURCE=$root DICTCONV_PACKAGE=$build/dictconv-$version.tgz DICTCONV_PAGE=$build/page/index.html
 
 echo "web: the package's tests (node --test)"
-# The package as a user installs it: from the tarball, offline.
+# The package as a user installs it: from the tarball, offline; its
+# declarations checked against a program that uses them.
 project=$build/test-project
 rm -rf "$project"
 mkdir -p "$project"
 (cd "$project" && echo '{"name": "dictconv-tests", "private": true, "type": "module"}' >package.json &&
   npm install --offline --no-audit --no-fund --silent "$DICTCONV_PACKAGE")
-cp "$root"/tests/web/*.test.mjs "$project/"
+cp "$root"/tests/web/*.mjs "$root/tests/web/types.ts" "$project/"
+(cd "$project" && tsc --noEmit --strict --target es2022 --module node16 --moduleResolution node16 --lib es2022,dom types.ts)
 (cd "$project" && node --test --test-reporter=spec ./*.test.mjs)
 
 echo "web: the page's tests (headless Chromium)"
-python3 "$root/tests/web/PageTest.py"
+# Debian's Selenium is the system Python's.
+/usr/bin/python3 "$root/tests/web/PageTest.py"
