@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { describe, test } from "node:test";
 
-import { BuildError, DictConvError, Phases, StoppedError, build, buildWithStats } from "dictconv";
+import { BuildError, DictConvError, Dictionary, Phases, StoppedError, build, buildWithStats } from "dictconv";
 import { byteOrder, concat, makedawgOf, randomLists, scratchFile } from "./support.mjs";
 import { spawnSync } from "node:child_process";
 
@@ -269,6 +269,18 @@ describe("notifications and the stop", () => {
     const built = await Promise.all(lists.map((each) => build(each)));
     built.forEach((bytes, i) => assert.deepEqual(bytes, makedawgOf(lists[i]).bytes));
   });
+});
+
+test("the READMEs' examples do what they say", async () => {
+  // The project's README and the package's, line by line.
+  const bytes = await build(["cat", "cats", "dog"]);
+  assert.deepEqual(bytes, makedawgOf("cat\ncats\ndog\n").bytes);
+  const dictionary = await Dictionary.fromBytes(bytes);
+  assert.deepEqual(dictionary.anagrams("tac?"), ["cats"]);
+  assert.equal(dictionary.has("Cat"), true);
+  assert.deepEqual(dictionary.anagrams("tac?", { minLength: 3 }), ["cat", "cats"]);
+  assert.equal((await Dictionary.fromBytes(await build(["cat", "cats"]))).has("cat"), true);
+  assert.equal(dictionary.root.follow("ca").wordCount(), 2);
 });
 
 test("words are sorted the way the dictionary holds them", async () => {
