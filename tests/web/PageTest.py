@@ -154,6 +154,20 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(self.text("status"), "Conversion complete.")
                 self.assertFalse(self.element("progress").is_displayed())
 
+    def test_converts_a_dropped_list(self):
+        content = "drop\ndropped\nDrops\n"
+        self.driver.execute_script("""
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([arguments[0]], 'dropped.txt', { type: 'text/plain' }));
+            const zone = document.getElementById('drop-zone');
+            for (const type of ['dragenter', 'dragover', 'drop'])
+              zone.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));""",
+                                   content)
+        self.assertEqual(self.element("dictionary-name").get_attribute("value"), "dropped.DAW")
+        self.element("convert").click()
+        self.assertEqual(self.finished(), "summary")
+        self.assertEqual(self.browser.download("dropped.DAW"), makedawg(self.write("dropped.txt", content))[0])
+
     def test_a_name_of_the_users_own_stays(self):
         self.choose(self.write("first.txt", "cat\n"))
         name = self.element("dictionary-name")
@@ -196,14 +210,21 @@ class PageTest(unittest.TestCase):
         path = self.write("stopped.txt", made_up_words(300000, 2))
         # Stop is pressed from the page's own thread as the status turns to
         # the second phase, before the worker's next message is handled.
+        # How long the stop takes, to the status that says so, is recorded.
         self.driver.execute_script("""
             new MutationObserver((changes, observer) => {
-              if (document.getElementById('status').textContent !== 'Updating counts') return;
-              observer.disconnect();
-              document.getElementById('stop').click();
+              const status = document.getElementById('status').textContent;
+              if (status === 'Updating counts' && !window.stopPressed) {
+                window.stopPressed = performance.now();
+                document.getElementById('stop').click();
+              } else if (status === 'Conversion stopped.' && window.stopPressed) {
+                window.stopTook = performance.now() - window.stopPressed;
+                observer.disconnect();
+              }
             }).observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });""")
         self.assertEqual(self.convert(path), "status")
         self.assertEqual(self.text("status"), "Conversion stopped.")
+        self.figures["stop_ms"] = round(self.driver.execute_script("return window.stopTook"), 1)
         self.assertFalse(self.element("summary").is_displayed())
         self.assertFalse(self.element("stop").is_enabled())
         # Nothing was saved: the save comes only with a summary, which a stop never shows.

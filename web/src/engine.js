@@ -5,6 +5,8 @@
 import { Kind, errorOf } from "./errors.js";
 
 const encoder = new TextEncoder();
+// The library's words for a failed allocation.
+const OutOfMemory = "Out of memory";
 const decoder = new TextDecoder("utf-8");
 
 // What the module's C library asks of the system. Files and signals are
@@ -118,7 +120,7 @@ export class Engine {
   // it, or hands it to a call that takes it over.
   buffer(bytes) {
     const buffer = this.exports.dc_buffer_new(bytes.length);
-    if (buffer === 0) throw new RangeError("Out of memory");
+    if (buffer === 0) throw new RangeError(OutOfMemory);
     this.heap().set(bytes, this.exports.dc_buffer_data(buffer));
     return buffer;
   }
@@ -133,7 +135,7 @@ export class Engine {
       this.scratch = this.exports.dc_buffer_new(this.scratchSize);
       if (this.scratch === 0) {
         this.scratchSize = 0;
-        throw new RangeError("Out of memory");
+        throw new RangeError(OutOfMemory);
       }
     }
     const at = this.exports.dc_buffer_data(this.scratch);
@@ -147,7 +149,7 @@ export class Engine {
 
   // Throws the reply's error, if it holds one, after freeing it.
   check(reply) {
-    if (reply === 0) throw new RangeError("Out of memory");
+    if (reply === 0) throw new RangeError(OutOfMemory);
     const kind = this.exports.dc_reply_kind(reply);
     if (kind === Kind.None) return;
     const failure = this.failure(reply);
@@ -204,7 +206,7 @@ export class Engine {
     } finally {
       for (const buffer of held) exports.dc_buffer_free(buffer);
     }
-    if (reply === 0) throw { kind: Kind.OutOfMemory, message: "Out of memory" };
+    if (reply === 0) throw { kind: Kind.OutOfMemory, message: OutOfMemory };
     try {
       if (exports.dc_reply_kind(reply) !== Kind.None) throw this.failure(reply);
       const stats = {};
@@ -357,7 +359,7 @@ export class Engine {
     this.load(dictionary, cursor);
     const [at, size] = this.put(prefix);
     const walk = this.exports.dc_walk_new(dictionary, at, size);
-    if (walk === 0) throw new RangeError("Out of memory");
+    if (walk === 0) throw new RangeError(OutOfMemory);
     return walk;
   }
 
@@ -373,15 +375,11 @@ export class Engine {
   }
 }
 
-// The failure of an Error thrown during a build (out of memory for the
-// module's memory, a notification's own error), as plain data.
+// The failure of a build that found no memory for its input, as plain
+// data; any other Error (a fault) passes on as it is.
 function failureOf(error) {
-  if (error && typeof error === "object" && "kind" in error) return error;
-  const outOfMemory = error instanceof RangeError;
-  return {
-    kind: outOfMemory ? Kind.OutOfMemory : Kind.Other,
-    message: outOfMemory ? "Out of memory" : String(error?.message ?? error),
-  };
+  if (error instanceof RangeError && error.message === OutOfMemory) return { kind: Kind.OutOfMemory, message: OutOfMemory };
+  return error;
 }
 
 // Decodes the UTF-8 bytes heap[start..end) (bytes outside UTF-8 as U+FFFD);

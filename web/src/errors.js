@@ -86,6 +86,9 @@ export function errorOf(failure) {
       return new StoppedError(message, fileName);
     case Kind.Query:
       return new QueryError(message);
+    // As JavaScript's own allocations fail.
+    case Kind.OutOfMemory:
+      return new RangeError(message);
     default:
       return new DictConvError(message, fileName);
   }

@@ -50,14 +50,14 @@ class BuildWorker {
       worker.worker.onmessage = (event) => worker.onMessage?.(event.data);
       worker.worker.onerror = (event) => {
         event.preventDefault?.();
-        worker.onFailure?.(event.message || "the worker failed");
+        worker.failed(event.message || "the worker failed");
       };
     } else if (inNode) {
       const { Worker } = await import("node:worker_threads");
       worker.worker = new Worker(workerSource, { eval: true });
       worker.worker.on("message", (data) => worker.onMessage?.(data));
-      worker.worker.on("error", (error) => worker.onFailure?.(String(error?.message ?? error)));
-      worker.worker.on("exit", (code) => worker.onFailure?.(`the worker ended with exit code ${code}`));
+      worker.worker.on("error", (error) => worker.failed(String(error?.message ?? error)));
+      worker.worker.on("exit", (code) => worker.failed(`the worker ended with exit code ${code}`));
     }
     worker.worker.postMessage({ module });
     return worker;
@@ -67,6 +67,12 @@ class BuildWorker {
     this.worker = null;
     this.onMessage = null;
     this.onFailure = null;
+    this.dead = false; // failed or ended: never given work again
+  }
+
+  failed(message) {
+    this.dead = true;
+    this.onFailure?.(message);
   }
 
   post(message, transfer) {
@@ -80,6 +86,7 @@ class BuildWorker {
 
   stop() {
     this.onMessage = this.onFailure = null;
+    this.dead = true;
     this.worker.terminate();
   }
 }
@@ -91,14 +98,18 @@ const idleWorkers = [];
 const KeepMemory = 64 << 20;
 
 async function takeWorker() {
-  const worker = idleWorkers.pop() ?? (await BuildWorker.start());
+  let worker = idleWorkers.pop();
+  while (worker?.dead) worker = idleWorkers.pop();
+  worker ??= await BuildWorker.start();
   worker.hold(true);
   return worker;
 }
 
-function giveBack(worker, memory) {
+// Keeps a worker for the next build, or ends it: one that grew too large,
+// or whose module may be unsound (a fault of its own, not the build's).
+function giveBack(worker, memory, sound = true) {
   worker.onMessage = worker.onFailure = null;
-  if (memory > KeepMemory || idleWorkers.length > 0) {
+  if (!sound || memory > KeepMemory || idleWorkers.length > 0) {
     worker.stop();
     return;
   }
@@ -219,14 +230,20 @@ export async function buildWithStats(input, options = {}) {
         return;
       }
       end();
-      giveBack(worker, message.memory);
+      giveBack(worker, message.memory, !message.unsound);
       if (message.done) resolve({ bytes: message.bytes, stats: message.stats });
       else reject(errorOf(message.failure));
     };
     const { source, ...sent } = request;
     const warmUp = !warmedUp && sizeOf(request) >= WarmUpFrom;
     warmedUp ||= warmUp;
-    worker.post({ ...sent, letters, notify: !!onProgress, warmUp }, transferOf(request));
+    try {
+      worker.post({ ...sent, letters, notify: !!onProgress, warmUp }, transferOf(request));
+    } catch (error) {
+      end();
+      worker.stop();
+      reject(error);
+    }
   });
 }
 

@@ -37,8 +37,11 @@ async function handle(message) {
     notifier?.flush();
     port.postMessage({ done: true, bytes, stats, memory: engine.memory.buffer.byteLength }, [bytes.buffer]);
   } catch (error) {
-    const failure = error instanceof Error ? { kind: Kind.Other, message: `${error.name}: ${error.message}` } : error;
-    port.postMessage({ failed: true, failure, memory: engine.memory.buffer.byteLength });
+    // A failure of the build comes as plain data; anything else (a trap of
+    // the module, a fault of the script) leaves the worker unfit for more.
+    const unsound = error instanceof Error;
+    const failure = unsound ? { kind: Kind.Other, message: `${error.name}: ${error.message}` } : error;
+    port.postMessage({ failed: true, failure, unsound, memory: engine.memory.buffer.byteLength });
   } finally {
     engine.onStatus = engine.onProgress = null;
   }
@@ -51,7 +54,7 @@ async function handle(message) {
 async function readBlob(blob) {
   const size = blob.size;
   const buffer = engine.exports.dc_buffer_new(size);
-  if (buffer === 0) throw { kind: Kind.OutOfMemory, message: "Out of memory" };
+  if (buffer === 0) throw { kind: Kind.OutOfMemory, message: "Out of memory" }; // the module has no room for the list
   const changed = { kind: Kind.Io, code: 100, message: "Read beyond end of file", fileName: blob.name ?? "" };
   try {
     const start = engine.exports.dc_buffer_data(buffer);
