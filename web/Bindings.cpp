@@ -94,7 +94,6 @@ struct TOpenReply : TReply {
 struct TWordsReply : TReply {
     std::string Bytes;
     std::vector<std::uint32_t> Ends;
-    bool More = false;  // the answer went on past the limit
 
     void Add(std::string_view word) {
         Bytes.append(word);
@@ -212,10 +211,7 @@ public:
 
     TWordSink Sink() {
         return [this](std::string_view word) {
-            if (Limit_ != 0 && Reply_.Ends.size() == Limit_) {
-                Reply_.More = true;
-                throw TLimitReached();
-            }
+            if (Limit_ != 0 && Reply_.Ends.size() == Limit_) throw TLimitReached();
             Reply_.Add(word);
         };
     }
@@ -392,7 +388,6 @@ DICTCONV_EXPORT(dc_matches) TWordsReply* MatchWords(const TWebDictionary* dictio
 DICTCONV_EXPORT(dc_words_count) std::size_t WordsCount(const TWordsReply* reply) { return reply->Ends.size(); }
 DICTCONV_EXPORT(dc_words_bytes) const char* WordsBytes(const TWordsReply* reply) { return reply->Bytes.data(); }
 DICTCONV_EXPORT(dc_words_ends) const std::uint32_t* WordsEnds(const TWordsReply* reply) { return reply->Ends.data(); }
-DICTCONV_EXPORT(dc_words_more) std::int32_t WordsMore(const TWordsReply* reply) { return reply->More ? 1 : 0; }
 
 // ---- Word numbers ----
 
@@ -466,7 +461,8 @@ DICTCONV_EXPORT(dc_walk_new) TWalk* WalkNew(const TWebDictionary* dictionary, co
     return walk;
 }
 // The next words of the walk, at most limit of them, as the walk's batch
-// (which holds none once the walk is over).
+// (which holds none once the walk is over). The batch is the walk's own:
+// the caller reads it and never frees it.
 DICTCONV_EXPORT(dc_walk_next) TWordsReply* WalkNext(TWalk* walk, std::uint32_t limit) {
     TWordsReply& batch = walk->Batch;
     batch.Bytes.clear();

@@ -366,7 +366,7 @@ export class Engine {
   // The next words of a walk, up to limit of them; none once it is over.
   walkNext(walk, limit) {
     const reply = this.exports.dc_walk_next(walk, limit);
-    this.check(reply);
+    if (this.exports.dc_reply_kind(reply) !== Kind.None) throw errorOf(this.failure(reply));
     return this.wordsOf(reply);
   }
 
