@@ -434,7 +434,8 @@ class PageTest(unittest.TestCase):
             "renderer_rss_peak_mb": [round(kb / 1024) for kb in renderer_peak],
             "renderer_rss_growth_mb": [round((peak - before) / 1024) for peak, before in zip(renderer_peak, renderer_before)],
             "makedawg_peak_mb": [round(kb / 1024) for kb in native_kb],
-            "memory_ratio_of_medians": round(median(renderer_peak) / median(native_kb), 2),
+            "growth_over_makedawg_peak": round(
+                median([peak - before for peak, before in zip(renderer_peak, renderer_before)]) / median(native_kb), 2),
         }
 
 

@@ -82,8 +82,9 @@ async function readBlob(blob) {
 // Builds a list of WarmUpWords made-up words, unsorted, for nothing but
 // this: WebAssembly engines first run code compiled quickly and compile it
 // fully once it has run a while, which a function already running (the
-// loop over a large list) never picks up. Run first, it makes a large build
-// a tenth faster.
+// loop over a large list) never picks up. Run first, it makes the first
+// large build of a page about 7 % faster (polish in Chromium: 1.18 s, not
+// 1.27 s); later builds share the code it had compiled.
 const WarmUpWords = 30000;
 
 function warmUp() {
