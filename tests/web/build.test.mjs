@@ -195,6 +195,7 @@ describe("notifications and the stop", () => {
     test(`every phase in order, progress in range (${way.name})`, async () => {
       const phases = [];
       let calls = 0;
+      const started = performance.now();
       const bytes = await build(list, {
         ...way.options,
         onProgress({ text, percent }) {
@@ -205,8 +206,10 @@ describe("notifications and the stop", () => {
       });
       assert.deepEqual(phases, Phases);
       assert.deepEqual(bytes, expected);
-      // Throttled: far fewer calls than the 600 lines shown and the percentages.
-      assert.ok(calls >= Phases.length && calls < 1000, `${calls} calls`);
+      // Throttled: besides the phase texts (each with what waited before
+      // it), one call at most every 15 ms of the build, however long it takes.
+      const most = 2 * Phases.length + Math.ceil((performance.now() - started) / 15) + 1;
+      assert.ok(calls >= Phases.length && calls <= most, `${calls} calls, at most ${most}`);
     });
 
   for (const way of ways)
