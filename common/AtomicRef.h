@@ -7,6 +7,8 @@
 #include <atomic>
 #include <type_traits>
 
+namespace dictconv::common {
+
 #if defined(__cpp_lib_atomic_ref)
 
 template <class T>
@@ -59,3 +61,5 @@ private:
 };
 
 #endif
+
+}  // namespace dictconv::common

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
-#include "DawgFormat.h"
+#include "dictconv/Format.h"
+
+namespace dictconv::builder {
 
 TNodeBuckets::TNodeBuckets(std::size_t nodes, std::size_t blocks, bool oneThread)
     // At most one class per node, and ids left unused at the end of each
@@ -32,13 +34,13 @@ void TNodeBuckets::Release(TIdBlock& ids) {
     for (; ids.Next != ids.End; ++ids.Next) Classes_[ids.Next - 1] = TClass{{0, 0, 0}, 0, 0};
 }
 
-MakeDawgMemory::TPageArray<TClass> TNodeBuckets::TakeClasses() {
+TPageArray<TClass> TNodeBuckets::TakeClasses() {
     TPageVector<std::uint32_t>().swap(Slots_);
     return std::move(Classes_);
 }
 
-TNodeClassifier::TNodeClassifier(const TPreorderTrie& preorder, TNodeBuckets& NodeBuckets)
-    : Preorder_(preorder), NodeBuckets_(NodeBuckets), NodeClass_(preorder.Size()) {}
+TNodeClassifier::TNodeClassifier(const TPreorderTrie& preorder, TNodeBuckets& nodeBuckets)
+    : Preorder_(preorder), NodeBuckets_(nodeBuckets), NodeClass_(preorder.Size()) {}
 
 std::uint32_t TNodeClassifier::Classify(std::uint32_t node, TNodeBuckets::TIdBlock& ids) {
     return ClassifyNode(&Preorder_.Nodes[0], NodeClass_.Get(), node, ids);
@@ -49,7 +51,7 @@ std::uint32_t TNodeClassifier::ClassifyNode(const TPreorderNode* nodes, std::uin
     const TPreorderNode& n = nodes[node];
     const TClassKey key{(n.Flags & HasChildFlag) != 0 ? nodeClass[node + 1] : 0,
                         n.Next == NoNode ? 0 : nodeClass[n.Next],
-                        std::uint32_t{n.Letter} | ((n.Flags & EndOfWordFlag) != 0 ? DawgFormat::EndOfWordBit : 0u)};
+                        std::uint32_t{n.Letter} | ((n.Flags & EndOfWordFlag) != 0 ? format::EndOfWordBit : 0u)};
     return nodeClass[node] = NodeBuckets_.Intern(key, node, ids);
 }
 
@@ -95,3 +97,5 @@ TNodeClasses TNodeClassifier::Finish(const TConversionProgress& progress) {
     classes.Classes = NodeBuckets_.TakeClasses();
     return classes;
 }
+
+}  // namespace dictconv::builder

@@ -15,10 +15,12 @@
 #include "PageAllocator.h"
 #include "WordTrie.h"
 
+namespace dictconv::builder {
+
 struct TClassKey {
     std::uint32_t ChildClass;  // 0 for no child
     std::uint32_t NextClass;   // 0 for no following node
-    std::uint32_t Meta;        // Letter | DawgFormat::EndOfWordBit for a word's end
+    std::uint32_t Meta;        // Letter | format::EndOfWordBit for a word's end
 
     friend bool operator==(const TClassKey&, const TClassKey&) = default;
 };
@@ -81,14 +83,14 @@ public:
     std::uint32_t Count() const { return Count_.load(); }
     TClass& operator[](std::uint32_t id) { return Classes_[id - 1]; }
     // Frees the table and returns the classes, indexed by id - 1.
-    MakeDawgMemory::TPageArray<TClass> TakeClasses();
+    TPageArray<TClass> TakeClasses();
 
 private:
     static constexpr std::uint32_t Claimed = 0xFFFFFFFFu;  // a slot whose class is being written
 
     void Grow();
 
-    MakeDawgMemory::TPageArray<TClass> Classes_;
+    TPageArray<TClass> Classes_;
     std::size_t Size_;
     TPageVector<std::uint32_t> Slots_;
     std::atomic<std::uint32_t> Count_{0};
@@ -101,7 +103,7 @@ inline std::uint32_t TNodeBuckets::Intern(const TClassKey& key, std::uint32_t no
     std::size_t slot = static_cast<std::size_t>((HashKey(key) >> 32) * Size_ >> 32);
     std::uint32_t id;
     for (;;) {
-        TAtomicRef<std::uint32_t> cell(Slots_[slot]);
+        common::TAtomicRef<std::uint32_t> cell(Slots_[slot]);
         id = cell.load(std::memory_order_acquire);
         if (id == 0) {
             std::uint32_t expected = 0;
@@ -123,7 +125,7 @@ inline std::uint32_t TNodeBuckets::Intern(const TClassKey& key, std::uint32_t no
         if (++slot == Size_) slot = 0;
     }
     const std::uint32_t mine = node + 1;
-    TAtomicRef<std::uint32_t> representative(Classes_[id - 1].Head);
+    common::TAtomicRef<std::uint32_t> representative(Classes_[id - 1].Head);
     std::uint32_t current = representative.load(std::memory_order_relaxed);
     while (current < mine && !representative.compare_exchange_weak(current, mine, std::memory_order_relaxed)) {
     }
@@ -133,7 +135,7 @@ inline std::uint32_t TNodeBuckets::Intern(const TClassKey& key, std::uint32_t no
 // The classes once every node is filed: all that numbering and writing need
 // of the trie.
 struct TNodeClasses {
-    MakeDawgMemory::TPageArray<TClass> Classes;  // by id - 1
+    TPageArray<TClass> Classes;                  // by id - 1
     std::uint32_t Count = 0;                     // ids handed out
     std::uint32_t RootClass = 0;                 // the top-level list's first node's, 0 for no words
     std::uint32_t RootList = NoNode;             // that node's preorder number
@@ -145,7 +147,7 @@ struct TNodeClasses {
 // and following nodes first, and records each class's representative.
 class TNodeClassifier {
 public:
-    TNodeClassifier(const TPreorderTrie& preorder, TNodeBuckets& NodeBuckets);
+    TNodeClassifier(const TPreorderTrie& preorder, TNodeBuckets& nodeBuckets);
 
     // Classifies the nodes below a top-level node, last to first in
     // preorder, so that a node's child and following nodes have their
@@ -168,7 +170,9 @@ private:
 
     const TPreorderTrie& Preorder_;
     TNodeBuckets& NodeBuckets_;
-    MakeDawgMemory::TPageArray<std::uint32_t> NodeClass_;  // by preorder number
+    TPageArray<std::uint32_t> NodeClass_;  // by preorder number
     std::atomic<std::int64_t> Classified_{0};
     TNodeBuckets::TIdBlock TopLevelIds_;
 };
+
+}  // namespace dictconv::builder

@@ -7,12 +7,14 @@
 
 #include "DawgErrors.h"
 
-#include "DawgFormat.h"
 #include "Letters.h"
+#include "dictconv/Format.h"
+
+namespace dictconv::builder {
 
 void RefuseTooManyRecords(const std::string& dictionaryName) {
-    throw EConvertError("Dictionary too large: more than " + std::to_string(DawgFormat::MaxChildIndex) +
-                            " records, the format holds at most " + std::to_string(DawgFormat::MaxChildIndex),
+    throw common::EConvertError("Dictionary too large: more than " + std::to_string(format::MaxChildIndex) +
+                            " records, the format holds at most " + std::to_string(format::MaxChildIndex),
                         dictionaryName);
 }
 
@@ -31,7 +33,7 @@ TSortedGraphBuilder::TSortedGraphBuilder(std::string dictionaryName, std::size_t
 namespace {
 
 constexpr unsigned IdBits = 22;
-static_assert(DawgFormat::MaxChildIndex < (1u << IdBits));
+static_assert(format::MaxChildIndex < (1u << IdBits));
 constexpr std::uint32_t IdMask = (1u << IdBits) - 1;
 
 std::uint32_t Tag(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> (64 - (32 - IdBits))) << IdBits; }
@@ -60,7 +62,7 @@ std::uint32_t TSortedGraphBuilder::Intern(const TClassKey& key, TStopPoll& poll)
     for (;;) {
         const std::uint32_t entry = Slots_[slot];
         if (entry == 0) {
-            if (Classes_.size() == DawgFormat::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
+            if (Classes_.size() == format::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
             Classes_.push_back(TClass{key, 0, 0});
             const auto id = static_cast<std::uint32_t>(Classes_.size());
             Slots_[slot] = id | tag;
@@ -85,7 +87,7 @@ std::uint32_t TSortedGraphBuilder::CloseList(TStopPoll& poll) {
     for (std::size_t i = Open_.size(); i-- > start;) {
         poll.Step();
         const TOpenNode& n = Open_[i];
-        next = Intern(TClassKey{n.ChildClass, next, n.Letter | (n.EndOfWord ? DawgFormat::EndOfWordBit : 0u)}, poll);
+        next = Intern(TClassKey{n.ChildClass, next, n.Letter | (n.EndOfWord ? format::EndOfWordBit : 0u)}, poll);
         Members_.push_back(next);
     }
     for (const std::uint32_t id : Members_) {
@@ -103,12 +105,12 @@ bool TSortedGraphBuilder::AddWord(std::string_view word, TStopPoll& poll) {
     const std::size_t previous = Previous_.size();
     std::size_t shared = 0;
     while (shared < length && shared < previous &&
-           FoldLetter(static_cast<std::uint8_t>(word[shared])) == static_cast<std::uint8_t>(Previous_[shared]))
+           format::FoldLetter(static_cast<std::uint8_t>(word[shared])) == static_cast<std::uint8_t>(Previous_[shared]))
         ++shared;
     if (shared == length) {
         if (length < previous) return false;  // a start of the previous word comes before it
-    } else if (shared < previous &&
-               FoldLetter(static_cast<std::uint8_t>(word[shared])) < static_cast<std::uint8_t>(Previous_[shared])) {
+    } else if (shared < previous && format::FoldLetter(static_cast<std::uint8_t>(word[shared])) <
+                                        static_cast<std::uint8_t>(Previous_[shared])) {
         return false;
     }
     if (static_cast<std::uint64_t>(NodeCount) + (length - shared) > MaxNodes) return false;
@@ -121,8 +123,8 @@ bool TSortedGraphBuilder::AddWord(std::string_view word, TStopPoll& poll) {
         Previous_.resize(length);
         for (std::size_t depth = shared; depth < length; ++depth) {
             if (depth % TStopPoll::Interval == 0) poll.Check();
-            const std::uint8_t c = FoldLetter(static_cast<std::uint8_t>(word[depth]));
-            if (letters == depth && IsLetter(c)) ++letters;
+            const std::uint8_t c = format::FoldLetter(static_cast<std::uint8_t>(word[depth]));
+            if (letters == depth && common::IsLetter(c)) ++letters;
             Previous_[depth] = static_cast<char>(c);
             if (depth == ListStart_.size()) ListStart_.push_back(static_cast<std::uint32_t>(Open_.size()));
             Open_.push_back(TOpenNode{0, static_cast<std::uint32_t>(NodeCount++), c, false});
@@ -143,7 +145,7 @@ TNodeClasses TSortedGraphBuilder::Finish(TStopPoll& poll) {
     }
     TPageVector<std::uint32_t>().swap(Slots_);
     classes.Count = static_cast<std::uint32_t>(Classes_.size());
-    classes.Classes = MakeDawgMemory::TPageArray<TClass>(Classes_.size());
+    classes.Classes = TPageArray<TClass>(Classes_.size());
     // In pieces, so that a stop is seen while a long list's classes move.
     constexpr std::size_t Piece = std::size_t{1} << 16;
     for (std::size_t done = 0; done < Classes_.size(); done += Piece) {
@@ -154,3 +156,5 @@ TNodeClasses TSortedGraphBuilder::Finish(TStopPoll& poll) {
     TPageVector<TClass>().swap(Classes_);
     return classes;
 }
+
+}  // namespace dictconv::builder

@@ -17,6 +17,8 @@
 #include "ConversionProgress.h"
 #include "NodeClasses.h"
 
+namespace dictconv::builder {
+
 // Every class needs a record of its own, so a graph of more classes than
 // the format's records can address is refused as soon as it has them; the
 // exact count of records is not known then. Throws EConvertError naming the
@@ -80,3 +82,5 @@ private:
     TPageVector<TClass> Classes_;       // by id - 1
     TPageVector<std::uint32_t> Slots_;  // open addressing, a power of two
 };
+
+}  // namespace dictconv::builder

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "ConversionProgress.h"
-#include "DawgFormat.h"
-#include "FileIo.h"
 #include "Letters.h"
 #include "MakeDawg.h"
 #include "PageAllocator.h"
+#include "TextReader.h"
+#include "dictconv/Format.h"
+
+namespace dictconv::builder {
 
 // The letters that the words to keep are made of (TConvertOptions::
 // KeepOnlyLetters): single bytes, and whole UTF-8 sequences, "A".."Z" folded.
@@ -58,7 +60,7 @@ struct TLineTally {
     // The line that ends reading as longer than a word can be, 0 if none.
     std::int64_t TooLongLine = 0;
     int ControlChar = -1;
-    MakeDawgIo::TTextFault Fault = MakeDawgIo::TTextFault::None;
+    TTextFault Fault = TTextFault::None;
     std::uint16_t FaultUnit = 0;
     // When set, the words to keep; the others are counted and skipped.
     const TLetterSet* KeepOnly = nullptr;
@@ -66,7 +68,7 @@ struct TLineTally {
     // Counts a line; true when it holds a word to add, false for an empty
     // line, a word left out, or a line with a control character or too long
     // a word (after which reading stops).
-    bool Take(const MakeDawgIo::TLine& line);
+    bool Take(const TLine& line);
     // True once a line has ended reading.
     bool Ended() const { return ControlLine != 0 || TooLongLine != 0; }
     // Adds the tally of the lines that follow.
@@ -76,7 +78,7 @@ struct TLineTally {
 // A piece of a word list read whole, split into lines by its own thread: its
 // words by their folded first letter, and that letter of each word in order.
 struct TPiece {
-    using TWords = std::basic_string<char, std::char_traits<char>, MakeDawgMemory::TPageAllocator<char>>;
+    using TWords = std::basic_string<char, std::char_traits<char>, TPageAllocator<char>>;
 
     std::size_t Begin = 0;
     std::size_t End = 0;
@@ -109,7 +111,7 @@ public:
     // soon as its first MaxWordLength + 1 bytes are read (Tally().TooLongLine),
     // in either way of reading: memory follows this length, not the input's
     // longest line.
-    static constexpr std::size_t MaxWordLength = DawgFormat::MaxChildIndex;
+    static constexpr std::size_t MaxWordLength = format::MaxChildIndex;
 
     // Line by line: reads up to the next line that holds a word, valid until
     // the next call; false at the end of the list or at a line with a control
@@ -142,10 +144,10 @@ public:
 private:
     // Holds a line of reader to MaxWordLength bytes and one more, reading
     // past the rest of a longer one that holds a letter KeepOnly leaves out.
-    void LimitLines(MakeDawgIo::TTextReader& reader) const;
+    void LimitLines(TTextReader& reader) const;
 
     std::string WordListName_;
-    MakeDawgIo::TTextReader Reader_;
+    TTextReader Reader_;
     bool CanReadAgain_ = true;                // false for standard input
     bool InMemory_ = false;                   // the list is Memory_, read in place
     std::string_view Memory_;
@@ -154,9 +156,9 @@ private:
 };
 
 // Inline: called once a line.
-inline bool TLineTally::Take(const MakeDawgIo::TLine& line) {
+inline bool TLineTally::Take(const TLine& line) {
     ++Lines;
-    if (line.ControlChar >= 0 || line.Fault != MakeDawgIo::TTextFault::None) {
+    if (line.ControlChar >= 0 || line.Fault != TTextFault::None) {
         ControlLine = Lines;
         ControlChar = line.ControlChar;
         Fault = line.Fault;
@@ -179,7 +181,7 @@ inline bool TLineTally::Take(const MakeDawgIo::TLine& line) {
     Longest = std::max<std::int64_t>(Longest, static_cast<std::int64_t>(line.Text.size()));
     // The trie counts such words; only the first is looked for here.
     if (FirstNonLetterLine == 0 && std::any_of(line.Text.begin(), line.Text.end(), [](char c) {
-            return !IsLetter(FoldLetter(static_cast<std::uint8_t>(c)));
+            return !common::IsLetter(format::FoldLetter(static_cast<std::uint8_t>(c)));
         })) {
         FirstNonLetterLine = Lines;
         FirstNonLetterWord = std::string(line.Text);
@@ -189,7 +191,7 @@ inline bool TLineTally::Take(const MakeDawgIo::TLine& line) {
 
 inline bool TWordListReader::NextWord(std::string_view& word, TStopPoll& poll) {
     while (!Reader_.Eof()) {
-        const MakeDawgIo::TLine line = Reader_.ReadLine();
+        const TLine line = Reader_.ReadLine();
         if (Tally_.Take(line)) {
             word = line.Text;
             return true;
@@ -200,3 +202,5 @@ inline bool TWordListReader::NextWord(std::string_view& word, TStopPoll& poll) {
     Reader_.Close();
     return false;
 }
+
+}  // namespace dictconv::builder

@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "Letters.h"
 #include "TaskRunner.h"
+#include "dictconv/Format.h"
+
+namespace dictconv::builder {
 
 namespace {
 
@@ -28,7 +30,7 @@ TWordSorter::TWordSorter() {
 bool TWordSorter::Add(std::string_view word) {
     if (Bytes_ + word.size() + BytesPerWord > MaxBytes) return false;
     Bytes_ += word.size() + BytesPerWord;
-    const std::uint8_t first = FoldLetter(static_cast<std::uint8_t>(word[0]));
+    const std::uint8_t first = format::FoldLetter(static_cast<std::uint8_t>(word[0]));
     TBucket& bucket = Buckets_[first];
     bucket.Bytes.insert(bucket.Bytes.end(), word.begin(), word.end());
     bucket.Offsets.push_back(static_cast<std::uint32_t>(bucket.Bytes.size()));
@@ -113,7 +115,7 @@ void TWordSorter::SortBucket(TBucket& bucket, TScratch& scratch, TStopPoll& poll
             const std::string_view word = bucket.Word(order[i]);
             std::uint64_t key = 0;
             for (std::size_t j = depth; j < depth + 8; ++j)
-                key = key << 8 | (j < word.size() ? FoldLetter(static_cast<std::uint8_t>(word[j])) : 0u);
+                key = key << 8 | (j < word.size() ? format::FoldLetter(static_cast<std::uint8_t>(word[j])) : 0u);
             keys[i] = key;
         }
     };
@@ -256,3 +258,5 @@ std::int64_t TWordSorter::ShowStatuses(std::size_t from, TConversionProgress& pr
     for (TBucket& bucket : Buckets_) TPageVector<std::uint32_t>().swap(bucket.Added);
     return nodes;
 }
+
+}  // namespace dictconv::builder

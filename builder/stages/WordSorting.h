@@ -16,6 +16,8 @@
 #include "ConversionProgress.h"
 #include "WordTrie.h"
 
+namespace dictconv::builder {
+
 class TWordSorter {
 public:
     TWordSorter();
@@ -110,3 +112,5 @@ void TWordSorter::VisitInReadingOrder(TVisit&& visit) const {
     std::array<std::uint32_t, 256> next{};
     for (const std::uint8_t first : First_) visit(Buckets_[first].Word(next[first]++));
 }
+
+}  // namespace dictconv::builder

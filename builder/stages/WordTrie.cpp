@@ -7,6 +7,9 @@
 #include "DawgErrors.h"
 #include "Letters.h"
 #include "TaskRunner.h"
+#include "dictconv/Format.h"
+
+namespace dictconv::builder {
 
 namespace {
 
@@ -23,8 +26,8 @@ TWordTrie::TWordTrie(std::string wordListName) : WordListName_(std::move(wordLis
 }
 
 void TWordTrie::ThrowTooLarge() const {
-    throw EConvertError("Word list too large: its letter trie needs more than " + std::to_string(MaxNodes) + " nodes",
-                        WordListName_);
+    throw common::EConvertError(
+        "Word list too large: its letter trie needs more than " + std::to_string(MaxNodes) + " nodes", WordListName_);
 }
 
 // Gives a node with a long child list a table of its children by letter.
@@ -88,14 +91,14 @@ std::uint32_t TWordTrie::AddWord(TBucket& bucket, std::string_view word, TStopPo
         bucket.Nodes.push_back(TDawgNode{bucket.Letter, false, 0, NoNode, NoNode});
         bucket.PrevWord.assign(1, static_cast<char>(bucket.Letter));
         bucket.PrevPath.assign(1, 0);
-        bucket.PrevLetters = IsLetter(bucket.Letter) ? 1 : 0;
+        bucket.PrevLetters = common::IsLetter(bucket.Letter) ? 1 : 0;
     }
     poll.Step();
     const std::size_t length = word.size();
     const std::size_t shared = std::min(length, bucket.PrevWord.size());
     std::size_t depth = 1;  // the first letter is the bucket's
-    while (depth < shared &&
-           FoldLetter(static_cast<std::uint8_t>(word[depth])) == static_cast<std::uint8_t>(bucket.PrevWord[depth]))
+    while (depth < shared && format::FoldLetter(static_cast<std::uint8_t>(word[depth])) ==
+                                 static_cast<std::uint8_t>(bucket.PrevWord[depth]))
         ++depth;
     bucket.PrevWord.resize(length);
     // The path grows with the walk, so that a long word's is never cleared first.
@@ -106,8 +109,8 @@ std::uint32_t TWordTrie::AddWord(TBucket& bucket, std::string_view word, TStopPo
     std::uint32_t parent = bucket.PrevPath[depth - 1];
     for (; depth < length; ++depth) {
         if (depth % TStopPoll::Interval == 0) poll.Check();
-        const std::uint8_t c = FoldLetter(static_cast<std::uint8_t>(word[depth]));
-        if (letters == depth && IsLetter(c)) ++letters;
+        const std::uint8_t c = format::FoldLetter(static_cast<std::uint8_t>(word[depth]));
+        if (letters == depth && common::IsLetter(c)) ++letters;
         bucket.PrevWord[depth] = static_cast<char>(c);
         std::uint32_t node;
         if (bucket.Nodes[parent].Child == NoNode && bucket.Nodes.size() > nodesBefore) {
@@ -224,7 +227,7 @@ std::vector<TPreorderTrie::TSubtrie> TWordTrie::Subtries() const {
 TPreorderTrie TWordTrie::StartPreorderLayout() const {
     TPreorderTrie preorder;
     preorder.Subtries = Subtries();
-    preorder.Nodes = MakeDawgMemory::TPageArray<TPreorderNode>(static_cast<std::size_t>(NodeCount));
+    preorder.Nodes = TPageArray<TPreorderNode>(static_cast<std::size_t>(NodeCount));
     const auto& subtries = preorder.Subtries;
     for (std::size_t i = 0; i < subtries.size(); ++i) {
         const TDawgNode& top = Buckets_[subtries[i].Letter].Nodes[0];
@@ -270,3 +273,5 @@ void TWordTrie::LayOutInPreorder(const TPreorderTrie::TSubtrie& subtrie, TPreord
     }
     TPageVector<TDawgNode>().swap(bucket.Nodes);
 }
+
+}  // namespace dictconv::builder

@@ -12,16 +12,18 @@
 #include <vector>
 
 #include "ConversionProgress.h"
-#include "Letters.h"
 #include "PageAllocator.h"
 #include "WordListReading.h"
+#include "dictconv/Format.h"
+
+namespace dictconv::builder {
 
 inline constexpr std::uint32_t NoNode = 0xFFFFFFFFu;
 // Node indices stay below NoNode.
 inline constexpr std::uint64_t MaxNodes = NoNode - 1;
 
 template <typename T>
-using TPageVector = std::vector<T, MakeDawgMemory::TPageAllocator<T>>;
+using TPageVector = std::vector<T, TPageAllocator<T>>;
 
 // One letter node of the trie. A list is a chain through Next in ascending
 // letter order, reached through its first node: the parent's Child. Each
@@ -77,7 +79,7 @@ struct TPreorderTrie {
         std::uint32_t End;
         std::uint8_t Letter;
     };
-    MakeDawgMemory::TPageArray<TPreorderNode> Nodes;
+    TPageArray<TPreorderNode> Nodes;
     std::vector<TSubtrie> Subtries;  // in letter order
     // The top-level list's first node (NoNode for no words).
     std::uint32_t RootList = NoNode;
@@ -91,7 +93,7 @@ public:
 
     // Adds a word read line by line and counts its new nodes in NodeCount.
     void AddWord(std::string_view word, TStopPoll& poll) {
-        NodeCount += AddWord(Buckets_[FoldLetter(static_cast<std::uint8_t>(word[0]))], word, poll);
+        NodeCount += AddWord(Buckets_[format::FoldLetter(static_cast<std::uint8_t>(word[0]))], word, poll);
     }
     // Ends building line by line: drops what only insertion needs.
     void FinishAdding();
@@ -168,3 +170,5 @@ void TWordTrie::WalkInPreorder(const TPreorderTrie::TSubtrie& subtrie, TVisitor&
     }
     TPageVector<TDawgNode>().swap(bucket.Nodes);
 }
+
+}  // namespace dictconv::builder
