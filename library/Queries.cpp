@@ -30,7 +30,11 @@ static_assert(MaxMatchStates == reader::TDawgReader::MaxMatchStates);
 
 bool Has(const TDictionary& dictionary, std::string_view word) {
     if (word.empty()) return false;
-    return dictionary.Root().Follow(FoldWord(word)).EndsWord();
+    // Folded a letter at a time as the walk goes, so that no call allocates.
+    TCursor node = dictionary.Root().Find(FoldLetter(static_cast<std::uint8_t>(word[0])));
+    for (std::size_t i = 1; i < word.size() && node; ++i)
+        node = node.Child().Find(FoldLetter(static_cast<std::uint8_t>(word[i])));
+    return node.EndsWord();
 }
 
 void ForEachWord(const TDictionary& dictionary, const TWordSink& sink) {
