@@ -33,8 +33,15 @@ struct TDictionary::TImpl {
     // a checked dictionary are counted at once.
     static std::unique_ptr<TImpl> Prepared(std::unique_ptr<TImpl> impl, TCheck check) {
         impl->Checked = check == TCheck::Checked;
-        impl->Reader.emplace(impl->Bytes, impl->Name,
-                             impl->Checked ? reader::TDawgReader::TCheck::Full : reader::TDawgReader::TCheck::Layout);
+        if (impl->Checked) {
+            reader::TValidatedFile file = reader::ValidateDictionary(impl->Bytes, impl->Name, true);
+            if (!file.WordCounts.empty()) {
+                impl->Counts = TWordCounts(std::move(file.WordCounts));
+                std::call_once(impl->Counted, [] {});
+            }
+        }
+        // Checked above, the reader only finds the top-level list.
+        impl->Reader.emplace(impl->Bytes, impl->Name, reader::TDawgReader::TCheck::Layout);
         if (impl->Checked) impl->WordCounts();
         return impl;
     }

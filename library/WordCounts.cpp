@@ -1,5 +1,6 @@
-// Counting the words from each record on: bottom-up, each list from its last
-// node to its first, once the lists below it are counted.
+// Counting the words from each record on, for bytes that were not checked (a
+// check counts them as it walks the graph): depth first, a record once its
+// child list and the record after it are counted.
 #include "WordCounts.h"
 
 #include <limits>
@@ -14,7 +15,7 @@ constexpr std::uint64_t Saturated = std::numeric_limits<std::uint64_t>::max();
 
 std::uint64_t Sum(std::uint64_t a, std::uint64_t b) noexcept { return a > Saturated - b ? Saturated : a + b; }
 
-enum class TOutcome { Counted, NotInOrder, TooLarge };
+enum class TOutcome { Counted, TooLarge };
 
 }  // namespace
 
@@ -28,30 +29,6 @@ struct TCounter {
 
     std::uint32_t Value(std::uint32_t record) const noexcept {
         return format::LoadRecord(Bytes + std::size_t{record} * format::RecordSize);
-    }
-
-    // One pass in file order: a list is counted from its last node back to
-    // its first, each node's child list already counted. Gives NotInOrder at
-    // the first child list that does not lie before the list naming it.
-    TOutcome InFileOrder() const {
-        Counts.assign(std::size_t{Records} + 1, 0);
-        std::uint32_t start = 1;  // the first record of the list being read
-        for (std::uint32_t end = 1; end <= Records; ++end) {
-            if (!format::IsLast(Value(end)) && end < Records) continue;
-            std::uint64_t after = 0;  // the words from the node after this one
-            for (std::uint32_t record = end;; --record) {
-                const std::uint32_t value = Value(record);
-                const std::uint32_t child = format::ChildOf(value);
-                if (child >= start) return TOutcome::NotInOrder;
-                const std::uint64_t count = Sum(Sum(format::EndsWord(value) ? 1 : 0, Counts[child]), after);
-                if (count > Most) return TOutcome::TooLarge;
-                Counts[record] = static_cast<TCount>(count);
-                after = count;
-                if (record == start) break;
-            }
-            start = end + 1;
-        }
-        return TOutcome::Counted;
     }
 
     // Depth first from every record, with a stack of its own: a record is
@@ -102,18 +79,13 @@ struct TCounter {
         return TOutcome::Counted;
     }
 
-    // Counts in file order where the lists allow it, else by the walk.
-    TOutcome Run() const {
-        const TOutcome outcome = InFileOrder();
-        return outcome == TOutcome::NotInOrder ? ByWalk() : outcome;
-    }
 };
 
 TWordCounts TWordCounts::Count(const std::uint8_t* bytes, std::uint32_t records) {
     TWordCounts counts;
-    if (TCounter<std::uint32_t>{bytes, records, counts.Narrow_}.Run() == TOutcome::Counted) return counts;
+    if (TCounter<std::uint32_t>{bytes, records, counts.Narrow_}.ByWalk() == TOutcome::Counted) return counts;
     counts.Narrow_ = {};
-    TCounter<std::uint64_t>{bytes, records, counts.Wide_}.Run();
+    TCounter<std::uint64_t>{bytes, records, counts.Wide_}.ByWalk();
     return counts;
 }
 

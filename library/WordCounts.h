@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace dictconv {
@@ -13,11 +14,13 @@ public:
     // Counts nothing: every record counts no word.
     TWordCounts() = default;
 
-    // Counts the words of the records records after the header at bytes.
-    // Where every child list lies before the list that names it, as a build
-    // writes them, one pass over the records does it; otherwise a walk with
-    // a stack of its own, in which a record met again on its own path (a
-    // cycle, which only bytes opened unchecked can hold) counts no words.
+    // The counts of a check, by record (index 0 unused), each below 2^32 - 1.
+    explicit TWordCounts(std::vector<std::uint32_t> counts) noexcept : Narrow_(std::move(counts)) {}
+
+    // Counts the words of the records records after the header at bytes, by
+    // a walk with a stack of its own, in which a record met again on its own
+    // path (a cycle, which only bytes opened unchecked can hold) counts no
+    // words.
     // One 32-bit count a record, or 64 bits when a count passes 2^32 - 1;
     // counts past 2^64 - 1 stay there.
     static TWordCounts Count(const std::uint8_t* bytes, std::uint32_t records);

@@ -1,6 +1,7 @@
 // Validation of a dictionary file: a pass over the records for the rules of
-// each record, a depth-first walk of the whole graph for cycles, and a pass
-// over the stored lists for records that the top-level list does not reach.
+// each record, a depth-first walk of the whole graph for cycles that counts
+// words as it goes, and a pass over the stored lists for records that the
+// top-level list does not reach.
 #include "DawgValidation.h"
 
 #include <cstdio>
@@ -21,10 +22,13 @@ std::string Hex2(std::uint8_t byte) {
     return text;
 }
 
-// Colours past Grey: done by the walk from the top-level list, or by a walk
-// from a record that the top-level list did not reach.
-constexpr std::uint8_t Reachable = Black;
-constexpr std::uint8_t Unreachable = Black + 1;
+// What the walk of the graph knows of a record: nothing yet (0), that it is
+// on the walk's path (Busy), else the words from it on in its list, which a
+// record of a file whose records pass their rules always has (it ends a word
+// or leads to one).
+constexpr std::uint32_t NotReached = 0;
+constexpr std::uint32_t Busy = ~std::uint32_t{0};
+constexpr std::uint32_t MostWords = Busy - 1;
 
 class TValidator {
 public:
@@ -33,26 +37,33 @@ public:
 
     // Checks every rule; with full false the size, the header and the last
     // record only.
-    TValidatedFile Run(bool full) {
+    TValidatedFile Run(bool full, bool countWords) {
         CheckSizeAndHeader();
         const auto last = static_cast<std::uint32_t>(Records_);
         if (last > 0 && !format::IsLast(Graph_.Value(last)))
             Fail("its last record, " + std::to_string(last) + ", does not end a list");
-        if (full)
-            for (std::uint32_t r = 1; r <= last; ++r) CheckRecord(r);
+        if (full) CheckRecords();
         // The top-level list starts after the nearest earlier record that ends
         // a list; the header ends one, so there always is one.
         std::uint32_t top = last;
         while (top > 0 && !format::IsLast(Graph_.Value(top - 1))) --top;
         top = last == 0 ? 1 : top;
-        if (full && last > 0) CheckGraph(top);
-        return TValidatedFile{Records_, top};
+        TValidatedFile file{Records_, top, {}};
+        if (full && last > 0) {
+            CheckGraph(top);
+            if (countWords && !CountsCapped_) file.WordCounts = std::move(Counts_);
+        }
+        return file;
     }
 
 private:
     [[noreturn]] void Fail(const std::string& reason) const { throw common::EDawgFormatError(FileName_, reason); }
     [[noreturn]] void Fail(std::uint32_t record, const std::string& rule) const {
         Fail("record " + std::to_string(record) + " " + rule);
+    }
+
+    std::uint32_t Value(std::uint32_t record) const noexcept {
+        return format::LoadRecord(Bytes_.data() + std::size_t{record} * format::RecordSize);
     }
 
     void CheckSizeAndHeader() {
@@ -70,6 +81,25 @@ private:
         Records_ = static_cast<std::int64_t>(records);
     }
 
+    // The rules of every record, in one tight pass that only tells whether
+    // a record breaks one; the record that does is then looked at rule by
+    // rule, for the message.
+    void CheckRecords() const {
+        const auto last = static_cast<std::uint32_t>(Records_);
+        std::uint32_t before = format::HeaderRecord;
+        for (std::uint32_t r = 1; r <= last; ++r) {
+            const std::uint32_t value = Value(r);
+            const std::uint32_t letter = value & format::LetterMask;
+            const std::uint32_t child = format::ChildOf(value);
+            // Record 0, the header, ends a list, so record 1 starts one.
+            const bool broken = (child > last) | (letter - 'A' < 26u) | (letter < 32u) | (letter == 127u) |
+                                ((child == 0) & ((value & format::EndOfWordBit) == 0)) |
+                                (((before & format::LastBit) == 0) & ((before & format::LetterMask) >= letter));
+            if (broken) CheckRecord(r);
+            before = value;
+        }
+    }
+
     // The rules of one record, each a fault of its own.
     void CheckRecord(std::uint32_t r) const {
         const std::uint32_t value = Graph_.Value(r);
@@ -78,47 +108,98 @@ private:
         if (letter >= 'A' && letter <= 'Z') Fail(r, std::string("holds the capital letter '") + char(letter) + "'");
         if (letter < 32 || letter == 127) Fail(r, "holds the control character 0x" + Hex2(letter));
         if (format::ChildOf(value) == 0 && !format::EndsWord(value)) Fail(r, "has neither a child nor the end of a word");
-        // Record 0, the header, ends a list, so record 1 starts one.
         const std::uint32_t before = Graph_.Value(r - 1);
         if (!format::IsLast(before) && format::LetterOf(before) >= letter) Fail(r, "is out of letter order");
     }
 
     // Walks the graph from the top-level list, then from every record not yet
-    // walked, so that a cycle anywhere is found; then finds the records that
-    // the top-level list does not reach outside copies of it.
-    void CheckGraph(std::uint32_t top) const {
+    // walked, so that a cycle anywhere is found, counting the words from
+    // each record on as it goes; the records that the top-level list does
+    // not reach outside copies of it are found between the two.
+    void CheckGraph(std::uint32_t top) {
         const auto last = static_cast<std::uint32_t>(Records_);
-        std::vector<std::uint8_t> colour(std::size_t{last} + 1, White);
-        if (const std::uint32_t cycle = DepthFirst(Graph_, top, Reachable, colour, nullptr); cycle != 0)
-            Fail(cycle, "is part of a cycle");
-        for (std::uint32_t r = 1; r <= last; ++r)
-            if (const std::uint32_t cycle = DepthFirst(Graph_, r, Unreachable, colour, nullptr); cycle != 0)
-                Fail(cycle, "is part of a cycle");
+        Counts_.assign(std::size_t{last} + 1, NotReached);
+        if (const std::uint32_t cycle = Walk(top); cycle != 0) Fail(cycle, "is part of a cycle");
 
-        for (std::uint32_t start = 1; start < top;) {
+        std::uint32_t unreachable = 0;
+        for (std::uint32_t start = 1; start < top && unreachable == 0;) {
             const std::uint32_t end = Graph_.ListEnd(start);
             std::uint32_t unreached = start;
-            while (unreached <= end && colour[unreached] == Reachable) ++unreached;
-            if (unreached <= end && !Graph_.IsCopyOfFinalList(start, end, top))
-                Fail(unreached, "is not reachable from the top-level list");
+            while (unreached <= end && Counts_[unreached] != NotReached) ++unreached;
+            if (unreached <= end && !Graph_.IsCopyOfFinalList(start, end, top)) unreachable = unreached;
             start = end + 1;
         }
+
+        for (std::uint32_t r = 1; r <= last; ++r)
+            if (const std::uint32_t cycle = Walk(r); cycle != 0) Fail(cycle, "is part of a cycle");
+        if (unreachable != 0) Fail(unreachable, "is not reachable from the top-level list");
     }
+
+    // Walks depth first from root, a list at a time, through the records
+    // not reached yet, as DepthFirst does; a list's records are counted
+    // once the walk has left them, from its last one back. Returns a record
+    // on the first cycle met, else 0.
+    std::uint32_t Walk(std::uint32_t root) {
+        if (Counts_[root] != NotReached) return 0;
+        const auto last = static_cast<std::uint32_t>(Records_);
+        Stack_.clear();
+        Stack_.push_back({root, root});
+        for (;;) {
+            TFrame& frame = Stack_.back();
+            const std::uint32_t record = frame.At;
+            const bool inList = record <= last && (record == frame.First || !format::IsLast(Value(record - 1)));
+            if (inList && Counts_[record] == NotReached) {
+                Counts_[record] = Busy;
+                frame.At = record + 1;
+                const std::uint32_t child = format::ChildOf(Value(record));
+                if (child == 0 || Counts_[child] > NotReached) {
+                    if (child != 0 && Counts_[child] == Busy) return child;
+                    continue;
+                }
+                Stack_.push_back({child, child});
+                continue;
+            }
+            if (inList && Counts_[record] == Busy) return record;
+            std::uint64_t after = inList ? Counts_[record] : 0;  // the words from the record after
+            for (std::uint32_t r = record; r-- > frame.First;) {
+                const std::uint32_t value = Value(r);
+                const std::uint32_t child = format::ChildOf(value);
+                std::uint64_t count = (format::EndsWord(value) ? 1 : 0) + after + (child != 0 ? Counts_[child] : 0);
+                if (count > MostWords) {
+                    CountsCapped_ = true;
+                    count = MostWords;
+                }
+                Counts_[r] = static_cast<std::uint32_t>(count);
+                after = count;
+            }
+            Stack_.pop_back();
+            if (Stack_.empty()) return 0;
+        }
+    }
+
+    // A list the walk is in: entered at First, At the next record to read.
+    struct TFrame {
+        std::uint32_t First;
+        std::uint32_t At;
+    };
 
     std::span<const std::uint8_t> Bytes_;
     TGraph Graph_;
     const std::string& FileName_;
     std::int64_t Records_ = 0;
+    std::vector<std::uint32_t> Counts_;  // by record, while the graph is walked
+    std::vector<TFrame> Stack_;
+    bool CountsCapped_ = false;  // a count passed MostWords
 };
 
 }  // namespace
 
-TValidatedFile ValidateDictionary(std::span<const std::uint8_t> bytes, const std::string& fileName) {
-    return TValidator(bytes, fileName).Run(true);
+TValidatedFile ValidateDictionary(std::span<const std::uint8_t> bytes, const std::string& fileName, bool countWords) {
+    return TValidator(bytes, fileName).Run(true, countWords);
 }
 
 TValidatedFile LocateDictionary(std::span<const std::uint8_t> bytes, const std::string& fileName) {
-    return TValidator(bytes, fileName).Run(false);
+    return TValidator(bytes, fileName).Run(false, false);
 }
 
 void CheckDictionaryFileSize(std::uint64_t size, const std::string& fileName) {
