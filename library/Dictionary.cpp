@@ -26,11 +26,12 @@ struct TDictionary::TImpl {
     std::string Name;
     bool Checked = false;
     std::optional<reader::TDawgReader> Reader;   // made once Bytes is in place
-    TWordCounts Counts;                          // made by WordCounts, once
+    TWordCounts Counts;                          // the check's, or made by WordCounts
     std::once_flag Counted;
 
-    // Checks impl's bytes as check says and makes its reader; the words of
-    // a checked dictionary are counted at once.
+    // Checks impl's bytes as check says and makes its reader. The check
+    // counts the words from each record on as it walks the graph: those
+    // counts become the word numbers' table.
     static std::unique_ptr<TImpl> Prepared(std::unique_ptr<TImpl> impl, TCheck check) {
         impl->Checked = check == TCheck::Checked;
         if (impl->Checked) {
@@ -42,11 +43,11 @@ struct TDictionary::TImpl {
         }
         // Checked above, the reader only finds the top-level list.
         impl->Reader.emplace(impl->Bytes, impl->Name, reader::TDawgReader::TCheck::Layout);
-        if (impl->Checked) impl->WordCounts();
         return impl;
     }
 
-    // The word counts, made on the first call.
+    // The word counts: the check's, else made on the first call by a walk
+    // that takes any bytes.
     const TWordCounts& WordCounts() {
         std::call_once(Counted, [this] {
             Counts = TWordCounts::Count(Bytes.data(), static_cast<std::uint32_t>(Reader->RecordCount()));

@@ -22,13 +22,14 @@ std::string Hex2(std::uint8_t byte) {
     return text;
 }
 
-// What the walk of the graph knows of a record: nothing yet (0), that it is
-// on the walk's path (Busy), else the words from it on in its list, which a
-// record of a file whose records pass their rules always has (it ends a word
-// or leads to one).
+// What the walk of the graph knows of a record: nothing yet (0); while it is
+// on the walk's path, BusyBit and the words of its own and of its child list
+// counted so far; once the walk has left it, the words from it on in its
+// list, which a record of a file whose records pass their rules always has
+// (it ends a word or leads to one).
 constexpr std::uint32_t NotReached = 0;
-constexpr std::uint32_t Busy = ~std::uint32_t{0};
-constexpr std::uint32_t MostWords = Busy - 1;
+constexpr std::uint32_t BusyBit = std::uint32_t{1} << 31;
+constexpr std::uint32_t MostWords = BusyBit - 1;
 
 class TValidator {
 public:
@@ -55,6 +56,7 @@ public:
         }
         return file;
     }
+
 
 private:
     [[noreturn]] void Fail(const std::string& reason) const { throw common::EDawgFormatError(FileName_, reason); }
@@ -121,17 +123,21 @@ private:
         Counts_.assign(std::size_t{last} + 1, NotReached);
         if (const std::uint32_t cycle = Walk(top); cycle != 0) Fail(cycle, "is part of a cycle");
 
+        // The first record the walk did not reach, in a list that is not a
+        // copy of the top-level list.
         std::uint32_t unreachable = 0;
-        for (std::uint32_t start = 1; start < top && unreachable == 0;) {
-            const std::uint32_t end = Graph_.ListEnd(start);
-            std::uint32_t unreached = start;
-            while (unreached <= end && Counts_[unreached] != NotReached) ++unreached;
-            if (unreached <= end && !Graph_.IsCopyOfFinalList(start, end, top)) unreachable = unreached;
-            start = end + 1;
+        for (std::uint32_t r = 1; r < top && unreachable == 0; ++r) {
+            if (Counts_[r] != NotReached) continue;
+            std::uint32_t start = r;
+            while (!format::IsLast(Value(start - 1))) --start;
+            const std::uint32_t end = Graph_.ListEnd(r);
+            if (!Graph_.IsCopyOfFinalList(start, end, top)) unreachable = r;
+            r = end;
         }
 
         for (std::uint32_t r = 1; r <= last; ++r)
-            if (const std::uint32_t cycle = Walk(r); cycle != 0) Fail(cycle, "is part of a cycle");
+            if (Counts_[r] == NotReached)
+                if (const std::uint32_t cycle = Walk(r); cycle != 0) Fail(cycle, "is part of a cycle");
         if (unreachable != 0) Fail(unreachable, "is not reachable from the top-level list");
     }
 
@@ -140,47 +146,91 @@ private:
     // once the walk has left them, from its last one back. Returns a record
     // on the first cycle met, else 0.
     std::uint32_t Walk(std::uint32_t root) {
-        if (Counts_[root] != NotReached) return 0;
-        const auto last = static_cast<std::uint32_t>(Records_);
         Stack_.clear();
-        Stack_.push_back({root, root});
+        // The list being read: entered at first, at the next record to read
+        // while more (the record before it did not end the list).
+        std::uint32_t first = root;
+        std::uint32_t at = root;
+        bool more = true;
         for (;;) {
-            TFrame& frame = Stack_.back();
-            const std::uint32_t record = frame.At;
-            const bool inList = record <= last && (record == frame.First || !format::IsLast(Value(record - 1)));
-            if (inList && Counts_[record] == NotReached) {
-                Counts_[record] = Busy;
-                frame.At = record + 1;
-                const std::uint32_t child = format::ChildOf(Value(record));
-                if (child == 0 || Counts_[child] > NotReached) {
-                    if (child != 0 && Counts_[child] == Busy) return child;
-                    continue;
+            std::uint64_t after = 0;  // the words from the record after the last one read
+            std::uint32_t enter = 0;  // a child list to walk first
+            while (more) {
+                const std::uint32_t state = Counts_[at];
+                if (state != NotReached) {
+                    if ((state & BusyBit) != 0) return at;
+                    after = state;  // the rest of the list is done
+                    break;
                 }
-                Stack_.push_back({child, child});
+                if (at == first) PrefetchChildren(at);
+                const std::uint32_t value = Value(at);
+                std::uint64_t own = format::EndsWord(value) ? 1 : 0;
+                if (const std::uint32_t child = format::ChildOf(value); child != 0) {
+                    const std::uint32_t below = Counts_[child];
+                    if ((below & BusyBit) != 0) return child;
+                    own += below;
+                    if (below == NotReached) enter = child;
+                }
+                Counts_[at] = BusyBit | Capped(own);
+                ++at;
+                more = !format::IsLast(value);
+                if (enter != 0) break;
+            }
+            if (enter != 0) {
+                Stack_.push_back({first, at, more});
+                first = at = enter;
+                more = true;
                 continue;
             }
-            if (inList && Counts_[record] == Busy) return record;
-            std::uint64_t after = inList ? Counts_[record] : 0;  // the words from the record after
-            for (std::uint32_t r = record; r-- > frame.First;) {
-                const std::uint32_t value = Value(r);
-                const std::uint32_t child = format::ChildOf(value);
-                std::uint64_t count = (format::EndsWord(value) ? 1 : 0) + after + (child != 0 ? Counts_[child] : 0);
-                if (count > MostWords) {
-                    CountsCapped_ = true;
-                    count = MostWords;
-                }
-                Counts_[r] = static_cast<std::uint32_t>(count);
-                after = count;
+            // The list's records read, from the last one back to the first:
+            // each the words of its own and of its child list, and those from
+            // the record after it.
+            for (std::uint32_t r = at; r-- > first;) {
+                after = Capped(after + (Counts_[r] & ~BusyBit));
+                Counts_[r] = static_cast<std::uint32_t>(after);
             }
-            Stack_.pop_back();
+            const std::uint32_t words = Counts_[first];
             if (Stack_.empty()) return 0;
+            // The list was the child list of the record read last in the one
+            // above it.
+            const TFrame above = Stack_.back();
+            Stack_.pop_back();
+            first = above.First;
+            at = above.At;
+            more = above.More;
+            std::uint32_t& parent = Counts_[at - 1];
+            parent = BusyBit | Capped(std::uint64_t{parent & ~BusyBit} + words);
         }
     }
 
-    // A list the walk is in: entered at First, At the next record to read.
+    // A count held to MostWords, noting when it had to be.
+    std::uint32_t Capped(std::uint64_t count) noexcept {
+        if (count <= MostWords) return static_cast<std::uint32_t>(count);
+        CountsCapped_ = true;
+        return MostWords;
+    }
+
+    // Asks the processor for what the walk reads of the child lists of the
+    // list from first on, all at once: their records lie far apart, and
+    // fetched together they take the time of one.
+    void PrefetchChildren([[maybe_unused]] std::uint32_t first) const noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+        for (std::uint32_t r = first;; ++r) {
+            const std::uint32_t value = Value(r);
+            const std::uint32_t child = format::ChildOf(value);
+            __builtin_prefetch(Counts_.data() + child);
+            __builtin_prefetch(Bytes_.data() + std::size_t{child} * format::RecordSize);
+            if (format::IsLast(value)) break;
+        }
+#endif
+    }
+
+    // A list the walk left for a child list: entered at First, At the next
+    // record to read while More.
     struct TFrame {
         std::uint32_t First;
         std::uint32_t At;
+        bool More;
     };
 
     std::span<const std::uint8_t> Bytes_;

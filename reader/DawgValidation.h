@@ -15,7 +15,7 @@ struct TValidatedFile {
     std::uint32_t TopLevel = 1;     // the top-level list's first record, Records + 1 when there is none
     // Filled by a full check when asked for: by record, the words that start
     // at its node or after it in its list (index 0 unused); empty when a
-    // count passes 2^32 - 2.
+    // count passes 2^31 - 1.
     std::vector<std::uint32_t> WordCounts;
 };
 
