@@ -16,9 +16,6 @@
 
 namespace MakeDawgIo {
 
-// Bytes of a whole word list.
-using TByteBuffer = std::vector<unsigned char, MakeDawgMemory::TPageAllocator<unsigned char>>;
-
 // Maps an error number of the operating system (errno, or GetLastError on
 // Windows) to the run-time error code that EInOutError carries.
 using SystemFiles::MapSystemError;
@@ -73,20 +70,23 @@ public:
     // Reads lines from bytes in memory instead of a file: a piece of a word
     // list that starts at a line's start (atStart: the list's very start).
     void OpenMemory(const unsigned char* data, std::size_t size, bool atStart);
-    // Appends the whole rest of the opened file to data; on a failure data
-    // holds what was read before it.
-    void ReadAll(TByteBuffer& data);
     // True when no byte is left or the next byte is 26. May read ahead.
     bool Eof();
     // Reads the next line; call only when Eof() is false.
     TLine ReadLine();
     // True once byte 26 has ended the input.
     bool EndMarkSeen() const { return EndSeen_; }
+    // True when nothing is buffered and reading more would wait for a
+    // writer: a pipe or terminal with nothing to read yet.
+    bool WouldWait() const {
+        if (Pos_ != End_ || FileDone_ || !File_.IsOpen()) return false;
+        if (Utf16_ && (RawMemory_ != nullptr || RawDone_ || RawEnd_ - RawPos_ >= 2)) return false;
+        return File_.ReadWouldWait();
+    }
     void Close();
     // The file's size when known at opening, else 0; a hint for reserving memory.
     std::uint64_t SizeHint() const { return SizeHint_; }
-    // True when the input is UTF-16 (known once opened); ReadAll then
-    // gives its bytes undecoded, so such input is to be read line by line.
+    // True when the input is UTF-16 (known once opened).
     bool IsUtf16() const { return Utf16_; }
 
 private:
@@ -126,14 +126,6 @@ private:
     std::uint16_t FaultUnit_ = 0;
     bool FaultReported_ = false;
 };
-
-// Returns the start of the first line that begins at or after from: a
-// place to cut a word list into pieces that TTextReader reads alike.
-std::size_t NextLineStart(const unsigned char* data, std::size_t size, std::size_t from);
-// Returns the length of the longest start of data that ends with a complete
-// line end: the lines that reading line by line would have returned had the
-// input failed right after data.
-std::size_t CompleteLinesLength(const unsigned char* data, std::size_t size);
 
 // Writes the dictionary through a file in the target's folder (anonymous
 // where the system allows it, else a temporary file) and moves it over the

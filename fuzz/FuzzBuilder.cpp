@@ -44,18 +44,14 @@ const TestFiles::TScratchDir& Scratch() {
     return dir;
 }
 
-// Converts with the builder, line by line as read, or with parallel set, read
-// whole and built on several threads as large lists are.
+// Converts with the builder, on one thread, or with parallel set on three.
 TOutcome ConvertWithBuilder(const std::string& wordList, bool parallel) {
     const std::string listName = Scratch() / "words.txt";
     const std::string dictionaryName = Scratch() / "words.DAW";
     std::filesystem::remove(dictionaryName);
     TestFiles::WriteFile(listName, wordList);
     TConvertOptions options;
-    if (parallel) {
-        options.Threads = 3;
-        options.ParallelFrom = 0;
-    }
+    options.Threads = parallel ? 3 : 1;
     TOutcome outcome;
     try {
         ConvertWordList(

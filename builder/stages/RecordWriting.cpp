@@ -17,7 +17,7 @@ std::uint32_t TRecordWriter::NodeRecord(std::uint32_t nodeClass) const {
 }
 
 void TRecordWriter::WriteNodes(MakeDawgIo::TDictionaryWriter& writer, TConversionProgress& progress,
-                               unsigned threads, std::uint64_t parallelFrom) {
+                               unsigned threads) {
     const auto& lists = Numbering_.ListOrder();
     if (lists.empty()) return;
     progress.ProgressTick();
@@ -27,8 +27,10 @@ void TRecordWriter::WriteNodes(MakeDawgIo::TDictionaryWriter& writer, TConversio
     constexpr std::size_t Size = DawgFormat::RecordSize;
     TPageVector<std::uint8_t> records(static_cast<std::size_t>(Numbering_.Records()) * Size);
     constexpr std::size_t ListsPerTask = 1 << 14;
+    // Fewer records than this are filled on the calling thread alone.
+    constexpr std::size_t ParallelBytes = std::size_t{4} << 20;
     const std::size_t tasks = (lists.size() + ListsPerTask - 1) / ListsPerTask;
-    RunTasks(tasks, records.size() < parallelFrom ? 1 : threads, [&](std::size_t task) {
+    RunTasks(tasks, records.size() < ParallelBytes ? 1 : threads, [&](std::size_t task) {
         TStopPoll poll(progress);
         const std::size_t end = std::min(lists.size(), (task + 1) * ListsPerTask);
         for (std::size_t i = task * ListsPerTask; i < end; ++i) {

@@ -98,40 +98,15 @@ std::uint32_t TSortedGraphBuilder::CloseList(TStopPoll& poll) {
     return next;
 }
 
-bool TSortedGraphBuilder::AddWord(std::string_view word, TStopPoll& poll) {
+void TSortedGraphBuilder::AddNextWord(std::uint32_t shared, std::string_view word, TStopPoll& poll) {
+    while (ListStart_.size() > shared + 1) CloseList(poll);
     const std::size_t length = word.size();
-    const std::size_t previous = Previous_.size();
-    std::size_t shared = 0;
-    while (shared < length && shared < previous &&
-           FoldLetter(static_cast<std::uint8_t>(word[shared])) == static_cast<std::uint8_t>(Previous_[shared]))
-        ++shared;
-    if (shared == length) {
-        if (length < previous) return false;  // a start of the previous word comes before it
-    } else if (shared < previous &&
-               FoldLetter(static_cast<std::uint8_t>(word[shared])) < static_cast<std::uint8_t>(Previous_[shared])) {
-        return false;
+    for (std::size_t depth = shared; depth < length; ++depth) {
+        if (depth % TStopPoll::Interval == 0) poll.Check();
+        if (depth == ListStart_.size()) ListStart_.push_back(static_cast<std::uint32_t>(Open_.size()));
+        Open_.push_back(TOpenNode{0, static_cast<std::uint32_t>(NodeCount++), static_cast<std::uint8_t>(word[depth]), false});
     }
-    if (static_cast<std::uint64_t>(NodeCount) + (length - shared) > MaxNodes) return false;
-
-    std::size_t letters = std::min(PreviousLetters_, shared);
-    if (shared == length) {  // the previous word again
-        ++Duplicates;
-    } else {
-        while (ListStart_.size() > shared + 1) CloseList(poll);
-        Previous_.resize(length);
-        for (std::size_t depth = shared; depth < length; ++depth) {
-            if (depth % TStopPoll::Interval == 0) poll.Check();
-            const std::uint8_t c = FoldLetter(static_cast<std::uint8_t>(word[depth]));
-            if (letters == depth && IsLetter(c)) ++letters;
-            Previous_[depth] = static_cast<char>(c);
-            if (depth == ListStart_.size()) ListStart_.push_back(static_cast<std::uint32_t>(Open_.size()));
-            Open_.push_back(TOpenNode{0, static_cast<std::uint32_t>(NodeCount++), c, false});
-        }
-        Open_.back().EndOfWord = true;
-        PreviousLetters_ = letters;
-    }
-    if (letters < length) ++NonLetterWords;
-    return true;
+    Open_.back().EndOfWord = true;
 }
 
 TNodeClasses TSortedGraphBuilder::Finish(TStopPoll& poll) {

@@ -32,29 +32,14 @@ public:
     // records are refused for the dictionary named dictionaryName.
     explicit TSortedGraphBuilder(std::string dictionaryName, std::size_t expectedClasses = 0, std::size_t nodes = 0);
 
-    // Adds the next word. Returns false, and adds nothing, when the word
-    // comes before the previous one in byte order (the list is not sorted)
-    // or would take the node numbers past their range.
-    bool AddWord(std::string_view word, TStopPoll& poll);
+    // Adds the next word: folded, after the previous one in byte order,
+    // shared its common prefix with it (0 for the first word).
+    void AddNextWord(std::uint32_t shared, std::string_view word, TStopPoll& poll);
     // Classifies the lists still open and returns the classes.
     TNodeClasses Finish(TStopPoll& poll);
 
-    // The same from a walk of a trie in preorder, lists in letter order:
-    // OpenList as a node's child list (or the top-level list) begins,
-    // AddNode for each node of the innermost open list, CloseList once the
-    // list is complete.
-    void OpenList() { ListStart_.push_back(static_cast<std::uint32_t>(Open_.size())); }
-    void AddNode(std::uint8_t letter, bool endOfWord) {
-        Open_.push_back(TOpenNode{0, static_cast<std::uint32_t>(NodeCount++), letter, endOfWord});
-    }
-    // Classifies the innermost open list and gives its first node's class to
-    // the node above it; returns that class.
-    std::uint32_t CloseList(TStopPoll& poll);
-
     // Nodes of the trie that the words would make.
     std::int64_t NodeCount = 0;
-    std::int64_t Duplicates = 0;
-    std::int64_t NonLetterWords = 0;  // words with a byte outside a..z
 
 private:
     // A node of a list still open: its preorder number is the count of
@@ -66,13 +51,14 @@ private:
         bool EndOfWord;
     };
 
+    // Classifies the innermost open list and gives its first node's class to
+    // the node above it; returns that class.
+    std::uint32_t CloseList(TStopPoll& poll);
     // Returns the class of key, making one if there is none yet.
     std::uint32_t Intern(const TClassKey& key, TStopPoll& poll);
     void Grow(TStopPoll& poll);
 
     std::string DictionaryName_;
-    std::string Previous_;                  // the previous word, folded
-    std::size_t PreviousLetters_ = 0;       // how many of its bytes are a..z from the start
     std::vector<TOpenNode> Open_;           // the open lists, the top-level list first
     std::vector<std::uint32_t> ListStart_;  // where each depth's list starts in Open_
     std::vector<std::uint32_t> Members_;    // the classes of a list's nodes, while closing it

@@ -1,4 +1,4 @@
-// Reading the word list, line by line or whole in pieces on several threads.
+// Reading the word list line by line.
 #include "WordListReading.h"
 
 #include <algorithm>
@@ -6,7 +6,6 @@
 
 #include "DawgErrors.h"
 #include "Letters.h"
-#include "TaskRunner.h"
 
 TLetterSet::TLetterSet(std::string_view letters) {
     for (std::size_t at = 0; at < letters.size();) {
@@ -53,24 +52,6 @@ bool TLetterSet::Admits(std::string_view word) const {
     return true;
 }
 
-void TLineTally::Append(const TLineTally& later) {
-    if (FirstNonLetterLine == 0 && later.FirstNonLetterLine != 0) {
-        FirstNonLetterLine = Lines + later.FirstNonLetterLine;
-        FirstNonLetterWord = later.FirstNonLetterWord;
-    }
-    if (later.ControlLine != 0) {
-        ControlLine = Lines + later.ControlLine;
-        ControlChar = later.ControlChar;
-        Fault = later.Fault;
-        FaultUnit = later.FaultUnit;
-    }
-    Lines += later.Lines;
-    EmptyLines += later.EmptyLines;
-    Words += later.Words;
-    LeftOut += later.LeftOut;
-    Longest = std::max(Longest, later.Longest);
-}
-
 TWordListReader::TWordListReader(const std::string& wordListName) : WordListName_(wordListName) {
     Reader_.Open(wordListName);
 }
@@ -85,9 +66,7 @@ TWordListReader::TWordListReader(const TWordListSource& source) : WordListName_(
             CanReadAgain_ = false;
             break;
         case TWordListSource::TKind::Memory:
-            InMemory_ = true;
-            Memory_ = source.Bytes();
-            Reader_.OpenWhole(reinterpret_cast<const unsigned char*>(Memory_.data()), Memory_.size());
+            Reader_.OpenWhole(reinterpret_cast<const unsigned char*>(source.Bytes().data()), source.Bytes().size());
             break;
     }
 }
@@ -95,79 +74,6 @@ TWordListReader::TWordListReader(const TWordListSource& source) : WordListName_(
 TWordListReader::TWordListReader(const TWordListSource& source, const TLetterSet* keepOnly)
     : TWordListReader(source) {
     if (keepOnly != nullptr && !keepOnly->Empty()) Tally_.KeepOnly = keepOnly;
-}
-
-bool TWordListReader::ReadsWhole(unsigned threads, std::uint64_t parallelFrom) const {
-    return threads > 1 && Reader_.SizeHint() >= parallelFrom && Reader_.SizeHint() != 0 &&
-           Reader_.SizeHint() <= MaxWholeBytes && !Reader_.IsUtf16();
-}
-
-std::vector<TPiece> TWordListReader::ReadPieces(unsigned threads, std::uint64_t parallelFrom,
-                                                const TConversionProgress& progress) {
-    // A list in memory is split where it is; any other is read whole first.
-    MakeDawgIo::TByteBuffer data;
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(Memory_.data());
-    std::size_t size = Memory_.size();
-    if (!InMemory_) {
-        try {
-            Reader_.ReadAll(data);
-        } catch (...) {
-            Failure_ = std::current_exception();
-            data.resize(MakeDawgIo::CompleteLinesLength(data.data(), data.size()));
-        }
-        bytes = data.data();
-        size = data.size();
-    }
-
-    const std::size_t count = size < parallelFrom ? 1 : std::size_t{threads} * 4;
-    std::vector<TPiece> pieces(count);
-    // Each piece ends at the end of the line its share of the bytes ends in;
-    // a share that ends within a line already taken leaves its piece empty,
-    // without searching that line again.
-    std::size_t begin = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        pieces[i].Begin = begin;
-        const std::size_t share = size / count * (i + 1);
-        if (i + 1 == count) begin = size;
-        else if (share >= begin) begin = MakeDawgIo::NextLineStart(bytes, size, share);
-        pieces[i].End = begin;
-    }
-    RunTasks(count, threads, [&](std::size_t i) {
-        TPiece& piece = pieces[i];
-        piece.Tally.KeepOnly = Tally_.KeepOnly;
-        TStopPoll poll(progress);
-        MakeDawgIo::TTextReader lines;
-        lines.OpenMemory(bytes + piece.Begin, piece.End - piece.Begin, piece.Begin == 0);
-        while (!lines.Eof()) {
-            poll.Step();
-            const MakeDawgIo::TLine line = lines.ReadLine();
-            if (!piece.Tally.Take(line)) {
-                if (piece.Tally.ControlLine != 0) return;
-                continue;
-            }
-            const std::uint8_t letter = FoldLetter(static_cast<std::uint8_t>(line.Text[0]));
-            piece.Order.push_back(letter);
-            piece.Words[letter].append(line.Text).push_back('\n');
-        }
-        piece.EndMark = lines.EndMarkSeen();
-    }, [] {});
-    // Only the pieces up to the first that ends the input count.
-    std::size_t used = 0;
-    while (used < count) {
-        const TPiece& piece = pieces[used++];
-        Tally_.Append(piece.Tally);
-        if (piece.EndMark || piece.Tally.ControlLine != 0) break;
-    }
-    pieces.resize(used);
-    MakeDawgIo::TByteBuffer().swap(data);
-    if (Tally_.ControlLine == 0 && !Failure_) {
-        try {
-            Reader_.Close();
-        } catch (...) {
-            Failure_ = std::current_exception();
-        }
-    }
-    return pieces;
 }
 
 void TWordListReader::ThrowIfFailed() const {
@@ -191,5 +97,4 @@ void TWordListReader::ThrowIfFailed() const {
         }
         throw EConvertError(message, WordListName_);
     }
-    if (Failure_) std::rethrow_exception(Failure_);
 }

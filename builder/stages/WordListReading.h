@@ -1,12 +1,10 @@
-// Reading the word list: its lines and what they hold. A list is read line
-// by line as it comes, or, when large, read whole and split into lines in
-// pieces on several threads, each piece's words grouped by first letter.
+// Reading the word list: its lines and what they hold, line by line as they
+// come, from a file, standard input or memory.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +13,6 @@
 #include "FileIo.h"
 #include "Letters.h"
 #include "MakeDawg.h"
-#include "PageAllocator.h"
 
 // The letters that the words to keep are made of (TConvertOptions::
 // KeepOnlyLetters): single bytes, and whole UTF-8 sequences, "A".."Z" folded.
@@ -60,24 +57,9 @@ struct TLineTally {
     // line, a word left out, or a line with a control character (after
     // which reading stops).
     bool Take(const MakeDawgIo::TLine& line);
-    // Adds the tally of the lines that follow.
-    void Append(const TLineTally& later);
 };
 
-// A piece of a word list read whole, split into lines by its own thread: its
-// words by their folded first letter, and that letter of each word in order.
-struct TPiece {
-    using TWords = std::basic_string<char, std::char_traits<char>, MakeDawgMemory::TPageAllocator<char>>;
-
-    std::size_t Begin = 0;
-    std::size_t End = 0;
-    TLineTally Tally;
-    bool EndMark = false;               // byte 26 ended the input within the piece
-    std::array<TWords, 256> Words;      // each ended by '\n'
-    std::vector<std::uint8_t> Order;
-};
-
-// Reads one word list, either way, and keeps the tally of its lines.
+// Reads one word list line by line and keeps the tally of its lines.
 class TWordListReader {
 public:
     // Opens the word list.
@@ -87,32 +69,21 @@ public:
     // The same, keeping only the words that keepOnly admits (all, if null).
     TWordListReader(const TWordListSource& source, const TLetterSet* keepOnly);
 
-    // True when the list is to be read whole: on several threads, for a list
-    // of known size of at least parallelFrom bytes and at most MaxWholeBytes.
-    // Smaller lists, pipes, and lists so large that holding them whole (and
-    // their words again, split) would cost more than their words' graph are
-    // read line by line.
-    bool ReadsWhole(unsigned threads, std::uint64_t parallelFrom) const;
-    static constexpr std::uint64_t MaxWholeBytes = std::uint64_t{256} << 20;
-    // (A UTF-16 list is always read line by line, as it is decoded.)
-
-    // Line by line: reads up to the next line that holds a word, valid until
+    // Reads up to the next line that holds a word, valid until
     // the next call; false at the end of the list or at a line with a control
     // character. A failure to read is thrown at once. Polls the caller's
     // stop on the lines that hold no word (a long run of empty lines shows
     // nothing and adds nothing).
-    bool NextWord(std::string_view& word, TStopPoll& poll);
-
-    // Whole: reads the rest of the list and splits it into lines in pieces on
-    // several threads. Only the pieces up to the end of the input count.
-    // After a failure to read, the lines complete before it are taken, as
-    // line-by-line reading would have taken them, and the failure waits for
-    // ThrowIfFailed.
-    std::vector<TPiece> ReadPieces(unsigned threads, std::uint64_t parallelFrom, const TConversionProgress& progress);
+    // With returnBeforeWaiting, also false, with Waiting() true, when the
+    // next line would have to wait for more input from a pipe.
+    bool NextWord(std::string_view& word, TStopPoll& poll, bool returnBeforeWaiting = false);
+    bool Waiting() const { return Waiting_; }
 
     // True when the list can be opened and read again from its start: a
     // file of known size, not a pipe, or bytes in memory.
     bool CanReadAgain() const { return CanReadAgain_ && Reader_.SizeHint() != 0; }
+    // The list's size when known (a file, or memory), else 0.
+    std::uint64_t SizeHint() const { return Reader_.SizeHint(); }
 
     const TLineTally& Tally() const { return Tally_; }
 
@@ -120,18 +91,16 @@ public:
     // close is thrown as any other.
     void Close() { Reader_.Close(); }
 
-    // Throws for a line with a control character, then for a failure to read
-    // that ReadPieces kept: the order in which line-by-line reading meets them.
+    // Throws for a line with a control character, or one of a UTF-16 list
+    // that cannot be decoded, once the lines before it are shown.
     void ThrowIfFailed() const;
 
 private:
     std::string WordListName_;
     MakeDawgIo::TTextReader Reader_;
     bool CanReadAgain_ = true;                // false for standard input
-    bool InMemory_ = false;                   // the list is Memory_, read in place
-    std::string_view Memory_;
     TLineTally Tally_;
-    std::exception_ptr Failure_;
+    bool Waiting_ = false;
 };
 
 // Inline: called once a line.
@@ -164,8 +133,14 @@ inline bool TLineTally::Take(const MakeDawgIo::TLine& line) {
     return true;
 }
 
-inline bool TWordListReader::NextWord(std::string_view& word, TStopPoll& poll) {
-    while (!Reader_.Eof()) {
+inline bool TWordListReader::NextWord(std::string_view& word, TStopPoll& poll, bool returnBeforeWaiting) {
+    Waiting_ = false;
+    for (;;) {
+        if (returnBeforeWaiting && Reader_.WouldWait()) {
+            Waiting_ = true;
+            return false;
+        }
+        if (Reader_.Eof()) break;
         const MakeDawgIo::TLine line = Reader_.ReadLine();
         if (Tally_.Take(line)) {
             word = line.Text;

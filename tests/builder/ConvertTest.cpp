@@ -33,7 +33,6 @@ std::vector<std::uint32_t> Records(const std::vector<std::uint8_t>& bytes) {
 TConvertOptions ParallelBuild() {
     TConvertOptions options;
     options.Threads = 3;
-    options.ParallelFrom = 0;
     return options;
 }
 
@@ -391,7 +390,6 @@ TEST(Limits, TenMillionLetterLineIsRefusedWhileRead) {
         std::vector<std::string> statuses;
         TConvertOptions options;
         options.Threads = threads;
-        options.ParallelFrom = 0;
         try {
             ConvertWordList(dir / "long.txt", dir / "long.DAW",
                             [&](const std::string& text) { statuses.push_back(text.substr(0, 10)); }, nullptr, options);

@@ -323,7 +323,6 @@ TEST_P(ControlCharacters, FailTheRunBeforeAnyDictionary) {
     // Line by line, and read whole on several threads: the same lines shown.
     TConvertOptions parallel;
     parallel.Threads = 3;
-    parallel.ParallelFrom = 0;
     std::vector<std::vector<std::string>> shown;
     for (const TConvertOptions& options : {TConvertOptions{}, parallel}) {
         TRecorder recorder;

@@ -156,60 +156,6 @@ TEST(TextReader, LinesSpanningBufferRefills) {
     EXPECT_EQ(ReadAllLines(dir / "in.txt"), ReferenceDawg::SplitLines(input));
 }
 
-// Reads lines from memory, cut into pieces at every place NextLineStart
-// finds from the given starts.
-std::vector<std::string> ReadPieces(const std::string& input, std::size_t step) {
-    const auto* data = reinterpret_cast<const unsigned char*>(input.data());
-    std::vector<std::string> lines;
-    for (std::size_t begin = 0; begin < input.size();) {
-        const std::size_t end = MakeDawgIo::NextLineStart(data, input.size(), std::min(input.size(), begin + step));
-        TTextReader reader;
-        reader.OpenMemory(data + begin, end - begin, begin == 0);
-        bool control = false;
-        while (!reader.Eof()) {
-            const auto line = reader.ReadLine();
-            lines.emplace_back(line.Text);
-            control = line.ControlChar >= 0;
-        }
-        if (reader.EndMarkSeen() || control) break;
-        begin = end;
-    }
-    return lines;
-}
-
-TEST(TextReader, PiecesCutAtLineStartsReadAsTheWhole) {
-    std::mt19937 random(12);
-    const std::string pieces[] = {"a", "bc", "\r", "\n", "\r\n", "\x1A", "\xEF\xBB\xBF", "\t"};
-    for (int round = 0; round < 500; ++round) {
-        std::string input;
-        for (int n = random() % 40; n > 0; --n) input += pieces[random() % std::size(pieces)];
-        // The reference's lines up to a tab, which ends the input.
-        std::vector<std::string> expected;
-        for (const std::string& line : ReferenceDawg::SplitLines(input)) {
-            expected.push_back(line.substr(0, line.find('\t')));
-            if (line.find('\t') != std::string::npos) break;
-        }
-        for (const std::size_t step : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{7}})
-            ASSERT_EQ(ReadPieces(input, step), expected)
-                << "step " << step << ", input: " << testing::PrintToString(input);
-    }
-}
-
-TEST(TextReader, CompleteLinesAreThoseReadBeforeAFailure) {
-    // What reading line by line returns before the input breaks off after
-    // k bytes: every line whose end was seen whole.
-    const struct {
-        const char* Input;
-        std::size_t Length;
-    } cases[] = {{"ab\ncd", 3}, {"ab\r\ncd", 4}, {"ab\r", 0}, {"ab\rc", 3}, {"ab", 0}, {"\n\n", 2}, {"", 0}};
-    for (const auto& c : cases) {
-        const std::string input = c.Input;
-        EXPECT_EQ(MakeDawgIo::CompleteLinesLength(reinterpret_cast<const unsigned char*>(input.data()), input.size()),
-                  c.Length)
-            << testing::PrintToString(input);
-    }
-}
-
 TEST(TextReader, EmptyFileHasNoLines) {
     TScratchDir dir;
     TestFiles::WriteFile(dir / "empty.txt", "");

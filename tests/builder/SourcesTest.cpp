@@ -106,7 +106,6 @@ std::vector<std::string> Lists() {
 TConvertOptions Options(unsigned threads) {
     TConvertOptions options;
     options.Threads = threads;
-    options.ParallelFrom = threads > 1 ? 0 : options.ParallelFrom;
     return options;
 }
 

@@ -1,0 +1,109 @@
+// Reading the word list in blocks sorted into runs.
+#include "BlockReading.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "DawgFormat.h"
+#include "SortedGraph.h"
+
+namespace dictconv::builder {
+
+TBlockReader::TBlockReader(TConversionProgress& progress, unsigned threads, std::string dictionaryName)
+    : Progress_(progress), Threads_(std::max(threads, 1u)), DictionaryName_(std::move(dictionaryName)) {}
+
+TBlockReader::~TBlockReader() = default;
+
+std::size_t TBlockReader::BlockBytes(std::uint64_t listSize, std::uint64_t readSoFar) {
+    const std::uint64_t wanted = listSize != 0 ? listSize / 10 : readSoFar / 8;
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(wanted, MinBlockBytes, MaxBlockBytes));
+}
+
+void TBlockReader::Read(TWordListReader& reader) {
+    TStopPoll poll(Progress_);
+    auto block = std::make_unique<TWordBlock>();
+    const std::uint64_t listSize = reader.SizeHint();
+    std::uint64_t readSoFar = 0;
+    std::size_t blockBytes = BlockBytes(listSize, 0);
+    try {
+        std::string_view word;
+        for (;;) {
+            // A list of unknown size may be a pipe that makes the reader
+            // wait: what was read is shown first.
+            const bool returnBeforeWaiting = listSize == 0 && (block->Count() > 0 || !Pending_.empty());
+            if (!reader.NextWord(word, poll, returnBeforeWaiting)) {
+                if (!reader.Waiting()) break;
+                if (block->Count() > 0) Submit(std::exchange(block, std::make_unique<TWordBlock>()));
+                FinishAll();
+                Progress_.StopIfRequested();  // before a read that may wait long
+                continue;
+            }
+            poll.Step();
+            // A word with more letters than the format holds records cannot
+            // be stored: refused as soon as it is read.
+            if (word.size() > DawgFormat::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
+            block->Add(word);
+            readSoFar += word.size() + 1;
+            if (block->Bytes() >= blockBytes) {
+                Submit(std::exchange(block, std::make_unique<TWordBlock>()));
+                blockBytes = BlockBytes(listSize, readSoFar);
+            }
+        }
+    } catch (const EConversionStopped&) {
+        throw;
+    } catch (...) {
+        if (block->Count() > 0) Submit(std::move(block));
+        FinishAll();
+        throw;
+    }
+    if (block->Count() > 0) Submit(std::move(block));
+    FinishAll();
+}
+
+void TBlockReader::Submit(std::unique_ptr<TWordBlock> block) {
+    auto pending = std::make_unique<TPending>();
+    pending->Block = std::move(block);
+    if (Threads_ <= 1) {
+        TStopPoll poll(Progress_);
+        pending->Block->Sort(poll);
+    } else {
+        TPending* job = pending.get();
+        const TConversionProgress& progress = Progress_;
+        job->Sorter = std::jthread([job, &progress] {
+            try {
+                TStopPoll poll(progress);
+                job->Block->Sort(poll);
+            } catch (...) {
+                job->Failure = std::current_exception();
+            }
+        });
+    }
+    Pending_.push_back(std::move(pending));
+    while (Pending_.size() > Threads_) FinishOldest();
+}
+
+void TBlockReader::FinishAll() {
+    while (!Pending_.empty()) FinishOldest();
+}
+
+void TBlockReader::FinishOldest() {
+    const std::unique_ptr<TPending> pending = std::move(Pending_.front());
+    Pending_.pop_front();
+    if (pending->Sorter.joinable()) pending->Sorter.join();
+    if (pending->Failure) std::rethrow_exception(pending->Failure);
+    TWordBlock& block = *pending->Block;
+    TBlockVector<std::uint32_t> setShared(block.Run.Count());
+    Words.Merge(block.Run, setShared.data(), Threads_, Progress_);
+    TStopPoll poll(Progress_);
+    const std::size_t count = block.Count();
+    for (std::size_t i = 0; i < count; ++i) {
+        poll.Step();
+        const std::string_view word = block.Word(i);
+        if (NodeCount % 100 == 0) Progress_.ShowStatus(std::string(word));
+        NodeCount += static_cast<std::int64_t>(word.size() - std::max(block.Earlier[i], setShared[block.RunIndex[i]]));
+    }
+    if (static_cast<std::uint64_t>(NodeCount) > MaxNodes) RefuseTooManyRecords(DictionaryName_);
+    NonLetterWords += block.NonLetterWords;
+}
+
+}  // namespace dictconv::builder

@@ -1,0 +1,75 @@
+// Reading the word list in blocks: each block's words are sorted into a run
+// on a thread of their own while the next block is read, and the runs are
+// merged in reading order into the sorted set of the distinct words. As each
+// run is merged, the block's lines are shown: a line whenever the node count
+// of the trie the words would make in reading order is a multiple of 100
+// before it. A word adds to that count its letters beyond its longest common
+// prefix with a word read before it: one of its own block (TWordBlock) or
+// one of the set before the merge (TSortedWordSet).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "ConversionProgress.h"
+#include "SortedWordSet.h"
+#include "WordBlock.h"
+#include "WordListReading.h"
+
+namespace dictconv::builder {
+
+class TBlockReader {
+public:
+    TBlockReader(TConversionProgress& progress, unsigned threads, std::string dictionaryName);
+    ~TBlockReader();
+    TBlockReader(const TBlockReader&) = delete;
+    TBlockReader& operator=(const TBlockReader&) = delete;
+
+    // Reads every word of reader. After a failure to read, or a word the
+    // format cannot hold, the blocks before it are still sorted, merged and
+    // shown, as reading line by line would have shown them, and the failure
+    // is thrown then; a stop is thrown at once.
+    void Read(TWordListReader& reader);
+
+    // The distinct folded words, in byte order.
+    TSortedWordSet Words;
+    // The nodes of the trie the words make.
+    std::int64_t NodeCount = 0;
+    // The words, repeats counted, with a byte outside a..z after folding.
+    std::int64_t NonLetterWords = 0;
+
+    // The bytes of a block: a tenth of a list of known size, so that a
+    // block's lines come at least ten times in its reading, between
+    // MinBlockBytes and MaxBlockBytes; a pipe's blocks grow with what it
+    // has given so far. A pipe that makes the reader wait ends its block at
+    // once, so that its lines are shown while the writer takes its time.
+    static std::size_t BlockBytes(std::uint64_t listSize, std::uint64_t readSoFar);
+    static constexpr std::size_t MinBlockBytes = std::size_t{1} << 20;
+    static constexpr std::size_t MaxBlockBytes = std::size_t{4} << 20;
+
+private:
+    // A block being sorted on a thread of its own (none on one thread).
+    struct TPending {
+        std::unique_ptr<TWordBlock> Block;
+        std::exception_ptr Failure;
+        std::jthread Sorter;
+    };
+
+    // Starts sorting the block; finishes the oldest blocks while more are
+    // sorting than there are threads.
+    void Submit(std::unique_ptr<TWordBlock> block);
+    // Merges the oldest block's run into the set and shows its lines.
+    void FinishOldest();
+    void FinishAll();
+
+    TConversionProgress& Progress_;
+    unsigned Threads_;
+    std::string DictionaryName_;
+    std::deque<std::unique_ptr<TPending>> Pending_;  // in reading order
+};
+
+}  // namespace dictconv::builder

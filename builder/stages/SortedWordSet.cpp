@@ -1,0 +1,265 @@
+// Merging a block's run into the sorted word set.
+#include "SortedWordSet.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "TaskRunner.h"
+
+namespace dictconv::builder {
+
+namespace {
+
+// The common prefix of a and b, known to be at least from; a machine word
+// at a time.
+std::uint32_t CommonFrom(std::string_view a, std::string_view b, std::uint32_t from) {
+    const std::size_t length = std::min(a.size(), b.size());
+    std::size_t i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= length; i += 8) {
+            std::uint64_t x;
+            std::uint64_t y;
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            if (x != y) return static_cast<std::uint32_t>(i + static_cast<std::size_t>(std::countr_zero(x ^ y)) / 8);
+        }
+    }
+    while (i < length && a[i] == b[i]) ++i;
+    return static_cast<std::uint32_t>(i);
+}
+
+// Orders a and b, whose common prefix is exactly common: -1, 0 or 1.
+int Order(std::string_view a, std::string_view b, std::uint32_t common) {
+    if (common == a.size()) return common == b.size() ? 0 : -1;
+    if (common == b.size()) return 1;
+    return static_cast<std::uint8_t>(a[common]) < static_cast<std::uint8_t>(b[common]) ? -1 : 1;
+}
+
+// A segment's words and then, not to be kept, the first word of the next
+// segment: every word of the run merged into the segment comes before it.
+class TSegmentSource {
+public:
+    TSegmentSource(const TFrontCodedWords& words, std::string_view following)
+        : Reader_(words), Following_(following) {
+        Valid = Reader_.Next();
+        Word = Reader_.Word();
+    }
+
+    // Moves to the next word; returns its common prefix with the one before.
+    std::uint32_t Advance() {
+        if (OnFollowing) {
+            Valid = false;
+            return 0;
+        }
+        if (Reader_.Next()) {
+            Word = Reader_.Word();
+            return Reader_.Shared();
+        }
+        if (Following_.empty()) {
+            Valid = false;
+            return 0;
+        }
+        const std::uint32_t shared = CommonFrom(Word, Following_, 0);
+        OnFollowing = true;
+        Word = Following_;
+        return shared;
+    }
+
+    bool Valid = false;
+    bool OnFollowing = false;
+    std::string_view Word;
+
+private:
+    TFrontCodedWords::TReader Reader_;
+    std::string_view Following_;
+};
+
+// Writes merged words into segments of about equal size.
+class TSegmentWriter {
+public:
+    TSegmentWriter(std::vector<TSortedWordSet::TSegment>& out, std::size_t words) : Out_(out) {
+        const std::size_t limit = 2 * TSortedWordSet::SegmentWords;
+        const std::size_t pieces = words <= limit ? 1 : (words + TSortedWordSet::SegmentWords - 1) / TSortedWordSet::SegmentWords;
+        PieceWords_ = (words + pieces - 1) / pieces;
+    }
+
+    void Emit(std::string_view word, std::uint32_t shared) {
+        if (Out_.empty() || Out_.back().Words.Count() >= PieceWords_) {
+            Out_.emplace_back();
+            Out_.back().First = word;
+            shared = 0;
+        }
+        Out_.back().Words.Append(shared, word);
+    }
+
+private:
+    std::vector<TSortedWordSet::TSegment>& Out_;
+    std::size_t PieceWords_;
+};
+
+// Merges the words of part (all before following, when given) into the
+// segment's; see TSortedWordSet::Merge for shared. Both lists are distinct
+// and in byte order. The common prefixes of neighbours are carried along, so
+// that bytes are compared only where two words agree as far as both are
+// known to.
+void MergeSegment(const TFrontCodedWords& words, const TFrontCodedWords& part, std::string_view following,
+                  std::uint32_t* shared, std::vector<TSortedWordSet::TSegment>& out, TStopPoll& poll) {
+    TSegmentWriter writer(out, words.Count() + part.Count());
+    TSegmentSource a(words, following);
+    TFrontCodedWords::TReader b(part);
+    bool haveB = b.Next();
+    std::uint32_t common = haveB ? CommonFrom(a.Word, b.Word(), 0) : 0;  // of a and b
+    std::uint32_t pending = 0;  // of the word written last and the next one
+    std::uint32_t before = 0;   // of b and the segment's last word before it
+    std::size_t j = 0;
+    while (haveB) {
+        poll.Step();
+        const std::string_view bWord = b.Word();
+        if (!a.Valid) {
+            shared[j++] = before;
+            writer.Emit(bWord, pending);
+            haveB = b.Next();
+            if (haveB) {
+                before = std::min(before, b.Shared());
+                pending = b.Shared();
+            }
+            continue;
+        }
+        const int order = Order(a.Word, bWord, common);
+        if (order < 0) {
+            writer.Emit(a.Word, pending);
+            before = common;
+            const std::uint32_t h = a.Advance();
+            if (!a.Valid) {
+                pending = common;
+                continue;
+            }
+            pending = std::max(h, common);
+            if (h < common) common = h;
+            else if (h == common) common = CommonFrom(a.Word, bWord, common);
+        } else if (order > 0) {
+            shared[j++] = std::max(before, common);
+            writer.Emit(bWord, pending);
+            haveB = b.Next();
+            if (!haveB) {
+                pending = common;
+                break;
+            }
+            const std::uint32_t h = b.Shared();
+            before = std::min(before, h);
+            pending = std::max(h, common);
+            if (h < common) common = h;
+            else if (h == common) common = CommonFrom(a.Word, b.Word(), common);
+        } else {
+            shared[j++] = static_cast<std::uint32_t>(bWord.size());
+            writer.Emit(a.Word, pending);
+            const std::uint32_t ha = a.Advance();
+            haveB = b.Next();
+            if (!haveB) {
+                pending = ha;
+                break;
+            }
+            const std::uint32_t hb = b.Shared();
+            before = hb;
+            if (!a.Valid) {
+                pending = hb;
+                continue;
+            }
+            pending = std::max(ha, hb);
+            common = ha < hb ? ha : ha > hb ? hb : CommonFrom(a.Word, b.Word(), ha);
+        }
+    }
+    if (a.Valid && !a.OnFollowing) {
+        writer.Emit(a.Word, pending);
+        for (;;) {
+            poll.Step();
+            const std::uint32_t h = a.Advance();
+            if (!a.Valid || a.OnFollowing) break;
+            writer.Emit(a.Word, h);
+        }
+    }
+}
+
+}  // namespace
+
+std::size_t TSortedWordSet::Bytes() const {
+    std::size_t bytes = 0;
+    for (const TSegment& segment : Segments_) bytes += segment.Words.Bytes() + segment.First.capacity();
+    return bytes;
+}
+
+void TSortedWordSet::ReleaseBefore(std::size_t end) {
+    for (std::size_t i = 0; i < end && i < Segments_.size(); ++i) {
+        Segments_[i].Words.Clear();
+        std::string().swap(Segments_[i].First);
+    }
+}
+
+void TSortedWordSet::Merge(const TFrontCodedWords& run, std::uint32_t* shared, unsigned threads,
+                           const TConversionProgress& progress) {
+    if (run.Empty()) return;
+    TStopPoll poll(progress);
+    if (Segments_.empty()) {
+        std::fill(shared, shared + run.Count(), 0u);
+        std::vector<TSegment> out;
+        TSegmentWriter writer(out, run.Count());
+        TFrontCodedWords::TReader reader(run);
+        while (reader.Next()) {
+            poll.Step();
+            writer.Emit(reader.Word(), reader.Shared());
+        }
+        Segments_ = std::move(out);
+        Count_ = run.Count();
+        return;
+    }
+    // The run's words by the segment whose range holds them: from its first
+    // word up to the next segment's (the first segment also takes the words
+    // before it).
+    const std::size_t segments = Segments_.size();
+    std::vector<TFrontCodedWords> parts(segments);
+    std::vector<std::size_t> firstIndex(segments, 0);
+    {
+        TFrontCodedWords::TReader reader(run);
+        std::size_t segment = 0;
+        std::size_t index = 0;
+        while (reader.Next()) {
+            poll.Step();
+            const std::string_view word = reader.Word();
+            while (segment + 1 < segments && word >= std::string_view(Segments_[segment + 1].First)) ++segment;
+            TFrontCodedWords& part = parts[segment];
+            if (part.Empty()) firstIndex[segment] = index;
+            part.Append(part.Empty() ? 0 : reader.Shared(), word);
+            ++index;
+        }
+    }
+    std::vector<std::size_t> touched;
+    for (std::size_t i = 0; i < segments; ++i)
+        if (!parts[i].Empty()) touched.push_back(i);
+    std::vector<std::vector<TSegment>> merged(touched.size());
+    RunTasks(touched.size(), threads, [&](std::size_t task) {
+        const std::size_t i = touched[task];
+        TStopPoll taskPoll(progress);
+        const std::string_view following = i + 1 < segments ? std::string_view(Segments_[i + 1].First) : std::string_view();
+        MergeSegment(Segments_[i].Words, parts[i], following, shared + firstIndex[i], merged[task], taskPoll);
+        parts[i].Clear();
+    }, [] {});
+    std::vector<TSegment> next;
+    next.reserve(segments + touched.size());
+    std::size_t task = 0;
+    Count_ = 0;
+    for (std::size_t i = 0; i < segments; ++i) {
+        if (task < touched.size() && touched[task] == i) {
+            for (TSegment& segment : merged[task]) next.push_back(std::move(segment));
+            ++task;
+        } else {
+            next.push_back(std::move(Segments_[i]));
+        }
+    }
+    for (const TSegment& segment : next) Count_ += segment.Words.Count();
+    Segments_ = std::move(next);
+}
+
+}  // namespace dictconv::builder

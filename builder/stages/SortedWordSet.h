@@ -1,0 +1,45 @@
+// The distinct folded words read so far, in byte order: segments of
+// front-coded words that split the byte order into ranges. A block's run is
+// merged in, each segment with the run's words of its range on a thread of
+// its own, and the merge gives each of the run's words its longest common
+// prefix with the words the set held before: what the reading order's node
+// count needs. A run after every word of the set (a list in byte order) only
+// touches the last segment.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ConversionProgress.h"
+#include "FrontCodedWords.h"
+
+namespace dictconv::builder {
+
+class TSortedWordSet {
+public:
+    struct TSegment {
+        TFrontCodedWords Words;
+        std::string First;  // its first word
+    };
+
+    // Merges run into the set on up to threads threads; shared[i] gets the
+    // longest common prefix of the run's i-th word with a word of the set
+    // before the merge. A segment grows to at most twice SegmentWords.
+    void Merge(const TFrontCodedWords& run, std::uint32_t* shared, unsigned threads,
+               const TConversionProgress& progress);
+    static constexpr std::size_t SegmentWords = std::size_t{1} << 16;
+
+    std::size_t Count() const { return Count_; }
+    std::size_t Bytes() const;
+    const std::vector<TSegment>& Segments() const { return Segments_; }
+    // Frees the segments before index end.
+    void ReleaseBefore(std::size_t end);
+
+private:
+    std::vector<TSegment> Segments_;
+    std::size_t Count_ = 0;
+};
+
+}  // namespace dictconv::builder
