@@ -10,21 +10,36 @@
 namespace dictconv::builder {
 
 TBlockReader::TBlockReader(TConversionProgress& progress, unsigned threads, std::string dictionaryName)
-    : Progress_(progress), Threads_(std::max(threads, 1u)), DictionaryName_(std::move(dictionaryName)) {}
+    : TBlockReader(progress, threads, std::move(dictionaryName), MinBlockBytes, MaxBlockBytes,
+                   TSortedWordSet::SegmentWords) {}
+
+TBlockReader::TBlockReader(TConversionProgress& progress, unsigned threads, std::string dictionaryName,
+                           std::size_t minBlockBytes, std::size_t maxBlockBytes, std::size_t segmentWords)
+    : Words(segmentWords),
+      Progress_(progress),
+      Threads_(std::max(threads, 1u)),
+      DictionaryName_(std::move(dictionaryName)),
+      MinBlockBytes_(minBlockBytes),
+      MaxBlockBytes_(maxBlockBytes) {}
 
 TBlockReader::~TBlockReader() = default;
 
-std::size_t TBlockReader::BlockBytes(std::uint64_t listSize, std::uint64_t readSoFar) {
-    const std::uint64_t wanted = listSize != 0 ? listSize / 10 : readSoFar / 8;
-    return static_cast<std::size_t>(std::clamp<std::uint64_t>(wanted, MinBlockBytes, MaxBlockBytes));
+std::size_t TBlockReader::BlockBytes(std::uint64_t readSoFar) const {
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(readSoFar / 4, MinBlockBytes_, MaxBlockBytes_));
 }
 
 void TBlockReader::Read(TWordListReader& reader) {
     TStopPoll poll(Progress_);
-    auto block = std::make_unique<TWordBlock>();
+    const auto newBlock = [&] {
+        if (Free_.empty()) return std::make_unique<TWordBlock>();
+        std::unique_ptr<TWordBlock> block = std::move(Free_.back());
+        Free_.pop_back();
+        return block;
+    };
+    auto block = newBlock();
     const std::uint64_t listSize = reader.SizeHint();
     std::uint64_t readSoFar = 0;
-    std::size_t blockBytes = BlockBytes(listSize, 0);
+    std::size_t blockBytes = BlockBytes(0);
     try {
         std::string_view word;
         for (;;) {
@@ -33,7 +48,7 @@ void TBlockReader::Read(TWordListReader& reader) {
             const bool returnBeforeWaiting = listSize == 0 && (block->Count() > 0 || !Pending_.empty());
             if (!reader.NextWord(word, poll, returnBeforeWaiting)) {
                 if (!reader.Waiting()) break;
-                if (block->Count() > 0) Submit(std::exchange(block, std::make_unique<TWordBlock>()));
+                if (block->Count() > 0) Submit(std::exchange(block, newBlock()));
                 FinishAll();
                 Progress_.StopIfRequested();  // before a read that may wait long
                 continue;
@@ -45,8 +60,8 @@ void TBlockReader::Read(TWordListReader& reader) {
             block->Add(word);
             readSoFar += word.size() + 1;
             if (block->Bytes() >= blockBytes) {
-                Submit(std::exchange(block, std::make_unique<TWordBlock>()));
-                blockBytes = BlockBytes(listSize, readSoFar);
+                Submit(std::exchange(block, newBlock()));
+                blockBytes = BlockBytes(readSoFar);
             }
         }
     } catch (const EConversionStopped&) {
@@ -79,7 +94,8 @@ void TBlockReader::Submit(std::unique_ptr<TWordBlock> block) {
         });
     }
     Pending_.push_back(std::move(pending));
-    while (Pending_.size() > Threads_) FinishOldest();
+    // One thread reads while the others sort.
+    while (Pending_.size() >= Threads_) FinishOldest();
 }
 
 void TBlockReader::FinishAll() {
@@ -93,17 +109,19 @@ void TBlockReader::FinishOldest() {
     if (pending->Failure) std::rethrow_exception(pending->Failure);
     TWordBlock& block = *pending->Block;
     TBlockVector<std::uint32_t> setShared(block.Run.Count());
-    Words.Merge(block.Run, setShared.data(), Threads_, Progress_);
+    Words.Merge(block.Run, block.RunLast, setShared.data(), Threads_, Progress_);
     TStopPoll poll(Progress_);
     const std::size_t count = block.Count();
     for (std::size_t i = 0; i < count; ++i) {
         poll.Step();
-        const std::string_view word = block.Word(i);
-        if (NodeCount % 100 == 0) Progress_.ShowStatus(std::string(word));
-        NodeCount += static_cast<std::int64_t>(word.size() - std::max(block.Earlier[i], setShared[block.RunIndex[i]]));
+        if (NodeCount % 100 == 0) Progress_.ShowStatus(std::string(block.Line(i)));
+        NodeCount += static_cast<std::int64_t>(block.Word(i).size() -
+                                               std::max(block.Earlier[i], setShared[block.RunIndex[i]]));
     }
     if (static_cast<std::uint64_t>(NodeCount) > MaxNodes) RefuseTooManyRecords(DictionaryName_);
     NonLetterWords += block.NonLetterWords;
+    block.Clear();
+    Free_.push_back(std::move(pending->Block));
 }
 
 }  // namespace dictconv::builder

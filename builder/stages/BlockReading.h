@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ConversionProgress.h"
 #include "SortedWordSet.h"
@@ -25,6 +26,10 @@ namespace dictconv::builder {
 class TBlockReader {
 public:
     TBlockReader(TConversionProgress& progress, unsigned threads, std::string dictionaryName);
+    // The same with blocks of minBlockBytes to maxBlockBytes and segments
+    // of the set of about segmentWords words (tests make them small).
+    TBlockReader(TConversionProgress& progress, unsigned threads, std::string dictionaryName,
+                 std::size_t minBlockBytes, std::size_t maxBlockBytes, std::size_t segmentWords);
     ~TBlockReader();
     TBlockReader(const TBlockReader&) = delete;
     TBlockReader& operator=(const TBlockReader&) = delete;
@@ -42,14 +47,15 @@ public:
     // The words, repeats counted, with a byte outside a..z after folding.
     std::int64_t NonLetterWords = 0;
 
-    // The bytes of a block: a tenth of a list of known size, so that a
-    // block's lines come at least ten times in its reading, between
-    // MinBlockBytes and MaxBlockBytes; a pipe's blocks grow with what it
-    // has given so far. A pipe that makes the reader wait ends its block at
-    // once, so that its lines are shown while the writer takes its time.
-    static std::size_t BlockBytes(std::uint64_t listSize, std::uint64_t readSoFar);
+    // The bytes of a block: a quarter of what was read before it, so that
+    // merging the blocks costs a few times the words, not the words times
+    // the blocks, between MinBlockBytes and MaxBlockBytes, so that a block
+    // and its scratch stay small and its lines come often. A pipe that
+    // makes the reader wait ends its block at once, so that its lines are
+    // shown while the writer takes its time.
+    std::size_t BlockBytes(std::uint64_t readSoFar) const;
     static constexpr std::size_t MinBlockBytes = std::size_t{1} << 20;
-    static constexpr std::size_t MaxBlockBytes = std::size_t{4} << 20;
+    static constexpr std::size_t MaxBlockBytes = std::size_t{8} << 20;
 
 private:
     // A block being sorted on a thread of its own (none on one thread).
@@ -69,7 +75,10 @@ private:
     TConversionProgress& Progress_;
     unsigned Threads_;
     std::string DictionaryName_;
+    std::size_t MinBlockBytes_;
+    std::size_t MaxBlockBytes_;
     std::deque<std::unique_ptr<TPending>> Pending_;  // in reading order
+    std::vector<std::unique_ptr<TWordBlock>> Free_;   // merged blocks, for the next words
 };
 
 }  // namespace dictconv::builder

@@ -5,36 +5,89 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include "PageAllocator.h"
 
 namespace dictconv::builder {
 
+// The common prefix of a and b, known to be at least from; a machine word
+// at a time.
+inline std::uint32_t CommonPrefix(std::string_view a, std::string_view b, std::uint32_t from = 0) {
+    const std::size_t length = std::min(a.size(), b.size());
+    std::size_t i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= length; i += 8) {
+            std::uint64_t x;
+            std::uint64_t y;
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            if (x != y) return static_cast<std::uint32_t>(i + static_cast<std::size_t>(std::countr_zero(x ^ y)) / 8);
+        }
+    }
+    while (i < length && a[i] == b[i]) ++i;
+    return static_cast<std::uint32_t>(i);
+}
+
+// Copies a word's few bytes: 16 at once when that is enough, for which
+// both sides must have 16 bytes of room.
+inline void CopyPadded(void* to, const void* from, std::size_t size) {
+    if (size <= 16) std::memcpy(to, from, 16);
+    else std::memcpy(to, from, size);
+}
+
 class TFrontCodedWords {
 public:
+    // The bytes that may be read or written past an entry's end.
+    static constexpr std::size_t Padding = 16;
+
+    TFrontCodedWords() = default;
+    TFrontCodedWords(TFrontCodedWords&& other) noexcept
+        : Data_(std::move(other.Data_)), Size_(std::exchange(other.Size_, 0)), Count_(std::exchange(other.Count_, 0)) {}
+    TFrontCodedWords& operator=(TFrontCodedWords&& other) noexcept {
+        Data_ = std::move(other.Data_);
+        Size_ = std::exchange(other.Size_, 0);
+        Count_ = std::exchange(other.Count_, 0);
+        return *this;
+    }
+
     // Appends a word that comes after the last one in byte order; shared is
     // its common prefix with that word (0 for the first).
     void Append(std::uint32_t shared, std::string_view word) {
         const std::size_t rest = word.size() - shared;
-        if (Bytes_.capacity() - Bytes_.size() < rest + 10) Bytes_.reserve(std::max(Bytes_.size() * 2, Bytes_.size() + rest + 4096));
-        PutLength(shared);
-        PutLength(static_cast<std::uint32_t>(rest));
-        Bytes_.insert(Bytes_.end(), word.data() + shared, word.data() + word.size());
+        std::uint8_t* out = Room(rest + 10);
+        out = PutLength(out, shared);
+        out = PutLength(out, static_cast<std::uint32_t>(rest));
+        std::memcpy(out, word.data() + shared, rest);
+        Size_ = static_cast<std::size_t>(out + rest - Data_.Get());
+        ++Count_;
+    }
+    // Appends an entry as another list holds it (see TReader::Entry), when
+    // its common prefix is the same here.
+    void AppendEntry(std::string_view entry) {
+        CopyPadded(Room(entry.size()), entry.data(), entry.size());
+        Size_ += entry.size();
         ++Count_;
     }
 
     std::size_t Count() const { return Count_; }
     bool Empty() const { return Count_ == 0; }
-    std::size_t Bytes() const { return Bytes_.size(); }
+    std::size_t Bytes() const { return Size_; }
     // Frees the words.
     void Clear() {
-        TPageBytes().swap(Bytes_);
+        Data_.Reset();
+        Size_ = 0;
+        Count_ = 0;
+    }
+    // Forgets the words but keeps the memory, for the next block.
+    void Reuse() {
+        Size_ = 0;
         Count_ = 0;
     }
 
@@ -43,20 +96,34 @@ public:
     class TReader {
     public:
         TReader() = default;
-        explicit TReader(const TFrontCodedWords& words)
-            : At_(words.Bytes_.data()), End_(words.Bytes_.data() + words.Bytes_.size()) {}
+        explicit TReader(const TFrontCodedWords& words) : At_(words.Data_.Get()), End_(At_ + words.Size_) {}
 
         bool Next() {
             if (At_ == End_) return false;
+            Entry_ = At_;
             Shared_ = TakeLength();
             const std::uint32_t rest = TakeLength();
-            Word_.resize(Shared_ + rest);
-            std::memcpy(Word_.data() + Shared_, At_, rest);
+            if (Word_.size() < Shared_ + rest + Padding)
+                Word_.resize(std::max<std::size_t>(Shared_ + rest + Padding, 2 * Word_.size()));
+            CopyPadded(Word_.data() + Shared_, At_, rest);
+            Length_ = Shared_ + rest;
             At_ += rest;
             return true;
         }
-        std::string_view Word() const { return Word_; }
+        // Moves to the next word without spelling it: only Shared() is known.
+        bool NextShared() {
+            if (At_ == End_) return false;
+            Entry_ = At_;
+            Shared_ = TakeLength();
+            At_ += TakeLength();
+            return true;
+        }
+        std::string_view Word() const { return std::string_view(Word_.data(), Length_); }
         std::uint32_t Shared() const { return Shared_; }
+        // The bytes of the entry just read, as they are kept.
+        std::string_view Entry() const {
+            return std::string_view(reinterpret_cast<const char*>(Entry_), static_cast<std::size_t>(At_ - Entry_));
+        }
 
     private:
         std::uint32_t TakeLength() {
@@ -72,23 +139,38 @@ public:
 
         const std::uint8_t* At_ = nullptr;
         const std::uint8_t* End_ = nullptr;
+        const std::uint8_t* Entry_ = nullptr;
         std::string Word_;
+        std::size_t Length_ = 0;
         std::uint32_t Shared_ = 0;
     };
 
 private:
-    using TPageBytes = std::vector<std::uint8_t, MakeDawgMemory::TPageAllocator<std::uint8_t>>;
+    // Room for bytes more after the words and the padding, growing the
+    // array by doubling.
+    std::uint8_t* Room(std::size_t bytes) {
+        bytes += Padding;
+        if (Capacity_() - Size_ < bytes) {
+            MakeDawgMemory::TPageArray<std::uint8_t> grown(std::max(2 * Capacity_(), Size_ + bytes + 4096));
+            if (Size_ > 0) std::memcpy(grown.Get(), Data_.Get(), Size_);
+            Data_ = std::move(grown);
+        }
+        return Data_.Get() + Size_;
+    }
+    std::size_t Capacity_() const { return Data_.Size(); }
 
     // Lengths take one byte below 128, seven bits a byte above.
-    void PutLength(std::uint32_t value) {
+    static std::uint8_t* PutLength(std::uint8_t* out, std::uint32_t value) {
         while (value >= 0x80) {
-            Bytes_.push_back(static_cast<std::uint8_t>(value | 0x80));
+            *out++ = static_cast<std::uint8_t>(value | 0x80);
             value >>= 7;
         }
-        Bytes_.push_back(static_cast<std::uint8_t>(value));
+        *out++ = static_cast<std::uint8_t>(value);
+        return out;
     }
 
-    TPageBytes Bytes_;
+    MakeDawgMemory::TPageArray<std::uint8_t> Data_;
+    std::size_t Size_ = 0;
     std::size_t Count_ = 0;
 };
 

@@ -2,8 +2,6 @@
 #include "SortedWordSet.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -12,24 +10,6 @@
 namespace dictconv::builder {
 
 namespace {
-
-// The common prefix of a and b, known to be at least from; a machine word
-// at a time.
-std::uint32_t CommonFrom(std::string_view a, std::string_view b, std::uint32_t from) {
-    const std::size_t length = std::min(a.size(), b.size());
-    std::size_t i = from;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; i + 8 <= length; i += 8) {
-            std::uint64_t x;
-            std::uint64_t y;
-            std::memcpy(&x, a.data() + i, 8);
-            std::memcpy(&y, b.data() + i, 8);
-            if (x != y) return static_cast<std::uint32_t>(i + static_cast<std::size_t>(std::countr_zero(x ^ y)) / 8);
-        }
-    }
-    while (i < length && a[i] == b[i]) ++i;
-    return static_cast<std::uint32_t>(i);
-}
 
 // Orders a and b, whose common prefix is exactly common: -1, 0 or 1.
 int Order(std::string_view a, std::string_view b, std::uint32_t common) {
@@ -62,11 +42,16 @@ public:
             Valid = false;
             return 0;
         }
-        const std::uint32_t shared = CommonFrom(Word, Following_, 0);
+        const std::uint32_t shared = CommonPrefix(Word, Following_, 0);
         OnFollowing = true;
         Word = Following_;
         return shared;
     }
+
+    // The current word's entry as the segment keeps it, and its common
+    // prefix there.
+    std::string_view Entry() const { return Reader_.Entry(); }
+    std::uint32_t Shared() const { return Reader_.Shared(); }
 
     bool Valid = false;
     bool OnFollowing = false;
@@ -80,9 +65,9 @@ private:
 // Writes merged words into segments of about equal size.
 class TSegmentWriter {
 public:
-    TSegmentWriter(std::vector<TSortedWordSet::TSegment>& out, std::size_t words) : Out_(out) {
-        const std::size_t limit = 2 * TSortedWordSet::SegmentWords;
-        const std::size_t pieces = words <= limit ? 1 : (words + TSortedWordSet::SegmentWords - 1) / TSortedWordSet::SegmentWords;
+    TSegmentWriter(std::vector<TSortedWordSet::TSegment>& out, std::size_t words, std::size_t segmentWords)
+        : Out_(out) {
+        const std::size_t pieces = words <= 2 * segmentWords ? 1 : (words + segmentWords - 1) / segmentWords;
         PieceWords_ = (words + pieces - 1) / pieces;
     }
 
@@ -93,6 +78,14 @@ public:
             shared = 0;
         }
         Out_.back().Words.Append(shared, word);
+    }
+    // The same for the segment's current word: its entry is copied as it is
+    // where its common prefix stays the same.
+    void Emit(const TSegmentSource& source, std::uint32_t shared) {
+        if (!Out_.empty() && Out_.back().Words.Count() < PieceWords_ && shared == source.Shared())
+            Out_.back().Words.AppendEntry(source.Entry());
+        else
+            Emit(source.Word, shared);
     }
 
 private:
@@ -106,12 +99,13 @@ private:
 // that bytes are compared only where two words agree as far as both are
 // known to.
 void MergeSegment(const TFrontCodedWords& words, const TFrontCodedWords& part, std::string_view following,
-                  std::uint32_t* shared, std::vector<TSortedWordSet::TSegment>& out, TStopPoll& poll) {
-    TSegmentWriter writer(out, words.Count() + part.Count());
+                  std::uint32_t* shared, std::vector<TSortedWordSet::TSegment>& out, std::size_t segmentWords,
+                  TStopPoll& poll) {
+    TSegmentWriter writer(out, words.Count() + part.Count(), segmentWords);
     TSegmentSource a(words, following);
     TFrontCodedWords::TReader b(part);
     bool haveB = b.Next();
-    std::uint32_t common = haveB ? CommonFrom(a.Word, b.Word(), 0) : 0;  // of a and b
+    std::uint32_t common = haveB ? CommonPrefix(a.Word, b.Word(), 0) : 0;  // of a and b
     std::uint32_t pending = 0;  // of the word written last and the next one
     std::uint32_t before = 0;   // of b and the segment's last word before it
     std::size_t j = 0;
@@ -130,7 +124,7 @@ void MergeSegment(const TFrontCodedWords& words, const TFrontCodedWords& part, s
         }
         const int order = Order(a.Word, bWord, common);
         if (order < 0) {
-            writer.Emit(a.Word, pending);
+            writer.Emit(a, pending);
             before = common;
             const std::uint32_t h = a.Advance();
             if (!a.Valid) {
@@ -139,7 +133,7 @@ void MergeSegment(const TFrontCodedWords& words, const TFrontCodedWords& part, s
             }
             pending = std::max(h, common);
             if (h < common) common = h;
-            else if (h == common) common = CommonFrom(a.Word, bWord, common);
+            else if (h == common) common = CommonPrefix(a.Word, bWord, common);
         } else if (order > 0) {
             shared[j++] = std::max(before, common);
             writer.Emit(bWord, pending);
@@ -152,10 +146,10 @@ void MergeSegment(const TFrontCodedWords& words, const TFrontCodedWords& part, s
             before = std::min(before, h);
             pending = std::max(h, common);
             if (h < common) common = h;
-            else if (h == common) common = CommonFrom(a.Word, b.Word(), common);
+            else if (h == common) common = CommonPrefix(a.Word, b.Word(), common);
         } else {
             shared[j++] = static_cast<std::uint32_t>(bWord.size());
-            writer.Emit(a.Word, pending);
+            writer.Emit(a, pending);
             const std::uint32_t ha = a.Advance();
             haveB = b.Next();
             if (!haveB) {
@@ -169,16 +163,16 @@ void MergeSegment(const TFrontCodedWords& words, const TFrontCodedWords& part, s
                 continue;
             }
             pending = std::max(ha, hb);
-            common = ha < hb ? ha : ha > hb ? hb : CommonFrom(a.Word, b.Word(), ha);
+            common = ha < hb ? ha : ha > hb ? hb : CommonPrefix(a.Word, b.Word(), ha);
         }
     }
     if (a.Valid && !a.OnFollowing) {
-        writer.Emit(a.Word, pending);
+        writer.Emit(a, pending);
         for (;;) {
             poll.Step();
             const std::uint32_t h = a.Advance();
             if (!a.Valid || a.OnFollowing) break;
-            writer.Emit(a.Word, h);
+            writer.Emit(a, h);
         }
     }
 }
@@ -198,23 +192,32 @@ void TSortedWordSet::ReleaseBefore(std::size_t end) {
     }
 }
 
-void TSortedWordSet::Merge(const TFrontCodedWords& run, std::uint32_t* shared, unsigned threads,
+void TSortedWordSet::Merge(TFrontCodedWords& run, std::string_view last, std::uint32_t* shared, unsigned threads,
                            const TConversionProgress& progress) {
     if (run.Empty()) return;
     TStopPoll poll(progress);
-    if (Segments_.empty()) {
-        std::fill(shared, shared + run.Count(), 0u);
-        std::vector<TSegment> out;
-        TSegmentWriter writer(out, run.Count());
-        TFrontCodedWords::TReader reader(run);
-        while (reader.Next()) {
+    TFrontCodedWords::TReader firstWord(run);
+    firstWord.Next();
+    if (Segments_.empty() || firstWord.Word() > std::string_view(Last_)) {
+        // After every word of the set: each word's nearest word of the set is
+        // the last, and its common prefix with it the least of those along
+        // the run from the first word on.
+        std::uint32_t common = Segments_.empty() ? 0 : CommonPrefix(Last_, firstWord.Word());
+        TSegment segment;
+        segment.First = firstWord.Word();
+        shared[0] = common;
+        for (std::size_t i = 1; firstWord.NextShared(); ++i) {
             poll.Step();
-            writer.Emit(reader.Word(), reader.Shared());
+            common = std::min(common, firstWord.Shared());
+            shared[i] = common;
         }
-        Segments_ = std::move(out);
-        Count_ = run.Count();
+        Count_ += run.Count();
+        segment.Words = std::move(run);
+        Segments_.push_back(std::move(segment));
+        Last_ = last;
         return;
     }
+    if (last > std::string_view(Last_)) Last_ = last;
     // The run's words by the segment whose range holds them: from its first
     // word up to the next segment's (the first segment also takes the words
     // before it).
@@ -243,8 +246,10 @@ void TSortedWordSet::Merge(const TFrontCodedWords& run, std::uint32_t* shared, u
         const std::size_t i = touched[task];
         TStopPoll taskPoll(progress);
         const std::string_view following = i + 1 < segments ? std::string_view(Segments_[i + 1].First) : std::string_view();
-        MergeSegment(Segments_[i].Words, parts[i], following, shared + firstIndex[i], merged[task], taskPoll);
+        MergeSegment(Segments_[i].Words, parts[i], following, shared + firstIndex[i], merged[task], SegmentWords_,
+                     taskPoll);
         parts[i].Clear();
+        Segments_[i].Words.Clear();  // its first word stays, for the task of the segment before it
     }, [] {});
     std::vector<TSegment> next;
     next.reserve(segments + touched.size());

@@ -24,12 +24,18 @@ public:
         std::string First;  // its first word
     };
 
-    // Merges run into the set on up to threads threads; shared[i] gets the
-    // longest common prefix of the run's i-th word with a word of the set
-    // before the merge. A segment grows to at most twice SegmentWords.
-    void Merge(const TFrontCodedWords& run, std::uint32_t* shared, unsigned threads,
+    // Merges run, whose last word is last, into the set on up to threads
+    // threads; shared[i] gets the longest common prefix of the run's i-th
+    // word with a word of the set before the merge. A segment grows to at
+    // most twice SegmentWords; a run after the set's last word becomes a
+    // segment as it is, and is taken from the caller.
+    void Merge(TFrontCodedWords& run, std::string_view last, std::uint32_t* shared, unsigned threads,
                const TConversionProgress& progress);
     static constexpr std::size_t SegmentWords = std::size_t{1} << 16;
+
+    // A set whose segments hold about segmentWords words (tests make them
+    // small).
+    explicit TSortedWordSet(std::size_t segmentWords = SegmentWords) : SegmentWords_(segmentWords) {}
 
     std::size_t Count() const { return Count_; }
     std::size_t Bytes() const;
@@ -40,6 +46,8 @@ public:
 private:
     std::vector<TSegment> Segments_;
     std::size_t Count_ = 0;
+    std::string Last_;  // the last word of the set
+    std::size_t SegmentWords_;
 };
 
 }  // namespace dictconv::builder

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -18,42 +19,57 @@ constexpr std::size_t SmallRange = 16;
 // How many words ahead a loop over words in byte order asks for their bytes.
 constexpr std::size_t Ahead = 16;
 
-std::uint8_t Folded(char c) { return FoldLetter(static_cast<std::uint8_t>(c)); }
-
 }  // namespace
+
+std::string_view TWordBlock::Line(std::size_t i) const {
+    const auto found = std::lower_bound(LinesAsRead_.begin(), LinesAsRead_.end(), static_cast<std::uint32_t>(i));
+    if (found == LinesAsRead_.end() || *found != i) return Word(i);
+    const auto k = static_cast<std::size_t>(found - LinesAsRead_.begin());
+    return std::string_view(RawBytes_.data() + RawOffsets_[k], RawOffsets_[k + 1] - RawOffsets_[k]);
+}
+
+void TWordBlock::Clear() {
+    Bytes_.clear();
+    Offsets_.resize(1);
+    LinesAsRead_.clear();
+    RawBytes_.clear();
+    RawOffsets_.resize(1);
+    Run.Reuse();
+    RunLast.clear();
+    NonLetterWords = 0;
+}
 
 void TWordBlock::Sort(TStopPoll& poll) {
     const std::size_t count = Count();
-    TBlockVector<std::uint32_t> order(count);
-    TBlockVector<std::uint32_t> shared(count);  // each word's common prefix with the one before it in byte order
-    if (!SortedAlready(order, shared)) RadixSort(order, shared, poll);
-    CountEarlier(order, shared, poll);
-    MakeRun(order, shared);
-    CountNonLetterWords();
-}
-
-void TWordBlock::CountNonLetterWords() {
-    NonLetterWords = 0;
-    for (std::size_t i = 0; i < Count(); ++i) {
-        const std::string_view word = Word(i);
-        NonLetterWords += std::any_of(word.begin(), word.end(), [](char c) { return !IsLetter(Folded(c)); }) ? 1 : 0;
+    Order_.resize(count);
+    Shared_.resize(count);
+    if (SortedAlready()) {
+        // The nearest word read before each is the one before it.
+        Earlier.assign(Shared_.begin(), Shared_.end());
+        if (count > 0) Earlier[0] = 0;
+    } else {
+        RadixSort(poll);
+        CountEarlier(poll);
     }
+    MakeRun();
 }
 
 // True when the words come in byte order (repeats next to each other); then
-// order is the reading order and shared is filled.
-bool TWordBlock::SortedAlready(TBlockVector<std::uint32_t>& order, TBlockVector<std::uint32_t>& shared) const {
+// Order_ is the reading order and Shared_ is filled.
+bool TWordBlock::SortedAlready() {
     const std::size_t count = Count();
+    std::uint32_t* shared = Shared_.data();
     for (std::size_t i = 1; i < count; ++i) {
         const std::string_view before = Word(i - 1);
         const std::string_view word = Word(i);
-        const std::size_t length = std::min(before.size(), word.size());
-        std::size_t same = 0;
-        while (same < length && Folded(before[same]) == Folded(word[same])) ++same;
-        if (same == length ? word.size() < before.size() : Folded(word[same]) < Folded(before[same])) return false;
-        shared[i] = static_cast<std::uint32_t>(same);
+        const std::uint32_t same = CommonPrefix(before, word);
+        if (same == word.size() ? word.size() < before.size()
+                                : same < before.size() && static_cast<std::uint8_t>(word[same]) <
+                                                              static_cast<std::uint8_t>(before[same]))
+            return false;
+        shared[i] = same;
     }
-    std::iota(order.begin(), order.end(), 0u);
+    std::iota(Order_.begin(), Order_.end(), 0u);
     return true;
 }
 
@@ -65,13 +81,12 @@ bool TWordBlock::SortedAlready(TBlockVector<std::uint32_t>& order, TBlockVector<
 // the words themselves are read once every eight levels, not at each. The
 // depth at which two words part is their common prefix: shared gets that of
 // each word with the word before it in byte order.
-void TWordBlock::RadixSort(TBlockVector<std::uint32_t>& orderOut, TBlockVector<std::uint32_t>& sharedOut,
-                           TStopPoll& poll) const {
+void TWordBlock::RadixSort(TStopPoll& poll) {
     const std::size_t count = Count();
-    std::iota(orderOut.begin(), orderOut.end(), 0u);
-    TBlockVector<std::uint64_t> keyStore(count);
-    TBlockVector<std::uint64_t> movedKeyStore(count);
-    TBlockVector<std::uint32_t> movedOrderStore(count);
+    std::iota(Order_.begin(), Order_.end(), 0u);
+    Keys_.resize(count);
+    MovedKeys_.resize(count);
+    MovedOrder_.resize(count);
     struct TRange {
         std::size_t Begin;
         std::size_t End;
@@ -79,9 +94,9 @@ void TWordBlock::RadixSort(TBlockVector<std::uint32_t>& orderOut, TBlockVector<s
         std::size_t KeyDepth;  // where the kept bytes start
     };
     std::vector<TRange> ranges;
-    std::uint32_t* order = orderOut.data();
-    std::uint64_t* keys = keyStore.data();
-    std::uint32_t* shared = sharedOut.data();
+    std::uint32_t* order = Order_.data();
+    std::uint64_t* keys = Keys_.data();
+    std::uint32_t* shared = Shared_.data();
     // The eight folded bytes from depth on of each word of the range, 0 past
     // its end (no word holds a byte below 32), the first in the top byte.
     const auto loadKeys = [&](std::size_t begin, std::size_t end, std::size_t depth) {
@@ -91,7 +106,13 @@ void TWordBlock::RadixSort(TBlockVector<std::uint32_t>& orderOut, TBlockVector<s
             if (i + Ahead < end) Prefetch(Bytes_.data() + Offsets_[order[i + Ahead]] + depth);
             const std::string_view word = Word(order[i]);
             std::uint64_t key = 0;
-            for (std::size_t j = depth; j < depth + 8; ++j) key = key << 8 | (j < word.size() ? Folded(word[j]) : 0u);
+            if (word.size() >= depth + 8) {
+                std::memcpy(&key, word.data() + depth, 8);
+                if constexpr (std::endian::native == std::endian::little) key = __builtin_bswap64(key);
+            } else {
+                for (std::size_t j = depth; j < depth + 8; ++j)
+                    key = key << 8 | (j < word.size() ? static_cast<std::uint8_t>(word[j]) : 0u);
+            }
             keys[i] = key;
         }
     };
@@ -167,8 +188,8 @@ void TWordBlock::RadixSort(TBlockVector<std::uint32_t>& orderOut, TBlockVector<s
                         ranges.push_back(TRange{next, next + sizes[byte], range.Depth + 1, range.KeyDepth});
                     next += sizes[byte];
                 }
-                std::uint32_t* movedOrder = movedOrderStore.data();
-                std::uint64_t* movedKeys = movedKeyStore.data();
+                std::uint32_t* movedOrder = MovedOrder_.data();
+                std::uint64_t* movedKeys = MovedKeys_.data();
                 for (std::size_t i = range.Begin; i < range.End; ++i) {
                     const std::size_t to = starts[keys[i] >> shift & 0xFF]++;
                     movedOrder[to] = order[i];
@@ -194,9 +215,10 @@ void TWordBlock::RadixSort(TBlockVector<std::uint32_t>& orderOut, TBlockVector<s
 // are still nearest, earliest read at the bottom, finds them in one pass
 // each way; each entry carries the common prefix of all the words in byte
 // order from it to the current one (the least of the adjacent ones).
-void TWordBlock::CountEarlier(const TBlockVector<std::uint32_t>& order, const TBlockVector<std::uint32_t>& shared,
-                              TStopPoll& poll) {
+void TWordBlock::CountEarlier(TStopPoll& poll) {
     const std::size_t count = Count();
+    const std::uint32_t* order = Order_.data();
+    const std::uint32_t* shared = Shared_.data();
     Earlier.assign(count, 0);
     std::uint32_t* longest = Earlier.data();
     struct TEntry {
@@ -220,12 +242,13 @@ void TWordBlock::CountEarlier(const TBlockVector<std::uint32_t>& order, const TB
     for (std::size_t p = count; p-- > 0;) visit(order[p], p + 1 == count ? 0 : shared[p + 1]);
 }
 
-// The distinct words, folded, in byte order; a repeat is the word before it
-// in byte order with the same length and all of it shared.
-void TWordBlock::MakeRun(const TBlockVector<std::uint32_t>& order, const TBlockVector<std::uint32_t>& shared) {
+// The distinct words in byte order; a repeat is the word before it in byte
+// order with the same length and all of it shared.
+void TWordBlock::MakeRun() {
     const std::size_t count = Count();
     RunIndex.resize(count);
-    std::string folded;
+    const std::uint32_t* order = Order_.data();
+    const std::uint32_t* shared = Shared_.data();
     std::size_t previousLength = 0;
     std::uint32_t index = 0;
     for (std::size_t p = 0; p < count; ++p) {
@@ -235,13 +258,11 @@ void TWordBlock::MakeRun(const TBlockVector<std::uint32_t>& order, const TBlockV
             RunIndex[order[p]] = index - 1;
             continue;
         }
-        const std::uint32_t same = p == 0 ? 0 : shared[p];
-        folded.resize(word.size());
-        for (std::size_t i = same; i < word.size(); ++i) folded[i] = static_cast<char>(Folded(word[i]));
-        Run.Append(same, folded);
+        Run.Append(p == 0 ? 0 : shared[p], word);
         previousLength = word.size();
         RunIndex[order[p]] = index++;
     }
+    if (count > 0) RunLast = Word(order[count - 1]);
 }
 
 }  // namespace dictconv::builder

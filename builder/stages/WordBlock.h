@@ -6,9 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "ConversionProgress.h"
+#include "Letters.h"
 #include "FrontCodedWords.h"
 #include "PageAllocator.h"
 
@@ -21,31 +24,48 @@ class TWordBlock {
 public:
     TWordBlock() { Offsets_.push_back(0); }
 
-    // Keeps the next word as read.
+    // Keeps the next word as read: folded, and as read too when folding
+    // changed it, for its line.
     void Add(std::string_view word) {
-        Bytes_.insert(Bytes_.end(), word.begin(), word.end());
+        const std::size_t at = Bytes_.size();
+        Bytes_.resize(at + word.size());
+        char* out = Bytes_.data() + at;
+        bool changed = false;
+        bool nonLetter = false;
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            const auto c = static_cast<std::uint8_t>(word[i]);
+            const std::uint8_t folded = FoldLetter(c);
+            changed |= folded != c;
+            nonLetter |= !IsLetter(folded);
+            out[i] = static_cast<char>(folded);
+        }
+        if (changed) {
+            LinesAsRead_.push_back(static_cast<std::uint32_t>(Count()));
+            RawBytes_.insert(RawBytes_.end(), word.begin(), word.end());
+            RawOffsets_.push_back(static_cast<std::uint32_t>(RawBytes_.size()));
+        }
+        NonLetterWords += nonLetter ? 1 : 0;
         Offsets_.push_back(static_cast<std::uint32_t>(Bytes_.size()));
     }
     std::size_t Count() const { return Offsets_.size() - 1; }
     std::size_t Bytes() const { return Bytes_.size(); }
-    // The i-th word as read.
+    // The i-th word, folded.
     std::string_view Word(std::size_t i) const {
         return std::string_view(Bytes_.data() + Offsets_[i], Offsets_[i + 1] - Offsets_[i]);
     }
+    // The i-th word's line as it was read.
+    std::string_view Line(std::size_t i) const;
 
-    // Sorts the words by their folded bytes into Run, the distinct ones, and
-    // fills RunIndex and Earlier. A block already in byte order costs one
-    // pass that finds it so. Frees its scratch before it returns.
+    // Sorts the words into Run, the distinct ones, and fills RunIndex and
+    // Earlier. A block already in byte order costs one pass that finds it
+    // so.
     void Sort(TStopPoll& poll);
+    // Empties the block for the next words, keeping its memory.
+    void Clear();
 
-    // Frees everything but the words and Earlier, once the run is merged.
-    void ReleaseRun() {
-        Run.Clear();
-        TBlockVector<std::uint32_t>().swap(RunIndex);
-    }
-
-    // The distinct folded words in byte order.
+    // The distinct folded words in byte order, and the last of them.
     TFrontCodedWords Run;
+    std::string RunLast;
     // By reading order: the word's place in Run, and its longest common
     // prefix with a word read before it in this block (0 for none).
     TBlockVector<std::uint32_t> RunIndex;
@@ -54,15 +74,23 @@ public:
     std::int64_t NonLetterWords = 0;
 
 private:
-    bool SortedAlready(TBlockVector<std::uint32_t>& order, TBlockVector<std::uint32_t>& shared) const;
-    void RadixSort(TBlockVector<std::uint32_t>& order, TBlockVector<std::uint32_t>& shared, TStopPoll& poll) const;
-    void CountEarlier(const TBlockVector<std::uint32_t>& order, const TBlockVector<std::uint32_t>& shared,
-                      TStopPoll& poll);
-    void CountNonLetterWords();
-    void MakeRun(const TBlockVector<std::uint32_t>& order, const TBlockVector<std::uint32_t>& shared);
+    bool SortedAlready();
+    void RadixSort(TStopPoll& poll);
+    void CountEarlier(TStopPoll& poll);
+    void MakeRun();
 
-    TBlockVector<char> Bytes_;             // the words, one after another
+    TBlockVector<char> Bytes_;             // the words, folded, one after another
     TBlockVector<std::uint32_t> Offsets_;  // where each word starts, and the end
+    // The words that folding changed, by number, and their lines as read.
+    std::vector<std::uint32_t> LinesAsRead_;
+    std::vector<char> RawBytes_;
+    std::vector<std::uint32_t> RawOffsets_{0};
+    // Sorting's scratch, kept for the next block.
+    TBlockVector<std::uint32_t> Order_;    // the words' numbers in byte order
+    TBlockVector<std::uint32_t> Shared_;   // each word's common prefix with the one before it there
+    TBlockVector<std::uint64_t> Keys_;
+    TBlockVector<std::uint64_t> MovedKeys_;
+    TBlockVector<std::uint32_t> MovedOrder_;
 };
 
 inline void Prefetch(const void* address) {

@@ -44,8 +44,9 @@ TConvertOptions SortOnThreads() {
     return options;
 }
 
-// Converts a word list given as bytes, both line by line and read whole on
-// several threads, which must agree; returns the dictionary's bytes.
+// Converts a word list given as bytes in every way: from a file, from
+// memory, through a pipe, on one thread and several, which must all agree;
+// returns the dictionary's bytes.
 std::vector<std::uint8_t> Convert(const std::string& wordList, TRecorder* recorder = nullptr) {
     TScratchDir dir;
     TestFiles::WriteFile(dir / "words.txt", wordList);
@@ -65,6 +66,25 @@ std::vector<std::uint8_t> Convert(const std::string& wordList, TRecorder* record
                         inMemory.Status(), inMemory.Progress(), options);
         EXPECT_EQ(memory, bytes) << "in memory, threads " << options.Threads;
         EXPECT_EQ(inMemory.Events, lineByLine.Events) << "in memory, threads " << options.Threads;
+    }
+    // From a file and through a pipe, on one, two and four threads.
+    for (const unsigned threads : {1u, 2u, 4u}) {
+        TConvertOptions options;
+        options.Threads = threads;
+        TRecorder fromFile;
+        ConvertWordList(dir / "words.txt", dir / "threads.DAW", fromFile.Status(), fromFile.Progress(), options);
+        EXPECT_EQ(TestFiles::ReadBytes(dir / "threads.DAW"), bytes) << "threads " << threads;
+        EXPECT_EQ(fromFile.Events, lineByLine.Events) << "threads " << threads;
+#ifdef __unix__
+        const std::string pipe = dir / ("pipe" + std::to_string(threads));
+        EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        std::jthread writer([&] { TestFiles::WriteFile(pipe, wordList); });
+        TRecorder fromPipe;
+        ConvertWordList(pipe, dir / "pipe.DAW", fromPipe.Status(), fromPipe.Progress(), options);
+        writer.join();
+        EXPECT_EQ(TestFiles::ReadBytes(dir / "pipe.DAW"), bytes) << "through a pipe, threads " << threads;
+        EXPECT_EQ(fromPipe.Events, lineByLine.Events) << "through a pipe, threads " << threads;
+#endif
     }
     if (recorder != nullptr) recorder->Events = lineByLine.Events;
     return bytes;
