@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "PageAllocator.h"
 
@@ -49,18 +50,30 @@ public:
 
     TFrontCodedWords() = default;
     TFrontCodedWords(TFrontCodedWords&& other) noexcept
-        : Data_(std::move(other.Data_)), Size_(std::exchange(other.Size_, 0)), Count_(std::exchange(other.Count_, 0)) {}
+        : Data_(std::move(other.Data_)),
+          Size_(std::exchange(other.Size_, 0)),
+          Count_(std::exchange(other.Count_, 0)),
+          Leads_(std::move(other.Leads_)) {}
     TFrontCodedWords& operator=(TFrontCodedWords&& other) noexcept {
         Data_ = std::move(other.Data_);
         Size_ = std::exchange(other.Size_, 0);
         Count_ = std::exchange(other.Count_, 0);
+        Leads_ = std::move(other.Leads_);
+        other.Leads_.clear();
         return *this;
     }
+
+    // Where the words of one first byte start.
+    struct TLead {
+        std::uint8_t Byte;
+        std::size_t Offset;
+    };
 
     // Appends a word that comes after the last one in byte order; shared is
     // its common prefix with that word (0 for the first).
     void Append(std::uint32_t shared, std::string_view word) {
         const std::size_t rest = word.size() - shared;
+        if (shared == 0) NoteLead(static_cast<std::uint8_t>(word[0]));
         std::uint8_t* out = Room(rest + 10);
         out = PutLength(out, shared);
         out = PutLength(out, static_cast<std::uint32_t>(rest));
@@ -71,6 +84,12 @@ public:
     // Appends an entry as another list holds it (see TReader::Entry), when
     // its common prefix is the same here.
     void AppendEntry(std::string_view entry) {
+        // An entry that shares nothing is its whole word, after two lengths.
+        if (entry[0] == 0) {
+            std::size_t at = 1;
+            while (static_cast<std::uint8_t>(entry[at]) >= 0x80) ++at;
+            NoteLead(static_cast<std::uint8_t>(entry[at + 1]));
+        }
         CopyPadded(Room(entry.size()), entry.data(), entry.size());
         Size_ += entry.size();
         ++Count_;
@@ -79,16 +98,20 @@ public:
     std::size_t Count() const { return Count_; }
     bool Empty() const { return Count_ == 0; }
     std::size_t Bytes() const { return Size_; }
+    // Where the words of each first byte start, in order.
+    const std::vector<TLead>& Leads() const { return Leads_; }
     // Frees the words.
     void Clear() {
         Data_.Reset();
         Size_ = 0;
         Count_ = 0;
+        std::vector<TLead>().swap(Leads_);
     }
     // Forgets the words but keeps the memory, for the next block.
     void Reuse() {
         Size_ = 0;
         Count_ = 0;
+        Leads_.clear();
     }
 
     // Reads the words in order: after each Next, Word() is the word and
@@ -97,6 +120,9 @@ public:
     public:
         TReader() = default;
         explicit TReader(const TFrontCodedWords& words) : At_(words.Data_.Get()), End_(At_ + words.Size_) {}
+        // The words from one lead's offset up to another's (or the end).
+        TReader(const TFrontCodedWords& words, std::size_t begin, std::size_t end)
+            : At_(words.Data_.Get() + begin), End_(words.Data_.Get() + end) {}
 
         bool Next() {
             if (At_ == End_) return false;
@@ -169,9 +195,14 @@ private:
         return out;
     }
 
+    void NoteLead(std::uint8_t byte) {
+        if (Leads_.empty() || Leads_.back().Byte != byte) Leads_.push_back(TLead{byte, Size_});
+    }
+
     MakeDawgMemory::TPageArray<std::uint8_t> Data_;
     std::size_t Size_ = 0;
     std::size_t Count_ = 0;
+    std::vector<TLead> Leads_;
 };
 
 }  // namespace dictconv::builder

@@ -55,7 +55,7 @@ inline std::uint64_t HashKey(const TClassKey& key) {
 // The classes once every node is filed: all that numbering and writing need
 // of the trie.
 struct TNodeClasses {
-    MakeDawgMemory::TPageArray<TClass> Classes;  // by id - 1
+    TPageVector<TClass> Classes;                 // by id - 1
     std::uint32_t Count = 0;                     // ids handed out
     std::uint32_t RootClass = 0;                 // the top-level list's first node's, 0 for no words
     std::uint32_t RootList = NoNode;             // that node's preorder number

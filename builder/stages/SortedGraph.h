@@ -1,11 +1,14 @@
-// The node classes built straight from a word list whose words come in byte
-// order (after folding), with no trie (or from a walk of a trie, for a list
-// that was not in byte order): in that order the trie's nodes would
-// be made in preorder, and a node list is complete once a word leaves it, so
-// each list is classified, last node first, as soon as the words have passed
-// it. Only the lists on the previous word's path are held open; memory is
-// the class table. The figures match the trie's: a word adds as many nodes
-// as it has letters beyond its common prefix with the word before it.
+// The node classes built straight from words in byte order (after folding),
+// with no trie: in that order the trie's nodes would be made in preorder,
+// and a node list is complete once a word leaves it, so each list is
+// classified, last node first, as soon as the words have passed it. Only
+// the lists on the previous word's path are held open; memory is the class
+// table. A word adds as many nodes as it has letters beyond its common
+// prefix with the word before it.
+//
+// The words of one first byte make a part of the graph below one top-level
+// node, which a builder of its own may build on another thread; Adopt then
+// files the part's classes into the whole graph's, children first.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ClassTable.h"
 #include "ConversionProgress.h"
 #include "NodeClasses.h"
 
@@ -29,14 +33,23 @@ public:
     // as needed. With the number of nodes known, the classes' array is
     // reserved for one class a node (pages never used cost nothing), so that
     // it is never copied as it grows. More classes than the format holds
-    // records are refused for the dictionary named dictionaryName.
-    explicit TSortedGraphBuilder(std::string dictionaryName, std::size_t expectedClasses = 0, std::size_t nodes = 0);
+    // records are refused for the dictionary named dictionaryName. A part's
+    // builder keeps each class's content hash, for Adopt.
+    TSortedGraphBuilder(std::string dictionaryName, std::size_t expectedClasses = 0, std::size_t nodes = 0,
+                        bool part = false);
 
     // Adds the next word: folded, after the previous one in byte order,
     // shared its common prefix with it (0 for the first word).
     void AddNextWord(std::uint32_t shared, std::string_view word, TStopPoll& poll);
     // Classifies the lists still open and returns the classes.
     TNodeClasses Finish(TStopPoll& poll);
+
+    // A part's builder, once its words are added: classifies every list but
+    // the top-level one, which holds the part's one node.
+    void FinishPart(TStopPoll& poll);
+    // Files the classes of a finished part, whose words come after those of
+    // the parts adopted before, and adds its top-level node; frees the part.
+    void Adopt(TSortedGraphBuilder& part, TStopPoll& poll);
 
     // Nodes of the trie that the words would make.
     std::int64_t NodeCount = 0;
@@ -49,20 +62,30 @@ private:
         std::uint32_t Number;
         std::uint8_t Letter;
         bool EndOfWord;
+        std::uint64_t ChildHash;  // the content hash of its child list, 0 for none
     };
 
-    // Classifies the innermost open list and gives its first node's class to
-    // the node above it; returns that class.
+    static std::uint32_t Meta(const TOpenNode& node) {
+        return node.Letter | (node.EndOfWord ? 0x100u : 0u);
+    }
+    // Classifies the open lists deeper than depth, innermost first; returns
+    // the class of the first node of the last list classified. Their nodes'
+    // content hashes come first, and with them, in a large table, the slots
+    // of all of them are asked for at once.
+    std::uint32_t CloseListsBelow(std::size_t depth, TStopPoll& poll);
+    // Classifies the innermost open list.
     std::uint32_t CloseList(TStopPoll& poll);
     // Returns the class of key, making one if there is none yet.
-    std::uint32_t Intern(const TClassKey& key, TStopPoll& poll);
-    void Grow(TStopPoll& poll);
+    std::uint32_t Intern(std::uint64_t key, std::uint64_t hash, const TClassKey& classKey);
 
     std::string DictionaryName_;
     std::vector<TOpenNode> Open_;           // the open lists, the top-level list first
     std::vector<std::uint32_t> ListStart_;  // where each depth's list starts in Open_
+    std::vector<std::uint64_t> Hashes_;     // the content hash of each open node, while closing
     std::vector<std::uint32_t> Members_;    // the classes of a list's nodes, while closing it
 
-    TPageVector<TClass> Classes_;       // by id - 1
-    TPageVector<std::uint32_t> Slots_;  // open addressing, a power of two
+    TPageVector<TClass> Classes_;            // by id - 1
+    TPageVector<std::uint64_t> ClassHashes_; // a part's: by id - 1
+    bool Part_;
+    dictconv::builder::TClassTable Table_;
 };

@@ -1,0 +1,38 @@
+// The class table's growth.
+#include "ClassTable.h"
+
+#include <bit>
+
+namespace dictconv::builder {
+
+TClassTable::TClassTable(std::size_t expected) {
+    std::size_t slots = std::size_t{1} << 12;
+    while (slots * 7 < expected * 10) slots *= 2;
+    Slots_.assign(slots, TSlot{});
+    Shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots));
+    Limit_ = slots / 10 * 7;
+}
+
+// Doubles the slots: each key goes to the slot its kept hash bits name.
+void TClassTable::Grow() {
+    TPageVector<TSlot> slots(Slots_.size() * 2);
+    const unsigned shift = Shift_ - 1;
+    const std::size_t mask = slots.size() - 1;
+    for (const TSlot& entry : Slots_) {
+        if (entry.IdAndHash == 0) continue;
+        std::size_t slot = static_cast<std::size_t>(entry.IdAndHash >> shift);
+        while (slots[slot].IdAndHash != 0) slot = (slot + 1) & mask;
+        slots[slot] = entry;
+    }
+    Slots_.swap(slots);
+    Shift_ = shift;
+    Limit_ = Slots_.size() / 10 * 7;
+}
+
+void TClassTable::Clear() {
+    TPageVector<TSlot>().swap(Slots_);
+    Used_ = 0;
+    Limit_ = 0;
+}
+
+}  // namespace dictconv::builder
