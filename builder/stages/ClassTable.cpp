@@ -8,20 +8,20 @@ namespace dictconv::builder {
 TClassTable::TClassTable(std::size_t expected) {
     std::size_t slots = std::size_t{1} << 12;
     while (slots * 7 < expected * 10) slots *= 2;
-    Slots_.assign(slots, TSlot{});
+    Slots_.assign(slots, 0);
     Shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots));
     Limit_ = slots / 10 * 7;
 }
 
 // Doubles the slots: each key goes to the slot its kept hash bits name.
 void TClassTable::Grow() {
-    TPageVector<TSlot> slots(Slots_.size() * 2);
+    TPageVector<std::uint64_t> slots(Slots_.size() * 2, 0);
     const unsigned shift = Shift_ - 1;
     const std::size_t mask = slots.size() - 1;
-    for (const TSlot& entry : Slots_) {
-        if (entry.IdAndHash == 0) continue;
-        std::size_t slot = static_cast<std::size_t>(entry.IdAndHash >> shift);
-        while (slots[slot].IdAndHash != 0) slot = (slot + 1) & mask;
+    for (const std::uint64_t entry : Slots_) {
+        if (entry == 0) continue;
+        std::size_t slot = static_cast<std::size_t>(entry >> shift);
+        while (slots[slot] != 0) slot = (slot + 1) & mask;
         slots[slot] = entry;
     }
     Slots_.swap(slots);
@@ -30,7 +30,7 @@ void TClassTable::Grow() {
 }
 
 void TClassTable::Clear() {
-    TPageVector<TSlot>().swap(Slots_);
+    TPageVector<std::uint64_t>().swap(Slots_);
     Used_ = 0;
     Limit_ = 0;
 }

@@ -9,6 +9,18 @@
 
 using dictconv::builder::TClassTable;
 
+namespace {
+
+void Prefetch(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
+}  // namespace
+
 void RefuseTooManyRecords(const std::string& dictionaryName) {
     throw EConvertError("Dictionary too large: more than " + std::to_string(DawgFormat::MaxChildIndex) +
                             " records, the format holds at most " + std::to_string(DawgFormat::MaxChildIndex),
@@ -22,12 +34,12 @@ TSortedGraphBuilder::TSortedGraphBuilder(std::string dictionaryName, std::size_t
     if (Part_) ClassHashes_.reserve(nodes);
 }
 
-std::uint32_t TSortedGraphBuilder::Intern(std::uint64_t key, std::uint64_t hash, const TClassKey& classKey) {
+std::uint32_t TSortedGraphBuilder::Intern(const TClassKey& key, std::uint64_t hash) {
     const auto newId = static_cast<std::uint32_t>(Classes_.size() + 1);
-    const std::uint32_t id = Table_.Intern(key, hash, newId);
+    const std::uint32_t id = Table_.Intern(hash, newId, [&](std::uint32_t found) { return Classes_[found - 1].Key == key; });
     if (id == newId) {
         if (Classes_.size() == DawgFormat::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
-        Classes_.push_back(TClass{classKey, 0, 0});
+        Classes_.push_back(TClass{key, 0, 0});
         if (Part_) ClassHashes_.push_back(hash);
     }
     return id;
@@ -48,7 +60,7 @@ std::uint32_t TSortedGraphBuilder::CloseList(TStopPoll& poll) {
         poll.Step();
         const TOpenNode& n = Open_[i];
         const std::uint32_t meta = Meta(n);
-        next = Intern(TClassTable::Pack(n.ChildClass, next, meta), Hashes_[i], TClassKey{n.ChildClass, next, meta});
+        next = Intern(TClassKey{n.ChildClass, next, meta}, Hashes_[i]);
         Members_.push_back(next);
     }
     for (const std::uint32_t id : Members_) {
@@ -76,6 +88,13 @@ std::uint32_t TSortedGraphBuilder::CloseListsBelow(std::size_t depth, TStopPoll&
         }
         if (start > 0) Open_[start - 1].ChildHash = next;
         end = start;
+    }
+    // Then the classes the slots name, for the keys to compare.
+    if (prefetch) {
+        for (std::size_t i = end; i < Open_.size(); ++i) {
+            const std::uint32_t candidate = Table_.Candidate(Hashes_[i]);
+            if (candidate != 0) Prefetch(&Classes_[candidate - 1]);
+        }
     }
     std::uint32_t head = 0;
     while (ListStart_.size() > depth) head = CloseList(poll);
@@ -128,8 +147,7 @@ void TSortedGraphBuilder::Adopt(TSortedGraphBuilder& part, TStopPoll& poll) {
         if (prefetch && local + Ahead <= count) Table_.Prefetch(part.ClassHashes_[local + Ahead - 1]);
         const TClassKey& key = part.Classes_[local - 1].Key;
         const TClassKey mapped{ids[key.ChildClass], ids[key.NextClass], key.Meta};
-        ids[local] = Intern(TClassTable::Pack(mapped.ChildClass, mapped.NextClass, mapped.Meta),
-                            part.ClassHashes_[local - 1], mapped);
+        ids[local] = Intern(mapped, part.ClassHashes_[local - 1]);
     }
     for (std::size_t local = 1; local <= count; ++local) {
         poll.Step();

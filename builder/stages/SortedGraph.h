@@ -75,8 +75,9 @@ private:
     std::uint32_t CloseListsBelow(std::size_t depth, TStopPoll& poll);
     // Classifies the innermost open list.
     std::uint32_t CloseList(TStopPoll& poll);
-    // Returns the class of key, making one if there is none yet.
-    std::uint32_t Intern(std::uint64_t key, std::uint64_t hash, const TClassKey& classKey);
+    // Returns the class of key, whose content hash is hash, making one if
+    // there is none yet.
+    std::uint32_t Intern(const TClassKey& key, std::uint64_t hash);
 
     std::string DictionaryName_;
     std::vector<TOpenNode> Open_;           // the open lists, the top-level list first
