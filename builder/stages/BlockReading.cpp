@@ -25,7 +25,9 @@ TBlockReader::TBlockReader(TConversionProgress& progress, unsigned threads, std:
 TBlockReader::~TBlockReader() = default;
 
 std::size_t TBlockReader::BlockBytes(std::uint64_t readSoFar) const {
-    return static_cast<std::size_t>(std::clamp<std::uint64_t>(readSoFar / 4, MinBlockBytes_, MaxBlockBytes_));
+    // Every thread has a block at once: together they take what one would.
+    const std::size_t most = std::max(MinBlockBytes_, MaxBlockBytes_ / Threads_);
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(readSoFar / 4, MinBlockBytes_, most));
 }
 
 void TBlockReader::Read(TWordListReader& reader) {

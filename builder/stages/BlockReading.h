@@ -49,8 +49,9 @@ public:
 
     // The bytes of a block: a quarter of what was read before it, so that
     // merging the blocks costs a few times the words, not the words times
-    // the blocks, between MinBlockBytes and MaxBlockBytes, so that a block
-    // and its scratch stay small and its lines come often. A pipe that
+    // the blocks, between MinBlockBytes and MaxBlockBytes shared by the
+    // threads, so that the blocks and their scratch stay small and their
+    // lines come often. A pipe that
     // makes the reader wait ends its block at once, so that its lines are
     // shown while the writer takes its time.
     std::size_t BlockBytes(std::uint64_t readSoFar) const;

@@ -52,6 +52,13 @@ void TWordBlock::Sort(TStopPoll& poll) {
         CountEarlier(poll);
     }
     MakeRun();
+    // What the merge and the lines need is kept; the rest would only add to
+    // the peak while the block waits and is merged.
+    TBlockVector<std::uint32_t>().swap(Order_);
+    TBlockVector<std::uint32_t>().swap(Shared_);
+    TBlockVector<std::uint64_t>().swap(Keys_);
+    TBlockVector<std::uint64_t>().swap(MovedKeys_);
+    TBlockVector<std::uint32_t>().swap(MovedOrder_);
 }
 
 // True when the words come in byte order (repeats next to each other); then

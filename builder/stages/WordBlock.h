@@ -58,7 +58,7 @@ public:
 
     // Sorts the words into Run, the distinct ones, and fills RunIndex and
     // Earlier. A block already in byte order costs one pass that finds it
-    // so.
+    // so. Frees its scratch before it returns.
     void Sort(TStopPoll& poll);
     // Empties the block for the next words, keeping its memory.
     void Clear();
@@ -85,7 +85,7 @@ private:
     std::vector<std::uint32_t> LinesAsRead_;
     std::vector<char> RawBytes_;
     std::vector<std::uint32_t> RawOffsets_{0};
-    // Sorting's scratch, kept for the next block.
+    // Sorting's scratch.
     TBlockVector<std::uint32_t> Order_;    // the words' numbers in byte order
     TBlockVector<std::uint32_t> Shared_;   // each word's common prefix with the one before it there
     TBlockVector<std::uint64_t> Keys_;
