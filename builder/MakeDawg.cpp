@@ -80,6 +80,7 @@ private:
     TLetterSet KeepOnly_;
 
     TSortedWordSet Words_;
+    std::unique_ptr<TSortedGraphBuilder> Built_;  // the words' graph, when built as they were read
     std::int64_t NodeCount = 0;
     TNodeClasses Classes_;
     TNumbering Numbering_;
@@ -108,6 +109,7 @@ void TConversion::ReadWordList() {
     NodeCount = blocks.NodeCount;
     Stats_.TrieNodes = NodeCount;
     Words_ = std::move(blocks.Words);
+    Built_ = std::move(blocks.Graph);
 }
 
 // "Updating counts": builds the sorted words into node classes, each list
@@ -118,6 +120,13 @@ void TConversion::ReadWordList() {
 // graph in byte order as they are done. One progress tick per node, as the
 // words (or the parts) make them. Releases the words.
 void TConversion::ComputeHeights() {
+    if (Built_) {
+        TStopPoll poll(Progress_);
+        Progress_.ProgressTicksUpTo(NodeCount);
+        Classes_ = Built_->Finish(poll);
+        Built_.reset();
+        return;
+    }
     const std::vector<TSortedWordSet::TSegment>& segments = Words_.Segments();
     struct TSpan {
         std::size_t Segment;
@@ -161,8 +170,7 @@ void TConversion::ComputeHeights() {
     TStopPoll poll(Progress_);
     // Room for a class every eighth node to start with: far fewer classes
     // than nodes, as a rule.
-    TSortedGraphBuilder graph(DictionaryName_, static_cast<std::size_t>(NodeCount / 8),
-                              static_cast<std::size_t>(NodeCount));
+    TSortedGraphBuilder graph(DictionaryName_, static_cast<std::size_t>(NodeCount / 8));
     if (Threads_ <= 1 || parts.size() <= 1 || NodeCount < ParallelNodes) {
         std::vector<TSpan> all;
         for (const TPart& part : parts) all.insert(all.end(), part.Spans.begin(), part.Spans.end());
@@ -180,7 +188,7 @@ void TConversion::ComputeHeights() {
             }
         };
         RunTasks(parts.size(), Threads_, [&](std::size_t i) {
-            auto part = std::make_unique<TSortedGraphBuilder>(DictionaryName_, 0, 0, true);
+            auto part = std::make_unique<TSortedGraphBuilder>(DictionaryName_, 0, true);
             TStopPoll partPoll(Progress_);
             build(*part, parts[i].Spans, partPoll, [](std::int64_t) {});
             part->FinishPart(partPoll);

@@ -63,7 +63,9 @@ void TBlockReader::Read(TWordListReader& reader) {
             readSoFar += word.size() + 1;
             if (block->Bytes() >= blockBytes) {
                 Submit(std::exchange(block, newBlock()));
-                blockBytes = BlockBytes(readSoFar);
+                // Blocks in byte order go straight into the graph and cost no
+                // merge: small ones keep the memory small.
+                blockBytes = Building_ ? MinBlockBytes_ : BlockBytes(readSoFar);
             }
         }
     } catch (const EConversionStopped&) {
@@ -111,7 +113,13 @@ void TBlockReader::FinishOldest() {
     if (pending->Failure) std::rethrow_exception(pending->Failure);
     TWordBlock& block = *pending->Block;
     TBlockVector<std::uint32_t> setShared(block.Run.Count());
+    if (Building_ && !block.Run.Empty()) {
+        TFrontCodedWords::TReader first(block.Run);
+        first.Next();
+        if (!Words.Before(first.Word())) SpellWords();
+    }
     Words.Merge(block.Run, block.RunLast, setShared.data(), Threads_, Progress_);
+    if (Building_) BuildWords();
     TStopPoll poll(Progress_);
     const std::size_t count = block.Count();
     for (std::size_t i = 0; i < count; ++i) {
@@ -124,6 +132,38 @@ void TBlockReader::FinishOldest() {
     NonLetterWords += block.NonLetterWords;
     block.Clear();
     Free_.push_back(std::move(pending->Block));
+}
+
+void TBlockReader::BuildWords() {
+    if (!Graph) Graph = std::make_unique<TSortedGraphBuilder>(DictionaryName_);
+    TStopPoll poll(Progress_);
+    for (const TSortedWordSet::TSegment& segment : Words.TakeSegments()) {
+        TFrontCodedWords::TReader reader(segment.Words);
+        bool first = true;
+        while (reader.Next()) {
+            const std::string_view word = reader.Word();
+            Graph->AddNextWord(first ? CommonPrefix(BuiltLast_, word) : reader.Shared(), word, poll);
+            first = false;
+        }
+        BuiltLast_ = reader.Word();
+    }
+}
+
+void TBlockReader::SpellWords() {
+    Building_ = false;
+    if (!Graph) return;
+    TStopPoll poll(Progress_);
+    TFrontCodedWords words;
+    std::string first;
+    std::string previous;
+    Graph->SpellWords([&](std::string_view word) {
+        if (words.Empty()) first = word;
+        words.Append(words.Empty() ? 0 : CommonPrefix(previous, word), word);
+        previous = word;
+    }, poll);
+    Graph.reset();
+    std::string().swap(BuiltLast_);
+    Words.PutBack(std::move(words), std::move(first));
 }
 
 }  // namespace dictconv::builder

@@ -5,7 +5,9 @@
 // of the trie the words would make in reading order is a multiple of 100
 // before it. A word adds to that count its letters beyond its longest common
 // prefix with a word read before it: one of its own block (TWordBlock) or
-// one of the set before the merge (TSortedWordSet).
+// one of the set before the merge (TSortedWordSet). While the blocks come
+// in byte order, one after another, their words go straight into the
+// graph, so that a list in byte order is never kept whole.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "ConversionProgress.h"
+#include "SortedGraph.h"
 #include "SortedWordSet.h"
 #include "WordBlock.h"
 #include "WordListReading.h"
@@ -40,8 +43,11 @@ public:
     // is thrown then; a stop is thrown at once.
     void Read(TWordListReader& reader);
 
-    // The distinct folded words, in byte order.
+    // The distinct folded words, in byte order; or, while every block so far
+    // came after the ones before it, the graph they were built into as they
+    // came (Words then holds none).
     TSortedWordSet Words;
+    std::unique_ptr<TSortedGraphBuilder> Graph;
     // The nodes of the trie the words make.
     std::int64_t NodeCount = 0;
     // The words, repeats counted, with a byte outside a..z after folding.
@@ -71,6 +77,11 @@ private:
     void Submit(std::unique_ptr<TWordBlock> block);
     // Merges the oldest block's run into the set and shows its lines.
     void FinishOldest();
+    // Builds the set's words into Graph and frees them.
+    void BuildWords();
+    // Spells Graph's words back into the set, for a block that does not come
+    // after them.
+    void SpellWords();
     void FinishAll();
 
     TConversionProgress& Progress_;
@@ -78,6 +89,8 @@ private:
     std::string DictionaryName_;
     std::size_t MinBlockBytes_;
     std::size_t MaxBlockBytes_;
+    bool Building_ = true;    // the words are built as they come
+    std::string BuiltLast_;   // the last word built
     std::deque<std::unique_ptr<TPending>> Pending_;  // in reading order
     std::vector<std::unique_ptr<TWordBlock>> Free_;   // merged blocks, for the next words
 };

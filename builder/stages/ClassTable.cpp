@@ -7,10 +7,10 @@ namespace dictconv::builder {
 
 TClassTable::TClassTable(std::size_t expected) {
     std::size_t slots = std::size_t{1} << 12;
-    while (slots * 7 < expected * 10) slots *= 2;
+    while (slots * 3 < expected * 4) slots *= 2;
     Slots_.assign(slots, 0);
     Shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots));
-    Limit_ = slots / 10 * 7;
+    Limit_ = slots / 4 * 3;
 }
 
 // Doubles the slots: each key goes to the slot its kept hash bits name.
@@ -26,7 +26,7 @@ void TClassTable::Grow() {
     }
     Slots_.swap(slots);
     Shift_ = shift;
-    Limit_ = Slots_.size() / 10 * 7;
+    Limit_ = Slots_.size() / 4 * 3;
 }
 
 void TClassTable::Clear() {

@@ -86,7 +86,7 @@ private:
     TPageVector<std::uint64_t> Slots_;  // the id below, the hash's top bits above; 0: empty
     unsigned Shift_ = 64;
     std::size_t Used_ = 0;
-    std::size_t Limit_ = 0;  // 70% of the slots
+    std::size_t Limit_ = 0;  // 75% of the slots
 };
 
 }  // namespace dictconv::builder

@@ -27,11 +27,11 @@ void RefuseTooManyRecords(const std::string& dictionaryName) {
                         dictionaryName);
 }
 
-TSortedGraphBuilder::TSortedGraphBuilder(std::string dictionaryName, std::size_t expectedClasses, std::size_t nodes,
-                                         bool part)
+TSortedGraphBuilder::TSortedGraphBuilder(std::string dictionaryName, std::size_t expectedClasses, bool part)
     : DictionaryName_(std::move(dictionaryName)), Part_(part), Table_(expectedClasses) {
-    Classes_.reserve(nodes);
-    if (Part_) ClassHashes_.reserve(nodes);
+    // A part's arrays grow as needed: the parts are many, and their pages
+    // may be huge ones.
+    if (!Part_) Classes_.reserve(DawgFormat::MaxChildIndex);
 }
 
 std::uint32_t TSortedGraphBuilder::Intern(const TClassKey& key, std::uint64_t hash) {

@@ -30,13 +30,12 @@
 class TSortedGraphBuilder {
 public:
     // Starts the class table at room for expectedClasses classes; it grows
-    // as needed. With the number of nodes known, the classes' array is
-    // reserved for one class a node (pages never used cost nothing), so that
-    // it is never copied as it grows. More classes than the format holds
-    // records are refused for the dictionary named dictionaryName. A part's
-    // builder keeps each class's content hash, for Adopt.
-    TSortedGraphBuilder(std::string dictionaryName, std::size_t expectedClasses = 0, std::size_t nodes = 0,
-                        bool part = false);
+    // as needed. The whole graph's classes' array has room for as many
+    // classes as the format holds records, taken page by page as they come,
+    // so that it is never copied. More classes are refused for the dictionary named
+    // dictionaryName. A part's builder keeps each class's content hash, for
+    // Adopt.
+    explicit TSortedGraphBuilder(std::string dictionaryName, std::size_t expectedClasses = 0, bool part = false);
 
     // Adds the next word: folded, after the previous one in byte order,
     // shared its common prefix with it (0 for the first word).
@@ -50,6 +49,12 @@ public:
     // Files the classes of a finished part, whose words come after those of
     // the parts adopted before, and adds its top-level node; frees the part.
     void Adopt(TSortedGraphBuilder& part, TStopPoll& poll);
+
+    // Spells the words added so far, in byte order, to spell(word): the
+    // words back from the graph, for a list that leaves byte order after
+    // its words were built.
+    template <typename TSpell>
+    void SpellWords(TSpell&& spell, TStopPoll& poll) const;
 
     // Nodes of the trie that the words would make.
     std::int64_t NodeCount = 0;
@@ -90,3 +95,46 @@ private:
     bool Part_;
     dictconv::builder::TClassTable Table_;
 };
+
+// A walk in preorder, a stack of the nodes still to visit: the open lists'
+// nodes, each list's last node leading to the next open list, and the
+// classes below them through their child and next classes.
+template <typename TSpell>
+void TSortedGraphBuilder::SpellWords(TSpell&& spell, TStopPoll& poll) const {
+    struct TCursor {
+        bool Open;        // an open node by its place in Open_, else a class id
+        std::uint32_t At;
+        std::size_t Depth;
+    };
+    std::vector<TCursor> stack;
+    std::string word;
+    if (!Open_.empty()) stack.push_back(TCursor{true, 0, 0});
+    while (!stack.empty()) {
+        poll.Step();
+        const TCursor cursor = stack.back();
+        stack.pop_back();
+        std::uint8_t letter;
+        bool endOfWord;
+        TCursor child{false, 0, cursor.Depth + 1};
+        if (cursor.Open) {
+            const TOpenNode& node = Open_[cursor.At];
+            const std::size_t end = cursor.Depth + 1 < ListStart_.size() ? ListStart_[cursor.Depth + 1] : Open_.size();
+            if (cursor.At + 1 < end) stack.push_back(TCursor{true, cursor.At + 1, cursor.Depth});
+            letter = node.Letter;
+            endOfWord = node.EndOfWord;
+            if (cursor.At + 1 == end && end < Open_.size()) child = TCursor{true, static_cast<std::uint32_t>(end), cursor.Depth + 1};
+            else child.At = node.ChildClass;
+        } else {
+            const TClassKey& key = Classes_[cursor.At - 1].Key;
+            if (key.NextClass != 0) stack.push_back(TCursor{false, key.NextClass, cursor.Depth});
+            letter = static_cast<std::uint8_t>(key.Meta & 0xFF);
+            endOfWord = (key.Meta & 0x100) != 0;
+            child.At = key.ChildClass;
+        }
+        word.resize(cursor.Depth);
+        word.push_back(static_cast<char>(letter));
+        if (endOfWord) spell(std::string_view(word));
+        if (child.Open || child.At != 0) stack.push_back(child);
+    }
+}
+

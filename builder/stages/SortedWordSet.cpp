@@ -179,6 +179,14 @@ void MergeSegment(const TFrontCodedWords& words, const TFrontCodedWords& part, s
 
 }  // namespace
 
+void TSortedWordSet::PutBack(TFrontCodedWords words, std::string first) {
+    TSegment segment;
+    segment.Words = std::move(words);
+    segment.First = std::move(first);
+    Segments_.clear();
+    Segments_.push_back(std::move(segment));
+}
+
 std::size_t TSortedWordSet::Bytes() const {
     std::size_t bytes = 0;
     for (const TSegment& segment : Segments_) bytes += segment.Words.Bytes() + segment.First.capacity();
@@ -198,11 +206,11 @@ void TSortedWordSet::Merge(TFrontCodedWords& run, std::string_view last, std::ui
     TStopPoll poll(progress);
     TFrontCodedWords::TReader firstWord(run);
     firstWord.Next();
-    if (Segments_.empty() || firstWord.Word() > std::string_view(Last_)) {
+    if (Before(firstWord.Word())) {
         // After every word of the set: each word's nearest word of the set is
         // the last, and its common prefix with it the least of those along
         // the run from the first word on.
-        std::uint32_t common = Segments_.empty() ? 0 : CommonPrefix(Last_, firstWord.Word());
+        std::uint32_t common = Count_ == 0 ? 0 : CommonPrefix(Last_, firstWord.Word());
         TSegment segment;
         segment.First = firstWord.Word();
         shared[0] = common;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ConversionProgress.h"
@@ -37,7 +38,16 @@ public:
     // small).
     explicit TSortedWordSet(std::size_t segmentWords = SegmentWords) : SegmentWords_(segmentWords) {}
 
+    // The words merged so far, those taken out included.
     std::size_t Count() const { return Count_; }
+    // True when every word of the set comes before word.
+    bool Before(std::string_view word) const { return Count_ == 0 || word > std::string_view(Last_); }
+    // Takes the segments out; the set still counts their words and knows
+    // its last word, so that runs after it are merged as before.
+    std::vector<TSegment> TakeSegments() { return std::move(Segments_); }
+    // Puts back the words taken out (all of them, in byte order), as one
+    // segment.
+    void PutBack(TFrontCodedWords words, std::string first);
     std::size_t Bytes() const;
     const std::vector<TSegment>& Segments() const { return Segments_; }
     // Frees the segments before index end.

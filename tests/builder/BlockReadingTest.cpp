@@ -34,6 +34,12 @@ TBlockResult ReadInBlocks(const std::string& list, unsigned threads, std::size_t
     TBlockReader blocks(progress, threads, "words.DAW", blockBytes, blockBytes, segmentWords);
     blocks.Read(reader);
     result.NodeCount = blocks.NodeCount;
+    // Blocks that came in byte order are built as they come: their words
+    // are spelled back from the graph.
+    if (blocks.Graph) {
+        TStopPoll poll(progress);
+        blocks.Graph->SpellWords([&](std::string_view word) { result.Words.emplace_back(word); }, poll);
+    }
     for (const TSortedWordSet::TSegment& segment : blocks.Words.Segments()) {
         TFrontCodedWords::TReader words(segment.Words);
         while (words.Next()) result.Words.emplace_back(words.Word());
