@@ -76,12 +76,12 @@ public:
     TLine ReadLine();
     // True once byte 26 has ended the input.
     bool EndMarkSeen() const { return EndSeen_; }
-    // True when nothing is buffered and reading more would wait for a
-    // writer: a pipe or terminal with nothing to read yet.
-    bool WouldWait() const {
+    // True when nothing is buffered and reading more would still wait for
+    // a writer after milliseconds: a pipe or terminal with nothing to read.
+    bool WouldWait(int milliseconds) const {
         if (Pos_ != End_ || FileDone_ || !File_.IsOpen()) return false;
         if (Utf16_ && (RawMemory_ != nullptr || RawDone_ || RawEnd_ - RawPos_ >= 2)) return false;
-        return File_.ReadWouldWait();
+        return File_.ReadWouldWait(milliseconds);
     }
     void Close();
     // The file's size when known at opening, else 0; a hint for reserving memory.

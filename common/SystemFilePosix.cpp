@@ -238,9 +238,9 @@ std::size_t TSystemFile::Read(void* buffer, std::size_t size) {
     return static_cast<std::size_t>(n);
 }
 
-bool TSystemFile::ReadWouldWait() const {
+bool TSystemFile::ReadWouldWait(int milliseconds) const {
     pollfd wanted{Descriptor(Handle_), POLLIN, 0};
-    return Retry([&] { return ::poll(&wanted, 1, 0); }) == 0;
+    return Retry([&] { return ::poll(&wanted, 1, milliseconds); }) == 0;
 }
 
 namespace {

@@ -155,7 +155,7 @@ std::size_t TSystemFile::Read(void* buffer, std::size_t size) {
     return got;
 }
 
-bool TSystemFile::ReadWouldWait() const {
+bool TSystemFile::ReadWouldWait(int) const {
     switch (GetFileType(Native(Handle_))) {
         case FILE_TYPE_PIPE: {
             DWORD available = 0;

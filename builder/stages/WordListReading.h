@@ -75,9 +75,12 @@ public:
     // stop on the lines that hold no word (a long run of empty lines shows
     // nothing and adds nothing).
     // With returnBeforeWaiting, also false, with Waiting() true, when the
-    // next line would have to wait for more input from a pipe.
+    // next line would have to wait for more input from a pipe that gives
+    // nothing for WaitMilliseconds: a writer that keeps up is not waited
+    // for.
     bool NextWord(std::string_view& word, TStopPoll& poll, bool returnBeforeWaiting = false);
     bool Waiting() const { return Waiting_; }
+    static constexpr int WaitMilliseconds = 20;
 
     // True when the list can be opened and read again from its start: a
     // file of known size, not a pipe, or bytes in memory.
@@ -136,7 +139,7 @@ inline bool TLineTally::Take(const MakeDawgIo::TLine& line) {
 inline bool TWordListReader::NextWord(std::string_view& word, TStopPoll& poll, bool returnBeforeWaiting) {
     Waiting_ = false;
     for (;;) {
-        if (returnBeforeWaiting && Reader_.WouldWait()) {
+        if (returnBeforeWaiting && Reader_.WouldWait(WaitMilliseconds)) {
             Waiting_ = true;
             return false;
         }
