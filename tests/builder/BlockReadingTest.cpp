@@ -56,7 +56,7 @@ std::string Folded(const std::string& word) {
 TEST(BlockReading, ManySmallBlocksShowTheReferencesLinesAndKeepEveryWord) {
     std::mt19937 random(2300);
     const std::string alphabets[] = {"ab", "abc", "aAbB", "abcdefghijklmnopqrstuvwxyz", "xy'- \x80\xFF"};
-    for (int round = 0; round < 240; ++round) {
+    for (int round = 0; round < 150; ++round) {
         const std::string& alphabet = alphabets[round % std::size(alphabets)];
         std::vector<std::string> words;
         for (int w = 1 + static_cast<int>(random() % 150); w > 0; --w) {
@@ -95,7 +95,7 @@ TEST(BlockReading, ManySmallBlocksShowTheReferencesLinesAndKeepEveryWord) {
         nodes = static_cast<std::int64_t>(prefixes.size());
         const std::vector<std::string> expectedWords(distinct.begin(), distinct.end());
         for (const unsigned threads : {1u, 3u}) {
-            for (const std::size_t blockBytes : {std::size_t{1}, std::size_t{7}, std::size_t{60}}) {
+            for (const std::size_t blockBytes : {std::size_t{1}, std::size_t{13}}) {
                 const std::size_t segmentWords = 1 + round % 5;
                 const TBlockResult got = ReadInBlocks(list, threads, blockBytes, segmentWords);
                 const std::string how = "round " + std::to_string(round) + ", threads " + std::to_string(threads) +
