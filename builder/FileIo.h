@@ -74,8 +74,6 @@ public:
     bool Eof();
     // Reads the next line; call only when Eof() is false.
     TLine ReadLine();
-    // True once byte 26 has ended the input.
-    bool EndMarkSeen() const { return EndSeen_; }
     // True when nothing is buffered and reading more would still wait for
     // a writer after milliseconds: a pipe or terminal with nothing to read.
     bool WouldWait(int milliseconds) const {
@@ -86,8 +84,6 @@ public:
     void Close();
     // The file's size when known at opening, else 0; a hint for reserving memory.
     std::uint64_t SizeHint() const { return SizeHint_; }
-    // True when the input is UTF-16 (known once opened).
-    bool IsUtf16() const { return Utf16_; }
 
 private:
     // Reads the first bytes, to tell UTF-16 input by its mark.

@@ -7,7 +7,8 @@
 //   reading (the lines)       TWordListReader       the words as read, line by line
 //                             TBlockReader          blocks sorted into runs (TWordBlock) on threads, merged
 //                                                   into the sorted distinct words (TSortedWordSet), NodeCount
-//   "Updating counts"         TSortedGraphBuilder   the node classes (TNodeClasses) from the sorted words
+//   "Updating counts"         BuildClasses          the node classes (TNodeClasses) from the sorted words,
+//                             TSortedGraphBuilder   in parts on threads
 //   "Combining nodes"         (none)                the merge's 432 progress values
 //   "Writing dictionary"      TDictionaryWriter     the file and its header record
 //   "Computing offsets"       TNumbering            record numbers of the stored lists
@@ -16,7 +17,6 @@
 #include "MakeDawg.h"
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -28,20 +28,19 @@
 #include "SystemCores.h"
 #include "SystemFile.h"
 #include "stages/BlockReading.h"
+#include "stages/ClassBuilding.h"
 #include "stages/ConversionProgress.h"
-#include "stages/FrontCodedWords.h"
 #include "stages/NodeClasses.h"
 #include "stages/Numbering.h"
 #include "stages/RecordWriting.h"
 #include "stages/SortedGraph.h"
 #include "stages/SortedWordSet.h"
-#include "stages/TaskRunner.h"
 #include "stages/WordListReading.h"
 
 namespace {
 
+using dictconv::builder::BuildClasses;
 using dictconv::builder::TBlockReader;
-using dictconv::builder::TFrontCodedWords;
 using dictconv::builder::TSortedWordSet;
 
 // The cores this process may run on (a process pinned to one core works on
@@ -49,10 +48,6 @@ using dictconv::builder::TSortedWordSet;
 unsigned UsableCores() {
     return std::min(SystemCores::UsableCores(), 8u);
 }
-
-// A graph of fewer nodes is built on one thread: the parts would not repay
-// their adoption.
-constexpr std::int64_t ParallelNodes = 1 << 18;
 
 // One conversion: made fresh for every run, so runs never share state.
 class TConversion {
@@ -112,94 +107,9 @@ void TConversion::ReadWordList() {
     Built_ = std::move(blocks.Graph);
 }
 
-// "Updating counts": builds the sorted words into node classes, each list
-// classified as soon as the words have passed it, which settles the groups
-// of equal nodes (and so their heights) and their representatives. On
-// several threads the words of each first byte are a part built apart,
-// taken in turn by the threads, and the parts are adopted into the whole
-// graph in byte order as they are done. One progress tick per node, as the
-// words (or the parts) make them. Releases the words.
+// "Updating counts": the words' node classes, one progress tick per node.
 void TConversion::ComputeHeights() {
-    if (Built_) {
-        TStopPoll poll(Progress_);
-        Progress_.ProgressTicksUpTo(NodeCount);
-        Classes_ = Built_->Finish(poll);
-        Built_.reset();
-        return;
-    }
-    const std::vector<TSortedWordSet::TSegment>& segments = Words_.Segments();
-    struct TSpan {
-        std::size_t Segment;
-        std::size_t Begin;
-        std::size_t End;
-    };
-    struct TPart {
-        std::vector<TSpan> Spans;
-    };
-    std::vector<TPart> parts;
-    int lead = -1;
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        const auto& leads = segments[i].Words.Leads();
-        for (std::size_t k = 0; k < leads.size(); ++k) {
-            const std::size_t end = k + 1 < leads.size() ? leads[k + 1].Offset : segments[i].Words.Bytes();
-            if (leads[k].Byte != lead) parts.emplace_back();
-            lead = leads[k].Byte;
-            parts.back().Spans.push_back(TSpan{i, leads[k].Offset, end});
-        }
-    }
-    // Adds the words of spans to graph, ticking through tick.
-    const auto build = [&](TSortedGraphBuilder& graph, const std::vector<TSpan>& spans, TStopPoll& poll,
-                           const auto& tick) {
-        std::string last;  // the last word of the span before
-        for (const TSpan& span : spans) {
-            TFrontCodedWords::TReader reader(segments[span.Segment].Words, span.Begin, span.End);
-            bool first = true;
-            while (reader.Next()) {
-                const std::string_view word = reader.Word();
-                std::uint32_t shared = reader.Shared();
-                if (first) {
-                    shared = dictconv::builder::CommonPrefix(last, word);
-                    first = false;
-                }
-                graph.AddNextWord(shared, word, poll);
-                tick(graph.NodeCount);
-            }
-            last = reader.Word();
-        }
-    };
-    TStopPoll poll(Progress_);
-    // Room for a class every eighth node to start with: far fewer classes
-    // than nodes, as a rule.
-    TSortedGraphBuilder graph(DictionaryName_, static_cast<std::size_t>(NodeCount / 8));
-    if (Threads_ <= 1 || parts.size() <= 1 || NodeCount < ParallelNodes) {
-        std::vector<TSpan> all;
-        for (const TPart& part : parts) all.insert(all.end(), part.Spans.begin(), part.Spans.end());
-        build(graph, all, poll, [&](std::int64_t nodes) { Progress_.ProgressTicksUpTo(nodes); });
-    } else {
-        std::vector<std::unique_ptr<TSortedGraphBuilder>> built(parts.size());
-        std::vector<std::atomic<bool>> done(parts.size());
-        std::size_t adopted = 0;
-        const auto adoptReady = [&] {
-            while (adopted < parts.size() && done[adopted].load(std::memory_order_acquire)) {
-                graph.Adopt(*built[adopted], poll);
-                built[adopted].reset();
-                ++adopted;
-                Progress_.ProgressTicksUpTo(graph.NodeCount);
-            }
-        };
-        RunTasks(parts.size(), Threads_, [&](std::size_t i) {
-            auto part = std::make_unique<TSortedGraphBuilder>(DictionaryName_, 0, true);
-            TStopPoll partPoll(Progress_);
-            build(*part, parts[i].Spans, partPoll, [](std::int64_t) {});
-            part->FinishPart(partPoll);
-            built[i] = std::move(part);
-            done[i].store(true, std::memory_order_release);
-        }, adoptReady);
-        adoptReady();
-    }
-    Words_ = TSortedWordSet();
-    Classes_ = graph.Finish(poll);
-    Progress_.ProgressTicksUpTo(NodeCount);
+    Classes_ = BuildClasses(std::move(Words_), std::move(Built_), NodeCount, Threads_, Progress_, DictionaryName_);
 }
 
 // Reports the merge's 432 bucket slots. The groups of equal nodes and their

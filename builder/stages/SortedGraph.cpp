@@ -75,7 +75,7 @@ std::uint32_t TSortedGraphBuilder::CloseList(TStopPoll& poll) {
 
 std::uint32_t TSortedGraphBuilder::CloseListsBelow(std::size_t depth, TStopPoll& poll) {
     if (ListStart_.size() <= depth) return 0;
-    if (Hashes_.size() < Open_.size()) Hashes_.resize(Open_.size() * 2);
+    if (Hashes_.size() < Open_.size()) Hashes_.resize(Open_.size());
     const bool prefetch = Table_.Large();
     std::size_t end = Open_.size();
     for (std::size_t list = ListStart_.size(); list-- > depth;) {

@@ -63,7 +63,6 @@ TWordListReader::TWordListReader(const TWordListSource& source) : WordListName_(
             break;
         case TWordListSource::TKind::StandardInput:
             Reader_.OpenStandardInput();
-            CanReadAgain_ = false;
             break;
         case TWordListSource::TKind::Memory:
             Reader_.OpenWhole(reinterpret_cast<const unsigned char*>(source.Bytes().data()), source.Bytes().size());

@@ -82,17 +82,10 @@ public:
     bool Waiting() const { return Waiting_; }
     static constexpr int WaitMilliseconds = 20;
 
-    // True when the list can be opened and read again from its start: a
-    // file of known size, not a pipe, or bytes in memory.
-    bool CanReadAgain() const { return CanReadAgain_ && Reader_.SizeHint() != 0; }
     // The list's size when known (a file, or memory), else 0.
     std::uint64_t SizeHint() const { return Reader_.SizeHint(); }
 
     const TLineTally& Tally() const { return Tally_; }
-
-    // Closes the list before its end, for reading it again; a failure to
-    // close is thrown as any other.
-    void Close() { Reader_.Close(); }
 
     // Throws for a line with a control character, or one of a UTF-16 list
     // that cannot be decoded, once the lines before it are shown.
@@ -101,7 +94,6 @@ public:
 private:
     std::string WordListName_;
     MakeDawgIo::TTextReader Reader_;
-    bool CanReadAgain_ = true;                // false for standard input
     TLineTally Tally_;
     bool Waiting_ = false;
 };

@@ -30,13 +30,15 @@ namespace {
 using namespace std::chrono_literals;
 using TestFiles::TScratchDir;
 
-// When the stop comes: after a delay, from another thread, or from the
-// conversion's own progress routine once a phase has reached a percentage.
+// When the stop comes: after a delay, from another thread, from the
+// conversion's own progress routine once a phase has reached a percentage,
+// or from its status routine as it shows the first line of the list.
 struct TStopCase {
     const char* Name;
     std::chrono::milliseconds Delay;  // negative: not from another thread
     const char* Phase = nullptr;      // with Percent: stop from the progress routine
     int Percent = 0;
+    bool AtFirstLine = false;
 };
 
 void PrintTo(const TStopCase& c, std::ostream* out) { *out << c.Name; }
@@ -54,7 +56,10 @@ void ExpectStopped(const std::string& list, TConvertOptions options, const TStop
         stop = true;
     });
     std::string phase;
-    const TStatusProc status = [&](const std::string& text) { phase = text; };
+    const TStatusProc status = [&](const std::string& text) {
+        if (c.AtFirstLine && phase.empty()) stop = true;
+        phase = text;
+    };
     const TProgressProc progress = [&](std::int32_t percent) {
         if (c.Phase != nullptr && phase == c.Phase && percent >= c.Percent) stop = true;
     };
@@ -96,7 +101,7 @@ TEST_P(StopsLongWords, InByteOrder) { ExpectStopped(LongWords(false), OneThread(
 TEST_P(StopsLongWords, Shuffled) { ExpectStopped(LongWords(true), OneThread(), GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Stops, StopsLongWords,
-                         testing::Values(TStopCase{"WhileReading", 150ms},
+                         testing::Values(TStopCase{"WhileReading", -1ms, nullptr, 0, true},
                                          TStopCase{"WhileCounting", -1ms, "Updating counts", 1}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
