@@ -112,6 +112,48 @@ void TBlockReader::FinishOldest() {
     if (pending->Sorter.joinable()) pending->Sorter.join();
     if (pending->Failure) std::rethrow_exception(pending->Failure);
     TWordBlock& block = *pending->Block;
+    if (block.Sorted() && Building_ && (block.Count() == 0 || Words.Before(block.Word(0)))) {
+        BuildSortedBlock(block);
+    } else {
+        if (block.Sorted()) block.MakeSortedRun();
+        MergeBlock(block);
+    }
+    NonLetterWords += block.NonLetterWords;
+    block.Clear();
+    Free_.push_back(std::move(pending->Block));
+}
+
+// A block in byte order after every word before it: each word's nearest
+// word read before it is the one before it, or, for its first, the last
+// word of the blocks before; its words go into the graph at once.
+void TBlockReader::BuildSortedBlock(TWordBlock& block) {
+    if (!Graph) Graph = std::make_unique<TSortedGraphBuilder>(DictionaryName_);
+    TStopPoll poll(Progress_);
+    const std::size_t count = block.Count();
+    std::size_t distinct = 0;
+    std::size_t previousLength = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        poll.Step();
+        const std::string_view word = block.Word(i);
+        const std::uint32_t shared =
+            i > 0 ? block.SharedWithBefore(i) : Words.Count() == 0 ? 0 : CommonPrefix(Words.Last(), word);
+        if (NodeCount % 100 == 0) Progress_.ShowStatus(std::string(block.Line(i)));
+        const bool repeat = i > 0 && shared == word.size() && word.size() == previousLength;
+        previousLength = word.size();
+        if (repeat) continue;
+        Graph->AddNextWord(shared, word, poll);
+        NodeCount += static_cast<std::int64_t>(word.size() - shared);
+        ++distinct;
+    }
+    if (static_cast<std::uint64_t>(NodeCount) > MaxNodes) RefuseTooManyRecords(DictionaryName_);
+    if (count > 0) {
+        Words.CountTakenOut(distinct, block.Word(count - 1));
+        BuiltLast_ = block.Word(count - 1);
+    }
+}
+
+// Merges the block's run into the set, and shows its lines.
+void TBlockReader::MergeBlock(TWordBlock& block) {
     TBlockVector<std::uint32_t> setShared(block.Run.Count());
     if (Building_ && !block.Run.Empty()) {
         TFrontCodedWords::TReader first(block.Run);
@@ -129,9 +171,6 @@ void TBlockReader::FinishOldest() {
                                                std::max(block.Earlier[i], setShared[block.RunIndex[i]]));
     }
     if (static_cast<std::uint64_t>(NodeCount) > MaxNodes) RefuseTooManyRecords(DictionaryName_);
-    NonLetterWords += block.NonLetterWords;
-    block.Clear();
-    Free_.push_back(std::move(pending->Block));
 }
 
 void TBlockReader::BuildWords() {

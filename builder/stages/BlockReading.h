@@ -75,8 +75,11 @@ private:
     // Starts sorting the block; finishes the oldest blocks while more are
     // sorting than there are threads.
     void Submit(std::unique_ptr<TWordBlock> block);
-    // Merges the oldest block's run into the set and shows its lines.
+    // Merges the oldest block's run into the set, or builds its words, and
+    // shows its lines.
     void FinishOldest();
+    void BuildSortedBlock(TWordBlock& block);
+    void MergeBlock(TWordBlock& block);
     // Builds the set's words into Graph and frees them.
     void BuildWords();
     // Spells Graph's words back into the set, for a block that does not come

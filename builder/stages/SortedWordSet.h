@@ -42,6 +42,14 @@ public:
     std::size_t Count() const { return Count_; }
     // True when every word of the set comes before word.
     bool Before(std::string_view word) const { return Count_ == 0 || word > std::string_view(Last_); }
+    // The last word of the set, when it has words.
+    const std::string& Last() const { return Last_; }
+    // Counts count words after the set's last, of which last is the last,
+    // that were taken out as they came (see TakeSegments).
+    void CountTakenOut(std::size_t count, std::string_view last) {
+        Count_ += count;
+        Last_ = last;
+    }
     // Takes the segments out; the set still counts their words and knows
     // its last word, so that runs after it are merged as before.
     std::vector<TSegment> TakeSegments() { return std::move(Segments_); }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Letters.h"
@@ -28,14 +29,22 @@ std::string_view TWordBlock::Line(std::size_t i) const {
     return std::string_view(RawBytes_.data() + RawOffsets_[k], RawOffsets_[k + 1] - RawOffsets_[k]);
 }
 
+void TWordBlock::Grow(std::size_t bytes) {
+    MakeDawgMemory::TPageArray<char> grown(std::max(2 * Bytes_.Size(), Used_ + bytes + 4096));
+    if (Used_ > 0) std::memcpy(grown.Get(), Bytes_.Get(), Used_);
+    Bytes_ = std::move(grown);
+}
+
 void TWordBlock::Clear() {
-    Bytes_.clear();
+    Used_ = 0;
     Offsets_.resize(1);
     LinesAsRead_.clear();
     RawBytes_.clear();
     RawOffsets_.resize(1);
     Run.Reuse();
     RunLast.clear();
+    Sorted_ = false;
+    TBlockVector<std::uint32_t>().swap(Shared_);
     NonLetterWords = 0;
 }
 
@@ -43,17 +52,31 @@ void TWordBlock::Sort(TStopPoll& poll) {
     const std::size_t count = Count();
     Order_.resize(count);
     Shared_.resize(count);
-    if (SortedAlready()) {
-        // The nearest word read before each is the one before it.
-        Earlier.assign(Shared_.begin(), Shared_.end());
-        if (count > 0) Earlier[0] = 0;
-    } else {
-        RadixSort(poll);
-        CountEarlier(poll);
+    Sorted_ = SortedAlready();
+    if (Sorted_) {
+        // The run waits: a block after every word before it needs none.
+        TBlockVector<std::uint32_t>().swap(Order_);
+        return;
     }
+    RadixSort(poll);
+    CountEarlier(poll);
     MakeRun();
-    // What the merge and the lines need is kept; the rest would only add to
-    // the peak while the block waits and is merged.
+    FreeScratch();
+}
+
+void TWordBlock::MakeSortedRun() {
+    // The nearest word read before each is the one before it.
+    Earlier.assign(Shared_.begin(), Shared_.end());
+    if (Count() > 0) Earlier[0] = 0;
+    Order_.resize(Count());
+    std::iota(Order_.begin(), Order_.end(), 0u);
+    MakeRun();
+    FreeScratch();
+}
+
+// What the merge and the lines need is kept; the rest would only add to the
+// peak while the block waits and is merged.
+void TWordBlock::FreeScratch() {
     TBlockVector<std::uint32_t>().swap(Order_);
     TBlockVector<std::uint32_t>().swap(Shared_);
     TBlockVector<std::uint64_t>().swap(Keys_);
@@ -110,7 +133,7 @@ void TWordBlock::RadixSort(TStopPoll& poll) {
         for (std::size_t i = begin; i < end; ++i) {
             poll.Step();
             if (i + 2 * Ahead < end) Prefetch(&Offsets_[order[i + 2 * Ahead]]);
-            if (i + Ahead < end) Prefetch(Bytes_.data() + Offsets_[order[i + Ahead]] + depth);
+            if (i + Ahead < end) Prefetch(Bytes_.Get() + Offsets_[order[i + Ahead]] + depth);
             const std::string_view word = Word(order[i]);
             std::uint64_t key = 0;
             if (word.size() >= depth + 8) {
@@ -259,7 +282,7 @@ void TWordBlock::MakeRun() {
     std::size_t previousLength = 0;
     std::uint32_t index = 0;
     for (std::size_t p = 0; p < count; ++p) {
-        if (p + Ahead < count) Prefetch(Bytes_.data() + Offsets_[order[p + Ahead]]);
+        if (p + Ahead < count) Prefetch(Bytes_.Get() + Offsets_[order[p + Ahead]]);
         const std::string_view word = Word(order[p]);
         if (p > 0 && shared[p] == word.size() && word.size() == previousLength) {
             RunIndex[order[p]] = index - 1;

@@ -27,9 +27,9 @@ public:
     // Keeps the next word as read: folded, and as read too when folding
     // changed it, for its line.
     void Add(std::string_view word) {
-        const std::size_t at = Bytes_.size();
-        Bytes_.resize(at + word.size());
-        char* out = Bytes_.data() + at;
+        const std::size_t at = Used_;
+        if (Bytes_.Size() - at < word.size()) Grow(word.size());
+        char* out = Bytes_.Get() + at;
         bool changed = false;
         bool nonLetter = false;
         for (std::size_t i = 0; i < word.size(); ++i) {
@@ -45,21 +45,27 @@ public:
             RawOffsets_.push_back(static_cast<std::uint32_t>(RawBytes_.size()));
         }
         NonLetterWords += nonLetter ? 1 : 0;
-        Offsets_.push_back(static_cast<std::uint32_t>(Bytes_.size()));
+        Used_ += word.size();
+        Offsets_.push_back(static_cast<std::uint32_t>(Used_));
     }
     std::size_t Count() const { return Offsets_.size() - 1; }
-    std::size_t Bytes() const { return Bytes_.size(); }
+    std::size_t Bytes() const { return Used_; }
     // The i-th word, folded.
     std::string_view Word(std::size_t i) const {
-        return std::string_view(Bytes_.data() + Offsets_[i], Offsets_[i + 1] - Offsets_[i]);
+        return std::string_view(Bytes_.Get() + Offsets_[i], Offsets_[i + 1] - Offsets_[i]);
     }
     // The i-th word's line as it was read.
     std::string_view Line(std::size_t i) const;
 
     // Sorts the words into Run, the distinct ones, and fills RunIndex and
-    // Earlier. A block already in byte order costs one pass that finds it
-    // so. Frees its scratch before it returns.
+    // Earlier, freeing its scratch. A block already in byte order costs one
+    // pass that finds it so: it is then Sorted(), and makes its run only if
+    // asked to (MakeSortedRun).
     void Sort(TStopPoll& poll);
+    bool Sorted() const { return Sorted_; }
+    // A sorted block's i-th word's common prefix with the word before it.
+    std::uint32_t SharedWithBefore(std::size_t i) const { return Shared_[i]; }
+    void MakeSortedRun();
     // Empties the block for the next words, keeping its memory.
     void Clear();
 
@@ -78,8 +84,15 @@ private:
     void RadixSort(TStopPoll& poll);
     void CountEarlier(TStopPoll& poll);
     void MakeRun();
+    void FreeScratch();
 
-    TBlockVector<char> Bytes_;             // the words, folded, one after another
+    bool Sorted_ = false;
+
+    // Room for bytes more words' bytes.
+    void Grow(std::size_t bytes);
+
+    MakeDawgMemory::TPageArray<char> Bytes_;  // the words, folded, one after another
+    std::size_t Used_ = 0;                    // of Bytes_
     TBlockVector<std::uint32_t> Offsets_;  // where each word starts, and the end
     // The words that folding changed, by number, and their lines as read.
     std::vector<std::uint32_t> LinesAsRead_;
