@@ -98,6 +98,9 @@ public:
     std::size_t Count() const { return Count_; }
     bool Empty() const { return Count_ == 0; }
     std::size_t Bytes() const { return Size_; }
+    // Makes room for bytes of entries in all, so that the words grow
+    // without being copied.
+    void Reserve(std::size_t bytes) { Room(bytes > Size_ ? bytes - Size_ : 0); }
     // Where the words of each first byte start, in order.
     const std::vector<TLead>& Leads() const { return Leads_; }
     // Frees the words.

@@ -65,16 +65,20 @@ private:
 // Writes merged words into segments of about equal size.
 class TSegmentWriter {
 public:
-    TSegmentWriter(std::vector<TSortedWordSet::TSegment>& out, std::size_t words, std::size_t segmentWords)
+    // Room for words words that the lists of bytes bytes hold.
+    TSegmentWriter(std::vector<TSortedWordSet::TSegment>& out, std::size_t words, std::size_t bytes,
+                   std::size_t segmentWords)
         : Out_(out) {
         const std::size_t pieces = words <= 2 * segmentWords ? 1 : (words + segmentWords - 1) / segmentWords;
         PieceWords_ = (words + pieces - 1) / pieces;
+        PieceBytes_ = bytes / pieces + bytes / pieces / 8 + 64;
     }
 
     void Emit(std::string_view word, std::uint32_t shared) {
         if (Out_.empty() || Out_.back().Words.Count() >= PieceWords_) {
             Out_.emplace_back();
             Out_.back().First = word;
+            Out_.back().Words.Reserve(PieceBytes_);
             shared = 0;
         }
         Out_.back().Words.Append(shared, word);
@@ -91,6 +95,7 @@ public:
 private:
     std::vector<TSortedWordSet::TSegment>& Out_;
     std::size_t PieceWords_;
+    std::size_t PieceBytes_;
 };
 
 // Merges the words of part (all before following, when given) into the
@@ -101,7 +106,7 @@ private:
 void MergeSegment(const TFrontCodedWords& words, const TFrontCodedWords& part, std::string_view following,
                   std::uint32_t* shared, std::vector<TSortedWordSet::TSegment>& out, std::size_t segmentWords,
                   TStopPoll& poll) {
-    TSegmentWriter writer(out, words.Count() + part.Count(), segmentWords);
+    TSegmentWriter writer(out, words.Count() + part.Count(), words.Bytes() + part.Bytes(), segmentWords);
     TSegmentSource a(words, following);
     TFrontCodedWords::TReader b(part);
     bool haveB = b.Next();
