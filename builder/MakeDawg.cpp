@@ -63,9 +63,16 @@ public:
     void Run(const TDictionaryTarget& target);
 
 private:
+    void RefuseSameFile(const TDictionaryTarget& target) const;
     void ReadWordList();
     void ComputeHeights();
     void CombineNodes();
+
+    // A word with more letters than the format holds records cannot be
+    // stored: its line ends reading as soon as it passes that length.
+    void RefuseLongWord(const TWordListReader& reader) const {
+        if (reader.Tally().TooLongLine != 0) RefuseTooManyRecords(DictionaryName_);
+    }
 
     TWordListSource Source_;
     std::string DictionaryName_;
@@ -87,9 +94,10 @@ private:
 // failure to read, or a line that ends reading with an error, comes after
 // the lines of the words read before it.
 void TConversion::ReadWordList() {
-    TWordListReader reader(Source_, &KeepOnly_);
+    TWordListReader reader(Source_, &KeepOnly_, Progress_);
     TBlockReader blocks(Progress_, Threads_, DictionaryName_);
     blocks.Read(reader);
+    RefuseLongWord(reader);
     const TLineTally& tally = reader.Tally();
     Stats_.LinesRead = tally.Lines;
     Stats_.EmptyLines = tally.EmptyLines;
@@ -119,14 +127,36 @@ void TConversion::CombineNodes() {
     for (int slot = 0; slot < Slots; ++slot) Progress_.ShowProgress(slot * 100 / Slots);
 }
 
+// Refuses a dictionary that would replace the word list, which would then be
+// lost: two names of one file (the same name, a link, another spelling of
+// its path), or a standard stream that is the file on the other side
+// ("makedawg - words.txt < words.txt", "makedawg words.txt - >> words.txt"),
+// or both streams one file. Throws EConvertError "The dictionary file would
+// replace the word list" with the dictionary's name. Looks at the files only.
+void TConversion::RefuseSameFile(const TDictionaryTarget& target) const {
+    using SystemFiles::TOperation;
+    using SystemFiles::TStandardStream;
+    using TSourceKind = TWordListSource::TKind;
+    using TTargetKind = TDictionaryTarget::TKind;
+    bool same = false;
+    if (Source_.Kind() == TSourceKind::File && target.Kind() == TTargetKind::File)
+        same = SystemFiles::IsSameFile(Source_.Name(), target.Name());
+    else if (Source_.Kind() == TSourceKind::File && target.Kind() == TTargetKind::StandardOutput)
+        same = SystemFiles::IsStandardStreamFile(TStandardStream::Output, Source_.Name(), TOperation::OpenForReading);
+    else if (Source_.Kind() == TSourceKind::StandardInput && target.Kind() == TTargetKind::File)
+        same = SystemFiles::IsStandardStreamFile(TStandardStream::Input, target.Name(), TOperation::Create);
+    else if (Source_.Kind() == TSourceKind::StandardInput && target.Kind() == TTargetKind::StandardOutput)
+        same = SystemFiles::AreStandardStreamsOneFile();
+    if (same) throw EConvertError("The dictionary file would replace the word list", target.Name());
+}
+
 void TConversion::Run(const TDictionaryTarget& target) {
     using TSourceKind = TWordListSource::TKind;
     using TTargetKind = TDictionaryTarget::TKind;
     const std::string& dictionaryName = target.Name();
     if (Source_.Kind() == TSourceKind::File && Source_.Name().empty()) throw EInOutError(3, Source_.Name());
     if (target.Kind() == TTargetKind::File && dictionaryName.empty()) throw EInOutError(3, dictionaryName);
-    if (Source_.Kind() == TSourceKind::File && target.Kind() == TTargetKind::File)
-        MakeDawgIo::RefuseSameFile(Source_.Name(), dictionaryName);
+    RefuseSameFile(target);
     DictionaryName_ = dictionaryName;
 
     ReadWordList();

@@ -56,9 +56,6 @@ void TBlockReader::Read(TWordListReader& reader) {
                 continue;
             }
             poll.Step();
-            // A word with more letters than the format holds records cannot
-            // be stored: refused as soon as it is read.
-            if (word.size() > DawgFormat::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
             block->Add(word);
             readSoFar += word.size() + 1;
             if (block->Bytes() >= blockBytes) {

@@ -52,11 +52,25 @@ bool TLetterSet::Admits(std::string_view word) const {
     return true;
 }
 
-TWordListReader::TWordListReader(const std::string& wordListName) : WordListName_(wordListName) {
-    Reader_.Open(wordListName);
+bool TLetterSet::MayAdmit(std::string_view start) const {
+    // A lead byte among the last three bytes may begin a letter that start
+    // cuts short: the letters before it decide.
+    for (std::size_t back = 1; back <= 3 && back <= start.size(); ++back) {
+        const std::uint8_t c = static_cast<std::uint8_t>(start[start.size() - back]);
+        if (c >= 0xC2 && c <= 0xF4) {
+            const std::size_t length = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            if (length > back) return Admits(start.substr(0, start.size() - back));
+            break;
+        }
+        if ((c & 0xC0) != 0x80) break;
+    }
+    return Admits(start);
 }
 
-TWordListReader::TWordListReader(const TWordListSource& source) : WordListName_(source.Name()) {
+TWordListReader::TWordListReader(const TWordListSource& source, const TLetterSet* keepOnly,
+                                 const TConversionProgress& progress)
+    : WordListName_(source.Name()) {
+    if (keepOnly != nullptr && !keepOnly->Empty()) Tally_.KeepOnly = keepOnly;
     switch (source.Kind()) {
         case TWordListSource::TKind::File:
             Reader_.Open(source.Name());
@@ -68,11 +82,14 @@ TWordListReader::TWordListReader(const TWordListSource& source) : WordListName_(
             Reader_.OpenWhole(reinterpret_cast<const unsigned char*>(source.Bytes().data()), source.Bytes().size());
             break;
     }
+    LimitLines(Reader_);
+    Reader_.PollBetweenBlocks([&progress] { progress.StopIfRequested(); });
 }
 
-TWordListReader::TWordListReader(const TWordListSource& source, const TLetterSet* keepOnly)
-    : TWordListReader(source) {
-    if (keepOnly != nullptr && !keepOnly->Empty()) Tally_.KeepOnly = keepOnly;
+void TWordListReader::LimitLines(MakeDawgIo::TTextReader& reader) const {
+    const TLetterSet* keepOnly = Tally_.KeepOnly;
+    if (keepOnly == nullptr) reader.LimitLines(MaxWordLength);
+    else reader.LimitLines(MaxWordLength, [keepOnly](std::string_view start) { return keepOnly->MayAdmit(start); });
 }
 
 void TWordListReader::ThrowIfFailed() const {

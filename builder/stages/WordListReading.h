@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ConversionProgress.h"
+#include "DawgFormat.h"
 #include "FileIo.h"
 #include "Letters.h"
 #include "MakeDawg.h"
@@ -23,6 +24,10 @@ public:
     bool Empty() const { return Empty_; }
     // Tells whether every letter of word is in the set.
     bool Admits(std::string_view word) const;
+    // Tells whether a word that starts with these bytes may be made of the
+    // set's letters: every letter of start is in the set, but for a last one
+    // that start may cut short.
+    bool MayAdmit(std::string_view start) const;
 
     // The length of the letter at text[at]: that of a valid UTF-8 sequence
     // that starts there, else 1.
@@ -47,6 +52,8 @@ struct TLineTally {
     // control character (ControlChar), or one of a UTF-16 list that cannot
     // be decoded (Fault, FaultUnit).
     std::int64_t ControlLine = 0;
+    // The line that ends reading as longer than a word can be, 0 if none.
+    std::int64_t TooLongLine = 0;
     int ControlChar = -1;
     MakeDawgIo::TTextFault Fault = MakeDawgIo::TTextFault::None;
     std::uint16_t FaultUnit = 0;
@@ -54,20 +61,28 @@ struct TLineTally {
     const TLetterSet* KeepOnly = nullptr;
 
     // Counts a line; true when it holds a word to add, false for an empty
-    // line, a word left out, or a line with a control character (after
-    // which reading stops).
+    // line, a word left out, or a line with a control character or too long
+    // a word (after which reading stops).
     bool Take(const MakeDawgIo::TLine& line);
+    // True once a line has ended reading.
+    bool Ended() const { return ControlLine != 0 || TooLongLine != 0; }
 };
 
 // Reads one word list line by line and keeps the tally of its lines.
 class TWordListReader {
 public:
-    // Opens the word list.
-    explicit TWordListReader(const std::string& wordListName);
-    // Opens the word list of a source: a file, standard input or memory.
-    explicit TWordListReader(const TWordListSource& source);
-    // The same, keeping only the words that keepOnly admits (all, if null).
-    TWordListReader(const TWordListSource& source, const TLetterSet* keepOnly);
+    // Opens the word list of a source: a file, standard input or memory,
+    // keeping only the words that keepOnly admits (all, if null). The
+    // caller's stop is polled through progress between the blocks of a long
+    // line read past.
+    TWordListReader(const TWordListSource& source, const TLetterSet* keepOnly, const TConversionProgress& progress);
+
+    // The longest word a dictionary can hold: one of n letters needs n
+    // records. A longer line that may hold a word to keep ends reading as
+    // soon as its first MaxWordLength + 1 bytes are read (Tally().TooLongLine),
+    // from any source: memory follows this length, not the input's longest
+    // line.
+    static constexpr std::size_t MaxWordLength = DawgFormat::MaxChildIndex;
 
     // Reads up to the next line that holds a word, valid until
     // the next call; false at the end of the list or at a line with a control
@@ -92,6 +107,10 @@ public:
     void ThrowIfFailed() const;
 
 private:
+    // Holds a line of reader to MaxWordLength bytes and one more, reading
+    // past the rest of a longer one that holds a letter KeepOnly leaves out.
+    void LimitLines(MakeDawgIo::TTextReader& reader) const;
+
     std::string WordListName_;
     MakeDawgIo::TTextReader Reader_;
     TLineTally Tally_;
@@ -108,11 +127,15 @@ inline bool TLineTally::Take(const MakeDawgIo::TLine& line) {
         FaultUnit = line.FaultUnit;
         return false;
     }
+    if (line.TooLong && !line.Skipped) {
+        TooLongLine = Lines;
+        return false;
+    }
     if (line.Text.empty()) {
         ++EmptyLines;
         return false;
     }
-    if (KeepOnly != nullptr && !KeepOnly->Admits(line.Text)) {
+    if (line.Skipped || (KeepOnly != nullptr && !KeepOnly->Admits(line.Text))) {
         ++LeftOut;
         return false;
     }
@@ -141,7 +164,7 @@ inline bool TWordListReader::NextWord(std::string_view& word, TStopPoll& poll, b
             word = line.Text;
             return true;
         }
-        if (Tally_.ControlLine != 0) return false;
+        if (Tally_.Ended()) return false;
         poll.Step();
     }
     Reader_.Close();

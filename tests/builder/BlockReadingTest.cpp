@@ -30,7 +30,7 @@ TBlockResult ReadInBlocks(const std::string& list, unsigned threads, std::size_t
     TBlockResult result;
     TConversionProgress progress([&](const std::string& text) { result.Lines.push_back("S:" + text); }, nullptr,
                                  nullptr, "words");
-    TWordListReader reader(TWordListSource::Memory(list, "words"), nullptr);
+    TWordListReader reader(TWordListSource::Memory(list, "words"), nullptr, progress);
     TBlockReader blocks(progress, threads, "words.DAW", blockBytes, blockBytes, segmentWords);
     blocks.Read(reader);
     result.NodeCount = blocks.NodeCount;
