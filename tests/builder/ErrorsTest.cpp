@@ -320,7 +320,7 @@ TEST_P(ControlCharacters, FailTheRunBeforeAnyDictionary) {
     TScratchDir dir;
     TestFiles::WriteFile(dir / "words.txt", GetParam().WordList);
     TestFiles::WriteFile(dir / "old.DAW", OldDictionary);
-    // Line by line, and read whole on several threads: the same lines shown.
+    // On one thread and on three: the same lines shown.
     TConvertOptions parallel;
     parallel.Threads = 3;
     std::vector<std::vector<std::string>> shown;

@@ -150,7 +150,7 @@ TResult Convert(const std::string& list, TWordListSource::TKind from, TDictionar
     return result;
 }
 
-// Every source with every target, line by line and read whole on threads,
+// Every source with every target, on one thread and on several,
 // gives the named files' bytes, notifications and figures.
 TEST(SourcesAndTargets, GiveTheBytesOfTheNamedFiles) {
     using S = TWordListSource::TKind;
