@@ -27,7 +27,7 @@ TBlockReader::~TBlockReader() = default;
 std::size_t TBlockReader::BlockBytes(std::uint64_t readSoFar) const {
     // Every thread has a block at once: together they take what one would.
     const std::size_t most = std::max(MinBlockBytes_, MaxBlockBytes_ / Threads_);
-    return static_cast<std::size_t>(std::clamp<std::uint64_t>(readSoFar / 4, MinBlockBytes_, most));
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(readSoFar, MinBlockBytes_, most));
 }
 
 void TBlockReader::Read(TWordListReader& reader) {
@@ -42,6 +42,7 @@ void TBlockReader::Read(TWordListReader& reader) {
     const std::uint64_t listSize = reader.SizeHint();
     std::uint64_t readSoFar = 0;
     std::size_t blockBytes = BlockBytes(0);
+    NextBlockBytes_ = blockBytes;
     try {
         std::string_view word;
         for (;;) {
@@ -52,17 +53,20 @@ void TBlockReader::Read(TWordListReader& reader) {
                 if (!reader.Waiting()) break;
                 if (block->Count() > 0) Submit(std::exchange(block, newBlock()));
                 FinishAll();
+                ShowLines(Lines_.size());
                 Progress_.StopIfRequested();  // before a read that may wait long
                 continue;
             }
             poll.Step();
             block->Add(word);
             readSoFar += word.size() + 1;
+            if (!Lines_.empty() && ++SinceLine_ >= LineEvery_) ShowLines(1);
             if (block->Bytes() >= blockBytes) {
                 Submit(std::exchange(block, newBlock()));
                 // Blocks in byte order go straight into the graph and cost no
                 // merge: small ones keep the memory small.
                 blockBytes = Building_ ? MinBlockBytes_ : BlockBytes(readSoFar);
+                NextBlockBytes_ = blockBytes;
             }
         }
     } catch (const EConversionStopped&) {
@@ -70,10 +74,20 @@ void TBlockReader::Read(TWordListReader& reader) {
     } catch (...) {
         if (block->Count() > 0) Submit(std::move(block));
         FinishAll();
+        ShowLines(Lines_.size());
         throw;
     }
     if (block->Count() > 0) Submit(std::move(block));
     FinishAll();
+    ShowLines(Lines_.size());
+}
+
+void TBlockReader::ShowLines(std::size_t count) {
+    SinceLine_ = 0;
+    for (; count > 0 && !Lines_.empty(); --count) {
+        Progress_.ShowStatus(Lines_.front());
+        Lines_.pop_front();
+    }
 }
 
 void TBlockReader::Submit(std::unique_ptr<TWordBlock> block) {
@@ -124,6 +138,7 @@ void TBlockReader::FinishOldest() {
 // word read before it is the one before it, or, for its first, the last
 // word of the blocks before; its words go into the graph at once.
 void TBlockReader::BuildSortedBlock(TWordBlock& block) {
+    ShowLines(Lines_.size());
     if (!Graph) Graph = std::make_unique<TSortedGraphBuilder>(DictionaryName_);
     TStopPoll poll(Progress_);
     const std::size_t count = block.Count();
@@ -151,6 +166,7 @@ void TBlockReader::BuildSortedBlock(TWordBlock& block) {
 
 // Merges the block's run into the set, and shows its lines.
 void TBlockReader::MergeBlock(TWordBlock& block) {
+    ShowLines(Lines_.size());
     TBlockVector<std::uint32_t> setShared(block.Run.Count());
     if (Building_ && !block.Run.Empty()) {
         TFrontCodedWords::TReader first(block.Run);
@@ -163,10 +179,13 @@ void TBlockReader::MergeBlock(TWordBlock& block) {
     const std::size_t count = block.Count();
     for (std::size_t i = 0; i < count; ++i) {
         poll.Step();
-        if (NodeCount % 100 == 0) Progress_.ShowStatus(std::string(block.Line(i)));
+        if (NodeCount % 100 == 0) Lines_.emplace_back(block.Line(i));
         NodeCount += static_cast<std::int64_t>(block.Word(i).size() -
                                                std::max(block.Earlier[i], setShared[block.RunIndex[i]]));
     }
+    // The lines are shown while the next block is read, about evenly.
+    const std::size_t wordBytes = std::max<std::size_t>(1, block.Bytes() / std::max<std::size_t>(1, count));
+    LineEvery_ = std::max<std::size_t>(1, NextBlockBytes_ / wordBytes / (Lines_.size() + 1));
     if (static_cast<std::uint64_t>(NodeCount) > MaxNodes) RefuseTooManyRecords(DictionaryName_);
 }
 

@@ -53,11 +53,11 @@ public:
     // The words, repeats counted, with a byte outside a..z after folding.
     std::int64_t NonLetterWords = 0;
 
-    // The bytes of a block: a quarter of what was read before it, so that
-    // merging the blocks costs a few times the words, not the words times
-    // the blocks, between MinBlockBytes and MaxBlockBytes shared by the
-    // threads, so that the blocks and their scratch stay small and their
-    // lines come often. A pipe that
+    // The bytes of a block: as many as were read before it, so that merging
+    // the blocks costs a few times the words, not the words times the
+    // blocks, between MinBlockBytes and MaxBlockBytes shared by the threads,
+    // so that the blocks and their scratch stay small. A merged block's
+    // lines are shown about evenly while the next block is read. A pipe that
     // makes the reader wait ends its block at once, so that its lines are
     // shown while the writer takes its time.
     std::size_t BlockBytes(std::uint64_t readSoFar) const;
@@ -80,6 +80,8 @@ private:
     void FinishOldest();
     void BuildSortedBlock(TWordBlock& block);
     void MergeBlock(TWordBlock& block);
+    // Shows the first count lines of the merged blocks not shown yet.
+    void ShowLines(std::size_t count);
     // Builds the set's words into Graph and frees them.
     void BuildWords();
     // Spells Graph's words back into the set, for a block that does not come
@@ -92,6 +94,10 @@ private:
     std::string DictionaryName_;
     std::size_t MinBlockBytes_;
     std::size_t MaxBlockBytes_;
+    std::deque<std::string> Lines_;  // the merged blocks' lines to show, in order
+    std::size_t LineEvery_ = 1;      // words to read between two of them
+    std::size_t SinceLine_ = 0;
+    std::size_t NextBlockBytes_ = 0;
     bool Building_ = true;    // the words are built as they come
     std::string BuiltLast_;   // the last word built
     std::deque<std::unique_ptr<TPending>> Pending_;  // in reading order
