@@ -25,8 +25,10 @@ TBlockReader::TBlockReader(TConversionProgress& progress, unsigned threads, std:
 TBlockReader::~TBlockReader() = default;
 
 std::size_t TBlockReader::BlockBytes(std::uint64_t readSoFar) const {
-    // Every thread has a block at once: together they take what one would.
-    const std::size_t most = std::max(MinBlockBytes_, MaxBlockBytes_ / Threads_);
+    // Every thread has a block at once: on several, each takes half of what
+    // one would, so that the memory stays near that of one thread while the
+    // merges, each of the whole set, stay few.
+    const std::size_t most = std::max(MinBlockBytes_, MaxBlockBytes_ / std::min(Threads_, 2u));
     return static_cast<std::size_t>(std::clamp<std::uint64_t>(readSoFar, MinBlockBytes_, most));
 }
 

@@ -55,8 +55,8 @@ public:
 
     // The bytes of a block: as many as were read before it, so that merging
     // the blocks costs a few times the words, not the words times the
-    // blocks, between MinBlockBytes and MaxBlockBytes shared by the threads,
-    // so that the blocks and their scratch stay small. A merged block's
+    // blocks, between MinBlockBytes and MaxBlockBytes (half that on several
+    // threads), so that the blocks and their scratch stay small. A merged block's
     // lines are shown about evenly while the next block is read. A pipe that
     // makes the reader wait ends its block at once, so that its lines are
     // shown while the writer takes its time.
