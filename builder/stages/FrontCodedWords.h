@@ -128,24 +128,28 @@ public:
             : At_(words.Data_.Get() + begin), End_(words.Data_.Get() + end) {}
 
         bool Next() {
-            if (At_ == End_) return false;
-            Entry_ = At_;
-            Shared_ = TakeLength();
-            const std::uint32_t rest = TakeLength();
-            if (Word_.size() < Shared_ + rest + Padding)
-                Word_.resize(std::max<std::size_t>(Shared_ + rest + Padding, 2 * Word_.size()));
-            CopyPadded(Word_.data() + Shared_, At_, rest);
-            Length_ = Shared_ + rest;
-            At_ += rest;
+            if (!NextShared()) return false;
+            Spell();
             return true;
         }
-        // Moves to the next word without spelling it: only Shared() is known.
+        // Moves to the next word without spelling it: only Shared() and
+        // Entry() are known, and Word() is the last word spelled.
         bool NextShared() {
             if (At_ == End_) return false;
             Entry_ = At_;
             Shared_ = TakeLength();
-            At_ += TakeLength();
+            Rest_ = TakeLength();
+            Suffix_ = At_;
+            At_ += Rest_;
             return true;
+        }
+        // Spells the word NextShared moved to over the last word spelled,
+        // which must share its first Shared() bytes.
+        void Spell() {
+            if (Word_.size() < Shared_ + Rest_ + Padding)
+                Word_.resize(std::max<std::size_t>(Shared_ + Rest_ + Padding, 2 * Word_.size()));
+            CopyPadded(Word_.data() + Shared_, Suffix_, Rest_);
+            Length_ = Shared_ + Rest_;
         }
         std::string_view Word() const { return std::string_view(Word_.data(), Length_); }
         std::uint32_t Shared() const { return Shared_; }
@@ -169,6 +173,8 @@ public:
         const std::uint8_t* At_ = nullptr;
         const std::uint8_t* End_ = nullptr;
         const std::uint8_t* Entry_ = nullptr;
+        const std::uint8_t* Suffix_ = nullptr;
+        std::uint32_t Rest_ = 0;
         std::string Word_;
         std::size_t Length_ = 0;
         std::uint32_t Shared_ = 0;

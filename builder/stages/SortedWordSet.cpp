@@ -48,6 +48,27 @@ public:
         return shared;
     }
 
+    // Moves to the next word of the segment without spelling it (Word stays
+    // the last word spelled); false at the segment's end.
+    bool SkipNext() { return Reader_.NextShared(); }
+    // Spells the word SkipNext moved to.
+    void SpellCurrent() {
+        Reader_.Spell();
+        Word = Reader_.Word();
+    }
+    // At the segment's end: moves to the next segment's first word, whose
+    // common prefix with the last word is shared; returns it.
+    std::uint32_t ToFollowing(std::uint32_t shared) {
+        if (Following_.empty()) {
+            Valid = false;
+            return 0;
+        }
+        OnFollowing = true;
+        Word = Following_;
+        return shared;
+    }
+    std::string_view Following() const { return Following_; }
+
     // The current word's entry as the segment keeps it, and its common
     // prefix there.
     std::string_view Entry() const { return Reader_.Entry(); }
@@ -83,6 +104,9 @@ public:
         }
         Out_.back().Words.Append(shared, word);
     }
+    // The segment's current word as its entry is: one that shares with the
+    // word before it what it shares in the segment.
+    void EmitEntry(const TSegmentSource& source) { Out_.back().Words.AppendEntry(source.Entry()); }
     // The same for the segment's current word: its entry is copied as it is
     // where its common prefix stays the same.
     void Emit(const TSegmentSource& source, std::uint32_t shared) {
@@ -131,14 +155,32 @@ void MergeSegment(const TFrontCodedWords& words, const TFrontCodedWords& part, s
         if (order < 0) {
             writer.Emit(a, pending);
             before = common;
-            const std::uint32_t h = a.Advance();
+            // The words after a that share more than common with the word
+            // before them share common with b and come before it: they are
+            // copied as they are, unspelled, and the last of them shares
+            // with the next segment's first word the less of common and
+            // what b shares with it.
+            std::uint32_t h;
+            for (;;) {
+                if (!a.SkipNext()) {
+                    h = a.ToFollowing(std::min(common, CommonPrefix(bWord, a.Following(), 0)));
+                    break;
+                }
+                h = a.Shared();
+                if (h <= common) {
+                    a.SpellCurrent();
+                    break;
+                }
+                poll.Step();
+                writer.EmitEntry(a);
+            }
             if (!a.Valid) {
                 pending = common;
                 continue;
             }
-            pending = std::max(h, common);
+            pending = common;
             if (h < common) common = h;
-            else if (h == common) common = CommonPrefix(a.Word, bWord, common);
+            else common = CommonPrefix(a.Word, bWord, common);
         } else if (order > 0) {
             shared[j++] = std::max(before, common);
             writer.Emit(bWord, pending);
@@ -171,13 +213,12 @@ void MergeSegment(const TFrontCodedWords& words, const TFrontCodedWords& part, s
             common = ha < hb ? ha : ha > hb ? hb : CommonPrefix(a.Word, b.Word(), ha);
         }
     }
+    // The rest of the segment as it is.
     if (a.Valid && !a.OnFollowing) {
         writer.Emit(a, pending);
-        for (;;) {
+        while (a.SkipNext()) {
             poll.Step();
-            const std::uint32_t h = a.Advance();
-            if (!a.Valid || a.OnFollowing) break;
-            writer.Emit(a, h);
+            writer.EmitEntry(a);
         }
     }
 }
