@@ -101,7 +101,7 @@ void TBlockReader::Submit(std::unique_ptr<TWordBlock> block) {
     } else {
         TPending* job = pending.get();
         const TConversionProgress& progress = Progress_;
-        job->Sorter = std::jthread([job, &progress] {
+        job->Sorter = std::thread([job, &progress] {
             try {
                 TStopPoll poll(progress);
                 job->Block->Sort(poll);

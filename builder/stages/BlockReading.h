@@ -65,11 +65,19 @@ public:
     static constexpr std::size_t MaxBlockBytes = std::size_t{8} << 20;
 
 private:
-    // A block being sorted on a thread of its own (none on one thread).
+    // A block being sorted on a thread of its own (none on one thread),
+    // which is joined when it goes.
     struct TPending {
         std::unique_ptr<TWordBlock> Block;
         std::exception_ptr Failure;
-        std::jthread Sorter;
+        std::thread Sorter;
+
+        TPending() = default;
+        TPending(const TPending&) = delete;
+        TPending& operator=(const TPending&) = delete;
+        ~TPending() {
+            if (Sorter.joinable()) Sorter.join();
+        }
     };
 
     // Starts sorting the block; finishes the oldest blocks while more are
