@@ -22,11 +22,12 @@
 #include <utility>
 #include <vector>
 
-#include "DawgFormat.h"
-#include "FileIo.h"
+#include "DictionaryWriter.h"
 #include "PhaseTexts.h"
 #include "SystemCores.h"
 #include "SystemFile.h"
+#include "SystemPaths.h"
+#include "dictconv/Format.h"
 #include "stages/BlockReading.h"
 #include "stages/ClassBuilding.h"
 #include "stages/ConversionProgress.h"
@@ -37,16 +38,14 @@
 #include "stages/SortedWordSet.h"
 #include "stages/WordListReading.h"
 
-namespace {
+namespace dictconv::builder {
 
-using dictconv::builder::BuildClasses;
-using dictconv::builder::TBlockReader;
-using dictconv::builder::TSortedWordSet;
+namespace {
 
 // The cores this process may run on (a process pinned to one core works on
 // one thread: more threads would only take turns on it), at most 8.
 unsigned UsableCores() {
-    return std::min(SystemCores::UsableCores(), 8u);
+    return std::min(platform::UsableCores(), 8u);
 }
 
 // One conversion: made fresh for every run, so runs never share state.
@@ -65,8 +64,8 @@ public:
 private:
     void RefuseSameFile(const TDictionaryTarget& target) const;
     void ReadWordList();
-    void ComputeHeights();
-    void CombineNodes();
+    void ClassifyNodes();
+    void ShowMergeSlots();
 
     // A word with more letters than the format holds records cannot be
     // stored: its line ends reading as soon as it passes that length.
@@ -116,13 +115,13 @@ void TConversion::ReadWordList() {
 }
 
 // "Updating counts": the words' node classes, one progress tick per node.
-void TConversion::ComputeHeights() {
+void TConversion::ClassifyNodes() {
     Classes_ = BuildClasses(std::move(Words_), std::move(Built_), NodeCount, Threads_, Progress_, DictionaryName_);
 }
 
 // Reports the merge's 432 bucket slots. The groups of equal nodes and their
 // representatives were settled while classifying.
-void TConversion::CombineNodes() {
+void TConversion::ShowMergeSlots() {
     constexpr int Slots = 16 * 27;
     for (int slot = 0; slot < Slots; ++slot) Progress_.ShowProgress(slot * 100 / Slots);
 }
@@ -134,59 +133,59 @@ void TConversion::CombineNodes() {
 // or both streams one file. Throws EConvertError "The dictionary file would
 // replace the word list" with the dictionary's name. Looks at the files only.
 void TConversion::RefuseSameFile(const TDictionaryTarget& target) const {
-    using SystemFiles::TOperation;
-    using SystemFiles::TStandardStream;
+    using platform::TOperation;
+    using platform::TStandardStream;
     using TSourceKind = TWordListSource::TKind;
     using TTargetKind = TDictionaryTarget::TKind;
     bool same = false;
     if (Source_.Kind() == TSourceKind::File && target.Kind() == TTargetKind::File)
-        same = SystemFiles::IsSameFile(Source_.Name(), target.Name());
+        same = platform::IsSameFile(Source_.Name(), target.Name());
     else if (Source_.Kind() == TSourceKind::File && target.Kind() == TTargetKind::StandardOutput)
-        same = SystemFiles::IsStandardStreamFile(TStandardStream::Output, Source_.Name(), TOperation::OpenForReading);
+        same = platform::IsStandardStreamFile(TStandardStream::Output, Source_.Name(), TOperation::OpenForReading);
     else if (Source_.Kind() == TSourceKind::StandardInput && target.Kind() == TTargetKind::File)
-        same = SystemFiles::IsStandardStreamFile(TStandardStream::Input, target.Name(), TOperation::Create);
+        same = platform::IsStandardStreamFile(TStandardStream::Input, target.Name(), TOperation::Create);
     else if (Source_.Kind() == TSourceKind::StandardInput && target.Kind() == TTargetKind::StandardOutput)
-        same = SystemFiles::AreStandardStreamsOneFile();
-    if (same) throw EConvertError("The dictionary file would replace the word list", target.Name());
+        same = platform::AreStandardStreamsOneFile();
+    if (same) throw common::EConvertError("The dictionary file would replace the word list", target.Name());
 }
 
 void TConversion::Run(const TDictionaryTarget& target) {
     using TSourceKind = TWordListSource::TKind;
     using TTargetKind = TDictionaryTarget::TKind;
     const std::string& dictionaryName = target.Name();
-    if (Source_.Kind() == TSourceKind::File && Source_.Name().empty()) throw EInOutError(3, Source_.Name());
-    if (target.Kind() == TTargetKind::File && dictionaryName.empty()) throw EInOutError(3, dictionaryName);
+    if (Source_.Kind() == TSourceKind::File && Source_.Name().empty()) throw common::EInOutError(3, Source_.Name());
+    if (target.Kind() == TTargetKind::File && dictionaryName.empty()) throw common::EInOutError(3, dictionaryName);
     RefuseSameFile(target);
     DictionaryName_ = dictionaryName;
 
     ReadWordList();
     Progress_.NodeCount = NodeCount;
 
-    Progress_.ShowStatus(PhaseTexts::UpdatingCounts);
+    Progress_.ShowStatus(common::PhaseTexts::UpdatingCounts);
     Progress_.StartTicks();
-    ComputeHeights();
+    ClassifyNodes();
 
-    Progress_.ShowStatus(PhaseTexts::CombiningNodes);
-    CombineNodes();
+    Progress_.ShowStatus(common::PhaseTexts::CombiningNodes);
+    ShowMergeSlots();
 
-    Progress_.ShowStatus(PhaseTexts::WritingDictionary);
-    MakeDawgIo::TDictionaryWriter writer;
+    Progress_.ShowStatus(common::PhaseTexts::WritingDictionary);
+    TDictionaryWriter writer;
     switch (target.Kind()) {
         case TTargetKind::File: writer.Create(dictionaryName); break;
         case TTargetKind::StandardOutput: writer.CreateForStandardOutput(); break;
         case TTargetKind::Memory: writer.CreateInMemory(*target.Bytes()); break;
     }
-    std::uint8_t header[DawgFormat::RecordSize];
-    DawgFormat::StoreRecord(DawgFormat::HeaderRecord, header);
+    std::uint8_t header[format::RecordSize];
+    format::StoreRecord(format::HeaderRecord, header);
     writer.Write(header, sizeof header);
 
-    Progress_.ShowStatus(PhaseTexts::ComputingOffsets);
+    Progress_.ShowStatus(common::PhaseTexts::ComputingOffsets);
     Progress_.StartTicks();
     Numbering_.ComputeOffsets(Classes_, Progress_, dictionaryName);
     Stats_.StoredLists = static_cast<std::int64_t>(Numbering_.ListOrder().size());
     Stats_.Records = Numbering_.Records();
 
-    Progress_.ShowStatus(PhaseTexts::WritingNodes);
+    Progress_.ShowStatus(common::PhaseTexts::WritingNodes);
     Progress_.StartTicks();
     TRecordWriter(Classes_, Numbering_).WriteNodes(writer, Progress_, Threads_);
 
@@ -194,7 +193,7 @@ void TConversion::Run(const TDictionaryTarget& target) {
     Progress_.StopIfRequested();
     writer.Commit();
     Stats_.BytesWritten = static_cast<std::int64_t>(writer.BytesWritten());
-    Progress_.ShowStatus(PhaseTexts::ConversionComplete, TConversionProgress::TStop::Ignored);
+    Progress_.ShowStatus(common::PhaseTexts::ConversionComplete, TConversionProgress::TStop::Ignored);
 }
 
 }  // namespace
@@ -204,7 +203,7 @@ TWordListSource TWordListSource::File(std::string fileName) {
 }
 
 TWordListSource TWordListSource::StandardInput() {
-    return TWordListSource(TKind::StandardInput, SystemFiles::StandardInputName, {});
+    return TWordListSource(TKind::StandardInput, platform::StandardInputName, {});
 }
 
 TWordListSource TWordListSource::Memory(std::string_view bytes, std::string displayName) {
@@ -216,23 +215,25 @@ TDictionaryTarget TDictionaryTarget::File(std::string fileName) {
 }
 
 TDictionaryTarget TDictionaryTarget::StandardOutput() {
-    return TDictionaryTarget(TKind::StandardOutput, SystemFiles::StandardOutputName, nullptr);
+    return TDictionaryTarget(TKind::StandardOutput, platform::StandardOutputName, nullptr);
 }
 
 TDictionaryTarget TDictionaryTarget::Memory(std::vector<std::uint8_t>& bytes, std::string displayName) {
     return TDictionaryTarget(TKind::Memory, std::move(displayName), &bytes);
 }
 
-TConvertStats ConvertWordList(const TWordListSource& Source, const TDictionaryTarget& Target, TStatusProc Status,
-                              TProgressProc Progress, const TConvertOptions& Options) {
+TConvertStats ConvertWordList(const TWordListSource& source, const TDictionaryTarget& target, TStatusProc status,
+                              TProgressProc progress, const TConvertOptions& options) {
     TConvertStats stats;
-    TConversion conversion(Source, std::move(Status), std::move(Progress), stats, Options);
-    conversion.Run(Target);
+    TConversion conversion(source, std::move(status), std::move(progress), stats, options);
+    conversion.Run(target);
     return stats;
 }
 
-TConvertStats ConvertWordList(const std::string& WordListName, const std::string& DictionaryName, TStatusProc Status,
-                              TProgressProc Progress, const TConvertOptions& Options) {
-    return ConvertWordList(TWordListSource::File(WordListName), TDictionaryTarget::File(DictionaryName),
-                           std::move(Status), std::move(Progress), Options);
+TConvertStats ConvertWordList(const std::string& wordListName, const std::string& dictionaryName, TStatusProc status,
+                              TProgressProc progress, const TConvertOptions& options) {
+    return ConvertWordList(TWordListSource::File(wordListName), TDictionaryTarget::File(dictionaryName),
+                           std::move(status), std::move(progress), options);
 }
+
+}  // namespace dictconv::builder

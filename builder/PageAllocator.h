@@ -7,7 +7,7 @@
 #include <new>
 #include <utility>
 
-namespace MakeDawgMemory {
+namespace dictconv::builder {
 
 // Returns bytes of memory aligned for any type; blocks of at least
 // PageThreshold bytes are fresh pages, zero until written.
@@ -72,4 +72,4 @@ private:
     std::size_t Count_ = 0;
 };
 
-}  // namespace MakeDawgMemory
+}  // namespace dictconv::builder

@@ -1,5 +1,5 @@
 // Converts a word list (one word per line) into a dictionary file: the words
-// as a minimised word graph of 4-byte node records (see DawgFormat.h).
+// as a minimised word graph of 4-byte node records (see dictconv/Format.h).
 #pragma once
 
 #include <atomic>
@@ -11,6 +11,8 @@
 
 #include "DawgErrors.h"
 #include "Notifications.h"  // TStatusProc, TProgressProc, EConversionStopped
+
+namespace dictconv::builder {
 
 // Figures of one conversion, returned by ConvertWordList.
 struct TConvertStats {
@@ -110,7 +112,7 @@ private:
     std::vector<std::uint8_t>* Bytes_;
 };
 
-// Converts the word list of Source into the dictionary of Target, with the
+// Converts the word list of source into the dictionary of target, with the
 // same bytes, notifications, options and stop as the named files would give.
 // A dictionary that would replace the word list is refused with
 // EConvertError "The dictionary file would replace the word list", naming
@@ -120,14 +122,16 @@ private:
 // memory source or target is never compared. Errors on standard input or
 // output name "standard input" or "standard output". Throws EInOutError,
 // EConvertError or EConversionStopped.
-TConvertStats ConvertWordList(const TWordListSource& Source, const TDictionaryTarget& Target, TStatusProc Status,
-                              TProgressProc Progress, const TConvertOptions& Options = {});
+TConvertStats ConvertWordList(const TWordListSource& source, const TDictionaryTarget& target, TStatusProc status,
+                              TProgressProc progress, const TConvertOptions& options = {});
 
-// Reads WordListName, builds and merges the word graph and writes it to
-// DictionaryName, reporting each phase through Status and Progress on the
+// Reads wordListName, builds and merges the word graph and writes it to
+// dictionaryName, reporting each phase through status and progress on the
 // calling thread, and returns the conversion's figures. The dictionary is
-// written to a temporary file and moved over DictionaryName only once
+// written to a temporary file and moved over dictionaryName only once
 // complete, so a failure leaves an existing file as it was. Throws
 // EInOutError, EConvertError or EConversionStopped.
-TConvertStats ConvertWordList(const std::string& WordListName, const std::string& DictionaryName,
-                              TStatusProc Status, TProgressProc Progress, const TConvertOptions& Options = {});
+TConvertStats ConvertWordList(const std::string& wordListName, const std::string& dictionaryName,
+                              TStatusProc status, TProgressProc progress, const TConvertOptions& options = {});
+
+}  // namespace dictconv::builder

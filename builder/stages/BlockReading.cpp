@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "DawgFormat.h"
+#include "dictconv/Format.h"
 #include "SortedGraph.h"
 
 namespace dictconv::builder {

@@ -186,7 +186,7 @@ private:
     std::uint8_t* Room(std::size_t bytes) {
         bytes += Padding;
         if (Capacity_() - Size_ < bytes) {
-            MakeDawgMemory::TPageArray<std::uint8_t> grown(std::max(2 * Capacity_(), Size_ + bytes + 4096));
+            TPageArray<std::uint8_t> grown(std::max(2 * Capacity_(), Size_ + bytes + 4096));
             if (Size_ > 0) std::memcpy(grown.Get(), Data_.Get(), Size_);
             Data_ = std::move(grown);
         }
@@ -208,7 +208,7 @@ private:
         if (Leads_.empty() || Leads_.back().Byte != byte) Leads_.push_back(TLead{byte, Size_});
     }
 
-    MakeDawgMemory::TPageArray<std::uint8_t> Data_;
+    TPageArray<std::uint8_t> Data_;
     std::size_t Size_ = 0;
     std::size_t Count_ = 0;
     std::vector<TLead> Leads_;

@@ -1,8 +1,8 @@
 // The node classes: two nodes are equal when they have the same letter and
 // word end, equal child lists and equal following nodes. Equal nodes have the
 // same class, whose key is the letter and word end with the classes of Child
-// and Next, so one hash lookup per node, bottom-up, finds every group of
-// equal nodes. A node's height follows from its class, so equal classes also
+// and Next, so one lookup per node, bottom-up, finds every group of equal
+// nodes (TClassTable). A node's height follows from its class, so equal classes also
 // mean equal heights.
 #pragma once
 
@@ -13,17 +13,19 @@
 #include "ConversionProgress.h"
 #include "PageAllocator.h"
 
+namespace dictconv::builder {
+
 inline constexpr std::uint32_t NoNode = 0xFFFFFFFFu;
 // Node numbers stay below NoNode.
 inline constexpr std::uint64_t MaxNodes = NoNode - 1;
 
 template <typename T>
-using TPageVector = std::vector<T, MakeDawgMemory::TPageAllocator<T>>;
+using TPageVector = std::vector<T, TPageAllocator<T>>;
 
 struct TClassKey {
     std::uint32_t ChildClass;  // 0 for no child
     std::uint32_t NextClass;   // 0 for no following node
-    std::uint32_t Meta;        // Letter | DawgFormat::EndOfWordBit for a word's end
+    std::uint32_t Meta;        // Letter | format::EndOfWordBit for a word's end
 
     friend bool operator==(const TClassKey&, const TClassKey&) = default;
 };
@@ -43,15 +45,6 @@ struct TClass {
     std::uint32_t Head;
 };
 
-inline std::uint64_t HashKey(const TClassKey& key) {
-    std::uint64_t x = (std::uint64_t{key.ChildClass} << 32 | key.NextClass) ^
-                      (std::uint64_t{key.Meta} * 0x9E3779B97F4A7C15ull);
-    x ^= x >> 32;
-    x *= 0xD6E8FEB86659FD93ull;
-    x ^= x >> 32;
-    return x;
-}
-
 // The classes once every node is filed: all that numbering and writing need
 // of the trie.
 struct TNodeClasses {
@@ -62,3 +55,5 @@ struct TNodeClasses {
 
     const TClass& operator[](std::uint32_t id) const { return Classes[id - 1]; }
 };
+
+}  // namespace dictconv::builder

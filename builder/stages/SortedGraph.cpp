@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "DawgErrors.h"
-#include "DawgFormat.h"
+#include "dictconv/Format.h"
 
-using dictconv::builder::TClassTable;
+namespace dictconv::builder {
 
 namespace {
 
@@ -22,8 +22,8 @@ void Prefetch(const void* address) {
 }  // namespace
 
 void RefuseTooManyRecords(const std::string& dictionaryName) {
-    throw EConvertError("Dictionary too large: more than " + std::to_string(DawgFormat::MaxChildIndex) +
-                            " records, the format holds at most " + std::to_string(DawgFormat::MaxChildIndex),
+    throw common::EConvertError("Dictionary too large: more than " + std::to_string(format::MaxChildIndex) +
+                            " records, the format holds at most " + std::to_string(format::MaxChildIndex),
                         dictionaryName);
 }
 
@@ -31,14 +31,14 @@ TSortedGraphBuilder::TSortedGraphBuilder(std::string dictionaryName, std::size_t
     : DictionaryName_(std::move(dictionaryName)), Part_(part), Table_(expectedClasses) {
     // A part's arrays grow as needed: the parts are many, and their pages
     // may be huge ones.
-    if (!Part_) Classes_.reserve(DawgFormat::MaxChildIndex);
+    if (!Part_) Classes_.reserve(format::MaxChildIndex);
 }
 
 std::uint32_t TSortedGraphBuilder::Intern(const TClassKey& key, std::uint64_t hash) {
     const auto newId = static_cast<std::uint32_t>(Classes_.size() + 1);
     const std::uint32_t id = Table_.Intern(hash, newId, [&](std::uint32_t found) { return Classes_[found - 1].Key == key; });
     if (id == newId) {
-        if (Classes_.size() == DawgFormat::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
+        if (Classes_.size() == format::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
         Classes_.push_back(TClass{key, 0, 0});
         if (Part_) ClassHashes_.push_back(hash);
     }
@@ -164,3 +164,5 @@ void TSortedGraphBuilder::Adopt(TSortedGraphBuilder& part, TStopPoll& poll) {
     TPageVector<TClass>().swap(part.Classes_);
     TPageVector<std::uint64_t>().swap(part.ClassHashes_);
 }
+
+}  // namespace dictconv::builder

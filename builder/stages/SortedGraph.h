@@ -21,6 +21,8 @@
 #include "ConversionProgress.h"
 #include "NodeClasses.h"
 
+namespace dictconv::builder {
+
 // Every class needs a record of its own, so a graph of more classes than
 // the format's records can address is refused as soon as it has them; the
 // exact count of records is not known then. Throws EConvertError naming the
@@ -93,7 +95,7 @@ private:
     TPageVector<TClass> Classes_;            // by id - 1
     TPageVector<std::uint64_t> ClassHashes_; // a part's: by id - 1
     bool Part_;
-    dictconv::builder::TClassTable Table_;
+    TClassTable Table_;
 };
 
 // A walk in preorder, a stack of the nodes still to visit: the open lists'
@@ -138,3 +140,4 @@ void TSortedGraphBuilder::SpellWords(TSpell&& spell, TStopPoll& poll) const {
     }
 }
 
+}  // namespace dictconv::builder

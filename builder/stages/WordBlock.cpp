@@ -30,7 +30,7 @@ std::string_view TWordBlock::Line(std::size_t i) const {
 }
 
 void TWordBlock::Grow(std::size_t bytes) {
-    MakeDawgMemory::TPageArray<char> grown(std::max(2 * Bytes_.Size(), Used_ + bytes + 4096));
+    TPageArray<char> grown(std::max(2 * Bytes_.Size(), Used_ + bytes + 4096));
     if (Used_ > 0) std::memcpy(grown.Get(), Bytes_.Get(), Used_);
     Bytes_ = std::move(grown);
 }

@@ -12,13 +12,14 @@
 
 #include "ConversionProgress.h"
 #include "Letters.h"
+#include "dictconv/Format.h"
 #include "FrontCodedWords.h"
 #include "PageAllocator.h"
 
 namespace dictconv::builder {
 
 template <typename T>
-using TBlockVector = std::vector<T, MakeDawgMemory::TPageAllocator<T>>;
+using TBlockVector = std::vector<T, TPageAllocator<T>>;
 
 class TWordBlock {
 public:
@@ -34,9 +35,9 @@ public:
         bool nonLetter = false;
         for (std::size_t i = 0; i < word.size(); ++i) {
             const auto c = static_cast<std::uint8_t>(word[i]);
-            const std::uint8_t folded = FoldLetter(c);
+            const std::uint8_t folded = format::FoldLetter(c);
             changed |= folded != c;
-            nonLetter |= !IsLetter(folded);
+            nonLetter |= !common::IsLetter(folded);
             out[i] = static_cast<char>(folded);
         }
         if (changed) {
@@ -91,7 +92,7 @@ private:
     // Room for bytes more words' bytes.
     void Grow(std::size_t bytes);
 
-    MakeDawgMemory::TPageArray<char> Bytes_;  // the words, folded, one after another
+    TPageArray<char> Bytes_;  // the words, folded, one after another
     std::size_t Used_ = 0;                    // of Bytes_
     TBlockVector<std::uint32_t> Offsets_;  // where each word starts, and the end
     // The words that folding changed, by number, and their lines as read.

@@ -5,12 +5,15 @@
 #include <cstdio>
 
 #include "DawgErrors.h"
-#include "Letters.h"
+#include "Text.h"
+#include "dictconv/Format.h"
+
+namespace dictconv::builder {
 
 TLetterSet::TLetterSet(std::string_view letters) {
     for (std::size_t at = 0; at < letters.size();) {
         const std::size_t length = LetterLength(letters, at);
-        if (length == 1) Bytes_[FoldLetter(static_cast<std::uint8_t>(letters[at]))] = true;
+        if (length == 1) Bytes_[format::FoldLetter(static_cast<std::uint8_t>(letters[at]))] = true;
         else Sequences_.emplace_back(letters.substr(at, length));
         at += length;
         Empty_ = false;
@@ -20,26 +23,15 @@ TLetterSet::TLetterSet(std::string_view letters) {
 }
 
 std::size_t TLetterSet::LetterLength(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    const std::uint8_t lead = byte(at);
-    if (lead < 0xC2 || lead > 0xF4) return 1;
-    const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (at + length > text.size()) return 1;
-    // The second byte's range rules out overlong forms, surrogates and
-    // values past U+10FFFF.
-    const std::uint8_t low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-    const std::uint8_t high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-    if (byte(at + 1) < low || byte(at + 1) > high) return 1;
-    for (std::size_t i = 2; i < length; ++i)
-        if ((byte(at + i) & 0xC0) != 0x80) return 1;
-    return length;
+    const std::size_t length = common::DecodeUtf8(text, at).Length;
+    return length == 0 ? 1 : length;
 }
 
 bool TLetterSet::Admits(std::string_view word) const {
     for (std::size_t at = 0; at < word.size();) {
         const std::uint8_t c = static_cast<std::uint8_t>(word[at]);
         if (c < 0x80) {
-            if (!Bytes_[FoldLetter(c)]) return false;
+            if (!Bytes_[format::FoldLetter(c)]) return false;
             ++at;
             continue;
         }
@@ -86,7 +78,7 @@ TWordListReader::TWordListReader(const TWordListSource& source, const TLetterSet
     Reader_.PollBetweenBlocks([&progress] { progress.StopIfRequested(); });
 }
 
-void TWordListReader::LimitLines(MakeDawgIo::TTextReader& reader) const {
+void TWordListReader::LimitLines(TTextReader& reader) const {
     const TLetterSet* keepOnly = Tally_.KeepOnly;
     if (keepOnly == nullptr) reader.LimitLines(MaxWordLength);
     else reader.LimitLines(MaxWordLength, [keepOnly](std::string_view start) { return keepOnly->MayAdmit(start); });
@@ -97,20 +89,22 @@ void TWordListReader::ThrowIfFailed() const {
         const long long line = Tally_.ControlLine;
         char message[112];
         switch (Tally_.Fault) {
-            case MakeDawgIo::TTextFault::None:
+            case TTextFault::None:
                 std::snprintf(message, sizeof message, "Line %lld of the word list contains the control character 0x%02X",
                               line, static_cast<unsigned>(Tally_.ControlChar));
                 break;
-            case MakeDawgIo::TTextFault::UnpairedSurrogate:
+            case TTextFault::UnpairedSurrogate:
                 std::snprintf(message, sizeof message,
                               "Line %lld of the word list contains the unpaired UTF-16 surrogate 0x%04X", line,
                               static_cast<unsigned>(Tally_.FaultUnit));
                 break;
-            case MakeDawgIo::TTextFault::OddFinalByte:
+            case TTextFault::OddFinalByte:
                 std::snprintf(message, sizeof message,
                               "Line %lld of the word list ends in the middle of a UTF-16 character", line);
                 break;
         }
-        throw EConvertError(message, WordListName_);
+        throw common::EConvertError(message, WordListName_);
     }
 }
+
+}  // namespace dictconv::builder

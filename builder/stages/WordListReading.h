@@ -3,17 +3,18 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ConversionProgress.h"
-#include "DawgFormat.h"
-#include "FileIo.h"
 #include "Letters.h"
 #include "MakeDawg.h"
+#include "TextReader.h"
+#include "dictconv/Format.h"
+
+namespace dictconv::builder {
 
 // The letters that the words to keep are made of (TConvertOptions::
 // KeepOnlyLetters): single bytes, and whole UTF-8 sequences, "A".."Z" folded.
@@ -55,7 +56,7 @@ struct TLineTally {
     // The line that ends reading as longer than a word can be, 0 if none.
     std::int64_t TooLongLine = 0;
     int ControlChar = -1;
-    MakeDawgIo::TTextFault Fault = MakeDawgIo::TTextFault::None;
+    TTextFault Fault = TTextFault::None;
     std::uint16_t FaultUnit = 0;
     // When set, the words to keep; the others are counted and skipped.
     const TLetterSet* KeepOnly = nullptr;
@@ -63,7 +64,7 @@ struct TLineTally {
     // Counts a line; true when it holds a word to add, false for an empty
     // line, a word left out, or a line with a control character or too long
     // a word (after which reading stops).
-    bool Take(const MakeDawgIo::TLine& line);
+    bool Take(const TLine& line);
     // True once a line has ended reading.
     bool Ended() const { return ControlLine != 0 || TooLongLine != 0; }
 };
@@ -82,7 +83,7 @@ public:
     // soon as its first MaxWordLength + 1 bytes are read (Tally().TooLongLine),
     // from any source: memory follows this length, not the input's longest
     // line.
-    static constexpr std::size_t MaxWordLength = DawgFormat::MaxChildIndex;
+    static constexpr std::size_t MaxWordLength = format::MaxChildIndex;
 
     // Reads up to the next line that holds a word, valid until
     // the next call; false at the end of the list or at a line with a control
@@ -109,18 +110,18 @@ public:
 private:
     // Holds a line of reader to MaxWordLength bytes and one more, reading
     // past the rest of a longer one that holds a letter KeepOnly leaves out.
-    void LimitLines(MakeDawgIo::TTextReader& reader) const;
+    void LimitLines(TTextReader& reader) const;
 
     std::string WordListName_;
-    MakeDawgIo::TTextReader Reader_;
+    TTextReader Reader_;
     TLineTally Tally_;
     bool Waiting_ = false;
 };
 
 // Inline: called once a line.
-inline bool TLineTally::Take(const MakeDawgIo::TLine& line) {
+inline bool TLineTally::Take(const TLine& line) {
     ++Lines;
-    if (line.ControlChar >= 0 || line.Fault != MakeDawgIo::TTextFault::None) {
+    if (line.ControlChar >= 0 || line.Fault != TTextFault::None) {
         ControlLine = Lines;
         ControlChar = line.ControlChar;
         Fault = line.Fault;
@@ -143,7 +144,7 @@ inline bool TLineTally::Take(const MakeDawgIo::TLine& line) {
     Longest = std::max<std::int64_t>(Longest, static_cast<std::int64_t>(line.Text.size()));
     // The trie counts such words; only the first is looked for here.
     if (FirstNonLetterLine == 0 && std::any_of(line.Text.begin(), line.Text.end(), [](char c) {
-            return !IsLetter(FoldLetter(static_cast<std::uint8_t>(c)));
+            return !common::IsLetter(format::FoldLetter(static_cast<std::uint8_t>(c)));
         })) {
         FirstNonLetterLine = Lines;
         FirstNonLetterWord = std::string(line.Text);
@@ -159,7 +160,7 @@ inline bool TWordListReader::NextWord(std::string_view& word, TStopPoll& poll, b
             return false;
         }
         if (Reader_.Eof()) break;
-        const MakeDawgIo::TLine line = Reader_.ReadLine();
+        const TLine line = Reader_.ReadLine();
         if (Tally_.Take(line)) {
             word = line.Text;
             return true;
@@ -170,3 +171,5 @@ inline bool TWordListReader::NextWord(std::string_view& word, TStopPoll& poll, b
     Reader_.Close();
     return false;
 }
+
+}  // namespace dictconv::builder

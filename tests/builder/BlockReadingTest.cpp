@@ -10,15 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "Letters.h"
+#include "dictconv/Format.h"
 #include "ReferenceDawg.h"
 #include "stages/BlockReading.h"
 
-namespace {
+namespace dictconv::builder {
 
-using dictconv::builder::TBlockReader;
-using dictconv::builder::TFrontCodedWords;
-using dictconv::builder::TSortedWordSet;
+namespace {
 
 struct TBlockResult {
     std::vector<std::string> Lines;
@@ -49,7 +47,7 @@ TBlockResult ReadInBlocks(const std::string& list, unsigned threads, std::size_t
 
 std::string Folded(const std::string& word) {
     std::string folded = word;
-    for (char& c : folded) c = static_cast<char>(FoldLetter(static_cast<std::uint8_t>(c)));
+    for (char& c : folded) c = static_cast<char>(format::FoldLetter(static_cast<std::uint8_t>(c)));
     return folded;
 }
 
@@ -79,7 +77,7 @@ TEST(BlockReading, ManySmallBlocksShowTheReferencesLinesAndKeepEveryWord) {
         std::string list;
         for (const std::string& word : words) list += word + "\n";
 
-        const auto reference = ReferenceDawg::ConvertBytes(list);
+        const auto reference = support::ReferenceConvertBytes(list);
         std::vector<std::string> lines;
         for (const std::string& event : reference.Events) {
             if (event == "S:Updating counts") break;
@@ -110,3 +108,5 @@ TEST(BlockReading, ManySmallBlocksShowTheReferencesLinesAndKeepEveryWord) {
 }
 
 }  // namespace
+
+}  // namespace dictconv::builder
