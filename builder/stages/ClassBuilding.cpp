@@ -78,13 +78,13 @@ TNodeClasses BuildClasses(TSortedWordSet words, std::unique_ptr<TSortedGraphBuil
         for (const TPart& part : parts) all.insert(all.end(), part.Spans.begin(), part.Spans.end());
         build(graph, all, poll, [&](std::int64_t nodes) { progress.ProgressTicksUpTo(nodes); }, true);
     } else {
-        std::vector<std::unique_ptr<TSortedGraphBuilder>> built(parts.size());
+        std::vector<std::unique_ptr<TSortedGraphBuilder>> partGraphs(parts.size());
         std::vector<std::atomic<bool>> done(parts.size());
         std::size_t adopted = 0;
         const auto adoptReady = [&] {
             while (adopted < parts.size() && done[adopted].load(std::memory_order_acquire)) {
-                graph.Adopt(*built[adopted], poll);
-                built[adopted].reset();
+                graph.Adopt(*partGraphs[adopted], poll);
+                partGraphs[adopted].reset();
                 ++adopted;
                 progress.ProgressTicksUpTo(graph.NodeCount);
             }
@@ -94,7 +94,7 @@ TNodeClasses BuildClasses(TSortedWordSet words, std::unique_ptr<TSortedGraphBuil
             TStopPoll partPoll(progress);
             build(*part, parts[i].Spans, partPoll, [](std::int64_t) {}, false);
             part->FinishPart(partPoll);
-            built[i] = std::move(part);
+            partGraphs[i] = std::move(part);
             done[i].store(true, std::memory_order_release);
         }, adoptReady);
         adoptReady();
