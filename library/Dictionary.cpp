@@ -13,6 +13,7 @@
 #include "DawgValidation.h"
 #include "Internal.h"
 #include "SystemMap.h"
+#include "LetterIndex.h"
 #include "WordCounts.h"
 #include "dictconv/Errors.h"
 #include "dictconv/Format.h"
@@ -26,6 +27,7 @@ struct TDictionary::TImpl {
     std::string Name;
     bool Checked = false;
     std::optional<reader::TDawgReader> Reader;   // made once Bytes is in place
+    TLetterIndex Letters;                        // made once the reader is
     TWordCounts Counts;                          // the check's, or made by WordCounts
     std::once_flag Counted;
 
@@ -43,6 +45,7 @@ struct TDictionary::TImpl {
         }
         // Checked above, the reader only finds the top-level list.
         impl->Reader.emplace(impl->Bytes, impl->Name, reader::TDawgReader::TCheck::Layout);
+        impl->Letters = TLetterIndex(TDictionary::RootOf(*impl));
         return impl;
     }
 
@@ -99,13 +102,14 @@ TDictionary TDictionary::Adopt(std::vector<std::uint8_t> bytes, TCheck check, st
     });
 }
 
-TCursor TDictionary::Root() const noexcept {
-    if (!Impl_) return TCursor();
-    const reader::TDawgReader& reader = *Impl_->Reader;
+TCursor TDictionary::RootOf(const TImpl& impl) noexcept {
+    const reader::TDawgReader& reader = *impl.Reader;
     const auto records = static_cast<std::uint32_t>(reader.RecordCount());
     if (reader.TopLevelList() > records) return TCursor();
-    return TCursor(Impl_->Bytes.data(), records, reader.TopLevelList());
+    return TCursor(impl.Bytes.data(), records, reader.TopLevelList());
 }
+
+TCursor TDictionary::Root() const noexcept { return Impl_ ? RootOf(*Impl_) : TCursor(); }
 
 std::uint32_t TDictionary::RecordCount() const noexcept {
     return Impl_ ? static_cast<std::uint32_t>(Impl_->Reader->RecordCount()) : 0;
@@ -199,6 +203,11 @@ const std::string& TDictionary::Name() const noexcept {
 bool TDictionary::IsMapped() const noexcept { return Impl_ && Impl_->File.IsMapped(); }
 
 bool TDictionary::IsChecked() const noexcept { return Impl_ && Impl_->Checked; }
+
+const TLetterIndex& TDictionaryAccess::Letters(const TDictionary& dictionary) {
+    static const TLetterIndex None;
+    return dictionary.Impl_ ? dictionary.Impl_->Letters : None;
+}
 
 const reader::TDawgReader& TDictionaryAccess::Reader(const TDictionary& dictionary) {
     if (dictionary.Impl_) return *dictionary.Impl_->Reader;

@@ -4,6 +4,7 @@
 
 #include "DawgReader.h"
 #include "Internal.h"
+#include "LetterIndex.h"
 #include "dictconv/Cursor.h"
 #include "dictconv/Errors.h"
 
@@ -30,10 +31,13 @@ static_assert(MaxMatchStates == reader::TDawgReader::MaxMatchStates);
 
 bool Has(const TDictionary& dictionary, std::string_view word) {
     if (word.empty()) return false;
-    // Folded a letter at a time as the walk goes, so that no call allocates.
-    TCursor node = dictionary.Root().Find(FoldLetter(static_cast<std::uint8_t>(word[0])));
-    for (std::size_t i = 1; i < word.size() && node; ++i)
-        node = node.Child().Find(FoldLetter(static_cast<std::uint8_t>(word[i])));
+    // The first two letters from the index, the rest down the graph, each
+    // letter folded as the walk goes, so that no call allocates.
+    const TLetterIndex& letters = TDictionaryAccess::Letters(dictionary);
+    const auto letterAt = [word](std::size_t i) { return FoldLetter(static_cast<std::uint8_t>(word[i])); };
+    TCursor node = dictionary.CursorAt(word.size() == 1 ? letters.First(letterAt(0))
+                                                        : letters.Second(letterAt(0), letterAt(1)));
+    for (std::size_t i = 2; i < word.size() && node; ++i) node = node.Child().Find(letterAt(i));
     return node.EndsWord();
 }
 

@@ -15,6 +15,10 @@
 #include "dictconv/Errors.h"
 #include "dictconv/Format.h"
 
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#include <emmintrin.h>
+#endif
+
 namespace dictconv {
 
 class TDictionary;
@@ -74,10 +78,31 @@ public:
     // The node of letter among this node and the ones after it in its list
     // (from a list's first node: in the whole list); no node when there is
     // none. The letter is compared as it is: fold it first (FoldLetter).
-    constexpr TCursor Find(std::uint8_t letter) const noexcept {
-        // A tight scan of the records: a list's nodes lie one after another.
+    TCursor Find(std::uint8_t letter) const noexcept {
+        // A list's nodes lie one after another: the scan reads them four at
+        // a time where the processor can, then one at a time.
         std::uint32_t record = Record_;
         if (record == 0) return TCursor();
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+        const __m128i wanted = _mm_set1_epi8(static_cast<char>(letter));
+        const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
+        for (; record + 3 <= Count_; record += 4) {
+            const __m128i block =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(Records_ + std::size_t{record} * format::RecordSize));
+            // A record is 4 bytes, most significant first: its letter is
+            // byte 3, its last bit bit 1 of byte 2.
+            const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted))) & 0x8888u;
+            const unsigned larger = static_cast<unsigned>(_mm_movemask_epi8(
+                                        _mm_cmpgt_epi8(_mm_xor_si128(block, sign), _mm_xor_si128(wanted, sign)))) &
+                                    0x8888u;
+            const unsigned last = (static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(block, 6))) & 0x4444u) << 1;
+            if (const unsigned stop = equal | larger | last; stop != 0) {
+                const unsigned first = static_cast<unsigned>(__builtin_ctz(stop));
+                if ((equal >> first & 1u) == 0) return TCursor();
+                return TCursor(Records_, Count_, record + first / 4);
+            }
+        }
+#endif
         for (;;) {
             const std::uint32_t value = format::LoadRecord(Records_ + std::size_t{record} * format::RecordSize);
             const std::uint8_t own = format::LetterOf(value);
@@ -91,7 +116,7 @@ public:
     // the node of the last letter, no node when one is missing, and *this
     // for no letters. The word is spelt, and Follow(word).EndsWord() tells,
     // whether it is in the dictionary (fold it first).
-    constexpr TCursor Follow(std::string_view letters) const noexcept {
+    TCursor Follow(std::string_view letters) const noexcept {
         if (letters.empty()) return *this;
         TCursor node = Find(static_cast<std::uint8_t>(letters.front()));
         for (std::size_t i = 1; i < letters.size() && node; ++i)
