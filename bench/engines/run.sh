@@ -11,6 +11,7 @@
 #   BUILD_DIR  build and scratch folder (default: build-engines)
 #   CPU        the core every program is pinned to (default: 2)
 #   RUNS       hyperfine runs a program (default: 5, after one warm-up)
+#   JOBS       build jobs (default: 8)
 #   BEFORE     a git revision of this tree whose library is timed beside
 #              (built with C++20, as its headers may need), e.g. BEFORE=main
 #   WORDS      the word list (default: american-english-insane); its a-z
@@ -24,6 +25,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${BUILD_DIR:-$root/build-engines}
 cpu=${CPU:-2}
 runs=${RUNS:-5}
+jobs=${JOBS:-8}
 before=${BEFORE:-}
 words_list=${WORDS:-/usr/share/dict/american-english-insane}
 open_list=${OPEN_LIST:-/usr/share/dict/polish}
@@ -46,12 +48,12 @@ build_dictconv() {
     local source=$1 tree=$2 prefix=$3 engines=$4 standard=$5
     cmake -S "$source" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDICTCONV_TESTS=OFF \
         -DDICTCONV_WINDOW=OFF -DDICTCONV_PYTHON=OFF >>"$log" 2>&1
-    cmake --build "$tree" >>"$log" 2>&1
+    cmake --build "$tree" --parallel "$jobs" >>"$log" 2>&1
     rm -rf "$prefix"
     cmake --install "$tree" --prefix "$prefix" >>"$log" 2>&1
     cmake -S "$root/bench/engines" -B "$engines" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
         -DCMAKE_CXX_STANDARD="$standard" >>"$log" 2>&1
-    cmake --build "$engines" >>"$log" 2>&1
+    cmake --build "$engines" --parallel "$jobs" >>"$log" 2>&1
 }
 
 note "Building the library, its tools and the engine programs (log: $log)"
