@@ -99,6 +99,22 @@ find_package(DictConv 1.0 REQUIRED)
   expect_output("cat\ncats\ncow\ndog\ndogs\nhas Cow: yes\nwords: 5\nnumber of dogs: 4\nword 1: cats\nfrom ca to dog: cat cats cow\nafter cat: cats cow dog dogs\nbuilt yak zebra\nversion 1.0.0\n" ${dir}/build/consumer Cow)
   file(TOUCH ${dir}/words.txt)
   rebuild(${dir} TRUE)
+
+  # The development files' documentation: the library's guide, and the
+  # README's example as a project that builds, in C++17, as it comes.
+  file(GLOB docs ${prefix}/share/doc/*/library.md)
+  file(GLOB examples ${prefix}/share/doc/*/examples/rackwords)
+  if(NOT docs OR NOT examples)
+    message(FATAL_ERROR "No library.md or examples/rackwords in ${prefix}/share/doc")
+  endif()
+  set(example ${WORK_DIR}/example)
+  file(REMOVE_RECURSE ${example})
+  file(COPY ${examples} DESTINATION ${example})
+  run(${CMAKE_COMMAND} -S ${example}/rackwords -B ${example}/build -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Release
+      -DCMAKE_CXX_STANDARD=17 -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_CXX_FLAGS=${CXX_FLAGS}
+      -DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS} -DCMAKE_PREFIX_PATH=${prefix})
+  run(${CMAKE_COMMAND} --build ${example}/build)
+  expect_output("act\ncat\ncats\ntaco\n" ${example}/build/rackwords ${example}/build/words.DAW tca?)
 elseif(MODE STREQUAL "subdirectory")
   build_consumer(${WORK_DIR}/subdirectory subdirectory ${MAKEDAWG})
 elseif(MODE STREQUAL "pkgconfig")
