@@ -45,8 +45,15 @@ struct TDictionary::TImpl {
         }
         // Checked above, the reader only finds the top-level list.
         impl->Reader.emplace(impl->Bytes, impl->Name, reader::TDawgReader::TCheck::Layout);
-        impl->Letters = TLetterIndex(TDictionary::RootOf(*impl));
+        impl->Letters = TLetterIndex(impl->Root());
         return impl;
+    }
+
+    // The first node of the top-level list; no node when there is none.
+    TCursor Root() const noexcept {
+        const auto records = static_cast<std::uint32_t>(Reader->RecordCount());
+        if (Reader->TopLevelList() > records) return TCursor();
+        return TCursor(Bytes.data(), records, Reader->TopLevelList());
     }
 
     // The word counts: the check's, else made on the first call by a walk
@@ -102,14 +109,7 @@ TDictionary TDictionary::Adopt(std::vector<std::uint8_t> bytes, TCheck check, st
     });
 }
 
-TCursor TDictionary::RootOf(const TImpl& impl) noexcept {
-    const reader::TDawgReader& reader = *impl.Reader;
-    const auto records = static_cast<std::uint32_t>(reader.RecordCount());
-    if (reader.TopLevelList() > records) return TCursor();
-    return TCursor(impl.Bytes.data(), records, reader.TopLevelList());
-}
-
-TCursor TDictionary::Root() const noexcept { return Impl_ ? RootOf(*Impl_) : TCursor(); }
+TCursor TDictionary::Root() const noexcept { return Impl_ ? Impl_->Root() : TCursor(); }
 
 std::uint32_t TDictionary::RecordCount() const noexcept {
     return Impl_ ? static_cast<std::uint32_t>(Impl_->Reader->RecordCount()) : 0;

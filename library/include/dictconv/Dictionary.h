@@ -139,7 +139,6 @@ private:
     struct TImpl;
     friend struct TDictionaryAccess;  // the library's own queries
     explicit TDictionary(std::unique_ptr<TImpl> impl) noexcept;
-    static TCursor RootOf(const TImpl& impl) noexcept;
 
     std::unique_ptr<TImpl> Impl_;
 };
