@@ -210,6 +210,11 @@ int TestOneInput(const std::uint8_t* data, std::size_t size) {
             const auto dictionary = dictconv::TDictionary::View(bytes, dictconv::TCheck::Unchecked);
             WalkCursors(dictionary, 100000);
             (void)dictconv::Has(dictionary, "abcdeabcdeq");
+            (void)dictionary.NumberOf("abcdeabcdeq");
+            (void)dictionary.WordAt(dictionary.WordCount() / 2);
+            dictconv::TWordWalker from = dictconv::LowerBound(dictionary, "abcdeabcdeq");
+            for (int i = 0; i < 100 && from.Next(); ++i) {
+            }
             dictconv::TWordWalker walker(dictionary.Root());
             try {
                 for (int i = 0; i < 1000 && walker.Next(); ++i)
@@ -238,6 +243,18 @@ int TestOneInput(const std::uint8_t* data, std::size_t size) {
     if (dictconv::Words(dictionary) != all) Fail("the cursors walk other words than the reader lists");
     for (std::size_t i = 0; i < all.size() && i < 20; ++i)
         if (!dictionary.Root().Follow(all[i]).EndsWord()) Fail("a listed word that the cursor cannot follow", all[i]);
+    // Word numbers are places in the list, and a walk from a word starts
+    // where the word would be in it.
+    if (dictionary.WordCount() != all.size()) Fail("the word count is not the listed words'");
+    for (std::size_t i = 0; i < all.size() && i < 50; ++i) {
+        const std::size_t at = i * 7919 % all.size();
+        if (dictionary.NumberOf(all[at]) != std::optional<std::uint64_t>(at)) Fail("a word's number is not its place", all[at]);
+        if (dictionary.WordAt(at) != all[at]) Fail("the word at a place is another", all[at]);
+        const std::string probe = all[at].substr(0, all[at].size() / 2) + (i % 2 == 0 ? "" : "\x7F");
+        const auto lower = static_cast<std::size_t>(std::lower_bound(all.begin(), all.end(), probe) - all.begin());
+        dictconv::TWordWalker from = dictconv::LowerBound(dictionary, probe);
+        if (from.Next() ? all.at(lower) != from.Word() : lower != all.size()) Fail("a walk from a word starts elsewhere", probe);
+    }
     return 0;
 }
 

@@ -162,7 +162,6 @@ private:
                     after = state;  // the rest of the list is done
                     break;
                 }
-                if (at == first) PrefetchChildren(at);
                 const std::uint32_t value = Value(at);
                 std::uint64_t own = format::EndsWord(value) ? 1 : 0;
                 if (const std::uint32_t child = format::ChildOf(value); child != 0) {
@@ -208,21 +207,6 @@ private:
         if (count <= MostWords) return static_cast<std::uint32_t>(count);
         CountsCapped_ = true;
         return MostWords;
-    }
-
-    // Asks the processor for what the walk reads of the child lists of the
-    // list from first on, all at once: their records lie far apart, and
-    // fetched together they take the time of one.
-    void PrefetchChildren([[maybe_unused]] std::uint32_t first) const noexcept {
-#if defined(__GNUC__) || defined(__clang__)
-        for (std::uint32_t r = first;; ++r) {
-            const std::uint32_t value = Value(r);
-            const std::uint32_t child = format::ChildOf(value);
-            __builtin_prefetch(Counts_.data() + child);
-            __builtin_prefetch(Bytes_.data() + std::size_t{child} * format::RecordSize);
-            if (format::IsLast(value)) break;
-        }
-#endif
     }
 
     // A list the walk left for a child list: entered at First, At the next

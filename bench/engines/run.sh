@@ -16,7 +16,8 @@
 #              (built with C++20, as its headers may need), e.g. BEFORE=main
 #   WORDS      the word list (default: american-english-insane); its a-z
 #              words, lower-cased, sorted and unique, are every library's
-#   OPEN_LIST  the word list whose dictionaries are opened (default: polish)
+#   OPEN_LIST  the word list whose dictionaries are opened (default: polish),
+#              all its words, lower-cased, sorted and unique
 #   MAX_LOAD   if set, wait up to 10 minutes for the 1-minute load average
 #              to drop below it before measuring
 set -euo pipefail
@@ -71,11 +72,15 @@ fst_build=$(peers_cargo_build "$build/fst-build" "$root/bench/fst-build" fst-bui
 makedawg=$build/prefix/bin/makedawg
 [ -x "$makedawg" ] || makedawg=$build/tree/cli/makedawg
 
-# Every library's dictionaries of the same words: the list's a-z words,
-# lower-cased, in byte order, each once.
+# Every library's dictionaries of the same words: the list's words (with
+# "a-z" as $3, only those of a-z), lower-cased, in byte order, each once.
 dictionaries() {
-    local name=$1 list=$2
-    tr A-Z a-z <"$list" | LC_ALL=C grep -x '[a-z]*' | LC_ALL=C sort -u >"$data/$name.txt"
+    local name=$1 list=$2 letters=${3:-}
+    if [ "$letters" = a-z ]; then
+        tr A-Z a-z <"$list" | LC_ALL=C grep -x '[a-z]*' | LC_ALL=C sort -u >"$data/$name.txt"
+    else
+        tr A-Z a-z <"$list" | LC_ALL=C sort -u >"$data/$name.txt"
+    fi
     "$makedawg" -q "$data/$name.txt" "$data/$name.DAW" >>"$log" 2>&1
     dawgdic-build "$data/$name.txt" "$data/$name.dic" >>"$log" 2>&1
     marisa-build -o "$data/$name.marisa" "$data/$name.txt" >>"$log" 2>&1
@@ -83,7 +88,7 @@ dictionaries() {
     return 0
 }
 note "Making the dictionaries and the inputs"
-dictionaries words "$words_list"
+dictionaries words "$words_list" a-z
 dictionaries open "$open_list"
 "$engines/make-inputs" "$data/words.txt" "$data/boards.txt" "$data/positions.txt" "$data/queries.txt"
 LC_ALL=C sort "$data/queries.txt" >"$data/queries-sorted.txt"
@@ -161,7 +166,7 @@ note "Timing lookups and opening"
         sorted=$($pin "${programs[$i]}" "$data/words.${suffixes[$i]}" lookup "$data/queries-sorted.txt" | sed 's/.*, \([0-9.]*\) M a second.*/\1/')
         printf '| %s | %s | %s |\n' "${names[$i]}" "$shuffled" "$sorted"
     done
-    printf '\n## Opening the dictionary of `%s` (%s words), median of 100 in the program\n\n' \
+    printf '\n## Opening the dictionary of `%s` (all its %s words, lower-cased), median of 100 in the program\n\n' \
         "$(basename "$open_list")" "$(wc -l <"$data/open.txt")"
     printf '| library | how | median ms |\n|---|---|---|\n'
     for i in "${!names[@]}"; do
