@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <thread>
 
 #ifdef __unix__
@@ -571,6 +572,59 @@ TEST(SortedWords, ManyClassesGiveTheTriesBytes) {
     // The shuffled list's lines and ticks are those of its trie.
     EXPECT_EQ(result.Events[1].Hash, result.Events[2].Hash);
     EXPECT_EQ(result.Events[1].Count, result.Events[2].Count);
+}
+
+// Many copies of a word, more than a short range holds, in a shuffled
+// list: they are sorted as a range of their own, and every copy after the
+// first adds no node and counts as a duplicate. Copies of words of every
+// length around the eight bytes kept a word, with capitals, beside words
+// they start, and one word repeated after all of them, in the last place.
+TEST(SortedWords, ManyCopiesOfAWordAddNothing) {
+    std::mt19937 random(61);
+    std::vector<std::string> words;
+    std::int64_t copies = 0;
+    const std::string stems[] = {"ca", "cat", "cats", "abcdefgh", "abcdefghi", "abcdefghij", "abcdefghijklmnopq",
+                                 "abcdefghijklmnopqr"};
+    for (const std::string& stem : stems) {
+        const int count = 17 + static_cast<int>(random() % 30);
+        for (int i = 0; i < count; ++i) {
+            std::string word = stem;
+            if (i % 3 == 1) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+            words.push_back(word);
+        }
+        copies += count - 1;
+    }
+    // Distinct words around them, enough for a few status lines.
+    for (int w = 0; w < 400; ++w) {
+        std::string word = random() % 2 ? "ca" : "abc";
+        for (int i = 1 + static_cast<int>(random() % 9); i > 0; --i) word += static_cast<char>('d' + random() % 6);
+        words.push_back(word);
+    }
+    std::shuffle(words.begin(), words.end(), random);
+    words.push_back("CATS");
+    ++copies;
+    std::string list;
+    for (const std::string& word : words) list += word + "\n";
+    std::set<std::string> distinct;
+    for (std::string word : words) {
+        for (char& c : word) c = static_cast<char>(FoldLetter(static_cast<std::uint8_t>(c)));
+        distinct.insert(word);
+    }
+    const auto reference = ReferenceDawg::ConvertBytes(list);
+    for (const TConvertOptions& options : {TConvertOptions{}, SortOnThreads(), ParallelBuild()}) {
+        TRecorder recorder;
+        std::vector<std::uint8_t> bytes;
+        const TConvertStats stats = ConvertWordList(TWordListSource::Memory(list, "words"),
+                                                    TDictionaryTarget::Memory(bytes), recorder.Status(),
+                                                    recorder.Progress(), options);
+        const std::string how = "threads " + std::to_string(options.Threads) + ", parallel from " +
+                                std::to_string(options.ParallelFrom);
+        EXPECT_EQ(bytes, reference.Bytes) << how;
+        EXPECT_EQ(recorder.Events, reference.Events) << how;
+        EXPECT_EQ(stats.WordsAdded, static_cast<std::int64_t>(words.size())) << how;
+        EXPECT_EQ(stats.DuplicateWords, static_cast<std::int64_t>(words.size() - distinct.size())) << how;
+        EXPECT_GE(stats.DuplicateWords, copies) << how;
+    }
 }
 
 struct TCountCase {
