@@ -423,6 +423,38 @@ TEST(Stats, CountWhatTheConversionSaw) {
     EXPECT_EQ(stats.Records * 4 + 4, stats.BytesWritten);
 }
 
+// The first word with a byte outside a..z is named by its line, every line
+// before it counted, empty ones too, on every road: line by line in byte
+// order or not, and read whole in many pieces on threads.
+TEST(Stats, FirstNonLetterLineCountsEveryLineBefore) {
+    std::vector<std::string> lines;
+    for (int line = 1; line < 2'222; ++line) {
+        std::string word;
+        if (line % 5 != 0)
+            for (int n = line * 7 % 2'221; n > 0; n /= 26) word += static_cast<char>('a' + n % 26);
+        lines.push_back(word);
+    }
+    lines.push_back("it's");
+    for (int line = 0; line < 800; ++line) lines.push_back(line % 2 ? "caf\xC3\xA9" : "o'k");
+    std::vector<std::string> sorted = lines;
+    std::sort(sorted.begin(), sorted.begin() + 2'221);  // in byte order up to "it's"
+    for (const std::vector<std::string>* words : {&lines, &sorted}) {
+        std::string list;
+        for (const std::string& word : *words) list += word + "\n";
+        for (const TConvertOptions& options : {TConvertOptions{}, SortOnThreads(), ParallelBuild()}) {
+            std::vector<std::uint8_t> bytes;
+            const TConvertStats stats = ConvertWordList(TWordListSource::Memory(list, "words"),
+                                                        TDictionaryTarget::Memory(bytes), nullptr, nullptr, options);
+            const std::string how = std::string(words == &sorted ? "sorted" : "shuffled") + ", threads " +
+                                    std::to_string(options.Threads) + ", parallel from " +
+                                    std::to_string(options.ParallelFrom);
+            EXPECT_EQ(stats.FirstNonLetterLine, 2'222) << how;
+            EXPECT_EQ(stats.FirstNonLetterWord, "it's") << how;
+            EXPECT_EQ(stats.NonLetterWords, 801) << how;
+        }
+    }
+}
+
 TEST(Runs, AreIndependent) {
     // Two conversions in one process, one inside the other's callback.
     TScratchDir dir;
