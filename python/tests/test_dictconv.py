@@ -101,6 +101,40 @@ class DictionaryTest(unittest.TestCase):
         self.assertEqual(empty.words(), [])
         self.assertEqual(empty.anagrams("abc", 1), [])
 
+    def test_anagrams_use_the_whole_rack_by_default(self):
+        dictionary = dictconv.Dictionary.from_words(WORDS)
+        self.assertEqual(dictionary.anagrams("dogs"), ["dogs"])
+        self.assertEqual(dictionary.anagrams("sgod?"), [])
+        self.assertEqual(dictionary.anagrams("sgo?"), ["dogs"])
+        self.assertEqual(dictionary.anagrams("dogs", None), ["dogs"])
+        self.assertEqual(dictionary.anagrams("dogs", min_length=3), ["dog", "dogs"])
+
+    def test_the_empty_word_is_never_there(self):
+        for words in (["a"], ["a", "b", "ab"], ["A", "zz"]):
+            with self.subTest(words=words):
+                dictionary = dictconv.Dictionary.from_words(words)
+                self.assertTrue(dictionary.root.ends_word)
+                self.assertTrue(dictionary.has(words[0]))
+                self.assertFalse(dictionary.has(""))
+                self.assertFalse(b"" in dictionary)
+
+    def test_only_contiguous_bytes_are_taken(self):
+        data = self.path.read_bytes()
+        spread = bytearray(2 * len(data))
+        spread[::2] = data
+        strided = memoryview(spread)[::2]
+        self.assertEqual(bytes(strided), data)
+        with self.assertRaises(TypeError):
+            dictconv.Dictionary.from_bytes(strided)
+        with self.assertRaises(TypeError):
+            dictconv.convert(memoryview(bytearray(b"a\nb\nc\n" * 2))[::2])
+        words = memoryview(bytearray(b"ab\n")).cast("B", shape=[1, 3])
+        with self.assertRaises(TypeError):
+            dictconv.convert(words)
+        with self.assertRaises(TypeError):
+            dictconv.Dictionary.from_bytes(memoryview(data).cast("I"))
+        self.assertEqual(dictconv.Dictionary.from_bytes(bytes(strided)).words(), FOLDED)
+
 
 class BytesTest(unittest.TestCase):
     def test_words_outside_utf8_go_back_to_their_bytes(self):

@@ -111,6 +111,17 @@ TEST_F(SmallDictionary, HasExitsZeroIfAllAreThereOneIfNotTwoOnTrouble) {
     }
 }
 
+// The empty word is in no dictionary, not even in one whose first letter
+// is a word.
+TEST(Dawg, HasNoEmptyWord) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", "a\nb\n");
+    ASSERT_EQ(RunProgram({MakeDawg, "-q", dir / "words.txt"}).Exit, 0);
+    const TRunResult run = RunProgram({Dawg, "has", dir / "words.DAW", "a", ""});
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(run.Out, "a\tyes\n\tno\n");
+}
+
 // Output that cannot be written is trouble, named on stderr, whatever the
 // command.
 TEST_F(SmallDictionary, FailedWritesOfTheOutputAreNamed) {
