@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <set>
 #include <thread>
@@ -14,6 +15,9 @@
 #include "Letters.h"
 #include "MakeDawg.h"
 #include "Recorder.h"
+#ifndef _WIN32
+#include "InputPipe.h"
+#endif
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
 
@@ -404,6 +408,46 @@ TEST(Limits, TenMillionLetterLineIsRefusedWhileRead) {
         EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Updating c"), 0) << threads << " threads";
     }
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"long.txt"});
+}
+
+// A word too long for the format, read after the list has left byte order,
+// fails the run as it is read, after the lines of the words before it, the
+// same lines as the list without it shows, whether the words before it are
+// kept and sorted (on one thread or several) or go into the trie.
+TEST(Limits, ALongWordOutOfOrderComesAfterTheLinesBeforeIt) {
+    std::mt19937 random(71);
+    std::string before;
+    for (int w = 0; w < 600; ++w) {
+        for (int i = 1 + static_cast<int>(random() % 8); i > 0; --i) before += static_cast<char>('a' + random() % 5);
+        before += "\n";
+    }
+    std::vector<std::string> expected;
+    for (const std::string& event : ReferenceDawg::ConvertBytes(before).Events) {
+        if (event == "S:Updating counts") break;
+        expected.push_back(event);
+    }
+    ASSERT_GT(expected.size(), 5u);
+    const std::string list = before + std::string(4'194'304, 'b') + "\nzz\naa\n";
+    TConvertOptions lineByLine;
+    lineByLine.ParallelFrom = std::numeric_limits<std::uint64_t>::max();
+    const auto expectRefused = [&](const TWordListSource& source, unsigned threads) {
+        TConvertOptions options = lineByLine;
+        options.Threads = threads;
+        TRecorder recorder;
+        std::vector<std::uint8_t> bytes;
+        try {
+            ConvertWordList(source, TDictionaryTarget::Memory(bytes), recorder.Status(), recorder.Progress(), options);
+            ADD_FAILURE() << "the conversion did not fail";
+        } catch (const EConvertError& error) {
+            EXPECT_STREQ(error.what(), "Dictionary too large: more than 4194303 records, the format holds at most 4194303");
+        }
+        EXPECT_EQ(recorder.Events, expected) << source.Name() << ", " << threads << " threads";
+    };
+    for (const unsigned threads : {1u, 3u}) expectRefused(TWordListSource::Memory(list, "words"), threads);
+#ifndef _WIN32
+    TInputPipe input(list);  // read once, into the trie
+    expectRefused(TWordListSource::StandardInput(), 1);
+#endif
 }
 
 TEST(Stats, CountWhatTheConversionSaw) {
