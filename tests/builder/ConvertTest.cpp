@@ -352,6 +352,25 @@ TEST(Differential, RandomListsMatchTheLiteralMerge) {
     }
 }
 
+// A list that leaves byte order after empty lines: its words from the first
+// out of byte order on are shown by their place among the words, not among
+// the lines. Each word of the chain adds one node, so every hundredth is
+// shown.
+TEST(Differential, EmptyLinesBeforeTheListLeavesByteOrder) {
+    std::string list(100, '\n');
+    list += "b\n\r\na\n";
+    std::string word = "c";
+    for (int w = 0; w < 300; ++w, word += static_cast<char>('a' + w % 26)) list += word + "\n";
+    TRecorder recorder;
+    const auto bytes = Convert(list, &recorder);
+    const auto reference = ReferenceDawg::ConvertBytes(list);
+    EXPECT_EQ(bytes, reference.Bytes);
+    EXPECT_EQ(recorder.Events, reference.Events);
+    // "b" and the words before which the chain reaches 100, 200 and 300 nodes.
+    const auto updating = std::find(reference.Events.begin(), reference.Events.end(), "S:Updating counts");
+    EXPECT_EQ(updating - reference.Events.begin(), 4);
+}
+
 // Lists in byte order after folding are built straight into classes, with
 // no trie; one that leaves byte order part way (here and there, or only at
 // its last word) goes back to the trie. Either must give the literal merge's

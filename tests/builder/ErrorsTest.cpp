@@ -388,8 +388,8 @@ TEST(ControlCharacters, EndTheInputWithoutReadingOn) {
 
 // A list long enough to be split into many pieces when read whole on
 // threads: the line of the error counts every line of the pieces before it,
-// empty ones too, as reading line by line does, and a control character in
-// a later piece does not count.
+// empty ones too, as reading line by line does, and a control character
+// after it, in its piece or a later one, does not count.
 TEST(ControlCharacters, AreNamedByTheirLineInALongList) {
     std::string list;
     for (int line = 1; line < 2'500; ++line) {
@@ -400,9 +400,9 @@ TEST(ControlCharacters, AreNamedByTheirLineInALongList) {
         for (int n = line; n > 0; n /= 26) list += static_cast<char>('a' + n % 26);
         list += line % 2 ? "\n" : "\r\n";
     }
-    list += "ab\x01" "c\nlater\n";
+    list += "ab\x01" "c\nlater\x03\n";  // the next line, in the same piece: the first decides
     for (int line = 0; line < 500; ++line) list += "z\n";
-    list += "y\x02\n";  // in a later piece: the first control character decides
+    list += "y\x02\n";  // in a later piece
     for (int line = 0; line < 500; ++line) list += "x\n";
     TConvertOptions parallel;
     parallel.Threads = 3;
