@@ -147,6 +147,18 @@ class BytesTest(unittest.TestCase):
         self.assertTrue(dictionary.has(b"caf\xe9"))
         self.assertEqual(dictionary.anagrams("caf??", 5), ["café"], "a two-byte letter takes two blanks")
 
+    def test_bytearray_words_are_taken_as_bytes(self):
+        dictionary = dictconv.Dictionary.from_words([bytearray(b"caf\xe9"), bytearray(b"Dog")])
+        self.assertEqual(dictionary.words(), ["caf\udce9", "dog"])
+        self.assertTrue(dictionary.has(bytearray(b"DOG")))
+        self.assertIn(bytearray(b"caf\xe9"), dictionary)
+        self.assertEqual(dictionary.with_prefix(bytearray(b"d")), ["dog"])
+        self.assertEqual(dictionary.anagrams(bytearray(b"god")), ["dog"])
+        self.assertEqual(dictionary.matches(bytearray(b"d?g")), ["dog"])
+        self.assertEqual(dictionary.root.follow(bytearray(b"do")).letter, ord("o"))
+        self.assertEqual(dictionary.root.find(bytearray(b"c")).letter, ord("c"))
+        self.assertEqual(dictconv.build([bytearray(b"Dog"), b"caf\xe9"]), dictconv.build([b"caf\xe9", "dog"]))
+
     def test_build_and_convert_give_makedawgs_bytes(self):
         makedawg = os.environ.get("DICTCONV_MAKEDAWG")
         if not makedawg:
