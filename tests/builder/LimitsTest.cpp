@@ -10,6 +10,7 @@
 #include "MakeDawg.h"
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
+#include "stages/WordSorting.h"
 
 namespace {
 
@@ -139,6 +140,31 @@ TEST(Limits, AGraphBuiltFromSortedWordsIsRefusedOnceItPassesTheLimit) {
         EXPECT_EQ(std::count(phases.begin(), phases.end(), "Combining nodes"), 0)
             << (list == &inByteOrder ? "in byte order" : "sorted in memory");
     }
+}
+
+// A list out of byte order whose words pass the room for sorting them in
+// memory goes on into the trie, the word that found no room included: the
+// first word after as many words of three letters as the room holds.
+TEST(Limits, AListPastTheRoomForSortingLosesNoWord) {
+    constexpr std::size_t Fit = TWordSorter::MaxBytes / (3 + TWordSorter::BytesPerWord);
+    std::string list;
+    list.reserve((Fit + 3) * 4);
+    list += "bbb\n";
+    for (std::size_t w = 1; w < Fit; ++w) list += w % 2 ? "aaa\n" : "AbC\n";
+    list += "zzz\nyyy\nbbb\n";
+    TConvertOptions lineByLine;
+    lineByLine.Threads = 1;
+    std::vector<std::uint8_t> bytes;
+    const TConvertStats stats =
+        ConvertWordList(TWordListSource::Memory(list, "words"), TDictionaryTarget::Memory(bytes), nullptr, nullptr,
+                        lineByLine);
+    std::vector<std::uint8_t> expected;
+    ConvertWordList(TWordListSource::Memory("aaa\nabc\nbbb\nyyy\nzzz\n", "words"), TDictionaryTarget::Memory(expected),
+                    nullptr, nullptr);
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(stats.WordsAdded, static_cast<std::int64_t>(Fit + 3));
+    EXPECT_EQ(stats.DuplicateWords, static_cast<std::int64_t>(Fit + 3 - 5));
+    EXPECT_EQ(stats.TrieNodes, 14);
 }
 
 TEST(Limits, ProgressOfMoreThan21MillionTicksStaysWithinItsPhase) {
