@@ -294,6 +294,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "a\xE2\x82\xAC\xC3\xB1", "a\xE2\x82\xAC\na\xC3\xB1\n", 2, 0},
         // Bytes that make no UTF-8 sequence (a Latin-1 list) are letters one by one.
         TKeepCase{"Latin1BytesAreLetters", "caf\xE9\ncaf\xE8\n\xE9t\xE9\n", "acft\xE9", "caf\xE9\n\xE9t\xE9\n", 1, 0},
+        // So are the bytes of what UTF-8 leaves out: a surrogate, an
+        // overlong form, a lead byte without its continuation bytes.
+        TKeepCase{"InvalidSequencesAreBytes", "\xED\xA0\x80\nx\n\xC0\xAF\n\xE2\x82" "A\n\xF0\x80\x80\x80\n",
+                  "a\x80\xA0\xAF\x82\xED\xC0\xE2\xF0",
+                  "\xED\xA0\x80\n\xC0\xAF\n\xE2\x82" "A\n\xF0\x80\x80\x80\n", 1, 0},
         TKeepCase{"PunctuationInTheSet", "don't\nit's\nwon't-go\n", "dnotis'", "don't\nit's\n", 1, 0},
         // Repeats of a left-out word are left out, not duplicates; repeats of a
         // kept one are duplicates.
