@@ -1,16 +1,51 @@
-// The stop polls of the loops that run on the threads of a stage, where no
-// notification comes between the start of the loop and its end: a stop
-// raised just before such a loop ends it, by the loop's own poll.
+// The stop polls of the long loops that no notification interrupts: a stop
+// raised just before such a loop ends it by the loop's own poll. Where the
+// loop runs on a stage's thread, the stage is run by itself; where it runs
+// in a conversion, the work after the loop would fail, so that a stop seen
+// only after the loop ends the conversion with that failure instead.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
+#include <vector>
 
+#include "MakeDawg.h"
 #include "stages/ConversionProgress.h"
 #include "stages/NodeClasses.h"
 #include "stages/WordTrie.h"
+#ifndef _WIN32
+#include "InputPipe.h"
+#endif
 
 namespace {
+
+// A word of 200,000 letters, whose line is shown as the first, and one too
+// long for the format, which is refused as soon as it is read. The stop is
+// raised when the first line is shown: the first word's letters must see it.
+void ExpectTheLongWordStopped(const TWordListSource& source) {
+    std::atomic<bool> stop{false};
+    TConvertOptions options;
+    options.Threads = 1;
+    options.StopRequested = &stop;
+    std::vector<std::uint8_t> bytes;
+    EXPECT_THROW(ConvertWordList(source, TDictionaryTarget::Memory(bytes), [&](const std::string&) { stop = true; },
+                                 nullptr, options),
+                 EConversionStopped)
+        << source.Name();
+}
+
+const std::string LongWords = std::string(200'000, 'a') + "\n" + std::string(4'194'304, 'b') + "\n";
+
+TEST(StopPolls, ALongWordInByteOrderSeesAStop) {
+    ExpectTheLongWordStopped(TWordListSource::Memory(LongWords, "words"));
+}
+
+#ifndef _WIN32
+TEST(StopPolls, ALongWordIntoTheTrieSeesAStop) {
+    TInputPipe input(LongWords);  // read once, into the trie
+    ExpectTheLongWordStopped(TWordListSource::StandardInput());
+}
+#endif
 
 // A trie of one subtrie of some 30,000 nodes, the words of "a" and four
 // more letters, laid out in preorder.
@@ -30,7 +65,7 @@ struct TLaidOutTrie {
     }
 };
 
-TEST(StagePolls, ClassifyingASubtrieOnAThreadSeesAStop) {
+TEST(StopPolls, ClassifyingASubtrieOnAThreadSeesAStop) {
     std::atomic<bool> stop{false};
     const TConversionProgress progress(nullptr, nullptr, &stop, "words");
     TLaidOutTrie laidOut(progress);
@@ -44,7 +79,7 @@ TEST(StagePolls, ClassifyingASubtrieOnAThreadSeesAStop) {
     EXPECT_LT(classifier.Classified(), static_cast<std::int64_t>(subtrie.End - subtrie.Top - 1));
 }
 
-TEST(StagePolls, LayingOutASubtrieSeesAStop) {
+TEST(StopPolls, LayingOutASubtrieSeesAStop) {
     std::atomic<bool> stop{false};
     const TConversionProgress progress(nullptr, nullptr, &stop, "words");
     TLaidOutTrie laidOut(progress);
