@@ -214,6 +214,18 @@ class ErrorTest(unittest.TestCase):
             self.assertFalse(os.path.exists(os.path.join(folder, "out.DAW")))
         self.assertTrue(issubclass(dictconv.IoError, dictconv.Error))
 
+    def test_bytes_are_checked_in_full_unless_asked_not_to(self):
+        # A dictionary whose last record is sound but whose first names a
+        # child list past the end: only the full check finds it.
+        bad = b"\x00\x00\x03\x00" + (5 << 10 | 0x200 | ord("a")).to_bytes(4, "big") + (0x300 | ord("b")).to_bytes(4, "big")
+        with self.assertRaises(dictconv.FormatError):
+            dictconv.Dictionary.from_bytes(bad)
+        with self.assertRaises(dictconv.FormatError):
+            dictconv.Dictionary.from_bytes(bad, True)
+        unchecked = dictconv.Dictionary.from_bytes(bad, checked=False)
+        self.assertFalse(unchecked.is_checked)
+        self.assertTrue(dictconv.Dictionary.from_bytes(dictconv.build(["a"])).is_checked)
+
     def test_names_outside_utf8_are_no_error(self):
         with tempfile.TemporaryDirectory() as folder:
             name = os.path.join(os.fsencode(folder), b"w\xf6rter.DAW")

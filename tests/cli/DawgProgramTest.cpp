@@ -290,6 +290,24 @@ TEST(Dawg, UsageErrorsExitTwo) {
     }
 }
 
+// has answers no when any word is missing, the first or a later one; a
+// --min value is a whole number and nothing after it.
+TEST(Dawg, AnswersNoToAnyMissingWordAndTakesOnlyWholeMinValues) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "words.txt", "cat\ndog\n");
+    ASSERT_EQ(RunProgram({MakeDawg, "-q", dir / "words.txt"}).Exit, 0);
+    const std::string name = dir / "words.DAW";
+    const TRunResult missingFirst = RunProgram({Dawg, "has", name, "cow", "cat", "dog"});
+    EXPECT_EQ(missingFirst.Exit, 1);
+    EXPECT_EQ(missingFirst.Out, "cow\tno\ncat\tyes\ndog\tyes\n");
+    for (const char* value : {"3x", "2 ", "1.5", "0x2"}) {
+        const TRunResult run = RunProgram({Dawg, "anagram", name, "tac", "--min", value});
+        EXPECT_EQ(run.Exit, 2) << value;
+        EXPECT_EQ(run.Out, "") << value;
+        EXPECT_EQ(run.Err, "dawg: invalid --min value '" + std::string(value) + "'\nTry 'dawg --help' for more information.\n");
+    }
+}
+
 TEST(Dawg, HelpForTheProgramAndEachCommand) {
     const TRunResult help = RunProgram({Dawg, "--help"});
     EXPECT_EQ(help.Exit, 0);
