@@ -442,7 +442,8 @@ TEST(Limits, TenMillionLetterLineIsRefusedWhileRead) {
 // A word too long for the format, read after the list has left byte order,
 // fails the run as it is read, after the lines of the words before it, the
 // same lines as the list without it shows, whether the words before it are
-// kept and sorted (on one thread or several) or go into the trie.
+// kept and sorted (on one thread or several), go into the trie, or the list
+// is read whole on threads.
 TEST(Limits, ALongWordOutOfOrderComesAfterTheLinesBeforeIt) {
     std::mt19937 random(71);
     std::string before;
@@ -459,9 +460,10 @@ TEST(Limits, ALongWordOutOfOrderComesAfterTheLinesBeforeIt) {
     const std::string list = before + std::string(4'194'304, 'b') + "\nzz\naa\n";
     TConvertOptions lineByLine;
     lineByLine.ParallelFrom = std::numeric_limits<std::uint64_t>::max();
-    const auto expectRefused = [&](const TWordListSource& source, unsigned threads) {
+    const auto expectRefused = [&](const TWordListSource& source, unsigned threads, bool whole = false) {
         TConvertOptions options = lineByLine;
         options.Threads = threads;
+        if (whole) options.ParallelFrom = 0;
         TRecorder recorder;
         std::vector<std::uint8_t> bytes;
         try {
@@ -473,6 +475,7 @@ TEST(Limits, ALongWordOutOfOrderComesAfterTheLinesBeforeIt) {
         EXPECT_EQ(recorder.Events, expected) << source.Name() << ", " << threads << " threads";
     };
     for (const unsigned threads : {1u, 3u}) expectRefused(TWordListSource::Memory(list, "words"), threads);
+    expectRefused(TWordListSource::Memory(list, "words"), 3, true);
 #ifndef _WIN32
     TInputPipe input(list);  // read once, into the trie
     expectRefused(TWordListSource::StandardInput(), 1);
