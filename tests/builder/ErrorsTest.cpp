@@ -8,12 +8,6 @@
 #include <random>
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #else
 #include <csignal>
@@ -28,9 +22,11 @@
 #include "InputPipe.h"
 #endif
 
+namespace dictconv::builder {
+
 namespace {
 
-using TestFiles::TScratchDir;
+using support::TScratchDir;
 
 const std::string OldDictionary = "an existing dictionary";
 
@@ -41,9 +37,9 @@ int InOutCode(const std::string& wordList, const std::string& dictionary, TRecor
     TRecorder& events = recorder != nullptr ? *recorder : ignored;
     try {
         ConvertWordList(wordList, dictionary, events.Status(), events.Progress());
-    } catch (const EInOutError& error) {
+    } catch (const common::EInOutError& error) {
         if (message != nullptr) *message = error.what();
-        EXPECT_EQ(error.what(), InOutErrorMessage(error.ErrorCode));
+        EXPECT_EQ(error.what(), common::InOutErrorMessage(error.ErrorCode));
         return error.ErrorCode;
     }
     ADD_FAILURE() << "the conversion did not fail";
@@ -51,7 +47,7 @@ int InOutCode(const std::string& wordList, const std::string& dictionary, TRecor
 }
 
 TEST(InOutErrors, MissingWordList) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     TRecorder recorder;
     std::string message;
     EXPECT_EQ(InOutCode(dir / "missing.txt", dir / "words.DAW", &recorder, &message), 2);
@@ -61,14 +57,14 @@ TEST(InOutErrors, MissingWordList) {
 }
 
 TEST(InOutErrors, MissingFolderOfTheWordList) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     EXPECT_EQ(InOutCode(dir / "nowhere/words.txt", dir / "words.DAW"), 3);
     EXPECT_TRUE(dir.Entries().empty());
 }
 
 TEST(InOutErrors, MissingFolderOfTheDictionary) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "cat\r\n");
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "cat\r\n");
     TRecorder recorder;
     std::string message;
     EXPECT_EQ(InOutCode(dir / "words.txt", dir / "nowhere/words.DAW", &recorder, &message), 3);
@@ -79,9 +75,9 @@ TEST(InOutErrors, MissingFolderOfTheDictionary) {
 }
 
 TEST(InOutErrors, FolderAsWordListOrAsDictionary) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     std::filesystem::create_directory(dir.Path() / "folder");
-    TestFiles::WriteFile(dir / "words.txt", "cat\r\n");
+    support::WriteFile(dir / "words.txt", "cat\r\n");
     EXPECT_EQ(InOutCode(dir / "folder", dir / "words.DAW"), 5);
     EXPECT_EQ(InOutCode(dir / "words.txt", dir / "folder"), 5);
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "folder"));
@@ -89,8 +85,8 @@ TEST(InOutErrors, FolderAsWordListOrAsDictionary) {
 }
 
 TEST(InOutErrors, EmptyNamesRefusedBeforeTheRun) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "cat\r\n");
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "cat\r\n");
     TRecorder recorder;
     EXPECT_EQ(InOutCode("", dir / "words.DAW", &recorder), 3);
     EXPECT_EQ(InOutCode(dir / "words.txt", "", &recorder), 3);
@@ -103,7 +99,7 @@ TEST(InOutErrors, EmptyNamesRefusedBeforeTheRun) {
 struct TSameFileCase {
     const char* Name;
     // Makes the dictionary's name for the word list dir/words.txt.
-    std::string (*Dictionary)(const TScratchDir& dir);
+    std::string (*Dictionary)(const support::TScratchDir& dir);
 };
 
 void PrintTo(const TSameFileCase& test, std::ostream* out) { *out << test.Name; }
@@ -111,9 +107,9 @@ void PrintTo(const TSameFileCase& test, std::ostream* out) { *out << test.Name; 
 class SameFile : public testing::TestWithParam<TSameFileCase> {};
 
 TEST_P(SameFile, IsRefusedBeforeAnythingIsWritten) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     const std::string list = "cat\r\ndog\r\n";
-    TestFiles::WriteFile(dir / "words.txt", list);
+    support::WriteFile(dir / "words.txt", list);
     std::filesystem::create_directory(dir.Path() / "sub");
     const std::string dictionary = GetParam().Dictionary(dir);
     const std::vector<std::string> entries = dir.Entries();
@@ -121,39 +117,39 @@ TEST_P(SameFile, IsRefusedBeforeAnythingIsWritten) {
     try {
         ConvertWordList(dir / "words.txt", dictionary, recorder.Status(), recorder.Progress());
         ADD_FAILURE() << "the conversion did not fail";
-    } catch (const EConvertError& error) {
+    } catch (const common::EConvertError& error) {
         EXPECT_STREQ(error.what(), "The dictionary file would replace the word list");
         EXPECT_EQ(error.FileName, dictionary);
     }
     EXPECT_TRUE(recorder.Events.empty());
-    EXPECT_EQ(TestFiles::ReadFile(dir / "words.txt"), list);
+    EXPECT_EQ(support::ReadFile(dir / "words.txt"), list);
     EXPECT_EQ(dir.Entries(), entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Dictionary, SameFile,
     testing::Values(
-        TSameFileCase{"SameName", [](const TScratchDir& dir) { return dir / "words.txt"; }},
-        TSameFileCase{"ThroughTheCurrentFolder", [](const TScratchDir& dir) { return dir / "./words.txt"; }},
-        TSameFileCase{"ThroughASubfolderAndBack", [](const TScratchDir& dir) { return dir / "sub/../words.txt"; }},
+        TSameFileCase{"SameName", [](const support::TScratchDir& dir) { return dir / "words.txt"; }},
+        TSameFileCase{"ThroughTheCurrentFolder", [](const support::TScratchDir& dir) { return dir / "./words.txt"; }},
+        TSameFileCase{"ThroughASubfolderAndBack", [](const support::TScratchDir& dir) { return dir / "sub/../words.txt"; }},
         TSameFileCase{"HardLink",
-                      [](const TScratchDir& dir) {
+                      [](const support::TScratchDir& dir) {
                           std::filesystem::create_hard_link(dir.Path() / "words.txt", dir.Path() / "words.DAW");
                           return dir / "words.DAW";
                       }}
 #ifdef _WIN32
         ,
         // Windows names are not case-sensitive.
-        TSameFileCase{"OtherCase", [](const TScratchDir& dir) { return dir / "WORDS.TXT"; }}
+        TSameFileCase{"OtherCase", [](const support::TScratchDir& dir) { return dir / "WORDS.TXT"; }}
 #else
         ,
         TSameFileCase{"SymbolicLink",
-                      [](const TScratchDir& dir) {
+                      [](const support::TScratchDir& dir) {
                           std::filesystem::create_symlink("words.txt", dir.Path() / "words.DAW");
                           return dir / "words.DAW";
                       }},
         TSameFileCase{"SymbolicLinkToTheFolder",
-                      [](const TScratchDir& dir) {
+                      [](const support::TScratchDir& dir) {
                           std::filesystem::create_directory_symlink(".", dir.Path() / "here");
                           return dir / "here/words.txt";
                       }}
@@ -163,25 +159,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SameFileGuard, OtherFilesAndMissingOnesConvert) {
     // A file of the same content, and a dictionary not there yet, are not the word list.
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "cat\r\n");
-    TestFiles::WriteFile(dir / "copy.txt", "cat\r\n");
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "cat\r\n");
+    support::WriteFile(dir / "copy.txt", "cat\r\n");
     ConvertWordList(dir / "words.txt", dir / "copy.txt", nullptr, nullptr);
     ConvertWordList(dir / "words.txt", dir / "new.DAW", nullptr, nullptr);
-    EXPECT_EQ(TestFiles::ReadFile(dir / "copy.txt"), TestFiles::ReadFile(dir / "new.DAW"));
-    EXPECT_EQ(TestFiles::ReadFile(dir / "words.txt"), "cat\r\n");
+    EXPECT_EQ(support::ReadFile(dir / "copy.txt"), support::ReadFile(dir / "new.DAW"));
+    EXPECT_EQ(support::ReadFile(dir / "words.txt"), "cat\r\n");
 }
 
 TEST(InOutErrors, MessagesOfTheTable) {
-    EXPECT_EQ(InOutErrorMessage(2), "File not found");
-    EXPECT_EQ(InOutErrorMessage(3), "Invalid filename");
-    EXPECT_EQ(InOutErrorMessage(4), "Too many open files");
-    EXPECT_EQ(InOutErrorMessage(5), "File access denied");
-    EXPECT_EQ(InOutErrorMessage(100), "Read beyond end of file");
-    EXPECT_EQ(InOutErrorMessage(101), "Disk full");
-    EXPECT_EQ(InOutErrorMessage(106), "Invalid numeric input");
-    EXPECT_EQ(InOutErrorMessage(32), "I/O error 32");
-    EXPECT_EQ(EInOutError(5, "x.DAW").FileName, "x.DAW");
+    EXPECT_EQ(common::InOutErrorMessage(2), "File not found");
+    EXPECT_EQ(common::InOutErrorMessage(3), "Invalid filename");
+    EXPECT_EQ(common::InOutErrorMessage(4), "Too many open files");
+    EXPECT_EQ(common::InOutErrorMessage(5), "File access denied");
+    EXPECT_EQ(common::InOutErrorMessage(100), "Read beyond end of file");
+    EXPECT_EQ(common::InOutErrorMessage(101), "Disk full");
+    EXPECT_EQ(common::InOutErrorMessage(106), "Invalid numeric input");
+    EXPECT_EQ(common::InOutErrorMessage(32), "I/O error 32");
+    EXPECT_EQ(common::EInOutError(5, "x.DAW").FileName, "x.DAW");
 }
 
 #ifndef _WIN32
@@ -203,20 +199,20 @@ std::string ManyWords(int count) {
     std::signal(SIGXFSZ, SIG_IGN);
     try {
         ConvertWordList(wordList, dictionary, nullptr, nullptr);
-    } catch (const EInOutError& error) {
+    } catch (const common::EInOutError& error) {
         _exit(error.ErrorCode);
     }
     _exit(0);
 }
 
 TEST(InOutErrors, DiskFullKeepsTheExistingDictionary) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", ManyWords(3000));
-    TestFiles::WriteFile(dir / "words.DAW", OldDictionary);
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", ManyWords(3000));
+    support::WriteFile(dir / "words.DAW", OldDictionary);
     // Writes beyond a file size limit fail with EFBIG, as on a full disk.
     EXPECT_EXIT(ConvertUnderFileSizeLimit(dir / "words.txt", dir / "words.DAW", 5000),
         testing::ExitedWithCode(101), "");
-    EXPECT_EQ(TestFiles::ReadFile(dir / "words.DAW"), OldDictionary);
+    EXPECT_EQ(support::ReadFile(dir / "words.DAW"), OldDictionary);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
 }
 #endif
@@ -250,9 +246,9 @@ void PrintTo(const THeldCase& c, std::ostream* out) { *out << c.Name; }
 class HeldFiles : public testing::TestWithParam<THeldCase> {};
 
 TEST_P(HeldFiles, FailWithTheSharingViolation) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "cat\r\n");
-    TestFiles::WriteFile(dir / "words.DAW", OldDictionary);
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "cat\r\n");
+    support::WriteFile(dir / "words.DAW", OldDictionary);
     TRecorder recorder;
     std::string message;
     {
@@ -261,7 +257,7 @@ TEST_P(HeldFiles, FailWithTheSharingViolation) {
     }
     EXPECT_EQ(message, "I/O error 32");
     EXPECT_EQ(recorder.Events.empty() ? "" : recorder.Events.back(), GetParam().LastEvent);
-    EXPECT_EQ(TestFiles::ReadFile(dir / "words.DAW"), OldDictionary);
+    EXPECT_EQ(support::ReadFile(dir / "words.DAW"), OldDictionary);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
 }
 
@@ -271,19 +267,19 @@ INSTANTIATE_TEST_SUITE_P(InOutErrors, HeldFiles,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(InOutErrors, ReadOnlyDictionaryIsRefused) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "cat\r\n");
-    TestFiles::WriteFile(dir / "words.DAW", OldDictionary);
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "cat\r\n");
+    support::WriteFile(dir / "words.DAW", OldDictionary);
     ASSERT_TRUE(SetFileAttributesA((dir / "words.DAW").c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(InOutCode(dir / "words.txt", dir / "words.DAW"), 5);
-    EXPECT_EQ(TestFiles::ReadFile(dir / "words.DAW"), OldDictionary);
+    EXPECT_EQ(support::ReadFile(dir / "words.DAW"), OldDictionary);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
 }
 
 TEST(InOutErrors, NamesWindowsCannotHold) {
     // Characters that no Windows file name may contain give "Invalid filename".
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "cat\r\n");
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "cat\r\n");
     EXPECT_EQ(InOutCode(dir / "wo<rds.txt", dir / "words.DAW"), 3);
     EXPECT_EQ(InOutCode(dir / "words.txt", dir / "wo|rds.DAW"), 3);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"words.txt"});
@@ -291,18 +287,18 @@ TEST(InOutErrors, NamesWindowsCannotHold) {
 #endif
 
 TEST(InOutErrors, FailedReadKeepsTheExistingDictionary) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.DAW", OldDictionary);
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.DAW", OldDictionary);
     EXPECT_EQ(InOutCode(dir / "missing.txt", dir / "words.DAW"), 2);
-    EXPECT_EQ(TestFiles::ReadFile(dir / "words.DAW"), OldDictionary);
+    EXPECT_EQ(support::ReadFile(dir / "words.DAW"), OldDictionary);
 }
 
 TEST(Replacing, AnExistingDictionaryIsReplacedWhole) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "a\r\n");
-    TestFiles::WriteFile(dir / "words.DAW", std::string(1000, 'x'));
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "a\r\n");
+    support::WriteFile(dir / "words.DAW", std::string(1000, 'x'));
     ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
-    EXPECT_EQ(TestFiles::ReadFile(dir / "words.DAW"), std::string("\0\0\3\0\0\0\3\x61", 8));
+    EXPECT_EQ(support::ReadFile(dir / "words.DAW"), std::string("\0\0\3\0\0\0\3\x61", 8));
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
 }
 
@@ -318,13 +314,12 @@ void PrintTo(const TControlCase& c, std::ostream* out) { *out << c.Name; }
 class ControlCharacters : public testing::TestWithParam<TControlCase> {};
 
 TEST_P(ControlCharacters, FailTheRunBeforeAnyDictionary) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", GetParam().WordList);
-    TestFiles::WriteFile(dir / "old.DAW", OldDictionary);
-    // Line by line, and read whole on several threads: the same lines shown.
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", GetParam().WordList);
+    support::WriteFile(dir / "old.DAW", OldDictionary);
+    // On one thread and on three: the same lines shown.
     TConvertOptions parallel;
     parallel.Threads = 3;
-    parallel.ParallelFrom = 0;
     std::vector<std::vector<std::string>> shown;
     for (const TConvertOptions& options : {TConvertOptions{}, parallel}) {
         TRecorder recorder;
@@ -332,7 +327,7 @@ TEST_P(ControlCharacters, FailTheRunBeforeAnyDictionary) {
             ConvertWordList(dir / "words.txt", dir / "words.DAW", recorder.Status(), recorder.Progress(),
                                        options);
             ADD_FAILURE() << "the conversion did not fail";
-        } catch (const EConvertError& error) {
+        } catch (const common::EConvertError& error) {
             EXPECT_STREQ(error.what(), GetParam().Message);
             EXPECT_EQ(error.FileName, dir / "words.txt");
         }
@@ -351,19 +346,19 @@ INSTANTIATE_TEST_SUITE_P(
                     TControlCase{"Nul", std::string("\0x\n", 3), "Line 1 of the word list contains the control character 0x00"},
                     TControlCase{"UnitSeparatorWithinABlock", "abcdefgh\x1Fijklmnopqrstuvwxyz\n",
                                  "Line 1 of the word list contains the control character 0x1F"},
-                    TControlCase{"Utf16Tab", TestFiles::Utf16Bytes(u"cat\r\nd\tg"),
+                    TControlCase{"Utf16Tab", support::Utf16Bytes(u"cat\r\nd\tg"),
                                  "Line 2 of the word list contains the control character 0x09"},
-                    TControlCase{"Utf16Nul", TestFiles::Utf16Bytes(std::u16string(u"ab\ncd\0", 6), true),
+                    TControlCase{"Utf16Nul", support::Utf16Bytes(std::u16string(u"ab\ncd\0", 6), true),
                                  "Line 2 of the word list contains the control character 0x00"},
-                    TControlCase{"Utf16HighSurrogateAlone", TestFiles::Utf16Bytes(u"cat\r\nd\xD83Dg\r\n"),
+                    TControlCase{"Utf16HighSurrogateAlone", support::Utf16Bytes(u"cat\r\nd\xD83Dg\r\n"),
                                  "Line 2 of the word list contains the unpaired UTF-16 surrogate 0xD83D"},
-                    TControlCase{"Utf16LowSurrogateAlone", TestFiles::Utf16Bytes(u"\xDE00", true),
+                    TControlCase{"Utf16LowSurrogateAlone", support::Utf16Bytes(u"\xDE00", true),
                                  "Line 1 of the word list contains the unpaired UTF-16 surrogate 0xDE00"},
-                    TControlCase{"Utf16HighSurrogateAtTheEnd", TestFiles::Utf16Bytes(u"cat\r\n\r\n\xD83D"),
+                    TControlCase{"Utf16HighSurrogateAtTheEnd", support::Utf16Bytes(u"cat\r\n\r\n\xD83D"),
                                  "Line 3 of the word list contains the unpaired UTF-16 surrogate 0xD83D"},
-                    TControlCase{"Utf16SurrogateRightAfterACarriageReturn", TestFiles::Utf16Bytes(u"cat\r\xDC00"),
+                    TControlCase{"Utf16SurrogateRightAfterACarriageReturn", support::Utf16Bytes(u"cat\r\xDC00"),
                                  "Line 2 of the word list contains the unpaired UTF-16 surrogate 0xDC00"},
-                    TControlCase{"Utf16OddFinalByte", TestFiles::Utf16Bytes(u"cat\ndog\n\x00E9t") + "e",
+                    TControlCase{"Utf16OddFinalByte", support::Utf16Bytes(u"cat\ndog\n\x00E9t") + "e",
                                  "Line 3 of the word list ends in the middle of a UTF-16 character"},
                     TControlCase{"Escape", "\n\n\n\n\n\n\n\n\n\n\x1B", "Line 11 of the word list contains the control character 0x1B"}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -378,7 +373,7 @@ TEST(ControlCharacters, EndTheInputWithoutReadingOn) {
     try {
         ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes), nullptr, nullptr);
         ADD_FAILURE() << "the conversion did not fail";
-    } catch (const EConvertError& error) {
+    } catch (const common::EConvertError& error) {
         EXPECT_STREQ(error.what(), "Line 2 of the word list contains the control character 0x01");
         EXPECT_EQ(error.FileName, "standard input");
     }
@@ -386,10 +381,9 @@ TEST(ControlCharacters, EndTheInputWithoutReadingOn) {
 }
 #endif
 
-// A list long enough to be split into many pieces when read whole on
-// threads: the line of the error counts every line of the pieces before it,
-// empty ones too, as reading line by line does, and a control character
-// after it, in its piece or a later one, does not count.
+// A long list, on one thread or several: the line of the error counts every
+// line before it, empty ones too, and a control character after it, on the
+// next line or further on, does not count.
 TEST(ControlCharacters, AreNamedByTheirLineInALongList) {
     std::string list;
     for (int line = 1; line < 2'500; ++line) {
@@ -400,17 +394,16 @@ TEST(ControlCharacters, AreNamedByTheirLineInALongList) {
         for (int n = line; n > 0; n /= 26) list += static_cast<char>('a' + n % 26);
         list += line % 2 ? "\n" : "\r\n";
     }
-    list += "ab\x01" "c\nlater\x03\n";  // the next line, in the same piece: the first decides
+    list += "ab\x01" "c\nlater\x03\n";  // the next line: the first decides
     for (int line = 0; line < 500; ++line) list += "z\n";
-    list += "y\x02\n";  // in a later piece
+    list += "y\x02\n";
     for (int line = 0; line < 500; ++line) list += "x\n";
     TConvertOptions parallel;
     parallel.Threads = 3;
-    parallel.ParallelFrom = 0;
     for (const TConvertOptions& options : {TConvertOptions{}, parallel}) {
         for (const bool inMemory : {false, true}) {
             TScratchDir dir;
-            TestFiles::WriteFile(dir / "words.txt", list);
+            support::WriteFile(dir / "words.txt", list);
             std::vector<std::uint8_t> bytes;
             try {
                 if (inMemory)
@@ -419,7 +412,7 @@ TEST(ControlCharacters, AreNamedByTheirLineInALongList) {
                 else
                     ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr, options);
                 ADD_FAILURE() << "the conversion did not fail";
-            } catch (const EConvertError& error) {
+            } catch (const common::EConvertError& error) {
                 EXPECT_STREQ(error.what(), "Line 2500 of the word list contains the control character 0x01")
                     << "threads " << options.Threads << (inMemory ? ", in memory" : "");
             }
@@ -433,13 +426,13 @@ TEST(ControlCharacters, AHighSurrogateTakesOnlyALowOne) {
     for (const std::u16string& text : {std::u16string(u"cat\nd\xD83D\xE000"), std::u16string(u"cat\nd\xD83D\xFFFF"),
                                        std::u16string(u"cat\nd\xDBFF\xDBFF\xDC00"), std::u16string(u"cat\nd\xD83D" "a")}) {
         for (const bool bigEndian : {false, true}) {
-            const std::string list = TestFiles::Utf16Bytes(text, bigEndian);
+            const std::string list = support::Utf16Bytes(text, bigEndian);
             std::vector<std::uint8_t> bytes;
             try {
                 ConvertWordList(TWordListSource::Memory(list, "words"), TDictionaryTarget::Memory(bytes), nullptr,
                                 nullptr);
                 ADD_FAILURE() << "taken: unit " << static_cast<unsigned>(text.back());
-            } catch (const EConvertError& error) {
+            } catch (const common::EConvertError& error) {
                 char expected[80];
                 std::snprintf(expected, sizeof expected,
                               "Line 2 of the word list contains the unpaired UTF-16 surrogate 0x%04X",
@@ -460,7 +453,7 @@ TEST(Limits, ALongLineEndsTheInputWithoutReadingOn) {
     try {
         ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes, "out"), nullptr, nullptr);
         ADD_FAILURE() << "the conversion did not fail";
-    } catch (const EConvertError& error) {
+    } catch (const common::EConvertError& error) {
         EXPECT_STREQ(error.what(), "Dictionary too large: more than 4194303 records, the format holds at most 4194303");
         EXPECT_EQ(error.FileName, "out");
     }
@@ -470,11 +463,11 @@ TEST(Limits, ALongLineEndsTheInputWithoutReadingOn) {
 
 TEST(Limits, RecordCountAtTheFormatsLimit) {
     // A word of n equal letters has n nodes of n different heights: n records.
-    TScratchDir dir;
+    support::TScratchDir dir;
     const std::size_t limit = 4'194'303;
-    TestFiles::WriteFile(dir / "fits.txt", std::string(limit, 'z'));
-    TestFiles::WriteFile(dir / "over.txt", std::string(limit + 1, 'z'));
-    TestFiles::WriteFile(dir / "over.DAW", OldDictionary);
+    support::WriteFile(dir / "fits.txt", std::string(limit, 'z'));
+    support::WriteFile(dir / "over.txt", std::string(limit + 1, 'z'));
+    support::WriteFile(dir / "over.DAW", OldDictionary);
     ConvertWordList(dir / "fits.txt", dir / "fits.DAW", nullptr, nullptr);
     EXPECT_EQ(std::filesystem::file_size(dir.Path() / "fits.DAW"), 4 * (limit + 1));
     // Millions of progress values: keep the statuses and count the rest.
@@ -493,7 +486,7 @@ TEST(Limits, RecordCountAtTheFormatsLimit) {
                 lastProgress = percent;
             });
         FAIL() << "the conversion did not fail";
-    } catch (const EConvertError& error) {
+    } catch (const common::EConvertError& error) {
         EXPECT_STREQ(error.what(), "Dictionary too large: more than 4194303 records, the format holds at most 4194303");
         EXPECT_EQ(error.FileName, dir / "over.DAW");
     }
@@ -501,8 +494,10 @@ TEST(Limits, RecordCountAtTheFormatsLimit) {
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Updating counts"), 0);
     EXPECT_EQ(progressSinceStatus, 0);
     EXPECT_EQ(lastProgress, 0);
-    EXPECT_EQ(TestFiles::ReadFile(dir / "over.DAW"), OldDictionary);
+    EXPECT_EQ(support::ReadFile(dir / "over.DAW"), OldDictionary);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"fits.DAW", "fits.txt", "over.DAW", "over.txt"}));
 }
 
 }  // namespace
+
+}  // namespace dictconv::builder

@@ -10,11 +10,12 @@
 #include "MakeDawg.h"
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
-#include "stages/WordSorting.h"
+
+namespace dictconv::builder {
 
 namespace {
 
-using TestFiles::TScratchDir;
+using support::TScratchDir;
 
 // The first Count numbers in base Base, each written with Digits digits (the
 // letters 0x80 + digit) and followed by the same digits reversed. No two
@@ -69,12 +70,12 @@ class DistinctEndings : public testing::TestWithParam<TDistinctEndings> {};
 TEST_P(DistinctEndings, NeedTheRecordsTheirConstructionPredicts) {
     const TDistinctEndings& family = GetParam();
     const std::string list = family.WordList();
-    const auto reference = ReferenceDawg::ConvertBytes(list);
+    const auto reference = support::ReferenceConvertBytes(list);
     EXPECT_EQ(reference.Records, family.Records());
     TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", list);
+    support::WriteFile(dir / "words.txt", list);
     ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
-    EXPECT_EQ(TestFiles::ReadBytes(dir / "words.DAW"), reference.Bytes);
+    EXPECT_EQ(support::ReadBytes(dir / "words.DAW"), reference.Bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, DistinctEndings,
@@ -95,15 +96,15 @@ TEST(Limits, ManyWordsAtTheFormatsLimit) {
     ASSERT_EQ(family.Records() + 3, 4'194'303);
     const std::string list = family.WordList() + "dqq\n";
     TScratchDir dir;
-    TestFiles::WriteFile(dir / "fits.txt", list);
-    TestFiles::WriteFile(dir / "over.txt", list + "c\n");
+    support::WriteFile(dir / "fits.txt", list);
+    support::WriteFile(dir / "over.txt", list + "c\n");
     const TConvertStats stats = ConvertWordList(dir / "fits.txt", dir / "fits.DAW", nullptr, nullptr);
     EXPECT_EQ(stats.Records, 4'194'303);
     EXPECT_EQ(std::filesystem::file_size(dir.Path() / "fits.DAW"), 4u * (4'194'303 + 1));
     try {
         ConvertWordList(dir / "over.txt", dir / "over.DAW", nullptr, nullptr);
         FAIL() << "the conversion did not fail";
-    } catch (const EConvertError& error) {
+    } catch (const common::EConvertError& error) {
         // Built straight into classes the graph is refused as soon as it
         // passes the limit, before its exact size is known; through the
         // trie on threads, once numbered. Which way depends on the cores.
@@ -115,10 +116,9 @@ TEST(Limits, ManyWordsAtTheFormatsLimit) {
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"fits.DAW", "fits.txt", "over.txt"}));
 }
 
-// Words that come in byte order, or are sorted in memory, are classified
-// as they are built, and the graph is refused as soon as it has one class
-// more than the format's records, before any later phase; the class table's
-// ids hold no more.
+// Words in byte order, or out of it, make a graph that is refused as soon as
+// it has one class more than the format's records, before any later phase;
+// the class table's ids hold no more.
 TEST(Limits, AGraphBuiltFromSortedWordsIsRefusedOnceItPassesTheLimit) {
     const TDistinctEndings family{128, 3, 2'080'767};
     const std::string inByteOrder = "c\ndqq\n" + family.WordList();
@@ -132,7 +132,7 @@ TEST(Limits, AGraphBuiltFromSortedWordsIsRefusedOnceItPassesTheLimit) {
             ConvertWordList(TWordListSource::Memory(*list, "words"), TDictionaryTarget::Memory(bytes, "words.DAW"),
                             [&](const std::string& text) { phases.push_back(text); }, nullptr, lineByLine);
             ADD_FAILURE() << "the conversion did not fail";
-        } catch (const EConvertError& error) {
+        } catch (const common::EConvertError& error) {
             EXPECT_STREQ(error.what(),
                          "Dictionary too large: more than 4194303 records, the format holds at most 4194303");
             EXPECT_EQ(error.FileName, "words.DAW");
@@ -140,31 +140,6 @@ TEST(Limits, AGraphBuiltFromSortedWordsIsRefusedOnceItPassesTheLimit) {
         EXPECT_EQ(std::count(phases.begin(), phases.end(), "Combining nodes"), 0)
             << (list == &inByteOrder ? "in byte order" : "sorted in memory");
     }
-}
-
-// A list out of byte order whose words pass the room for sorting them in
-// memory goes on into the trie, the word that found no room included: the
-// first word after as many words of three letters as the room holds.
-TEST(Limits, AListPastTheRoomForSortingLosesNoWord) {
-    constexpr std::size_t Fit = TWordSorter::MaxBytes / (3 + TWordSorter::BytesPerWord);
-    std::string list;
-    list.reserve((Fit + 3) * 4);
-    list += "bbb\n";
-    for (std::size_t w = 1; w < Fit; ++w) list += w % 2 ? "aaa\n" : "AbC\n";
-    list += "zzz\nyyy\nbbb\n";
-    TConvertOptions lineByLine;
-    lineByLine.Threads = 1;
-    std::vector<std::uint8_t> bytes;
-    const TConvertStats stats =
-        ConvertWordList(TWordListSource::Memory(list, "words"), TDictionaryTarget::Memory(bytes), nullptr, nullptr,
-                        lineByLine);
-    std::vector<std::uint8_t> expected;
-    ConvertWordList(TWordListSource::Memory("aaa\nabc\nbbb\nyyy\nzzz\n", "words"), TDictionaryTarget::Memory(expected),
-                    nullptr, nullptr);
-    EXPECT_EQ(bytes, expected);
-    EXPECT_EQ(stats.WordsAdded, static_cast<std::int64_t>(Fit + 3));
-    EXPECT_EQ(stats.DuplicateWords, static_cast<std::int64_t>(Fit + 3 - 5));
-    EXPECT_EQ(stats.TrieNodes, 14);
 }
 
 TEST(Limits, ProgressOfMoreThan21MillionTicksStaysWithinItsPhase) {
@@ -178,7 +153,7 @@ TEST(Limits, ProgressOfMoreThan21MillionTicksStaysWithinItsPhase) {
         list += std::string(996, 'q') + "\n";
     }
     TScratchDir dir;
-    TestFiles::WriteFile(dir / "long.txt", list);
+    support::WriteFile(dir / "long.txt", list);
     std::vector<std::string> phases;
     std::vector<std::int64_t> ticks;  // per phase
     std::vector<std::int32_t> last;   // the phase's last percentage
@@ -207,3 +182,5 @@ TEST(Limits, ProgressOfMoreThan21MillionTicksStaysWithinItsPhase) {
 }
 
 }  // namespace
+
+}  // namespace dictconv::builder

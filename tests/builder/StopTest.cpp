@@ -25,18 +25,22 @@
 #include <unistd.h>
 #endif
 
+namespace dictconv::builder {
+
 namespace {
 
 using namespace std::chrono_literals;
-using TestFiles::TScratchDir;
+using support::TScratchDir;
 
-// When the stop comes: after a delay, from another thread, or from the
-// conversion's own progress routine once a phase has reached a percentage.
+// When the stop comes: after a delay, from another thread; from the
+// conversion's own progress routine once a phase has reached a percentage;
+// or from its status routine at the first line of the list it shows.
 struct TStopCase {
     const char* Name;
     std::chrono::milliseconds Delay;  // negative: not from another thread
     const char* Phase = nullptr;      // with Percent: stop from the progress routine
     int Percent = 0;
+    bool AtFirstLine = false;         // stop from the status routine
 };
 
 void PrintTo(const TStopCase& c, std::ostream* out) { *out << c.Name; }
@@ -45,7 +49,7 @@ void PrintTo(const TStopCase& c, std::ostream* out) { *out << c.Name; }
 // EConversionStopped and to leave only the word list in the folder.
 void ExpectStopped(const std::string& list, TConvertOptions options, const TStopCase& c) {
     TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", list);
+    support::WriteFile(dir / "words.txt", list);
     std::atomic<bool> stop{c.Delay == 0ms};
     options.StopRequested = &stop;
     std::jthread stopper;
@@ -54,7 +58,10 @@ void ExpectStopped(const std::string& list, TConvertOptions options, const TStop
         stop = true;
     });
     std::string phase;
-    const TStatusProc status = [&](const std::string& text) { phase = text; };
+    const TStatusProc status = [&](const std::string& text) {
+        phase = text;
+        if (c.AtFirstLine) stop = true;
+    };
     const TProgressProc progress = [&](std::int32_t percent) {
         if (c.Phase != nullptr && phase == c.Phase && percent >= c.Percent) stop = true;
     };
@@ -96,7 +103,7 @@ TEST_P(StopsLongWords, InByteOrder) { ExpectStopped(LongWords(false), OneThread(
 TEST_P(StopsLongWords, Shuffled) { ExpectStopped(LongWords(true), OneThread(), GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Stops, StopsLongWords,
-                         testing::Values(TStopCase{"WhileReading", 150ms},
+                         testing::Values(TStopCase{"WhileReading", -1ms, nullptr, 0, true},
                                          TStopCase{"WhileCounting", -1ms, "Updating counts", 1}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
@@ -113,7 +120,6 @@ TEST_P(StopsAThreadedBuild, OnEveryThread) {
     }
     TConvertOptions options;
     options.Threads = 4;
-    options.ParallelFrom = 0;
     ExpectStopped(list, options, GetParam());
 }
 
@@ -164,8 +170,8 @@ TEST(StopsARun, OfOneRepeatedWordFromAPipe) {
 // routine that shows the first line.
 TEST(StopsAtTheLastMoment, TheFinalProgressKeepsTheOldDictionary) {
     TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "a\n");
-    TestFiles::WriteFile(dir / "words.DAW", "old");
+    support::WriteFile(dir / "words.txt", "a\n");
+    support::WriteFile(dir / "words.DAW", "old");
     std::atomic<bool> stop{false};
     TConvertOptions options;
     options.StopRequested = &stop;
@@ -176,7 +182,7 @@ TEST(StopsAtTheLastMoment, TheFinalProgressKeepsTheOldDictionary) {
     };
     EXPECT_THROW(ConvertWordList(dir / "words.txt", dir / "words.DAW", recorder.Status(), progress, options),
                  EConversionStopped);
-    EXPECT_EQ(TestFiles::ReadFile(dir / "words.DAW"), "old");
+    EXPECT_EQ(support::ReadFile(dir / "words.DAW"), "old");
     EXPECT_EQ(recorder.Events.back(), "P:-1");
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
 }
@@ -200,3 +206,5 @@ TEST(StopsALongRun, OfEmptyLinesWithoutReadingOn) {
 #endif
 
 }  // namespace
+
+}  // namespace dictconv::builder

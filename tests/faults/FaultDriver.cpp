@@ -7,11 +7,13 @@
 
 #include "MakeDawg.h"
 
-// Converts argv[1] into argv[2]. After them, "threaded" reads the list whole
-// and builds on several threads as large lists are, and "statuses" prints
-// each status line as "S:<text>". Exits 0 on success; on failure prints
-// "EInOutError <code> <message>" or "EConvertError <message>" and exits 1.
-int main(int argc, char** argv) {
+namespace dictconv::builder {
+
+// Converts argv[1] into argv[2]. After them, "threaded" converts on three
+// threads, and "statuses" prints each status line as "S:<text>". Exits 0 on
+// success; on failure prints "EInOutError <code> <message>" or
+// "EConvertError <message>" and exits 1.
+int FaultDriverMain(int argc, char** argv) {
     bool threaded = false;
     bool statuses = false;
     bool usable = argc >= 3;
@@ -26,20 +28,23 @@ int main(int argc, char** argv) {
         return 2;
     }
     TConvertOptions options;
-    if (threaded) {
-        options.Threads = 3;
-        options.ParallelFrom = 0;
-    }
+    options.Threads = threaded ? 3 : 1;
     TStatusProc status;
     if (statuses) status = [](const std::string& text) { std::printf("S:%s\n", text.c_str()); };
     try {
         ConvertWordList(argv[1], argv[2], status, nullptr, options);
-    } catch (const EInOutError& error) {
+    } catch (const common::EInOutError& error) {
         std::printf("EInOutError %d %s\n", error.ErrorCode, error.what());
         return 1;
-    } catch (const EConvertError& error) {
+    } catch (const common::EConvertError& error) {
         std::printf("EConvertError %s\n", error.what());
         return 1;
     }
     return 0;
+}
+
+}  // namespace dictconv::builder
+
+int main(int argc, char** argv) {
+    return dictconv::builder::FaultDriverMain(argc, argv);
 }
