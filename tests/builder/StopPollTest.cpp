@@ -43,6 +43,30 @@ TEST(StopPolls, ALongWordFromAPipeSeesAStop) {
     TInputPipe input(LongWords);
     ExpectTheLongWordStopped(TWordListSource::StandardInput());
 }
+
+// A pipe that its writer keeps open with nothing more to say: the words read
+// so far are shown, and a stop raised as the last line is shown ends the
+// conversion before it waits for more input. That line's word goes on from
+// the word before it, whose 100 nodes put it on show, so that no letter of
+// it starts a stretch that polls.
+TEST(StopPolls, AStopAsAQuietPipesLastLineIsShownEndsWithoutWaiting) {
+    const std::string first(100, 'a');
+    TInputPipe input(first + "\n" + first + "b\n");
+    std::atomic<bool> stop{false};
+    TConvertOptions options;
+    options.StopRequested = &stop;
+    std::vector<std::string> shown;
+    std::vector<std::uint8_t> bytes;
+    EXPECT_THROW(ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes),
+                                 [&](const std::string& text) {
+                                     shown.push_back(text);
+                                     if (text == first + "b") stop = true;
+                                 },
+                                 nullptr, options),
+                 EConversionStopped);
+    EXPECT_EQ(shown, (std::vector<std::string>{first, first + "b"}));
+    EXPECT_FALSE(input.ClosedByItself()) << "the stop waited for the end of the input";
+}
 #endif
 
 }  // namespace
