@@ -453,12 +453,11 @@ std::string RandomWords(int count, unsigned seed) {
 
 // A read of the word list that fails part way: the lines of the words read
 // whole before it are shown first, the lines that the list cut there shows,
-// whether the list, not in byte order, is read again to be sorted, or read
-// whole to be built on threads; the piece of a line read before the failure
-// is no word. The failure is that of the second read of the list's last
-// opening, which comes after its first block of 1 MiB. Around it one word
-// comes over and over once the node count is a multiple of 100, so that
-// each of its lines is shown, and so would a piece of it be.
+// on one thread or three, for a list out of byte order; the piece of a line
+// read before the failure is no word. The failure is that of the second
+// read of the list's last opening, which comes after its first 1 MiB.
+// Around it one word comes over and over once the node count is a multiple
+// of 100, so that each of its lines is shown, and so would a piece of it be.
 TEST(ReadFaults, TheLinesReadBeforeTheFailureAreShownFirst) {
     std::string words = RandomWords(80'000, 9);
     std::vector<std::uint8_t> bytes;
@@ -485,7 +484,7 @@ TEST(ReadFaults, TheLinesReadBeforeTheFailureAreShownFirst) {
     ASSERT_FALSE(expected.empty());
     expected += FailureLine(5, "I/O error 5");
     for (const TBuild build : {TBuild::LineByLine, TBuild::Threaded}) {
-        SCOPED_TRACE(build == TBuild::Threaded ? "read whole on threads" : "read line by line");
+        SCOPED_TRACE(build == TBuild::Threaded ? "on three threads" : "on one thread");
         TFolder folder(words, TStart::NoDictionary);
         std::vector<std::string> arguments{FAULT_DRIVER, folder.WordList, folder.Dictionary};
         if (build == TBuild::Threaded) arguments.emplace_back("threaded");
