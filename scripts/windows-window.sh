@@ -34,14 +34,15 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine googletest wamerican cmake ninja-build g++
-          libgtest-dev xvfb xdotool xclip imagemagick nsis)
+          libgtest-dev xvfb xdotool xclip imagemagick nsis python3)
 if [ "${1:-}" = --packages ]; then
   echo "${packages[*]}"
   exit 0
 fi
 bash "$root/scripts/deps.sh" "${packages[@]}" ||
   { echo "windows-window: FAILED: could not install ${packages[*]}" >&2; exit 1; }
-for program in x86_64-w64-mingw32-g++-posix wine wineserver Xvfb xdotool xclip import convert compare makensis iconv; do
+for program in x86_64-w64-mingw32-g++-posix wine wineserver Xvfb xdotool xclip import convert compare makensis iconv \
+  python3; do
   command -v "$program" >/dev/null ||
     { echo "windows-window: FAILED: $program is missing (its package did not install it)" >&2; exit 1; }
 done
@@ -201,8 +202,11 @@ same_as_linux() {
 
 echo "== The window in-process: drops, tab stops, places, status texts, long names, summary, dialogs, stop question"
 # Skipped without a display in scripts/windows.sh; here they must run.
-(cd "$build" && DICTCONV_REQUIRE_DISPLAY=1 timeout 300 ctest -R '^(TWin32ViewTest|Win32Drops/|Win32StopQuestion/)' \
-  --parallel 2 --timeout 120 --output-on-failure | tail -n 3) || fail "the in-process tests of the window failed"
+# Only a test that Wine dropped is run once more, named in the log (see
+# scripts/wine-ctest.py).
+(cd "$build" && DICTCONV_REQUIRE_DISPLAY=1 timeout 300 python3 "$root/scripts/wine-ctest.py" windows-window \
+  -R '^(TWin32ViewTest|Win32Drops/|Win32StopQuestion/)' --no-tests=error --parallel 2 --timeout 120 \
+  --output-on-failure) || fail "the in-process tests of the window failed"
 
 # The window's client area on the screen, in the shell variables client_x,
 # client_y, client_width and client_height; frame and caption are those of
