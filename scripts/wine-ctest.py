@@ -40,16 +40,20 @@ def run_ctest(arguments, results):
     if os.path.exists(results):
         os.remove(results)
     sys.stdout.flush()
+    ended = []
     with subprocess.Popen(['ctest', *arguments, '--output-junit', results]) as ctest:
         def end(number, _frame):
+            # Only passed on: the wait below goes on until ctest has ended.
+            ended.append(number)
             ctest.terminate()
-            ctest.wait()
-            sys.exit(128 + number)
         previous = signal.signal(signal.SIGTERM, end)
         try:
-            return ctest.wait()
+            code = ctest.wait()
         finally:
             signal.signal(signal.SIGTERM, previous)
+    if ended:
+        sys.exit(128 + ended[0])
+    return code
 
 
 def failures(results):
