@@ -79,6 +79,17 @@ fail() {
   exit 1
 }
 
+# Runs "$@" every tenth of a second until it succeeds, for $1 seconds at
+# most; false then.
+poll() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
 echo "Cross-building dictconv.exe into $build"
 # The configuration of scripts/windows.sh, so that the two share the tree.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -114,11 +125,12 @@ mkdir -p "$XDG_DATA_HOME"
 [ ! -d /usr/share/wine/fonts ] || ln -sfn /usr/share/wine/fonts "$XDG_DATA_HOME/fonts"
 
 # A display of its own: Xvfb picks a free number and tells it on a pipe.
+# Without -noreset it would start afresh whenever its last client goes (the
+# last Wine program of a run), refusing connections meanwhile.
 display_file=$(mktemp)
-Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>"$display_file" >/dev/null 2>&1 &
+Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp -noreset 4>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
-[ -s "$display_file" ] || fail "Xvfb did not start"
+poll 30 test -s "$display_file" || fail "Xvfb did not start"
 export DISPLAY=:$(head -n 1 "$display_file")
 rm -f "$display_file"
 
@@ -146,6 +158,54 @@ windows_name() {
   esac
 }
 
+# The ids of the windows captioned $1 (a whole caption), one a line,
+# nothing when there are none. A window that goes while xdotool looks at it,
+# such as one of a program just ended, ends the search with an X error: it
+# is then made again, for a minute at most.
+windows_captioned() {
+  local found
+  for _ in $(seq 600); do
+    if found=$(xdotool search --name "^$1\$" 2>&1); then
+      printf '%s\n' "$found"
+      return 0
+    fi
+    [[ $found == *"X Error"* ]] || return 0
+    sleep 0.1
+  done
+  return 1
+}
+# How many windows are captioned $1: the window, and its question while open.
+windows_named() { windows_captioned "$1" | sed '/^$/d' | wc -l; }
+# Waits up to $2 seconds for a window captioned $1 and prints the first's id.
+wait_window() {
+  local deadline=$((SECONDS + $2)) found
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    found=$(windows_captioned "$1" | head -n 1)
+    [ -z "$found" ] || { printf '%s\n' "$found"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# Gives the window $1 the keyboard, waiting for it a minute at most. A
+# window not mapped yet refuses the focus (an X error): it is asked again.
+focus_window() { poll 60 timeout 10 xdotool windowfocus --sync "$1" >/dev/null 2>&1; }
+# True while a window of the program without a caption is shown: a popup
+# such as the system menu.
+popup_open() {
+  local window name
+  for window in $(xdotool search --onlyvisible --class 'dictconv\.exe' 2>/dev/null); do
+    name=$(xdotool getwindowname "$window" 2>/dev/null) && [ -z "$name" ] && return 0
+  done
+  return 1
+}
+# Opens the window's system menu (Alt+Space) and, once it shows, picks the
+# entry of the letter $1.
+system_menu() {
+  press alt+space
+  poll 60 popup_open || fail "Alt+Space opened no system menu"
+  press "$1"
+}
+
 window_pid=
 window_id=
 # Starts the window in $work, with the arguments given, and waits (60 s at
@@ -153,32 +213,36 @@ window_id=
 start_window() {
   (cd "$work" && exec timeout 180 wine "$window_exe" "$@") &
   window_pid=$!
-  window_id=$(timeout 60 xdotool search --sync --name '^Dictionary Converter$' | head -n 1) ||
-    fail "the window did not appear within 60 s"
-  timeout 10 xdotool windowfocus --sync "$window_id" || fail "the window did not take the keyboard"
+  window_id=$(wait_window 'Dictionary Converter' 60) || fail "the window did not appear within 60 s"
+  focus_window "$window_id" || fail "the window did not take the keyboard"
 }
+# The texts the window captioned $1 shows now, one a line.
+window_texts() { timeout 30 wine "$show_texts" "$1" 2>/dev/null | tr -d '\r'; }
+# True when the window captioned $1 shows the line $2.
+window_shows() { window_texts "$1" | grep -qxF -- "$2"; }
+clipboard_holds() { [ "$(timeout 10 xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
 # Enters $1 into the field that has the focus, its text selected: typed
 # when it is ASCII; otherwise pasted (Ctrl+V) from the X clipboard, which
-# Wine hands over as UTF-16 text. Letters outside ASCII typed through
+# Wine hands over as UTF-16 text, once the clipboard holds it, and kept
+# there until the window shows it. Letters outside ASCII typed through
 # xdotool reach Wine only now and then: it binds them to keys on the fly.
 enter_text() {
   if LC_ALL=C grep -q '^[ -~]*$' <<<"$1"; then
     timeout 60 xdotool type --delay 15 -- "$1"
     return
   fi
-  printf '%s' "$1" | timeout 30 xclip -selection clipboard -quiet -i >/dev/null 2>&1 &
+  printf '%s' "$1" | timeout 120 xclip -selection clipboard -quiet -i >/dev/null 2>&1 &
   local clip=$!
-  sleep 0.3
+  poll 60 clipboard_holds "$1" || fail "the X clipboard did not take \"$1\""
   press ctrl+v
-  sleep 0.5
+  poll 60 window_shows 'Dictionary Converter' "$1" || fail "the pasted \"$1\" did not reach the field"
   kill "$clip" 2>/dev/null || true
   wait "$clip" 2>/dev/null || true
 }
-press() { timeout 10 xdotool key --delay 60 "$@"; }
+press() { timeout 60 xdotool key --delay 60 "$@"; }
 # Waits up to $2 seconds for the file $1.
 wait_file() {
-  for _ in $(seq $(($2 * 10))); do [ -e "$1" ] && return 0; sleep 0.1; done
-  fail "no $1 after $2 s"
+  poll "$2" test -e "$1" || fail "no $1 after $2 s"
 }
 # Waits for the window's program to end; its exit code goes into $code.
 window_exit() {
@@ -234,45 +298,57 @@ client_crop() {
 same_picture() {
   [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]
 }
-# Waits up to 10 s until the window's client area is $1 pixels wide.
-wait_client_width() {
-  for _ in $(seq 100); do
-    client_place
-    if [ "$1" = wider ] && [ "$client_width" -gt "$design_width" ]; then return 0; fi
-    if [ "$1" = "$client_width" ]; then return 0; fi
+# Takes a screenshot of the display into $1 once the picture has settled:
+# two taken a tenth of a second apart are the same (a minute at most).
+settled_screenshot() {
+  local previous=$work/previous-screen.png deadline=$((SECONDS + 60))
+  import -window root "$previous" || return 1
+  while :; do
     sleep 0.1
+    import -window root "$1" || return 1
+    same_picture "$previous" "$1" && return 0
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    mv "$1" "$previous"
   done
-  fail "the window's client area is $client_width pixels wide, not $1"
+}
+# Waits up to 60 s until the window's client area is $1 pixels wide.
+client_is() {
+  client_place
+  if [ "$1" = wider ]; then [ "$client_width" -gt "$design_width" ]; else [ "$1" = "$client_width" ]; fi
+}
+wait_client_width() {
+  poll 60 client_is "$1" || fail "the window's client area is $client_width pixels wide, not $1"
 }
 
 echo "== Maximised by keyboard (Alt+Space, X), the window is drawn anew"
 start_window
 client_place
-sleep 0.5
-import -window root "$work/normal.png"
+settled_screenshot "$work/normal.png" || fail "the window's picture did not settle"
 client_crop "$work/normal.png" 57 17 320 26 "$work/select-normal.png"
 client_crop "$work/normal.png" 57 17 320 56 "$work/select2-normal.png"
-press alt+space
-sleep 0.3
-press x
+system_menu x
 wait_client_width wider
-sleep 1
-import -window root "$work/maximised.png"
-# The Select buttons keep to the right edge: each looks as it did.
-client_crop "$work/maximised.png" 57 17 $((client_width - design_width + 320)) 26 "$work/select-maximised.png"
-client_crop "$work/maximised.png" 57 17 $((client_width - design_width + 320)) 56 "$work/select2-maximised.png"
-same_picture "$work/select-normal.png" "$work/select-maximised.png" &&
-  same_picture "$work/select2-normal.png" "$work/select2-maximised.png" ||
-  fail "maximised, the Select buttons are not drawn as before ($work/maximised.png)"
-# The status bar's one panel spans it: nothing marks its old right end.
-bar_top=$((client_height - 17 + 3))
-client_crop "$work/maximised.png" 24 11 $((design_width - 12)) "$bar_top" "$work/bar-old-end.png"
-client_crop "$work/maximised.png" 24 11 $((design_width + 100)) "$bar_top" "$work/bar-further.png"
-same_picture "$work/bar-old-end.png" "$work/bar-further.png" ||
+# The Select buttons keep to the right edge: each looks as it did. The
+# status bar's one panel spans it: nothing marks its old right end. Both
+# are looked for until the window has been drawn anew, a minute at most.
+select_buttons_as_before() {
+  client_crop "$work/maximised.png" 57 17 $((client_width - design_width + 320)) 26 "$work/select-maximised.png"
+  client_crop "$work/maximised.png" 57 17 $((client_width - design_width + 320)) 56 "$work/select2-maximised.png"
+  same_picture "$work/select-normal.png" "$work/select-maximised.png" &&
+    same_picture "$work/select2-normal.png" "$work/select2-maximised.png"
+}
+status_bar_spans() {
+  bar_top=$((client_height - 17 + 3))
+  client_crop "$work/maximised.png" 24 11 $((design_width - 12)) "$bar_top" "$work/bar-old-end.png"
+  client_crop "$work/maximised.png" 24 11 $((design_width + 100)) "$bar_top" "$work/bar-further.png"
+  same_picture "$work/bar-old-end.png" "$work/bar-further.png"
+}
+drawn_anew() { import -window root "$work/maximised.png" && select_buttons_as_before && status_bar_spans; }
+if ! poll 60 drawn_anew; then
+  select_buttons_as_before || fail "maximised, the Select buttons are not drawn as before ($work/maximised.png)"
   fail "maximised, the status bar still shows its old width ($work/maximised.png)"
-press alt+space
-sleep 0.3
-press r
+fi
+system_menu r
 wait_client_width "$design_width"
 echo "maximised: the Select buttons and the status bar drawn at their new places"
 
@@ -285,20 +361,17 @@ same_as_linux "$work/words.DAW" "dictconv.exe by keyboard"
 # and what it holds.
 figure() { awk -v label="$1" '$1 == label {print $2}' "$work/linux-summary.txt"; }
 summary="Words: $(figure Words:), Duplicates: $(figure Duplicates:), Records: $(figure Records:), Bytes: $(figure Bytes:)"
-for _ in $(seq 50); do
-  texts=$(timeout 30 wine "$show_texts" 'Dictionary Converter' 2>/dev/null | tr -d '\r')
-  grep -qxF "$summary" <<<"$texts" && break
-  sleep 0.1
-done
+poll 60 window_shows 'Dictionary Converter' "$summary" || true
+texts=$(window_texts 'Dictionary Converter')
 grep -qxF "Conversion complete." <<<"$texts" || fail "the status does not read \"Conversion complete.\": $texts"
 grep -qxF "Wrote $(windows_name "$work/words.DAW")" <<<"$texts" || fail "the window does not say where the dictionary went: $texts"
 grep -qxF "$summary" <<<"$texts" || fail "the window does not show \"$summary\": $texts"
 grep -q '^Warning: [0-9]* words hold bytes outside "a"-"z"; the first is line [0-9]*: ' <<<"$texts" ||
   fail "the window does not warn about words with bytes outside a-z: $texts"
 echo "summary: $summary"
-sleep 1
+settled_screenshot "$work/summary.png" || fail "the window's picture did not settle"
 eval "$(xdotool getwindowgeometry --shell "$window_id")"
-import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$screenshot"
+convert "$work/summary.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$screenshot"
 echo "screenshot: $screenshot"
 
 echo "== Names with letters outside the ANSI code page"
@@ -322,7 +395,9 @@ press Tab
 convert_by_keyboard "$work/large.txt" "$work/large.DAW"
 wait_file "$work/large.DAW" 120
 same_as_linux "$work/large.DAW" "dictconv.exe by keyboard" "$work/large-linux.DAW"
-sleep 0.5
+# The run's end handled: the summary names the new dictionary.
+poll 120 window_shows 'Dictionary Converter' "Wrote $(windows_name "$work/large.DAW")" ||
+  fail "the window did not show the end of the run on $work/large.txt"
 press alt+F4
 closed_after=$SECONDS
 window_exit
@@ -336,9 +411,8 @@ enter_text "$(windows_name "$work/Wörter/fehlt ½.txt")"
 press alt+d
 enter_text "$(windows_name "$work/fehlt.DAW")"
 press Return
-box=$(timeout 60 xdotool search --sync --name '^Application Error$' | head -n 1) ||
-  fail "no \"Application Error\" box within 60 s"
-timeout 10 xdotool windowfocus --sync "$box" || fail "the error box did not take the keyboard"
+box=$(wait_window 'Application Error' 60) || fail "no \"Application Error\" box within 60 s"
+focus_window "$box" || fail "the error box did not take the keyboard"
 press Return
 window_exit
 [ "$code" -eq 1 ] || fail "the window ended with exit code $code after the error box, not 1"
@@ -355,10 +429,9 @@ cp "$window_exe" "$program_dir/dictconv.exe"
 cp "$wordlist" "$program_dir/list.txt"
 (cd "$program_dir" && exec timeout 180 wine dictconv.exe list.txt) &
 window_pid=$!
-window_id=$(timeout 60 xdotool search --sync --name '^Dictionary Converter$' | head -n 1) ||
-  fail "started with a word list, the window did not appear within 60 s"
-timeout 10 xdotool windowfocus --sync "$window_id" || fail "the window did not take the keyboard"
-texts=$(timeout 30 wine "$show_texts" 'Dictionary Converter' 2>/dev/null | tr -d '\r')
+window_id=$(wait_window 'Dictionary Converter' 60) || fail "started with a word list, the window did not appear within 60 s"
+focus_window "$window_id" || fail "the window did not take the keyboard"
+texts=$(window_texts 'Dictionary Converter')
 grep -qxF "$(windows_name "$program_dir/list.txt")" <<<"$texts" &&
   grep -qxF "$(windows_name "$program_dir/list.DAW")" <<<"$texts" ||
   fail "started with list.txt in its folder, the window shows: $texts"
@@ -369,7 +442,7 @@ echo "dictconv.exe list.txt in its folder: $(windows_name "$program_dir/list.txt
 # The answers come in a message box captioned as the window, closed by Enter.
 answer_box() {
   start_window "$@"
-  texts=$(timeout 30 wine "$show_texts" 'Dictionary Converter' 2>/dev/null | tr -d '\r')
+  texts=$(window_texts 'Dictionary Converter')
   press Return
   window_exit
 }
@@ -384,39 +457,41 @@ grep -qxF "dictconv: unrecognized option '--bogus'" <<<"$texts" || fail "dictcon
 echo "dictconv.exe --bogus: the usage error, exit code 2"
 
 echo "== Alt+F4 while a conversion runs: the run's end takes the question away"
-# How many windows are captioned $1: the window, and its question while open.
-windows_named() { xdotool search --name "^$1\$" 2>/dev/null | wc -l; }
 # Converts $1 into $2 by keyboard and presses Alt+F4 at once: the question
 # "A conversion is running. Stop it and quit?" comes up and is left open.
+# Alt+F4 follows Convert's key by 30 ms in the window's own queue, while the
+# run of millions of lines lasts seconds. (A word list through a named pipe
+# would hold the run for as long as the test likes, but Wine ends a read of
+# a pipe opened as a file now and then as if the list ended.)
 convert_and_close() {
   start_window
   enter_text "$(windows_name "$1")"
   press Tab Tab
   enter_text "$(windows_name "$2")"
   press Tab Tab
-  timeout 10 xdotool key --delay 30 space alt+F4
+  timeout 60 xdotool key --delay 30 space alt+F4
 }
+one_window() { [ "$(windows_named 'Dictionary Converter')" -eq 1 ]; }
 convert_and_close "$work/large.txt" "$work/question.DAW"
-wait_file "$work/question.DAW" 60
-for _ in $(seq 100); do [ "$(windows_named 'Dictionary Converter')" -eq 1 ] && break; sleep 0.1; done
+wait_file "$work/question.DAW" 120
+poll 60 one_window || true
 case $(windows_named 'Dictionary Converter') in
   0) fail "the window closed on Alt+F4 during the conversion without asking" ;;
   1) ;;
   *) fail "the question stayed open after the conversion had ended" ;;
 esac
-timeout 30 wine "$show_texts" 'Dictionary Converter' 2>/dev/null | tr -d '\r' |
-  grep -qxF "Wrote $(windows_name "$work/question.DAW")" || fail "no summary after the question went"
+poll 60 window_shows 'Dictionary Converter' "Wrote $(windows_name "$work/question.DAW")" ||
+  fail "no summary after the question went"
 press alt+F4
 window_exit
 [ "$code" -eq 0 ] || fail "the window ended with exit code $code, not 0"
 echo "completed: the question gone with the run, the summary shown, Alt+F4 then closes"
 (cat "$work/large.txt" && printf 'bad\001line\n') >"$work/bad.txt"
 convert_and_close "$work/bad.txt" "$work/bad.DAW"
-box=$(timeout 60 xdotool search --sync --name '^Application Error$' | head -n 1) ||
-  fail "no \"Application Error\" box within 60 s"
-sleep 0.5
-[ "$(windows_named 'Dictionary Converter')" -eq 1 ] || fail "the question stands beside the error box"
-timeout 10 xdotool windowfocus --sync "$box" || fail "the error box did not take the keyboard"
+box=$(wait_window 'Application Error' 120) || fail "no \"Application Error\" box within 120 s"
+poll 60 one_window || fail "the question stands beside the error box"
+[ -n "$(windows_captioned 'Application Error')" ] || fail "the error box went with the question"
+focus_window "$box" || fail "the error box did not take the keyboard"
 press Return
 window_exit
 [ "$code" -eq 1 ] || fail "the window ended with exit code $code after the error box, not 1"
@@ -457,11 +532,7 @@ mkdir "$documents"
 setup_texts() { timeout 30 wine "$show_texts" 'Dictionary Converter Setup' 2>/dev/null | tr -d '\r'; }
 # Waits up to $2 seconds for the installer's window to show the line $1.
 wait_setup_page() {
-  for _ in $(seq $(($2 * 4))); do
-    setup_texts | grep -qxF -- "$1" && return 0
-    sleep 0.25
-  done
-  fail "the installer did not show \"$1\" within $2 s"
+  poll "$2" window_shows 'Dictionary Converter Setup' "$1" || fail "the installer did not show \"$1\" within $2 s"
 }
 # Runs makedawg as a command prompt the user opens would: by its name alone.
 command_prompt_makedawg() { (cd "$work" && timeout 60 wine cmd /c makedawg --version 2>/dev/null | tr -d '\r'); }
@@ -475,14 +546,13 @@ path_before=$(user_path)
 echo "== The installer by keyboard: the licence, the PATH, the window from its last page"
 (cd "$work" && exec timeout 300 wine "$setup") &
 setup_pid=$!
-timeout 60 xdotool search --sync --name '^Dictionary Converter Setup' >/dev/null ||
-  fail "the installer's window did not appear within 60 s"
+setup_window=$(wait_window 'Dictionary Converter Setup.*' 60) || fail "the installer's window did not appear within 60 s"
 wait_setup_page "License Agreement" 30
 setup_texts | sed -n '/^MIT License$/,/^SOFTWARE\.$/p' >"$work/licence-page.txt"
 cmp -s "$root/LICENSE" "$work/licence-page.txt" ||
   fail "the licence page does not show LICENSE: $(diff "$root/LICENSE" "$work/licence-page.txt" | head -n 5)"
 echo "licence page: LICENSE in full"
-timeout 10 xdotool windowfocus --sync "$(xdotool search --name '^Dictionary Converter Setup' | head -n 1)"
+focus_window "$setup_window" || fail "the installer's window did not take the keyboard"
 press Return
 wait_setup_page "Choose Components" 30
 # The box of the PATH is the second of the list, which has the focus.
@@ -494,26 +564,26 @@ wait_setup_page "Completing Dictionary Converter Setup" 120
 # the Start menu does: in its install folder.
 press Return
 wait "$setup_pid" || fail "the installer ended with exit code $?"
-window_id=$(timeout 60 xdotool search --sync --name '^Dictionary Converter$' | head -n 1) ||
-  fail "the installer's last page did not start the window"
-timeout 10 xdotool windowfocus --sync "$window_id" || fail "the window did not take the keyboard"
+window_id=$(wait_window 'Dictionary Converter' 60) || fail "the installer's last page did not start the window"
+focus_window "$window_id" || fail "the window did not take the keyboard"
 # A dictionary name without a folder: it goes into the user's Documents.
 convert_by_keyboard "$work/words.txt" bare.DAW
-for _ in $(seq 300); do [ -e "$documents/bare.DAW" ] || [ -e "$folder/bare.DAW" ] && break; sleep 0.1; done
+dictionary_made() { [ -e "$documents/$1" ] || [ -e "$folder/$1" ]; }
+poll 60 dictionary_made bare.DAW || true
 [ ! -e "$folder/bare.DAW" ] || fail "a dictionary named without a folder went into Program Files"
-[ -e "$documents/bare.DAW" ] || fail "no bare.DAW in Documents after 30 s"
+[ -e "$documents/bare.DAW" ] || fail "no bare.DAW in Documents after 60 s"
 same_as_linux "$documents/bare.DAW" "dictconv.exe from the installer's last page, a name without a folder"
 press alt+F4
-for _ in $(seq 100); do xdotool search --name '^Dictionary Converter$' >/dev/null || break; sleep 0.1; done
+no_window() { [ "$(windows_named 'Dictionary Converter')" -eq 0 ]; }
+poll 60 no_window || fail "the window did not close on Alt+F4"
 timeout 60 wineserver -w
 # The Start menu's shortcut starts it the same way.
 (cd "$work" && timeout 60 wine start 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Dictionary Converter.lnk') ||
   fail "the Start-menu shortcut did not start"
-window_id=$(timeout 60 xdotool search --sync --name '^Dictionary Converter$' | head -n 1) ||
-  fail "the Start-menu shortcut did not start the window"
-timeout 10 xdotool windowfocus --sync "$window_id" || fail "the window did not take the keyboard"
+window_id=$(wait_window 'Dictionary Converter' 60) || fail "the Start-menu shortcut did not start the window"
+focus_window "$window_id" || fail "the window did not take the keyboard"
 convert_by_keyboard "$work/words.txt" shortcut.DAW
-for _ in $(seq 300); do [ -e "$documents/shortcut.DAW" ] || [ -e "$folder/shortcut.DAW" ] && break; sleep 0.1; done
+poll 60 dictionary_made shortcut.DAW || true
 [ ! -e "$folder/shortcut.DAW" ] || fail "started from the Start menu, a dictionary named without a folder went into Program Files"
 same_as_linux "$documents/shortcut.DAW" "dictconv.exe from the Start menu, a name without a folder"
 press alt+F4
