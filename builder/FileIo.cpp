@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "DawgErrors.h"
 
@@ -46,11 +47,6 @@ std::size_t FindSpecialByte(const unsigned char* data, std::size_t size) {
 
 void RaiseLastError(const std::string& fileName) { SystemFiles::RaiseLastError(fileName); }
 
-void RefuseSameFile(const std::string& wordListName, const std::string& dictionaryName) {
-    if (SystemFiles::IsSameFile(wordListName, dictionaryName))
-        throw EConvertError("The dictionary file would replace the word list", dictionaryName);
-}
-
 // ---- TTextReader ----------------------------------------------------------
 
 TTextReader::~TTextReader() = default;
@@ -83,7 +79,6 @@ void TTextReader::OpenWhole(const unsigned char* data, std::size_t size) {
         Data_ = Buffer_.data();
         Pos_ = End_ = 0;
         FileDone_ = false;
-        AtStart_ = false;
     }
 }
 
@@ -100,7 +95,8 @@ void TTextReader::Start() {
     RawDone_ = FileDone_;
     FileDone_ = false;
     Pos_ = End_ = 0;
-    AtStart_ = false;
+    // The decoded text is read as a UTF-8 list is: a mark of its own at its
+    // start (U+FEFF, as converters write it after the UTF-16 mark) is skipped.
 }
 
 std::size_t TTextReader::ReadRaw(unsigned char* into, std::size_t size) {
@@ -195,11 +191,17 @@ void TTextReader::ReadAll(TByteBuffer& data) {
     Pos_ = End_ = 0;
     if (FileDone_) return;
     for (;;) {
+        if (Poll_) Poll_();
         const std::size_t used = data.size();
-        data.resize(used + ReadBlockSize);
+        // A block at most, into the room reserved for the file while it
+        // lasts: the read that finds the end then needs no more, which would
+        // move the whole list into twice the room.
+        const std::size_t room = data.capacity() - used;
+        const std::size_t block = room > 0 ? std::min(room, ReadBlockSize) : ReadBlockSize;
+        data.resize(used + block);
         std::size_t got = 0;
         try {
-            got = File_.Read(data.data() + used, ReadBlockSize);
+            got = File_.Read(data.data() + used, block);
         } catch (...) {
             data.resize(used);
             throw;
@@ -249,22 +251,30 @@ bool TTextReader::Eof() {
         }
         if (End_ >= 3 && Data_[0] == 0xEF && Data_[1] == 0xBB && Data_[2] == 0xBF) Pos_ = 3;
     }
-    if (EndSeen_ || ControlSeen_) return true;
+    if (EndSeen_ || ControlSeen_ || LimitSeen_) return true;
     // A fault not yet reported still has its line to come.
     if (Pos_ == End_ && !Fill()) return Fault_ == TTextFault::None || FaultReported_;
     if (Data_[Pos_] == 26) EndSeen_ = true;
     return EndSeen_;
 }
 
+void TTextReader::LimitLines(std::size_t maxLength, TMayKeep mayKeep) {
+    MaxLineLength_ = std::min(maxLength, std::numeric_limits<std::size_t>::max() - 1);
+    MayKeep_ = std::move(mayKeep);
+}
+
 TLine TTextReader::ReadLine() {
     TLine line;
-    if (ControlSeen_) return line;
+    if (ControlSeen_ || LimitSeen_) return line;
     bool spans = false;
     LongLine_.clear();
     for (;;) {
         if (Pos_ == End_ && !Fill()) break;  // the last line needs no line end
         const std::size_t start = Pos_;
-        const std::size_t p = start + FindSpecialByte(Data_ + start, End_ - start);
+        // The line is looked at no further than one byte past the limit.
+        const std::size_t room = MaxLineLength_ - (spans ? LongLine_.size() : 0) + 1;
+        const std::size_t p = start + FindSpecialByte(Data_ + start, std::min(End_ - start, room));
+        if (p - start == room) return CutLine(start, room);
         const unsigned char b = p < End_ ? Data_[p] : 0;
         if (p < End_ && b != 13 && b != 10 && b != 26) {
             // A control character decides the line: the input ends here, and
@@ -318,12 +328,58 @@ TLine TTextReader::ReadLine() {
         return line;
     }
     line.Text = LongLine_;
+    TakeFault(line);
+    return line;
+}
+
+void TTextReader::TakeFault(TLine& line) {
     if (Fault_ != TTextFault::None && !FaultReported_) {
         line.Fault = Fault_;
         line.FaultUnit = FaultUnit_;
         FaultReported_ = true;
     }
+}
+
+TLine TTextReader::CutLine(std::size_t start, std::size_t take) {
+    TLine line;
+    line.TooLong = true;
+    // Held apart from the buffer, which reading past the rest refills.
+    LongLine_.append(reinterpret_cast<const char*>(Data_ + start), take);
+    Pos_ = start + take;
+    if (MayKeep_ && !MayKeep_(LongLine_)) {
+        line.Skipped = true;
+        SkipRestOfLine(line);
+    } else {
+        LimitSeen_ = true;
+    }
+    line.Text = LongLine_;
     return line;
+}
+
+void TTextReader::SkipRestOfLine(TLine& line) {
+    for (;;) {
+        if (Pos_ == End_) {
+            if (Poll_) Poll_();
+            if (!Fill()) {
+                TakeFault(line);
+                return;
+            }
+        }
+        const std::size_t p = Pos_ + FindSpecialByte(Data_ + Pos_, End_ - Pos_);
+        Pos_ = p;
+        if (p == End_) continue;
+        const unsigned char b = Data_[p];
+        if (b == 26) {
+            EndSeen_ = true;
+        } else if (b != 13 && b != 10) {
+            line.ControlChar = b;
+            ControlSeen_ = true;
+        } else {
+            ++Pos_;
+            if (b == 13 && (Pos_ < End_ || Fill()) && Data_[Pos_] == 10) ++Pos_;
+        }
+        return;
+    }
 }
 
 void TTextReader::Close() { File_.Close(); }

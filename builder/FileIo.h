@@ -6,8 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "DawgErrors.h"
@@ -26,12 +29,6 @@ using SystemFiles::MapSystemError;
 // Raises EInOutError for the system's last error on fileName.
 [[noreturn]] void RaiseLastError(const std::string& fileName);
 
-// Refuses a conversion whose dictionary file is its word list (the same
-// name, or the same file by a link or another spelling of its path), which
-// would destroy the list: EConvertError "The dictionary file would replace
-// the word list" with the dictionary's name. Looks at the files only.
-void RefuseSameFile(const std::string& wordListName, const std::string& dictionaryName);
-
 // Why a line of a UTF-16 word list cannot be read as text.
 enum class TTextFault : std::uint8_t {
     None,
@@ -45,6 +42,11 @@ struct TLine {
     int ControlChar = -1;   // first byte 0..31 or 127 in the line, -1 if none
     TTextFault Fault = TTextFault::None;  // reading ends with this line when set
     std::uint16_t FaultUnit = 0;          // the unpaired surrogate
+    // The line is longer than the reader's limit (LimitLines): Text holds its
+    // first limit + 1 bytes. Reading ends with it unless Skipped: the rest
+    // was read past, unkept, since no line that starts so is kept.
+    bool TooLong = false;
+    bool Skipped = false;
 };
 
 // Reads a text file line by line. A line ends at CR, CR LF or LF; byte 26
@@ -57,8 +59,14 @@ struct TLine {
 // rule above then applies, line numbers counting the lines of that text. An
 // unpaired surrogate or an odd final byte ends the input with a line that
 // carries the fault. Any other input is read as bytes.
+//
+// A line holds at most the limit that LimitLines sets, and one byte more:
+// memory follows that limit, not the longest line of the input.
 class TTextReader {
 public:
+    // Tells whether a line that starts with these bytes may be kept.
+    using TMayKeep = std::function<bool(std::string_view start)>;
+
     TTextReader() = default;
     TTextReader(const TTextReader&) = delete;
     TTextReader& operator=(const TTextReader&) = delete;
@@ -73,6 +81,17 @@ public:
     // Reads lines from bytes in memory instead of a file: a piece of a word
     // list that starts at a line's start (atStart: the list's very start).
     void OpenMemory(const unsigned char* data, std::size_t size, bool atStart);
+    // Limits the lines read from now on to maxLength bytes. A longer line is
+    // returned TooLong as soon as maxLength + 1 of its bytes are read,
+    // without reading the rest of it, and ends the input, as a control
+    // character does; but when mayKeep says that no line starting so is
+    // kept, its rest is read past without being held (Skipped; a control
+    // character there is reported as in any line), and reading goes on.
+    void LimitLines(std::size_t maxLength, TMayKeep mayKeep = {});
+    // Calls poll, which may throw, before each block that ReadAll reads and
+    // that reading past the rest of a long line reads: the loops that read
+    // on without returning a line.
+    void PollBetweenBlocks(std::function<void()> poll) { Poll_ = std::move(poll); }
     // Appends the whole rest of the opened file to data; on a failure data
     // holds what was read before it.
     void ReadAll(TByteBuffer& data);
@@ -99,11 +118,19 @@ private:
     // Reads raw bytes of the input: from the file, or from memory.
     std::size_t ReadRaw(unsigned char* into, std::size_t size);
     void SetFault(TTextFault fault, std::uint16_t unit);
+    // Gives the last line of the input the fault that ended it, once.
+    void TakeFault(TLine& line);
+    // Ends a line that passed the limit: its first bytes from start on are
+    // its last held ones.
+    TLine CutLine(std::size_t start, std::size_t take);
+    // Reads past the rest of a line, up to its end or to what ends the input.
+    void SkipRestOfLine(TLine& line);
 
     SystemFiles::TSystemFile File_;
     bool AtStart_ = true;
     bool EndSeen_ = false;     // byte 26 reached
     bool ControlSeen_ = false; // a control character reached
+    bool LimitSeen_ = false;   // a line passed the limit, and ended the input
     bool FileDone_ = false;    // the system reported the end of the file
     std::uint64_t SizeHint_ = 0;
     std::vector<unsigned char> Buffer_;
@@ -111,6 +138,10 @@ private:
     std::size_t Pos_ = 0;
     std::size_t End_ = 0;
     std::string LongLine_;     // a line that spans buffer refills
+    // No line is held longer than this; by default none is too long.
+    std::size_t MaxLineLength_ = std::numeric_limits<std::size_t>::max() - 1;
+    TMayKeep MayKeep_;
+    std::function<void()> Poll_;
 
     // UTF-16 input: the raw bytes, decoded into Buffer_ as they are needed.
     bool Utf16_ = false;

@@ -78,6 +78,7 @@ public:
     void Run(const TDictionaryTarget& target);
 
 private:
+    void RefuseSameFile(const TDictionaryTarget& target) const;
     void ReadWordList();
     bool ReadInByteOrder(TWordListReader& reader);
     void ReadInAnyOrder(TWordListReader& reader, std::size_t shown, bool keep);
@@ -85,9 +86,9 @@ private:
     void CombineNodes();
 
     // A word with more letters than the format holds records cannot be
-    // stored: refused as soon as it is read.
-    void RefuseLongWord(std::string_view word) const {
-        if (word.size() > DawgFormat::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
+    // stored: its line ends reading as soon as it passes that length.
+    void RefuseLongWord(const TWordListReader& reader) const {
+        if (reader.Tally().TooLongLine != 0) RefuseTooManyRecords(DictionaryName_);
     }
 
     TWordListSource Source_;
@@ -120,11 +121,10 @@ private:
 // have shown; a failure while reading then comes after the lines read
 // before it.
 void TConversion::ReadWordList() {
-    auto reader = std::make_unique<TWordListReader>(Source_, &KeepOnly_);
+    auto reader = std::make_unique<TWordListReader>(Source_, &KeepOnly_, Progress_);
     if (reader->ReadsWhole(Threads_, ParallelFrom_)) {
         const std::vector<TPiece> pieces = reader->ReadPieces(Threads_, ParallelFrom_, Progress_);
         Trie_.AddPieces(pieces, Threads_, Progress_);
-        if (reader->Tally().Longest > DawgFormat::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
     } else if (!reader->CanReadAgain()) {
         ReadInAnyOrder(*reader, 0, false);
     } else if (!ReadInByteOrder(*reader)) {
@@ -132,9 +132,10 @@ void TConversion::ReadWordList() {
         // lines up to the first word out of order already shown.
         const auto shown = static_cast<std::size_t>(reader->Tally().Words);
         reader->Close();
-        reader = std::make_unique<TWordListReader>(Source_, &KeepOnly_);
+        reader = std::make_unique<TWordListReader>(Source_, &KeepOnly_, Progress_);
         ReadInAnyOrder(*reader, shown, true);
     }
+    RefuseLongWord(*reader);
     const TLineTally& tally = reader->Tally();
     Stats_.LinesRead = tally.Lines;
     Stats_.EmptyLines = tally.EmptyLines;
@@ -167,7 +168,6 @@ void TConversion::ReadInAnyOrder(TWordListReader& reader, std::size_t shown, boo
         try {
             while (reader.NextWord(word, poll)) {
                 poll.Step();
-                RefuseLongWord(word);
                 if (!Sorter_.Add(word)) {
                     unkept = true;
                     break;
@@ -189,7 +189,6 @@ void TConversion::ReadInAnyOrder(TWordListReader& reader, std::size_t shown, boo
     }
     std::size_t index = 0;
     const auto addToTrie = [&](std::string_view next) {
-        RefuseLongWord(next);
         if (index++ >= shown && Trie_.NodeCount % 100 == 0) Progress_.ShowStatus(std::string(next));
         Trie_.AddWord(next, poll);
     };
@@ -209,10 +208,10 @@ bool TConversion::ReadInByteOrder(TWordListReader& reader) {
     std::string_view word;
     while (reader.NextWord(word, poll)) {
         poll.Step();
-        RefuseLongWord(word);
         if (graph.NodeCount % 100 == 0) Progress_.ShowStatus(std::string(word));
         if (!graph.AddWord(word, poll)) return false;
     }
+    RefuseLongWord(reader);
     Classes_ = graph.Finish(poll);
     ClassesRead_ = true;
     NodeCount = graph.NodeCount;
@@ -303,14 +302,36 @@ void TConversion::CombineNodes() {
     for (int slot = 0; slot < Slots; ++slot) Progress_.ShowProgress(slot * 100 / Slots);
 }
 
+// Refuses a dictionary that would replace the word list, which would then be
+// lost: two names of one file (the same name, a link, another spelling of
+// its path), or a standard stream that is the file on the other side
+// ("makedawg - words.txt < words.txt", "makedawg words.txt - >> words.txt"),
+// or both streams one file. Throws EConvertError "The dictionary file would
+// replace the word list" with the dictionary's name. Looks at the files only.
+void TConversion::RefuseSameFile(const TDictionaryTarget& target) const {
+    using SystemFiles::TOperation;
+    using SystemFiles::TStandardStream;
+    using TSourceKind = TWordListSource::TKind;
+    using TTargetKind = TDictionaryTarget::TKind;
+    bool same = false;
+    if (Source_.Kind() == TSourceKind::File && target.Kind() == TTargetKind::File)
+        same = SystemFiles::IsSameFile(Source_.Name(), target.Name());
+    else if (Source_.Kind() == TSourceKind::File && target.Kind() == TTargetKind::StandardOutput)
+        same = SystemFiles::IsStandardStreamFile(TStandardStream::Output, Source_.Name(), TOperation::OpenForReading);
+    else if (Source_.Kind() == TSourceKind::StandardInput && target.Kind() == TTargetKind::File)
+        same = SystemFiles::IsStandardStreamFile(TStandardStream::Input, target.Name(), TOperation::Create);
+    else if (Source_.Kind() == TSourceKind::StandardInput && target.Kind() == TTargetKind::StandardOutput)
+        same = SystemFiles::AreStandardStreamsOneFile();
+    if (same) throw EConvertError("The dictionary file would replace the word list", target.Name());
+}
+
 void TConversion::Run(const TDictionaryTarget& target) {
     using TSourceKind = TWordListSource::TKind;
     using TTargetKind = TDictionaryTarget::TKind;
     const std::string& dictionaryName = target.Name();
     if (Source_.Kind() == TSourceKind::File && Source_.Name().empty()) throw EInOutError(3, Source_.Name());
     if (target.Kind() == TTargetKind::File && dictionaryName.empty()) throw EInOutError(3, dictionaryName);
-    if (Source_.Kind() == TSourceKind::File && target.Kind() == TTargetKind::File)
-        MakeDawgIo::RefuseSameFile(Source_.Name(), dictionaryName);
+    RefuseSameFile(target);
     DictionaryName_ = dictionaryName;
 
     ReadWordList();

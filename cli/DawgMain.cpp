@@ -95,7 +95,9 @@ constexpr TCommand Commands[] = {
      "once. \"?\" is a blank: it stands for any one letter of a word, that is any\n"
      "byte the dictionary holds, a-z or not (a letter of two UTF-8 bytes takes two\n"
      "blanks). Without --min only words that use the whole rack are listed; with\n"
-     "it, every word of N or more letters. A rack holds at most 64 letters.\n"
+     "it, every word of N or more letters. A rack holds at most 64 letters, blanks\n"
+     "included. Words are listed as they are found; a search that takes 67108864\n"
+     "steps without finding one is given up (exit status 2).\n"
      "\n"
      "  -m, --min N    list words of N letters or more\n"},
     {"match", 2, 2, "pattern",
@@ -105,7 +107,9 @@ constexpr TCommand Commands[] = {
      "a backslash makes the character after it stand for itself (\\? a question\n"
      "mark, \\* a star, \\\\ a backslash), every other character stands for itself.\n"
      "A pattern cannot end in a lone backslash. Quote the pattern to keep the shell\n"
-     "from expanding it.\n"},
+     "from expanding it. A pattern too long for the dictionary is refused: its\n"
+     "items (a run of \"*\" is one) and one, times the file's records, may be at\n"
+     "most 67108864.\n"},
 };
 
 constexpr TOptionRule Options[] = {{'h', "help", false}, {0, "version", false}, {'m', "min", true}, {0, "json", false}};

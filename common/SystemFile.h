@@ -72,7 +72,6 @@ public:
 private:
     friend class TReplacementFile;
     friend class TMappedFile;
-    friend bool IsSameFile(const std::string& existing, const std::string& target);
     static constexpr std::intptr_t Closed = -1;  // no descriptor, INVALID_HANDLE_VALUE on Windows
 
     TSystemFile(std::intptr_t handle, std::string fileName) : Handle_(handle), FileName_(std::move(fileName)) {}
@@ -155,6 +154,19 @@ std::vector<std::uint8_t> ReadRest(TSystemFile& file, std::size_t limit);
 // missing second file is none; a first that cannot be looked at raises
 // EInOutError as opening it for reading would, a second as creating it.
 bool IsSameFile(const std::string& existing, const std::string& target);
+
+// The process's standard streams, as a side of a conversion.
+enum class TStandardStream { Input, Output };
+
+// Tells whether a standard stream is redirected from or to a regular file
+// that name is too, by identity (a link, a hard link, another spelling of
+// its path). A stream that is no regular file (a pipe, a terminal, a
+// device) is none. A name that cannot be looked at is none when it is
+// missing and operation is TOperation::Create (a dictionary still to be
+// made); otherwise it raises EInOutError as operation on it would.
+bool IsStandardStreamFile(TStandardStream stream, const std::string& name, TOperation operation);
+// Tells whether standard input and standard output are one regular file.
+bool AreStandardStreamsOneFile();
 
 // Tells whether name is an existing file that is no folder; never fails.
 bool IsExistingFile(const std::string& name);

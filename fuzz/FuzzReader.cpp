@@ -2,8 +2,9 @@
 // with a format error or answers every query, in bounded time and memory,
 // with what a plain walk of the records' paths gives; the library's cursors
 // give the same words. Bytes that pass only the layout check are walked
-// unchecked, by the queries that end on any graph and by the cursors,
-// without reading outside them.
+// unchecked by every query and by the cursors, without reading outside
+// them: each walk ends, by itself or with a format error, having sent no
+// word longer than the records.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -94,6 +95,44 @@ void Probe(const TDawgReader& reader) {
         Fail("a rack longer than the limit was taken");
     } catch (const EQueryError&) {
     }
+    // Racks of the limit: every byte value once, and a blank.
+    for (int first : {0, 64, 128, 192}) {
+        std::string rack;
+        for (int c = first; c < first + 64; ++c) rack.push_back(static_cast<char>(c));
+        TWords words;
+        try {
+            reader.Anagrams(rack, 1, Collector(words, 1000));
+        } catch (const TEnough&) {
+        }
+    }
+}
+
+// Asks every query of bytes checked in part: each ends, by itself, when the
+// sink stops it, or with a format error, and sends no word whose letters
+// below the list it starts from outnumber the records.
+void ProbeUnchecked(const TDawgReader& reader) {
+    const auto records = static_cast<std::size_t>(reader.RecordCount());
+    const auto ask = [&](const auto& query, std::size_t prefix = 0) {
+        const std::size_t longest = records + prefix;
+        TWords words;
+        try {
+            query(Collector(words, 1000));
+        } catch (const TEnough&) {
+        } catch (const EDawgFormatError& error) {
+            if (std::string_view(error.what()).rfind("fuzz.DAW is not a dictionary file: ", 0) != 0)
+                Fail("a format error that does not name the file", error.what());
+        }
+        for (const std::string& word : words)
+            if (word.size() > longest) Fail("a word longer than the records", word);
+    };
+    (void)reader.Has("abcdeabcdeq");
+    ask([&](const TWordSink& sink) { reader.ListWords(sink); });
+    for (const std::string_view prefix : {"a", "b", "\x01"})
+        ask([&](const TWordSink& sink) { reader.WordsWithPrefix(prefix, sink); }, prefix.size());
+    for (const char* pattern : {"*", "*q", "?*", "a*b*"}) ask([&](const TWordSink& sink) { reader.Match(pattern, sink); });
+    for (const char* rack : {"abc?", "????", "etaoin"})
+        ask([&](const TWordSink& sink) { reader.Anagrams(rack, 2, sink); });
+    ask([&](const TWordSink& sink) { reader.Anagrams(std::string(TDawgReader::MaxRackLength, '?'), 1, sink); });
 }
 
 // Checks every query against a scan of the listed words.
@@ -164,20 +203,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (std::string_view(error.what()).rfind("fuzz.DAW is not a dictionary file: ", 0) != 0)
             Fail("a format error that does not name the file", error.what());
         try {
-            // A cycle may keep the walks of match and prefix going for
-            // ever; has ends, and so do anagrams, whose racks run out.
             const TDawgReader unchecked(bytes, "fuzz.DAW", TDawgReader::TCheck::Layout);
-            (void)unchecked.Has("abcdeabcdeq");
-            for (const char* rack : {"abc?", "????", "etaoin"}) {
-                TWords words;
-                try {
-                    unchecked.Anagrams(rack, 2, Collector(words, 1000));
-                } catch (const TEnough&) {
-                }
-            }
+            ProbeUnchecked(unchecked);
             const auto dictionary = dictconv::TDictionary::View(bytes, dictconv::TCheck::Unchecked);
             WalkCursors(dictionary, 100000);
             (void)dictconv::Has(dictionary, "abcdeabcdeq");
+            dictconv::TWordWalker walker(dictionary.Root());
+            try {
+                for (int i = 0; i < 1000 && walker.Next(); ++i)
+                    if (walker.Word().size() > dictionary.RecordCount()) Fail("a walked word longer than the records");
+            } catch (const dictconv::EFormatError&) {
+            }
         } catch (const EDawgFormatError&) {
         }
         return 0;

@@ -9,6 +9,25 @@
 
 namespace dictconv {
 
+namespace {
+
+// Moves walker to its next word; a format error it finds names the
+// dictionary. The sink's own exceptions do not pass through here.
+bool NextWord(TWordWalker& walker, const TDictionary& dictionary) {
+    try {
+        return walker.Next();
+    } catch (const EFormatError& error) {
+        throw EFormatError(dictionary.Name(), error.Reason());
+    }
+}
+
+}  // namespace
+
+static_assert(MaxRackLength == TDawgReader::MaxRackLength);
+static_assert(MaxAnagramStates == TDawgReader::MaxAnagramStates);
+static_assert(MaxAnagramSteps == TDawgReader::MaxAnagramSteps);
+static_assert(MaxMatchStates == TDawgReader::MaxMatchStates);
+
 bool Has(const TDictionary& dictionary, std::string_view word) {
     if (word.empty()) return false;
     return dictionary.Root().Follow(FoldWord(word)).EndsWord();
@@ -16,17 +35,19 @@ bool Has(const TDictionary& dictionary, std::string_view word) {
 
 void ForEachWord(const TDictionary& dictionary, const TWordSink& sink) {
     TWordWalker walker(dictionary.Root());
-    while (walker.Next()) sink(walker.Word());
+    while (NextWord(walker, dictionary)) sink(walker.Word());
 }
 
 void ForEachWithPrefix(const TDictionary& dictionary, std::string_view prefix, const TWordSink& sink) {
     const std::string folded = FoldWord(prefix);
     if (folded.empty()) return ForEachWord(dictionary, sink);
+    // No word of a valid dictionary is longer than its records.
+    if (folded.size() > dictionary.RecordCount()) return;
     const TCursor node = dictionary.Root().Follow(folded);
     if (!node) return;
     if (node.EndsWord()) sink(folded);
     TWordWalker walker(node.Child(), folded);
-    while (walker.Next()) sink(walker.Word());
+    while (NextWord(walker, dictionary)) sink(walker.Word());
 }
 
 void ForEachAnagram(const TDictionary& dictionary, std::string_view rack, std::size_t minLength,

@@ -248,10 +248,16 @@ void DefineCursor(py::module_& module) {
             "words",
             [](const TPyCursor& cursor, const py::object& prefix) {
                 const std::string start = prefix.is_none() ? std::string() : WordBytes(prefix);
-                return AskWords([&cursor, &start] {
+                const std::string name = cursor.Owner.cast<const dictconv::TDictionary&>().Name();
+                return AskWords([&cursor, &start, &name] {
                     std::vector<std::string> words;
                     dictconv::TWordWalker walker(cursor.Node, start);
-                    while (walker.Next()) words.emplace_back(walker.Word());
+                    try {
+                        while (walker.Next()) words.emplace_back(walker.Word());
+                    } catch (const dictconv::EFormatError& error) {
+                        // Bytes opened unchecked that are no dictionary: named as the queries name them.
+                        throw dictconv::EFormatError(name, error.Reason());
+                    }
                     return words;
                 });
             },
@@ -362,8 +368,9 @@ void DefineDictionary(py::module_& module) {
             },
             py::arg("rack"), py::arg("min_length") = py::none(),
             "The words of at least min_length letters (default: the whole rack) that the letters of rack\n"
-            "spell, each used at most once, '?' a blank for any one letter byte. Raises QueryError for a\n"
-            "rack of more than MAX_RACK_LENGTH letters.")
+            "spell, each used at most once, '?' a blank for any one letter byte. The search remembers at\n"
+            "most MAX_ANAGRAM_STATES states. Raises QueryError for a rack of more than MAX_RACK_LENGTH\n"
+            "letters, or for a search that takes more than MAX_ANAGRAM_STEPS steps to find a word.")
         .def(
             "matches",
             [](const TDictionary& dictionary, const py::object& pattern) {
@@ -372,7 +379,9 @@ void DefineDictionary(py::module_& module) {
             },
             py::arg("pattern"),
             "The words pattern matches: '?' one letter byte, '*' any run of them, a backslash and the\n"
-            "character after it that character itself. Raises QueryError for a lone backslash at the end.")
+            "character after it that character itself. Raises QueryError for a lone backslash at the end,\n"
+            "and for a pattern whose items (a run of '*' one) and one, times the records, pass\n"
+            "MAX_MATCH_STATES.")
         .def("__repr__", [](const TDictionary& dictionary) {
             return "<dictconv.Dictionary " + py::repr(NameText(dictionary.Name())).cast<std::string>() + ", " +
                    std::to_string(dictionary.RecordCount()) + " records>";
@@ -439,6 +448,9 @@ PYBIND11_MODULE(dictconv, module) {
         "walked, queried and built.";
     module.attr("__version__") = dictconv::LibraryVersion();
     module.attr("MAX_RACK_LENGTH") = dictconv::MaxRackLength;
+    module.attr("MAX_ANAGRAM_STATES") = dictconv::MaxAnagramStates;
+    module.attr("MAX_ANAGRAM_STEPS") = dictconv::MaxAnagramSteps;
+    module.attr("MAX_MATCH_STATES") = dictconv::MaxMatchStates;
 
     ErrorTypes.Error = AddErrorType(module, "Error", PyExc_Exception,
                                     "A failure about a file or the words of a build; file_name names the file.");

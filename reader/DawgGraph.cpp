@@ -28,7 +28,7 @@ std::uint32_t DepthFirst(const TGraph& graph, std::uint32_t root, std::uint8_t d
             stack.pop_back();
             continue;
         }
-        if (next == 0 || colour[next] > Grey) continue;
+        if (next == 0 || next >= colour.size() || colour[next] > Grey) continue;
         if (colour[next] == Grey) return next;
         colour[next] = Grey;
         stack.push_back({next, 0});

@@ -25,10 +25,24 @@ class TGraph {
 public:
     explicit TGraph(std::span<const std::uint8_t> bytes) : Bytes_(bytes) {}
 
+    // The records after the header.
+    std::uint32_t Records() const {
+        return Bytes_.size() < DawgFormat::RecordSize
+                   ? 0
+                   : static_cast<std::uint32_t>(Bytes_.size() / DawgFormat::RecordSize - 1);
+    }
+
     std::uint32_t Value(std::uint32_t record) const {
         const std::size_t at = std::size_t{record} * DawgFormat::RecordSize;
         if (at + DawgFormat::RecordSize > Bytes_.size()) return DawgFormat::HeaderRecord;
         return DawgFormat::LoadRecord(Bytes_.data() + at);
+    }
+
+    // The child list of value's record, or 0 for none: also when its index
+    // lies past the records, which only a file checked in part can hold.
+    std::uint32_t Child(std::uint32_t value) const {
+        const std::uint32_t child = ChildOf(value);
+        return child <= Records() ? child : 0;
     }
 
     // The record that ends the list that runs through record; the file's
@@ -59,8 +73,8 @@ enum TColour : std::uint8_t { White = 0, Grey = 1, Black = 2 };
 // Walks the records that root leads to and that are still White, by child
 // lists and next records, and paints each with done (a value above Grey) once
 // everything it leads to is done, appending it to order when given. Stops at
-// the first cycle and returns a record on it, else 0. Every child index must
-// lie within colour. Iterative, so the depth of the graph costs no stack.
+// the first cycle and returns a record on it, else 0. A child index past
+// colour counts as none. Iterative, so the depth of the graph costs no stack.
 std::uint32_t DepthFirst(const TGraph& graph, std::uint32_t root, std::uint8_t done, std::vector<std::uint8_t>& colour,
                          std::vector<std::uint32_t>* order);
 

@@ -1,5 +1,6 @@
-// The queries: patterns (the words of has and prefix, the wildcards of
-// match) and racks as search states, walked over a validated file.
+// The queries: has and prefix follow their letters down the lists; list
+// and prefix send every word below a list; match and anagram walk with the
+// positions of a pattern or the letters left on a rack as search states.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "DawgGraph.h"
+#include "DawgMemos.h"
 #include "DawgReader.h"
 #include "DawgWalks.h"
 #include "Letters.h"
@@ -76,9 +78,6 @@ public:
         for (std::size_t p = 0; p <= pattern.Size(); ++p) AcceptsFrom_[p] = pattern.MatchesEmptyFrom(p);
     }
 
-    std::uint64_t KeySpace() const { return Pattern_.Size() + 1; }
-    std::uint64_t Key(TState p) const { return p; }
-
     // A run may match nothing: move past it without a letter.
     bool EmptyMove(TState p, TState& next) const {
         if (p >= Pattern_.Size() || Pattern_[p].Kind != TPattern::AnyRun) return false;
@@ -99,6 +98,12 @@ public:
     }
 
     bool Accepts(TState p) const { return AcceptsFrom_[p]; }
+    std::uint32_t EmptyMoves() const { return static_cast<std::uint32_t>(Pattern_.Size()); }
+    static bool Hopeless(std::uint32_t, TState) { return false; }
+    static void MemoFull() {}
+    // Each pair is decided once, so the steps are bounded by their number.
+    static std::uint64_t MaxSteps() { return ~std::uint64_t{0}; }
+    static void OutOfSteps() {}
 
 private:
     const TPattern& Pattern_;
@@ -106,51 +111,51 @@ private:
 };
 
 // Walks with the set of pattern positions that the letters so far reach, so
-// that a word that the pattern matches in several ways is sent once.
+// that a word that the pattern matches in several ways is sent once. The
+// sets of all depths lie in one array, a row of bits each.
 class TPatternWalker {
 public:
-    using TState = std::vector<std::uint64_t>;  // a bit per position, closed under empty moves
+    static constexpr bool EntersEveryList = false;
 
-    TPatternWalker(const TGraph& graph, const TPattern& pattern)
-        : Policy_(pattern), Liveness_(graph, Policy_), Positions_(pattern.Size() + 1) {}
-
-    TState Start() const {
-        TState state(Words(), 0);
-        Add(state, 0);
-        return state;
+    TPatternWalker(const TGraph& graph, const TPattern& pattern, const TWalkBounds& bounds)
+        : Policy_(pattern),
+          Liveness_(graph, Policy_, TDenseMemo(graph.Records(), static_cast<std::uint32_t>(pattern.Size() + 1)),
+                    bounds),
+          Positions_(pattern.Size() + 1), Width_((Positions_ + 63) / 64), Sets_(Width_, 0) {
+        Add(0, 0);
     }
 
-    bool Take(const TState& state, std::uint8_t letter, TState& next) const {
-        next.assign(Words(), 0);
+    bool Take(std::size_t depth, std::uint8_t letter) {
+        if (Sets_.size() < (depth + 2) * Width_) Sets_.resize((depth + 2) * Width_);
+        std::fill_n(Sets_.begin() + static_cast<std::ptrdiff_t>((depth + 1) * Width_), Width_, 0);
         bool any = false;
-        ForEach(state, [&](std::uint32_t p) {
+        ForEach(depth, [&](std::uint32_t p) {
             std::uint32_t q;
             if (Policy_.Take(p, letter, q)) {
-                Add(next, q);
+                Add(depth + 1, q);
                 any = true;
             }
         });
         return any;
     }
 
-    bool Accepts(const TState& state) const { return Has(state, static_cast<std::uint32_t>(Positions_ - 1)); }
+    bool Accepts(std::size_t depth) const { return Has(depth, Positions_ - 1); }
 
-    bool Enter(std::uint32_t child, const TState& state) {
+    bool Enter(std::uint32_t child, std::size_t depth) {
         bool live = false;
-        ForEach(state, [&](std::uint32_t p) { live = live || Liveness_.Live(child, p); });
+        ForEach(depth, [&](std::uint32_t p) { live = live || Liveness_.Completes(child, p); });
         return live;
     }
 
-    TLiveness<TPatternPolicy>& Liveness() { return Liveness_; }
+    static void Sent() {}
 
 private:
-    std::size_t Words() const { return (Positions_ + 63) / 64; }
-    static bool Has(const TState& state, std::uint32_t p) { return (state[p / 64] >> (p % 64)) & 1u; }
+    bool Has(std::size_t depth, std::size_t p) const { return (Sets_[depth * Width_ + p / 64] >> (p % 64)) & 1u; }
 
     // Adds position p and the positions that empty moves reach from it.
-    void Add(TState& state, std::uint32_t p) const {
+    void Add(std::size_t depth, std::uint32_t p) {
         for (;;) {
-            state[p / 64] |= std::uint64_t{1} << (p % 64);
+            Sets_[depth * Width_ + p / 64] |= std::uint64_t{1} << (p % 64);
             std::uint32_t next;
             if (!Policy_.EmptyMove(p, next)) return;
             p = next;
@@ -158,30 +163,44 @@ private:
     }
 
     template <class TFunction>
-    static void ForEach(const TState& state, TFunction function) {
-        for (std::size_t w = 0; w < state.size(); ++w)
-            for (std::uint64_t bits = state[w]; bits != 0; bits &= bits - 1)
+    void ForEach(std::size_t depth, TFunction function) const {
+        for (std::size_t w = 0; w < Width_; ++w)
+            for (std::uint64_t bits = Sets_[depth * Width_ + w]; bits != 0; bits &= bits - 1)
                 function(static_cast<std::uint32_t>(w * 64 + static_cast<unsigned>(std::countr_zero(bits))));
     }
 
     TPatternPolicy Policy_;
-    TLiveness<TPatternPolicy> Liveness_;
+    TLiveness<TPatternPolicy, TDenseMemo> Liveness_;
     std::size_t Positions_;
+    std::size_t Width_;                 // 64-bit words a set
+    std::vector<std::uint64_t> Sets_;   // the set of depth d at d * Width_
 };
 
-// The letters left on a rack as one number: a digit per distinct letter
-// and one for the blanks, each digit the count still left.
+// The letters left on a rack as a 64-bit state, a bit for each letter: the
+// letters alike (and the blanks) own a run of bits, and the count of them
+// left is that many of the run's lowest bits. A run's lowest bit is set
+// while one of its letters is left.
+//
+// Once the memo is full, so that the search may meet pairs again without
+// knowing them, it also goes by figures of each record, over the words
+// that can be completed from it: the fewest and the most letters they
+// take, the rack's letters that every one of them holds (and whether each
+// holds a letter the rack lacks), and those that any of them holds. A pair
+// that cannot spend enough of its letters on such a word, or whose blanks
+// cannot stand in for the letters it misses, is dead without a search.
+// Whether any word can be completed is a hard question in general: a
+// dictionary made for it can still keep the search from a word for long,
+// and the search gives up past MaxAnagramSteps steps without one.
 class TRackPolicy {
 public:
-    struct TState {
-        std::uint64_t Index = 0;
-        std::uint32_t Left = 0;
-    };
+    using TState = std::uint64_t;
 
-    TRackPolicy(std::string_view rack, std::size_t minLength) : MinLength_(std::max<std::size_t>(minLength, 1)) {
+    TRackPolicy(const TGraph& graph, std::uint32_t top, std::string_view rack, std::size_t minLength)
+        : Graph_(graph), Top_(top), Length_(static_cast<unsigned>(rack.size())),
+          MinLength_(static_cast<unsigned>(std::max<std::size_t>(minLength, 1))) {
         Symbol_.fill(-1);
-        std::vector<std::uint32_t> counts;
-        std::uint32_t blanks = 0;
+        std::vector<unsigned> counts;
+        unsigned blanks = 0;
         for (const char ch : rack) {
             const std::uint8_t c = FoldLetter(static_cast<std::uint8_t>(ch));
             if (c == '?') {
@@ -194,101 +213,228 @@ public:
             }
             ++counts[static_cast<std::size_t>(Symbol_[c])];
         }
-        counts.push_back(blanks);
-        Blank_ = counts.size() - 1;
-        std::uint64_t weight = 1;
-        for (const std::uint32_t count : counts) {
-            Weight_.push_back(weight);
-            Radix_.push_back(count + 1);
-            Full_.Index += weight * count;
-            weight *= count + 1;
+        unsigned start = 0;
+        for (const unsigned count : counts) {
+            Runs_.push_back(Run(start, count));
+            start += count;
         }
-        KeySpace_ = weight;
-        Full_.Left = static_cast<std::uint32_t>(rack.size());
-        Length_ = rack.size();
+        Blanks_ = Run(start, blanks);
+        Full_ = Run(0, Length_);
     }
 
     TState Start() const { return Full_; }
-    std::uint64_t KeySpace() const { return KeySpace_; }
-    std::uint64_t Key(const TState& state) const { return state.Index; }
-    bool EmptyMove(const TState&, TState&) const { return false; }
+    bool EmptyMove(TState, TState&) const { return false; }
+    static std::uint32_t EmptyMoves() { return 0; }
 
     // Uses the letter itself when the rack still has it, else a blank: the
     // blank could stand for anything later, so it is kept when it can be.
-    bool Take(const TState& state, std::uint8_t letter, TState& next) const {
-        if (state.Left == 0) return false;
+    bool Take(TState left, std::uint8_t letter, TState& next) const {
         const int symbol = Symbol_[letter];
-        if (symbol >= 0 && Digit(state, static_cast<std::size_t>(symbol)) > 0) {
-            next = TState{state.Index - Weight_[static_cast<std::size_t>(symbol)], state.Left - 1};
-            return true;
+        if (symbol >= 0) {
+            if (const std::uint64_t run = left & Runs_[static_cast<std::size_t>(symbol)]; run != 0) {
+                next = left & ~HighestBit(run);
+                return true;
+            }
         }
-        if (Digit(state, Blank_) > 0) {
-            next = TState{state.Index - Weight_[Blank_], state.Left - 1};
+        if (const std::uint64_t run = left & Blanks_; run != 0) {
+            next = left & ~HighestBit(run);
             return true;
         }
         return false;
     }
 
-    bool Accepts(const TState& state) const { return Length_ - state.Left >= MinLength_; }
+    bool Accepts(TState left) const { return Length_ - Count(left) >= MinLength_; }
 
-private:
-    std::uint64_t Digit(const TState& state, std::size_t symbol) const {
-        return state.Index / Weight_[symbol] % Radix_[symbol];
+    static std::uint64_t MaxSteps() { return TDawgReader::MaxAnagramSteps; }
+    [[noreturn]] static void OutOfSteps() {
+        throw EQueryError("the search for the rack's words takes too long in this dictionary: " +
+                          std::to_string(TDawgReader::MaxAnagramSteps) + " steps without a word");
     }
 
-    std::array<int, 256> Symbol_{};
-    std::vector<std::uint64_t> Weight_;
-    std::vector<std::uint64_t> Radix_;
-    std::size_t Blank_ = 0;
-    TState Full_;
-    std::uint64_t KeySpace_ = 1;
-    std::size_t Length_ = 0;
-    std::size_t MinLength_ = 1;
+    bool Hopeless(std::uint32_t record, TState left) const {
+        if (Lengths_.empty()) return false;
+        const TLengths lengths = Lengths_[record];
+        if (lengths.Fewest == NoWord) return true;
+        const TRuns runs = RunsOf_[record];
+        const unsigned spendable = Count(left & (runs.Any | Blanks_));
+        const unsigned used = Length_ - Count(left);
+        const unsigned needed = MinLength_ > used ? MinLength_ - used : 1;
+        if (lengths.Fewest > spendable || needed > std::min<unsigned>(lengths.Most, spendable)) return true;
+        return Count(runs.Every & ~left) + (lengths.Lacks ? 1u : 0u) > Count(left & Blanks_);
+    }
+
+    // Works out the figures of every record the top-level list reaches, in
+    // one pass over them that finds each record's figures from those of its
+    // child list and of the next record; none on a graph with a cycle.
+    void MemoFull() {
+        const std::uint32_t records = Graph_.Records();
+        std::vector<std::uint32_t> order;
+        {
+            std::vector<std::uint8_t> colour(std::size_t{records} + 1, White);
+            if (DepthFirst(Graph_, Top_, Black, colour, &order) != 0) return;
+        }
+        std::vector<TLengths> lengths(std::size_t{records} + 1);
+        std::vector<TRuns> runs(std::size_t{records} + 1);
+        for (const std::uint32_t r : order) {
+            const std::uint32_t value = Graph_.Value(r);
+            const int symbol = Symbol_[LetterOf(value)];
+            const std::uint64_t letterRun = symbol >= 0 ? Runs_[static_cast<std::size_t>(symbol)] : 0;
+            const TLengths letterLengths{1, 1, symbol < 0};
+            const TRuns letterRuns{LowestBit(letterRun), letterRun};
+            TLengths ownLengths;
+            TRuns ownRuns;
+            if (EndsWord(value)) {
+                ownLengths = letterLengths;
+                ownRuns = letterRuns;
+            }
+            if (const std::uint32_t child = Graph_.Child(value); child != 0 && lengths[child].Fewest != NoWord) {
+                const TLengths below = lengths[child];
+                const TLengths longer{static_cast<std::uint8_t>(std::min<unsigned>(below.Fewest + 1u, Saturated)),
+                                      static_cast<std::uint8_t>(std::min<unsigned>(below.Most + 1u, Saturated)),
+                                      below.Lacks || letterLengths.Lacks};
+                Merge(ownLengths, ownRuns, longer, TRuns{letterRuns.Every | runs[child].Every, letterRun | runs[child].Any});
+            }
+            if (!IsLast(value)) Merge(ownLengths, ownRuns, lengths[r + 1], runs[r + 1]);
+            lengths[r] = ownLengths;
+            runs[r] = ownRuns;
+        }
+        Lengths_ = std::move(lengths);
+        RunsOf_ = std::move(runs);
+    }
+
+private:
+    static constexpr std::uint8_t NoWord = 0xFF;
+    static constexpr unsigned Saturated = TDawgReader::MaxRackLength + 1;  // as many letters as no rack holds
+
+    // The lengths of the words that can be completed from a record.
+    struct TLengths {
+        std::uint8_t Fewest = NoWord;  // the fewest letters, up to Saturated; NoWord for no word
+        std::uint8_t Most = 0;         // the most letters, up to Saturated
+        bool Lacks = false;            // every word holds a letter that the rack lacks
+    };
+    // The rack's letters in those words.
+    struct TRuns {
+        std::uint64_t Every = 0;  // the lowest bit of the run of each letter that every word holds
+        std::uint64_t Any = 0;    // the runs of the letters that some word holds
+    };
+
+    // Makes lengths and runs those of their words and the words of others.
+    static void Merge(TLengths& lengths, TRuns& runs, const TLengths& otherLengths, const TRuns& otherRuns) {
+        if (otherLengths.Fewest == NoWord) return;
+        if (lengths.Fewest == NoWord) {
+            lengths = otherLengths;
+            runs = otherRuns;
+            return;
+        }
+        lengths = TLengths{std::min(lengths.Fewest, otherLengths.Fewest), std::max(lengths.Most, otherLengths.Most),
+                           lengths.Lacks && otherLengths.Lacks};
+        runs = TRuns{runs.Every & otherRuns.Every, runs.Any | otherRuns.Any};
+    }
+
+    static unsigned Count(std::uint64_t bits) { return static_cast<unsigned>(std::popcount(bits)); }
+    static std::uint64_t Run(unsigned start, unsigned count) {
+        return count == 0 ? 0 : (count == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << count) - 1) << start);
+    }
+    static std::uint64_t HighestBit(std::uint64_t bits) { return std::uint64_t{1} << (63 - std::countl_zero(bits)); }
+    static std::uint64_t LowestBit(std::uint64_t bits) { return bits & (~bits + 1); }
+
+    const TGraph& Graph_;
+    std::uint32_t Top_;
+    std::array<int, 256> Symbol_{};    // the run of each letter, -1 for none
+    std::vector<std::uint64_t> Runs_;  // the bits of each letter of the rack
+    std::uint64_t Blanks_ = 0;
+    std::uint64_t Full_ = 0;
+    unsigned Length_;
+    unsigned MinLength_;
+    std::vector<TLengths> Lengths_;    // the figures by record, once the memo is full
+    std::vector<TRuns> RunsOf_;
 };
 
 class TRackWalker {
 public:
-    using TState = TRackPolicy::TState;
+    static constexpr bool EntersEveryList = false;
 
-    TRackWalker(const TGraph& graph, const TRackPolicy& policy) : Policy_(policy), Liveness_(graph, policy) {}
+    TRackWalker(const TGraph& graph, TRackPolicy& policy, const TWalkBounds& bounds)
+        : Policy_(policy), Liveness_(graph, policy, TBoundedMemo(), bounds) {
+        Left_[0] = policy.Start();
+    }
 
-    bool Take(const TState& state, std::uint8_t letter, TState& next) const { return Policy_.Take(state, letter, next); }
-    bool Accepts(const TState& state) const { return Policy_.Accepts(state); }
-    bool Enter(std::uint32_t child, const TState& state) { return Liveness_.Live(child, state); }
+    // Each letter takes a bit, so no word goes deeper than the rack's letters.
+    bool Take(std::size_t depth, std::uint8_t letter) {
+        return depth < TDawgReader::MaxRackLength && Policy_.Take(Left_[depth], letter, Left_[depth + 1]);
+    }
+    bool Accepts(std::size_t depth) const { return Policy_.Accepts(Left_[depth]); }
+    bool Enter(std::uint32_t child, std::size_t depth) { return Liveness_.Completes(child, Left_[depth]); }
+    void Sent() { Liveness_.ResetSteps(); }
 
 private:
-    const TRackPolicy& Policy_;
-    TLiveness<TRackPolicy> Liveness_;
+    TRackPolicy& Policy_;
+    TLiveness<TRackPolicy, TBoundedMemo> Liveness_;
+    std::array<std::uint64_t, TDawgReader::MaxRackLength + 1> Left_{};
 };
+
+static_assert(TDawgReader::MaxRackLength <= 64, "a rack's letters are the bits of one 64-bit state");
+static_assert(TDawgReader::MaxAnagramStates == TBoundedMemo::MaxStates);
+
+// The record of letter in the list that starts at list, or 0 for none.
+std::uint32_t Find(const TGraph& graph, std::uint32_t list, std::uint8_t letter) {
+    for (std::uint32_t r = list;; ++r) {
+        const std::uint32_t value = graph.Value(r);
+        if (LetterOf(value) == letter) return r;
+        if (LetterOf(value) > letter || IsLast(value)) return 0;
+    }
+}
+
+// The record of the last of letters, followed down from list, or 0 when
+// one is missing.
+std::uint32_t Follow(const TGraph& graph, std::uint32_t list, std::string_view letters) {
+    std::uint32_t r = 0;
+    for (const char ch : letters) {
+        if (r != 0 && (list = graph.Child(graph.Value(r))) == 0) return 0;
+        if ((r = Find(graph, list, static_cast<std::uint8_t>(ch))) == 0) return 0;
+    }
+    return r;
+}
 
 }  // namespace
 
 bool TDawgReader::Has(std::string_view word) const {
-    if (TopLevel_ > RecordCount_ || word.empty()) return false;
-    const TPattern pattern(word, false);
+    // No word of a valid file is longer than its records.
+    if (TopLevel_ > RecordCount_ || word.empty() || word.size() > static_cast<std::uint64_t>(RecordCount_))
+        return false;
     const TGraph graph(Bytes_);
-    const TPatternPolicy policy(pattern);
-    TLiveness<TPatternPolicy> liveness(graph, policy);
-    return liveness.Live(TopLevel_, 0);
+    const std::uint32_t r = Follow(graph, TopLevel_, FoldWord(word));
+    return r != 0 && EndsWord(graph.Value(r));
 }
 
 void TDawgReader::ListWords(const TWordSink& sink) const { WordsWithPrefix({}, sink); }
 
 void TDawgReader::WordsWithPrefix(std::string_view prefix, const TWordSink& sink) const {
-    TPattern pattern(prefix, false);
-    pattern.AppendAnyRun();
-    if (TopLevel_ > RecordCount_) return;
+    if (TopLevel_ > RecordCount_ || prefix.size() > static_cast<std::uint64_t>(RecordCount_)) return;
     const TGraph graph(Bytes_);
-    TPatternWalker walker(graph, pattern);
-    WalkWords(graph, TopLevel_, walker.Start(), walker, sink);
+    const TWalkBounds bounds(graph, FileName_);
+    TEveryWordWalker walker;
+    if (prefix.empty()) return WalkWords(graph, TopLevel_, {}, walker, bounds, sink);
+    const std::string folded = FoldWord(prefix);
+    const std::uint32_t r = Follow(graph, TopLevel_, folded);
+    if (r == 0) return;
+    const std::uint32_t value = graph.Value(r);
+    if (EndsWord(value)) sink(folded);
+    if (const std::uint32_t child = graph.Child(value); child != 0) WalkWords(graph, child, folded, walker, bounds, sink);
 }
 
 void TDawgReader::Match(std::string_view pattern, const TWordSink& sink) const {
     const TPattern compiled(pattern, true);
     if (TopLevel_ > RecordCount_) return;
+    const std::uint64_t positions = compiled.Size() + 1;
+    if (positions * static_cast<std::uint64_t>(RecordCount_) > MaxMatchStates)
+        throw EQueryError("the pattern is too long for this dictionary: its " + std::to_string(positions) +
+                          " positions times " + std::to_string(RecordCount_) + " records pass " +
+                          std::to_string(MaxMatchStates));
     const TGraph graph(Bytes_);
-    TPatternWalker walker(graph, compiled);
-    WalkWords(graph, TopLevel_, walker.Start(), walker, sink);
+    const TWalkBounds bounds(graph, FileName_);
+    TPatternWalker walker(graph, compiled, bounds);
+    WalkWords(graph, TopLevel_, {}, walker, bounds, sink);
 }
 
 void TDawgReader::Anagrams(std::string_view rack, std::size_t minLength, const TWordSink& sink) const {
@@ -296,7 +442,8 @@ void TDawgReader::Anagrams(std::string_view rack, std::size_t minLength, const T
         throw EQueryError("a rack holds at most " + std::to_string(MaxRackLength) + " letters");
     if (TopLevel_ > RecordCount_ || minLength > rack.size() || rack.empty()) return;
     const TGraph graph(Bytes_);
-    const TRackPolicy policy(rack, minLength);
-    TRackWalker walker(graph, policy);
-    WalkWords(graph, TopLevel_, policy.Start(), walker, sink);
+    const TWalkBounds bounds(graph, FileName_);
+    TRackPolicy policy(graph, TopLevel_, rack, minLength);
+    TRackWalker walker(graph, policy, bounds);
+    WalkWords(graph, TopLevel_, {}, walker, bounds, sink);
 }

@@ -12,8 +12,9 @@
 
 #include "DawgErrors.h"
 
-// Thrown for a query that cannot be asked: a rack of too many letters, or a
-// pattern that ends in a lone backslash.
+// Thrown for a query that cannot be asked: a rack of too many letters, a
+// pattern that ends in a lone backslash or is too long for the dictionary;
+// or that cannot be answered: an anagram search that would take too long.
 class EQueryError : public std::invalid_argument {
 public:
     using std::invalid_argument::invalid_argument;
@@ -43,14 +44,30 @@ class TDawgReader {
 public:
     // The most records after the header that a child index can address.
     static constexpr std::int64_t MaxRecords = (std::int64_t{1} << 22) - 1;
-    // The most letters a rack may hold (blanks included).
+    // The most letters a rack may hold (blanks included); every rack up to
+    // it can be asked, of any bytes.
     static constexpr std::size_t MaxRackLength = 64;
+    // The most search states that Anagrams remembers (in 48 MiB); past them
+    // it goes on without remembering more, to the same answer.
+    static constexpr std::size_t MaxAnagramStates = std::size_t{1} << 21;
+    // The most steps that Anagrams searches for the next word; past them it
+    // gives up with EQueryError. Only a dictionary made to make the search
+    // hard comes near: racks of 64 letters over Debian's largest word lists
+    // took 4,200,000 at most.
+    static constexpr std::uint64_t MaxAnagramSteps = std::uint64_t{1} << 26;
+    // The most pairs of a record and a pattern position that Match decides,
+    // two bits each (16 MiB): records times (pattern items + 1).
+    static constexpr std::uint64_t MaxMatchStates = std::uint64_t{1} << 26;
 
     // How much of the bytes a reader checks: every rule, or only the size,
     // the header and the last record, for bytes that were checked before.
     // No query reads outside the bytes either way; on bytes that break the
-    // other rules their answers are unspecified, and a walk may not end.
-    // Statistics needs bytes checked in full.
+    // other rules their answers are unspecified, but every query ends, and
+    // holds no more than a valid file of as many records would make it
+    // hold: where a valid file could go no further (a path through the lists
+    // longer than the records, or more steps than records without a word
+    // where every list leads to one) it throws EDawgFormatError, after the
+    // words it has sent. Statistics needs bytes checked in full.
     enum class TCheck { Full, Layout };
 
     // Validates bytes as check says (see DawgValidation.h for the rules);
@@ -82,14 +99,21 @@ public:
     void WordsWithPrefix(std::string_view prefix, const TWordSink& sink) const;
     // Sends every word of at least minLength letters that the letters of rack
     // can spell, each rack letter used once and "?" a blank that stands for
-    // any one letter byte.
-    // Throws EQueryError for a rack of more than MaxRackLength letters.
+    // any one letter byte. The words come as they are found, so a search
+    // with more answers than can ever be listed still sends its first ones
+    // at once. Its memory stays within MaxAnagramStates remembered states.
+    // Throws EQueryError for a rack of more than MaxRackLength letters, and
+    // (after the words found) for a search that takes more than
+    // MaxAnagramSteps steps to find the next word.
     void Anagrams(std::string_view rack, std::size_t minLength, const TWordSink& sink) const;
     // Sends every word that pattern matches: "?" one letter, "*" any run of
     // letters (none included), a backslash and the byte after it that byte
     // itself (\? a question mark, \* a star, \\ a backslash), every other
-    // byte itself. Throws EQueryError for a pattern that ends in a lone
-    // backslash.
+    // byte itself. Each pair of a record and a pattern position is decided
+    // once, in time and memory linear in their number. Throws EQueryError
+    // for a pattern that ends in a lone backslash, and for one whose
+    // positions (its items, a run of "*" one item, and one more) times the
+    // records pass MaxMatchStates.
     void Match(std::string_view pattern, const TWordSink& sink) const;
 
     TDawgStats Statistics() const;

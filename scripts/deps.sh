@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing: those named as arguments, or
-# without arguments those listed in scripts/packages/*.txt. Needs root (or
-# sudo) when anything is missing; exits non-zero when the install fails.
+# Installs the Debian packages that are missing: those named as arguments
+# (--list FILE: those listed in FILE), or without arguments those listed in
+# scripts/packages/*.txt, which build and test the tree (the lists in the
+# folders below, such as release/, serve one script or step each). Needs root
+# (or sudo) when anything is missing; exits non-zero when the install fails.
 # Other apt runs on the machine are waited for (up to APT_LOCK_TIMEOUT
 # seconds, default 600), not taken for a failure.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-if [ $# -gt 0 ]; then
-  wanted=("$@")
-else
-  mapfile -t wanted < <(cat "$here"/packages/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
+# The package names in the lists given, one or more a line, "#" a comment.
+names_in() { cat "$@" | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u; }
+wanted=()
+if [ $# -eq 0 ]; then
+  mapfile -t wanted < <(names_in "$here"/packages/*.txt)
 fi
+while [ $# -gt 0 ]; do
+  if [ "$1" = --list ]; then
+    [ -f "${2:-}" ] || { echo "deps: no list ${2:-} (--list FILE)" >&2; exit 2; }
+    mapfile -t -O ${#wanted[@]} wanted < <(names_in "$2")
+    shift 2
+  else
+    wanted+=("$1")
+    shift
+  fi
+done
 missing=()
 for pkg in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")

@@ -1,55 +1,31 @@
 #!/usr/bin/env bash
-# CI step: the Debian packages of the Linux build, held against Debian's own
-# checks and installed on this machine:
-#   - each package through lintian with no error and no warning;
-#   - the command-line tools' package without Qt: what it pulls into a system
-#     that has nothing installed, counted by apt;
-#   - a plain "cmake --install" without the files only the packages carry;
+# CI step: the Debian packages, built as Debian builds them and held against
+# Debian's own checks, then installed on this machine:
+#   - dpkg-buildpackage -us -uc (scripts/debian-build.sh) on a clean copy of
+#     the tree under umask 0002, as a developer whose files are group-writable
+#     builds: the source package, the five packages and their -dbgsym
+#     packages, every folder in them 0755;
+#   - lintian on all of them with no error and no warning (--pedantic and
+#     --info tags shown);
+#   - the command-line tools' package without Qt: what each package pulls into
+#     a system that has nothing installed, counted by apt;
 #   - the desktop entry through desktop-file-validate, the AppStream entry
 #     through appstreamcli, each manual page rendered by man without a warning;
-#   - all of them installed with apt, the installed programs, a program built
-#     against the installed library (pkg-config) and the Python module run,
-#     then purged: no package left, no file left;
-#   - built a second time in another folder from scratch: the same bytes.
-# Builds as scripts/release.sh does, in build-ci-package (kept between runs,
-# so that a rebuild only redoes what changed) and build-ci-package-again.
+#   - all of them installed with apt: the installed programs, the consumer
+#     project (find_package, dictconv_add_dictionary with the installed
+#     makedawg), the example of libdictconv-dev, a program built with
+#     pkg-config's flags and the Python module run; without dictconv-tools,
+#     dictconv_add_dictionary names that package; then purged: no package
+#     left, no file left;
+#   - built a second time from another copy at another path: the same bytes.
+# The test suite has steps of its own (.ci/run): the packages are built
+# with DEB_BUILD_OPTIONS=nocheck. Builds in build-ci-package.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 root=$(pwd)
 build=${PACKAGE_BUILD_DIR:-$root/build-ci-package}
-again=${build}-again
 jobs=${JOBS:-$(nproc)}
 lock=(-o DPkg::Lock::Timeout=600)
-
-bash scripts/deps.sh
-bash scripts/deps.sh dpkg-dev lintian desktop-file-utils man-db appstream pkgconf
-
-# The time stamp of every file in the packages: the last commit's, or
-# without a repository the changelog's date.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null ||
-    date -d "$(sed -n 's/^ -- .*>  //p' packaging/debian/changelog.in | head -n 1)" +%s)
-fi
-export SOURCE_DATE_EPOCH
-
-# Builds the packages in $1 into $1/dist with Debian's build flags, all
-# hardening on, as scripts/release.sh builds, the Python module for Debian's
-# python3; the build folder's name is mapped out of the binaries and the
-# programs are linked as installed (no run path into the build), so that
-# another folder gives the same bytes.
-build_packages() {
-  local dir=$1
-  deb_flag() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDICTCONV_TESTS=OFF \
-    -DCMAKE_CXX_FLAGS="$(deb_flag CXXFLAGS) $(deb_flag CPPFLAGS) -ffile-prefix-map=$dir=build" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(deb_flag LDFLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(deb_flag LDFLAGS)" \
-    -DCMAKE_MODULE_LINKER_FLAGS="$(deb_flag LDFLAGS)" -DPython3_EXECUTABLE=/usr/bin/python3 \
-    -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_BUILD_WITH_INSTALL_RPATH=ON >/dev/null
-  cmake --build "$dir" --parallel "$jobs"
-  rm -rf "$dir/dist"
-  (cd "$dir" && cpack -G DEB -B "$dir/dist" >/dev/null)
-  rm -rf "$dir/dist/_CPack_Packages"
-}
 
 status=0
 fail() {
@@ -57,30 +33,54 @@ fail() {
   status=1
 }
 
-build_packages "$build"
-mapfile -t debs < <(find "$build/dist" -maxdepth 1 -name '*.deb' | sort)
+bash scripts/deps.sh --list scripts/packages/release/debian.txt
+# The package's version is the program's: debian/changelog's first entry
+# comes with each release.
+version=$(dpkg-parsechangelog -S Version)
+project_version=$(sed -n 's/^project(DictionaryConverter VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
+[ "$version" = "$project_version" ] ||
+  fail "debian/changelog's version $version is not the program's ($project_version in CMakeLists.txt)"
+
+rm -rf "$build"
+mkdir -p "$build"
+umask 0002
+export DEB_BUILD_OPTIONS="nocheck parallel=$jobs"
+changes=$(bash scripts/debian-build.sh "$build/first")
+mapfile -t debs < <(find "$build/first" -maxdepth 1 -name '*.deb' | sort)
 [ ${#debs[@]} -gt 0 ] || { echo "package: no .deb made" >&2; exit 1; }
 names=()
 for deb in "${debs[@]}"; do
   names+=("$(dpkg-deb -f "$deb" Package)")
   echo "$(basename "$deb"): $(dpkg-deb -f "$deb" Depends)"
 done
-# Every package, also those of parts built only when their Debian packages
-# are there (the window: Qt; the Python module: pybind11).
-for wanted in libdictconv1 libdictconv-dev dictconv-tools dictconv python3-dictconv; do
+for wanted in libdictconv1 libdictconv-dev dictconv-tools dictconv python3-dictconv \
+    libdictconv1-dbgsym dictconv-tools-dbgsym dictconv-dbgsym python3-dictconv-dbgsym; do
   printf '%s\n' "${names[@]}" | grep -qx "$wanted" || fail "no package $wanted was made"
 done
+for made in dsc tar.xz buildinfo; do
+  [ -n "$(find "$build/first" -maxdepth 1 -name "*.$made" -print -quit)" ] || fail "no .$made was made"
+done
+# The packages apart from their debug symbols, for what follows.
+mapfile -t debs < <(printf '%s\n' "${debs[@]}" | grep -v -- '-dbgsym_')
+names=()
+for deb in "${debs[@]}"; do names+=("$(dpkg-deb -f "$deb" Package)"); done
+
+echo "-- folders 0755 though built under umask 0002"
+for deb in "$build"/first/*.deb; do
+  odd=$(dpkg-deb --contents "$deb" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" { print $1, $NF }')
+  [ -z "$odd" ] || fail "$(basename "$deb") has folders that are not 0755: $odd"
+done
+[ "$status" -ne 0 ] || echo "every folder of every package is 0755"
 
 echo "-- lintian"
-for deb in "${debs[@]}"; do
-  lintian --fail-on error,warning --display-info "$deb" || fail "lintian: $(basename "$deb")"
-  # The overrides it applied, each with its reason, for the log.
-  lintian --show-overrides --tags initial-upload-closes-no-bugs "$deb" || true
-done
+# The source package and every binary package of the .changes, together (a
+# -dbgsym package's documentation is its package's).
+lintian --fail-on error,warning --pedantic --display-info --display-experimental --show-overrides "$changes" ||
+  fail "lintian: $(basename "$changes")"
 
 echo "-- what each package pulls into an empty system"
 # Each package with those of the others it depends on, counted apart.
-empty=$build/dist/empty-status
+empty=$build/empty-status
 : >"$empty"
 for deb in "${debs[@]}"; do
   name=$(dpkg-deb -f "$deb" Package)
@@ -106,20 +106,7 @@ for deb in "${debs[@]}"; do
   fi
 done
 
-echo "-- a plain cmake --install"
-# What only a Debian package carries stays out of an install into a prefix.
-plain=$build/dist/plain
-rm -rf "$plain"
-cmake --install "$build" --prefix "$plain" >/dev/null
-debian_only=$(cd "$plain" && find . -path '*/lintian/*' -o -name changelog.Debian.gz -o -path './share/doc/*/copyright')
-if [ -n "$debian_only" ]; then
-  fail "cmake --install puts the Debian package's own files in place: $debian_only"
-else
-  echo "no Debian-only file among its $(find "$plain" -type f | wc -l) files"
-fi
-rm -rf "$plain"
-
-contents=$build/dist/contents
+contents=$build/contents
 rm -rf "$contents"
 for deb in "${debs[@]}"; do
   dpkg-deb -x "$deb" "$contents"
@@ -160,25 +147,49 @@ for name in "${names[@]}"; do installed "$name" && leftover+=("$name"); done
 [ ${#leftover[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive apt-get purge "${lock[@]}" -y -qq "${leftover[@]}" >/dev/null
 # The files of the packages, and their folders that are not there yet: all of
 # them must be gone after the purge.
-files=$build/dist/files
+files=$build/files
 : >"$files"
 for deb in "${debs[@]}"; do
   dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|; s|/$||' | sed '/^$/d' | while read -r path; do
     [ -e "$path" ] || printf '%s\n' "$path"
   done >>"$files"
 done
+use=$build/use
+mkdir -p "$use"
 if DEBIAN_FRONTEND=noninteractive apt-get install "${lock[@]}" -y -qq --no-install-recommends "${debs[@]}" >/dev/null; then
   for name in "${names[@]}"; do installed "$name" || fail "$name is not installed"; done
-  words=$build/dist/words.txt
+  words=$use/words.txt
   printf 'cat\ncats\ndog\n' >"$words"
-  if [ -x /usr/bin/makedawg ]; then
-    /usr/bin/makedawg --version || fail "makedawg --version"
-    /usr/bin/makedawg -q "$words" "$build/dist/words.DAW" || fail "the installed makedawg"
-    [ "$(/usr/bin/dawg has "$build/dist/words.DAW" cats dog)" = "$(printf 'cats\tyes\ndog\tyes')" ] ||
-      fail "the installed dawg"
+  /usr/bin/makedawg --version || fail "makedawg --version"
+  /usr/bin/makedawg -q "$words" "$use/words.DAW" || fail "the installed makedawg"
+  [ "$(/usr/bin/dawg has "$use/words.DAW" cats dog)" = "$(printf 'cats\tyes\ndog\tyes')" ] ||
+    fail "the installed dawg"
+
+  # The consumer project of the tests, against the installed files alone.
+  printf 'cat\ncats\ndog\nDogs\n' >"$use/consumer-words.txt"
+  if cmake -S tests/consumer/project -B "$use/consumer" -G Ninja -DCONSUMER_MODE=package -DCONSUMER_LETTERS=act \
+       -DCONSUMER_WORD_LIST="$use/consumer-words.txt" -DCONSUMER_README="$root/README.md" >/dev/null &&
+     cmake --build "$use/consumer" >/dev/null; then
+    [ "$("$use/consumer/consumer" cat Cow)" = "$(printf 'cat\ncats\ndog\ndogs\nhas cat: yes\nhas Cow: no\nbuilt yak zebra\nversion %s' "$version")" ] ||
+      fail "the consumer project built against the installed library"
+    [ "$("$use/consumer/rackwords" "$use/consumer/dictionaries/letters.DAW" 'tca?')" = cat ] ||
+      fail "the consumer's dictionary made with LETTERS by the installed makedawg"
+  else
+    fail "the consumer project against the installed library"
   fi
-  if installed libdictconv-dev; then
-    cat >"$build/dist/consumer.cpp" <<'EOF'
+
+  # The example of libdictconv-dev, as a user copies it out.
+  example=/usr/share/doc/libdictconv-dev/examples/rackwords
+  cp -r "$example" "$use/example"
+  if cmake -S "$use/example" -B "$use/example/build" -G Ninja >/dev/null &&
+     cmake --build "$use/example/build" >/dev/null; then
+    [ "$("$use/example/build/rackwords" "$use/example/build/words.DAW" 'tca?')" = "$(printf 'act\ncat\ncats\ntaco')" ] ||
+      fail "the example of libdictconv-dev"
+  else
+    fail "the example of libdictconv-dev does not build"
+  fi
+
+  cat >"$use/pkgconfig.cpp" <<'EOF'
 #include <dictconv/DictConv.h>
 
 #include <iostream>
@@ -191,20 +202,35 @@ int main(int argc, char** argv) {
     return dictconv::Has(dictionary, "Cats") && !dictconv::Has(dictionary, "cow") ? 0 : 1;
 }
 EOF
-    # shellcheck disable=SC2046  # pkg-config's flags are words
-    g++ -std=c++20 -o "$build/dist/consumer" "$build/dist/consumer.cpp" $(pkg-config --cflags --libs dictconv) &&
-      "$build/dist/consumer" "$build/dist/words.DAW" || fail "a program built against the installed library"
-  fi
-  if installed python3-dictconv; then
-    # -I: the installed module alone, whatever PYTHONPATH says.
-    (cd / && /usr/bin/python3 -I -c '
+  # shellcheck disable=SC2046,SC2015  # pkg-config's flags are words; either failing fails
+  g++ -std=c++20 -o "$use/pkgconfig" "$use/pkgconfig.cpp" $(pkg-config --cflags --libs dictconv) &&
+    "$use/pkgconfig" "$use/words.DAW" || fail "a program built with pkg-config's flags"
+
+  # -I: the installed module alone, whatever PYTHONPATH says.
+  (cd / && /usr/bin/python3 -I -c '
 import sys, dictconv
 d = dictconv.Dictionary.open(sys.argv[1])
 assert dictconv.__file__.startswith("/usr/lib/python3/dist-packages/"), dictconv.__file__
 assert d.words() == ["cat", "cats", "dog"] and d.root.follow("dog").ends_word, d.words()
 assert bytes(d) == dictconv.build(["dog", "cats", "cat"])
-print("dictconv", dictconv.__version__, "from", dictconv.__file__, "opens", d)' "$build/dist/words.DAW") ||
-      fail "the installed Python module"
+print("dictconv", dictconv.__version__, "from", dictconv.__file__, "opens", d)' "$use/words.DAW") ||
+    fail "the installed Python module"
+
+  # libdictconv-dev only recommends the tools: without them the library
+  # builds, and dictconv_add_dictionary says which package it needs.
+  DEBIAN_FRONTEND=noninteractive apt-get remove "${lock[@]}" -y -qq dictconv-tools >/dev/null ||
+    fail "apt-get remove dictconv-tools"
+  if installed libdictconv-dev && ! installed dictconv-tools; then
+    if configured=$(cmake -S "$use/example" -B "$use/example/without-tools" -G Ninja 2>&1); then
+      fail "the example configures without dictconv-tools"
+    elif ! grep -q "install the package dictconv-tools" <<<"$configured"; then
+      printf '%s\n' "$configured" >&2
+      fail "without dictconv-tools, dictconv_add_dictionary does not name the package"
+    else
+      echo "without dictconv-tools: $(tr -s ' \n' '  ' <<<"$configured" | grep -o 'dictconv_add_dictionary: [^.]*dictconv-tools')"
+    fi
+  else
+    fail "libdictconv-dev went with dictconv-tools"
   fi
   DEBIAN_FRONTEND=noninteractive apt-get purge "${lock[@]}" -y -qq "${names[@]}" >/dev/null || fail "apt-get purge"
 else
@@ -218,16 +244,19 @@ while read -r path; do
 done <"$files"
 [ "$status" -ne 0 ] || echo "installed, used and purged: ${names[*]}"
 
-echo "-- the same bytes from a second build"
-rm -rf "$again"
-build_packages "$again"
-for deb in "${debs[@]}"; do
-  if cmp -s "$deb" "$again/dist/$(basename "$deb")"; then
+echo "-- the same bytes from a second build at another path"
+# Another copy, deeper and by another name; binary packages only.
+bash scripts/debian-build.sh "$build/second/at/another/path" -b >/dev/null
+for deb in "$build"/first/*.deb; do
+  again=$build/second/at/another/path/$(basename "$deb")
+  if cmp -s "$deb" "$again"; then
     echo "$(basename "$deb"): the same bytes"
   else
     fail "$(basename "$deb") differs from the second build's"
+    if command -v diffoscope >/dev/null; then diffoscope --text - "$deb" "$again" | head -n 200 || true; fi
   fi
 done
-[ "$(find "$again/dist" -maxdepth 1 -name '*.deb' | wc -l)" -eq ${#debs[@]} ] || fail "the second build made other packages"
-rm -rf "$again"
+[ "$(find "$build/second/at/another/path" -maxdepth 1 -name '*.deb' | wc -l)" -eq \
+  "$(find "$build/first" -maxdepth 1 -name '*.deb' | wc -l)" ] || fail "the second build made other packages"
+rm -rf "$build/second" "$build/first/dictconv-"*/obj-* "$contents"
 exit "$status"

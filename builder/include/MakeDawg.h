@@ -116,10 +116,14 @@ private:
 
 // Converts the word list of Source into the dictionary of Target, with the
 // same bytes, notifications, options and stop as the named files would give.
-// A file source and a file target that are one file are refused as below;
-// other pairs are not compared. Errors on standard input or output name
-// "standard input" or "standard output". Throws EInOutError, EConvertError or
-// EConversionStopped.
+// A dictionary that would replace the word list is refused with
+// EConvertError "The dictionary file would replace the word list", naming
+// the dictionary, before anything is read or written: a file source and a
+// file target that are one file, or standard input or output redirected
+// from or to the file on the other side, or both from and to one file. A
+// memory source or target is never compared. Errors on standard input or
+// output name "standard input" or "standard output". Throws EInOutError,
+// EConvertError or EConversionStopped.
 TConvertStats ConvertWordList(const TWordListSource& Source, const TDictionaryTarget& Target, TStatusProc Status,
                               TProgressProc Progress, const TConvertOptions& Options = {});
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "AtomicRef.h"
 #include "ConversionProgress.h"
 #include "PageAllocator.h"
 #include "WordTrie.h"
@@ -100,7 +101,7 @@ inline std::uint32_t TNodeBuckets::Intern(const TClassKey& key, std::uint32_t no
     std::size_t slot = static_cast<std::size_t>((HashKey(key) >> 32) * Size_ >> 32);
     std::uint32_t id;
     for (;;) {
-        std::atomic_ref<std::uint32_t> cell(Slots_[slot]);
+        TAtomicRef<std::uint32_t> cell(Slots_[slot]);
         id = cell.load(std::memory_order_acquire);
         if (id == 0) {
             std::uint32_t expected = 0;
@@ -122,7 +123,7 @@ inline std::uint32_t TNodeBuckets::Intern(const TClassKey& key, std::uint32_t no
         if (++slot == Size_) slot = 0;
     }
     const std::uint32_t mine = node + 1;
-    std::atomic_ref<std::uint32_t> representative(Classes_[id - 1].Head);
+    TAtomicRef<std::uint32_t> representative(Classes_[id - 1].Head);
     std::uint32_t current = representative.load(std::memory_order_relaxed);
     while (current < mine && !representative.compare_exchange_weak(current, mine, std::memory_order_relaxed)) {
     }

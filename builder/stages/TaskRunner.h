@@ -10,6 +10,19 @@
 #include <thread>
 #include <vector>
 
+// Threads that are joined when the object goes, as std::jthread's are (the
+// WebAssembly build's standard library has no std::jthread).
+struct TJoiningThreads {
+    std::vector<std::thread> Threads;
+
+    TJoiningThreads() = default;
+    TJoiningThreads(const TJoiningThreads&) = delete;
+    TJoiningThreads& operator=(const TJoiningThreads&) = delete;
+    ~TJoiningThreads() {
+        for (std::thread& thread : Threads) thread.join();
+    }
+};
+
 // Runs task(i) for every i below count on up to threads threads while the
 // calling thread calls idle() now and then (on one thread the tasks run on
 // the calling thread itself); passes on the first exception of a task or of
@@ -35,8 +48,8 @@ void RunTasks(std::size_t count, unsigned threads, TTask task, TIdle idle) {
         work();
     } else {
         std::atomic<unsigned> running{workers};
-        std::vector<std::jthread> pool;
-        for (unsigned t = 0; t < workers; ++t) pool.emplace_back([&] {
+        TJoiningThreads pool;
+        for (unsigned t = 0; t < workers; ++t) pool.Threads.emplace_back([&] {
             work();
             running.fetch_sub(1);
         });

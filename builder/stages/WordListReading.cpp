@@ -53,6 +53,21 @@ bool TLetterSet::Admits(std::string_view word) const {
     return true;
 }
 
+bool TLetterSet::MayAdmit(std::string_view start) const {
+    // A lead byte among the last three bytes may begin a letter that start
+    // cuts short: the letters before it decide.
+    for (std::size_t back = 1; back <= 3 && back <= start.size(); ++back) {
+        const std::uint8_t c = static_cast<std::uint8_t>(start[start.size() - back]);
+        if (c >= 0xC2 && c <= 0xF4) {
+            const std::size_t length = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            if (length > back) return Admits(start.substr(0, start.size() - back));
+            break;
+        }
+        if ((c & 0xC0) != 0x80) break;
+    }
+    return Admits(start);
+}
+
 void TLineTally::Append(const TLineTally& later) {
     if (FirstNonLetterLine == 0 && later.FirstNonLetterLine != 0) {
         FirstNonLetterLine = Lines + later.FirstNonLetterLine;
@@ -64,6 +79,7 @@ void TLineTally::Append(const TLineTally& later) {
         Fault = later.Fault;
         FaultUnit = later.FaultUnit;
     }
+    if (later.TooLongLine != 0) TooLongLine = Lines + later.TooLongLine;
     Lines += later.Lines;
     EmptyLines += later.EmptyLines;
     Words += later.Words;
@@ -71,11 +87,10 @@ void TLineTally::Append(const TLineTally& later) {
     Longest = std::max(Longest, later.Longest);
 }
 
-TWordListReader::TWordListReader(const std::string& wordListName) : WordListName_(wordListName) {
-    Reader_.Open(wordListName);
-}
-
-TWordListReader::TWordListReader(const TWordListSource& source) : WordListName_(source.Name()) {
+TWordListReader::TWordListReader(const TWordListSource& source, const TLetterSet* keepOnly,
+                                 const TConversionProgress& progress)
+    : WordListName_(source.Name()) {
+    if (keepOnly != nullptr && !keepOnly->Empty()) Tally_.KeepOnly = keepOnly;
     switch (source.Kind()) {
         case TWordListSource::TKind::File:
             Reader_.Open(source.Name());
@@ -90,11 +105,14 @@ TWordListReader::TWordListReader(const TWordListSource& source) : WordListName_(
             Reader_.OpenWhole(reinterpret_cast<const unsigned char*>(Memory_.data()), Memory_.size());
             break;
     }
+    LimitLines(Reader_);
+    Reader_.PollBetweenBlocks([&progress] { progress.StopIfRequested(); });
 }
 
-TWordListReader::TWordListReader(const TWordListSource& source, const TLetterSet* keepOnly)
-    : TWordListReader(source) {
-    if (keepOnly != nullptr && !keepOnly->Empty()) Tally_.KeepOnly = keepOnly;
+void TWordListReader::LimitLines(MakeDawgIo::TTextReader& reader) const {
+    const TLetterSet* keepOnly = Tally_.KeepOnly;
+    if (keepOnly == nullptr) reader.LimitLines(MaxWordLength);
+    else reader.LimitLines(MaxWordLength, [keepOnly](std::string_view start) { return keepOnly->MayAdmit(start); });
 }
 
 bool TWordListReader::ReadsWhole(unsigned threads, std::uint64_t parallelFrom) const {
@@ -111,6 +129,8 @@ std::vector<TPiece> TWordListReader::ReadPieces(unsigned threads, std::uint64_t 
     if (!InMemory_) {
         try {
             Reader_.ReadAll(data);
+        } catch (const EConversionStopped&) {
+            throw;
         } catch (...) {
             Failure_ = std::current_exception();
             data.resize(MakeDawgIo::CompleteLinesLength(data.data(), data.size()));
@@ -138,11 +158,12 @@ std::vector<TPiece> TWordListReader::ReadPieces(unsigned threads, std::uint64_t 
         TStopPoll poll(progress);
         MakeDawgIo::TTextReader lines;
         lines.OpenMemory(bytes + piece.Begin, piece.End - piece.Begin, piece.Begin == 0);
+        LimitLines(lines);
         while (!lines.Eof()) {
             poll.Step();
             const MakeDawgIo::TLine line = lines.ReadLine();
             if (!piece.Tally.Take(line)) {
-                if (piece.Tally.ControlLine != 0) return;
+                if (piece.Tally.Ended()) return;
                 continue;
             }
             const std::uint8_t letter = FoldLetter(static_cast<std::uint8_t>(line.Text[0]));
@@ -156,11 +177,11 @@ std::vector<TPiece> TWordListReader::ReadPieces(unsigned threads, std::uint64_t 
     while (used < count) {
         const TPiece& piece = pieces[used++];
         Tally_.Append(piece.Tally);
-        if (piece.EndMark || piece.Tally.ControlLine != 0) break;
+        if (piece.EndMark || piece.Tally.Ended()) break;
     }
     pieces.resize(used);
     MakeDawgIo::TByteBuffer().swap(data);
-    if (Tally_.ControlLine == 0 && !Failure_) {
+    if (!Tally_.Ended() && !Failure_) {
         try {
             Reader_.Close();
         } catch (...) {

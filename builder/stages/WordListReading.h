@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ConversionProgress.h"
+#include "DawgFormat.h"
 #include "FileIo.h"
 #include "Letters.h"
 #include "MakeDawg.h"
@@ -26,6 +27,10 @@ public:
     bool Empty() const { return Empty_; }
     // Tells whether every letter of word is in the set.
     bool Admits(std::string_view word) const;
+    // Tells whether a word that starts with these bytes may be made of the
+    // set's letters: every letter of start is in the set, but for a last one
+    // that start may cut short.
+    bool MayAdmit(std::string_view start) const;
 
     // The length of the letter at text[at]: that of a valid UTF-8 sequence
     // that starts there, else 1.
@@ -50,6 +55,8 @@ struct TLineTally {
     // control character (ControlChar), or one of a UTF-16 list that cannot
     // be decoded (Fault, FaultUnit).
     std::int64_t ControlLine = 0;
+    // The line that ends reading as longer than a word can be, 0 if none.
+    std::int64_t TooLongLine = 0;
     int ControlChar = -1;
     MakeDawgIo::TTextFault Fault = MakeDawgIo::TTextFault::None;
     std::uint16_t FaultUnit = 0;
@@ -57,9 +64,11 @@ struct TLineTally {
     const TLetterSet* KeepOnly = nullptr;
 
     // Counts a line; true when it holds a word to add, false for an empty
-    // line, a word left out, or a line with a control character (after
-    // which reading stops).
+    // line, a word left out, or a line with a control character or too long
+    // a word (after which reading stops).
     bool Take(const MakeDawgIo::TLine& line);
+    // True once a line has ended reading.
+    bool Ended() const { return ControlLine != 0 || TooLongLine != 0; }
     // Adds the tally of the lines that follow.
     void Append(const TLineTally& later);
 };
@@ -80,12 +89,11 @@ struct TPiece {
 // Reads one word list, either way, and keeps the tally of its lines.
 class TWordListReader {
 public:
-    // Opens the word list.
-    explicit TWordListReader(const std::string& wordListName);
-    // Opens the word list of a source: a file, standard input or memory.
-    explicit TWordListReader(const TWordListSource& source);
-    // The same, keeping only the words that keepOnly admits (all, if null).
-    TWordListReader(const TWordListSource& source, const TLetterSet* keepOnly);
+    // Opens the word list of a source: a file, standard input or memory,
+    // keeping only the words that keepOnly admits (all, if null). The
+    // caller's stop is polled through progress between the blocks of a
+    // whole read and of a long line read past.
+    TWordListReader(const TWordListSource& source, const TLetterSet* keepOnly, const TConversionProgress& progress);
 
     // True when the list is to be read whole: on several threads, for a list
     // of known size of at least parallelFrom bytes and at most MaxWholeBytes.
@@ -95,6 +103,13 @@ public:
     bool ReadsWhole(unsigned threads, std::uint64_t parallelFrom) const;
     static constexpr std::uint64_t MaxWholeBytes = std::uint64_t{256} << 20;
     // (A UTF-16 list is always read line by line, as it is decoded.)
+
+    // The longest word a dictionary can hold: one of n letters needs n
+    // records. A longer line that may hold a word to keep ends reading as
+    // soon as its first MaxWordLength + 1 bytes are read (Tally().TooLongLine),
+    // in either way of reading: memory follows this length, not the input's
+    // longest line.
+    static constexpr std::size_t MaxWordLength = DawgFormat::MaxChildIndex;
 
     // Line by line: reads up to the next line that holds a word, valid until
     // the next call; false at the end of the list or at a line with a control
@@ -107,7 +122,7 @@ public:
     // several threads. Only the pieces up to the end of the input count.
     // After a failure to read, the lines complete before it are taken, as
     // line-by-line reading would have taken them, and the failure waits for
-    // ThrowIfFailed.
+    // ThrowIfFailed. Polls the caller's stop between the blocks it reads.
     std::vector<TPiece> ReadPieces(unsigned threads, std::uint64_t parallelFrom, const TConversionProgress& progress);
 
     // True when the list can be opened and read again from its start: a
@@ -125,6 +140,10 @@ public:
     void ThrowIfFailed() const;
 
 private:
+    // Holds a line of reader to MaxWordLength bytes and one more, reading
+    // past the rest of a longer one that holds a letter KeepOnly leaves out.
+    void LimitLines(MakeDawgIo::TTextReader& reader) const;
+
     std::string WordListName_;
     MakeDawgIo::TTextReader Reader_;
     bool CanReadAgain_ = true;                // false for standard input
@@ -144,11 +163,15 @@ inline bool TLineTally::Take(const MakeDawgIo::TLine& line) {
         FaultUnit = line.FaultUnit;
         return false;
     }
+    if (line.TooLong && !line.Skipped) {
+        TooLongLine = Lines;
+        return false;
+    }
     if (line.Text.empty()) {
         ++EmptyLines;
         return false;
     }
-    if (KeepOnly != nullptr && !KeepOnly->Admits(line.Text)) {
+    if (line.Skipped || (KeepOnly != nullptr && !KeepOnly->Admits(line.Text))) {
         ++LeftOut;
         return false;
     }
@@ -171,7 +194,7 @@ inline bool TWordListReader::NextWord(std::string_view& word, TStopPoll& poll) {
             word = line.Text;
             return true;
         }
-        if (Tally_.ControlLine != 0) return false;
+        if (Tally_.Ended()) return false;
         poll.Step();
     }
     Reader_.Close();

@@ -20,7 +20,8 @@ function(dictconv_add_dictionary target)
     message(FATAL_ERROR "dictconv_add_dictionary: WORD_LIST and OUTPUT are needed")
   endif()
   if(NOT TARGET DictConv::makedawg)
-    message(FATAL_ERROR "dictconv_add_dictionary: makedawg is not there; install the dictconv tools")
+    message(FATAL_ERROR "dictconv_add_dictionary: makedawg (DictConv::makedawg) is not installed; "
+                        "install the package dictconv-tools")
   endif()
   cmake_path(ABSOLUTE_PATH arg_WORD_LIST BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE
              OUTPUT_VARIABLE word_list)

@@ -216,8 +216,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TLineCase{"Utf16EmptyLinesAndByte26", TestFiles::Utf16Bytes(u"\r\n\r\ncat\n\n\x1A" "dog\xD800"),
                               "cat\r\n"},
                     TLineCase{"Utf16MarkAloneIsAnEmptyList", TestFiles::Utf16Bytes(u""), ""},
-                    // A second mark is a character, kept as its UTF-8 bytes.
-                    TLineCase{"Utf16SecondMarkIsALetter", TestFiles::Utf16Bytes(u"\uFEFFcat"), "\r\n\xEF\xBB\xBF" "cat"},
+                    // The text's own mark after the UTF-16 one (iconv's UTF-16 of a
+                    // UTF-8 list with its mark) is skipped, as in that UTF-8 list;
+                    // a mark after it is a character, kept as its UTF-8 bytes.
+                    TLineCase{"Utf16TextsOwnMarkSkipped", TestFiles::Utf16Bytes(u"\uFEFFcat\r\n"), "\xEF\xBB\xBF" "cat\r\n"},
+                    TLineCase{"Utf16ThirdMarkIsALetter", TestFiles::Utf16Bytes(u"\uFEFF\uFEFFcat", true),
+                              "\xEF\xBB\xBF\xEF\xBB\xBF" "cat"},
+                    TLineCase{"Utf16TextsOwnMarkAloneIsAnEmptyList", TestFiles::Utf16Bytes(u"\uFEFF"), ""},
                     // Half a mark is no mark: the list is bytes.
                     TLineCase{"Utf16HalfAMarkIsBytes", "\xFF" "cat\r\n", "\r\n\xFF" "cat\r\n"},
                     TLineCase{"FirstAndLastCapitalsFolded", "ZOO\r\nAZ\r\nZ\r\nA\r\nYAK\r\n",

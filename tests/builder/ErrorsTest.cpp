@@ -385,6 +385,24 @@ TEST(ControlCharacters, EndTheInputWithoutReadingOn) {
 }
 #endif
 
+#ifndef _WIN32
+// A line longer than a word can be is refused as soon as reading passes that
+// length: from a pipe that is never closed, waiting for the line's end would
+// wait for ever.
+TEST(Limits, ALongLineEndsTheInputWithoutReadingOn) {
+    TInputPipe input("cat\n" + std::string(4'194'304 + 200'000, 'q'));
+    std::vector<std::uint8_t> bytes;
+    try {
+        ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes, "out"), nullptr, nullptr);
+        ADD_FAILURE() << "the conversion did not fail";
+    } catch (const EConvertError& error) {
+        EXPECT_STREQ(error.what(), "Dictionary too large: more than 4194303 records, the format holds at most 4194303");
+        EXPECT_EQ(error.FileName, "out");
+    }
+    EXPECT_FALSE(input.ClosedByItself()) << "the rest of the line was read";
+}
+#endif
+
 TEST(Limits, RecordCountAtTheFormatsLimit) {
     // A word of n equal letters has n nodes of n different heights: n records.
     TScratchDir dir;

@@ -156,6 +156,105 @@ TEST(TextReader, LinesSpanningBufferRefills) {
     EXPECT_EQ(ReadAllLines(dir / "in.txt"), ReferenceDawg::SplitLines(input));
 }
 
+// What reading a line under a length limit gave.
+struct TLimitedLine {
+    std::string Text;
+    int ControlChar = -1;
+    bool TooLong = false;
+    bool Skipped = false;
+    bool operator==(const TLimitedLine&) const = default;
+};
+
+void PrintTo(const TLimitedLine& line, std::ostream* out) {
+    *out << line.Text.size() << " bytes " << testing::PrintToString(line.Text.substr(0, 12)) << " control "
+         << line.ControlChar << (line.TooLong ? " too long" : "") << (line.Skipped ? " skipped" : "");
+}
+
+// A line that holds '#' is one that is not kept.
+bool HasNoHash(std::string_view start) { return start.find('#') == std::string_view::npos; }
+
+std::vector<TLimitedLine> ReadLimited(TTextReader& reader, std::size_t limit) {
+    reader.LimitLines(limit, HasNoHash);
+    std::vector<TLimitedLine> lines;
+    while (!reader.Eof()) {
+        const auto line = reader.ReadLine();
+        lines.push_back(TLimitedLine{std::string(line.Text), line.ControlChar, line.TooLong, line.Skipped});
+    }
+    return lines;
+}
+
+// The reference's lines under the limit: a line longer than it is cut one
+// byte past it, unless a control character comes first; a cut line ends the
+// input, but for one that holds '#' up to the cut, which is read past (a
+// control character in its rest still ends the input).
+std::vector<TLimitedLine> ExpectedLimited(const std::string& input, std::size_t limit) {
+    std::vector<TLimitedLine> lines;
+    for (const std::string& line : ReferenceDawg::SplitLines(input)) {
+        const std::size_t control = line.find('\t');
+        if (line.size() > limit && (control == std::string::npos || control > limit)) {
+            const std::string start = line.substr(0, limit + 1);
+            if (HasNoHash(start)) {
+                lines.push_back(TLimitedLine{start, -1, true, false});
+                break;
+            }
+            lines.push_back(TLimitedLine{start, control == std::string::npos ? -1 : '\t', true, true});
+            if (control != std::string::npos) break;
+            continue;
+        }
+        if (control != std::string::npos) {
+            lines.push_back(TLimitedLine{line.substr(0, control), '\t'});
+            break;
+        }
+        lines.push_back(TLimitedLine{line});
+    }
+    return lines;
+}
+
+// Lines about as long as the limit, with line ends, control characters,
+// byte 26 and letters not kept on either side of it; read from memory, from
+// a file and as UTF-16, with limits that fit the buffer many times and one
+// that lines longer than the buffer pass.
+TEST(TextReader, LinesPastTheLimitAreCutOneBytePastIt) {
+    std::mt19937 random(21);
+    TScratchDir dir;
+    for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{4}, std::size_t{7},
+                                    (std::size_t{1} << 20) + 5}) {
+        const bool large = limit > 100;
+        const std::string pieces[] = {"q", "#", "\t", "\r", "\n", "\r\n", "\x1A", std::string(limit - (limit > 0), 'q'),
+                                      std::string(limit, 'q'), std::string(limit + 1, 'q')};
+        for (int round = 0; round < (large ? 12 : 400); ++round) {
+            std::string input;
+            for (int n = random() % (large ? 10 : 30); n > 0; --n) {
+                // Mostly short pieces, so that the marks fall on either side of the limit.
+                const std::size_t piece = random() % 4 == 0 ? 7 + random() % 3 : random() % 7;
+                input += pieces[piece];
+            }
+            const auto expected = ExpectedLimited(input, limit);
+            const std::string where = "limit " + std::to_string(limit) + ", round " + std::to_string(round);
+            if (!large) {
+                TTextReader reader;
+                reader.OpenMemory(reinterpret_cast<const unsigned char*>(input.data()), input.size(), true);
+                ASSERT_EQ(ReadLimited(reader, limit), expected) << where << ", in memory";
+            }
+            TestFiles::WriteFile(dir / "in.txt", input);
+            TTextReader file;
+            file.Open(dir / "in.txt");
+            ASSERT_EQ(ReadLimited(file, limit), expected) << where << ", from a file";
+            TestFiles::WriteFile(dir / "in16.txt", TestFiles::Utf16Bytes(std::u16string(input.begin(), input.end())));
+            TTextReader utf16;
+            utf16.Open(dir / "in16.txt");
+            ASSERT_EQ(ReadLimited(utf16, limit), expected) << where << ", as UTF-16";
+        }
+    }
+    // A line read past whose CR ends the 1 MiB buffer: its LF comes with the
+    // refill and belongs to it.
+    const std::string input = "#" + std::string((std::size_t{1} << 20) - 2, 'q') + "\r\nnext";
+    TestFiles::WriteFile(dir / "in.txt", input);
+    TTextReader file;
+    file.Open(dir / "in.txt");
+    EXPECT_EQ(ReadLimited(file, 4), ExpectedLimited(input, 4));
+}
+
 // Reads lines from memory, cut into pieces at every place NextLineStart
 // finds from the given starts.
 std::vector<std::string> ReadPieces(const std::string& input, std::size_t step) {
@@ -207,6 +306,23 @@ TEST(TextReader, CompleteLinesAreThoseReadBeforeAFailure) {
         EXPECT_EQ(MakeDawgIo::CompleteLinesLength(reinterpret_cast<const unsigned char*>(input.data()), input.size()),
                   c.Length)
             << testing::PrintToString(input);
+    }
+}
+
+// A file read whole goes into the room reserved for it at its size: the read
+// that finds its end never moves the whole list into room twice its size.
+TEST(TextReader, ReadAllFillsTheRoomReservedForTheFile) {
+    TScratchDir dir;
+    for (const std::size_t size : {std::size_t{10}, std::size_t{2} << 20, (std::size_t{3} << 20) + 5}) {
+        std::string input(size, 'a');
+        for (std::size_t i = 7; i < size; i += 8) input[i] = '\n';
+        TestFiles::WriteFile(dir / "in.txt", input);
+        TTextReader reader;
+        reader.Open(dir / "in.txt");
+        MakeDawgIo::TByteBuffer data;
+        reader.ReadAll(data);
+        EXPECT_EQ(std::string(data.begin(), data.end()), input) << size;
+        EXPECT_EQ(data.capacity(), size + 1) << size;
     }
 }
 

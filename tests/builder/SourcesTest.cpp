@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -91,8 +92,8 @@ struct TResult {
 };
 
 // The lists every source and target must agree on: line ends of each kind,
-// capitals, repeats, a mark at the start, byte 26, and enough words for
-// several status lines.
+// capitals, repeats, a mark at the start, byte 26, UTF-16 with the text's
+// own mark after its own, and enough words for several status lines.
 std::vector<std::string> Lists() {
     std::string many;
     for (int i = 0; i < 3000; ++i) {
@@ -100,7 +101,8 @@ std::vector<std::string> Lists() {
         many += std::to_string(i * 7919 % 3001);
         many += i % 2 ? "\n" : "\r\n";
     }
-    return {"", "cat\r\ncats\r\ndog\r\ndogs\r\n", "\xEF\xBB\xBF" "Zoo\rzoo\nab\r\n\r\nb", "a\nb\x1A" "c\n", many};
+    return {"", "cat\r\ncats\r\ndog\r\ndogs\r\n", "\xEF\xBB\xBF" "Zoo\rzoo\nab\r\n\r\nb", "a\nb\x1A" "c\n",
+            TestFiles::Utf16Bytes(u"\uFEFFZoo\r\nzo\u00EB\nab"), many};
 }
 
 TConvertOptions Options(unsigned threads) {
@@ -170,6 +172,119 @@ TEST(SourcesAndTargets, GiveTheBytesOfTheNamedFiles) {
                 }
             }
         }
+    }
+}
+
+// A line longer than the longest word a dictionary holds is refused as soon
+// as reading passes that length, from every source and either way of
+// reading, with what follows in the line unread: a control character there
+// is not reached. A line with a letter left out before that length is read
+// past, unkept (a control character in its rest still ends the list); one
+// whose only such letter comes after it, or whose last letter it cuts, is
+// refused.
+TEST(SourcesAndTargets, ALinePastTheLongestWordIsRefusedAsItPassesIt) {
+    using S = TWordListSource::TKind;
+    constexpr std::size_t Longest = 4'194'303;
+    const std::string over(Longest + 1, 'q');
+    const std::string tooLarge = "Dictionary too large: more than 4194303 records, the format holds at most 4194303";
+    const struct {
+        const char* Name;
+        std::string List;
+        std::string Letters;
+        std::string Error;  // empty: the list converts as "cat\ndog\n"
+        std::int64_t LeftOut;
+    } cases[] = {
+        {"ControlCharacterPastTheLength", "cat\n" + over + "\x01" "dog\n", "", tooLarge, 0},
+        {"NoLineEnd", "cat\n" + over, "", tooLarge, 0},
+        // Read again to be sorted, after a word out of order.
+        {"AfterAWordOutOfOrder", "dog\ncat\n" + over + "\x01" "dog\n", "", tooLarge, 0},
+        {"ControlCharacterWithinTheLength", "cat\n" + std::string(Longest, 'q') + "\x01",  "",
+         "Line 2 of the word list contains the control character 0x01", 0},
+        {"Utf16", TestFiles::Utf16Bytes(u"cat\r\n" + std::u16string(Longest + 1, u'q') + u"\x01"), "", tooLarge, 0},
+        {"KeptLetters", "cat\r\n" + over + "\r\ndog\r\n", "acdgoqt", tooLarge, 0},
+        {"LetterLeftOutFirst", "cat\r\n#" + over + "\r\ndog\r\n", "acdgoqt", "", 1},
+        {"LetterLeftOutFirstThenAControlCharacter", "cat\n#" + over + "\x01" "dog\n", "acdgoqt",
+         "Line 2 of the word list contains the control character 0x01", 0},
+        {"LetterLeftOutOnlyPastTheLength", "cat\n" + over + "#\ndog\n", "acdgoqt", tooLarge, 0},
+        {"KeptLetterCutByTheLength", "cat\n" + std::string(Longest, 'q') + "\xC3\xA9\ndog\n", "acdgoqt\xC3\xA9",
+         tooLarge, 0},
+    };
+    const std::vector<std::uint8_t> catAndDog = FromFileToFile("cat\ndog\n", 1).Bytes;
+    TScratchDir dir;
+    for (const auto& c : cases) {
+        TestFiles::WriteFile(dir / "words.txt", c.List);
+        for (const S from : {S::File, S::StandardInput, S::Memory}) {
+            for (const unsigned threads : {1u, 3u}) {
+                const std::string where = std::string(c.Name) + ", source " + std::to_string(int(from)) +
+                                          ", threads " + std::to_string(threads);
+                TConvertOptions options = Options(threads);
+                options.KeepOnlyLetters = c.Letters;
+                const TWordListSource source = from == S::File     ? TWordListSource::File(dir / "words.txt")
+                                               : from == S::Memory ? TWordListSource::Memory(c.List, "the list")
+                                                                   : TWordListSource::StandardInput();
+                std::vector<std::uint8_t> bytes;
+                std::optional<TRedirect> in;
+                if (from == S::StandardInput) in.emplace(0, dir / "words.txt", ReadFlags);
+                try {
+                    const TConvertStats stats =
+                        ConvertWordList(source, TDictionaryTarget::Memory(bytes, "out"), nullptr, nullptr, options);
+                    EXPECT_EQ(c.Error, "") << where;
+                    EXPECT_EQ(bytes, catAndDog) << where;
+                    EXPECT_EQ(stats.LeftOutWords, c.LeftOut) << where;
+                } catch (const EConvertError& error) {
+                    EXPECT_EQ(error.what(), c.Error) << where;
+                    if (c.Error == tooLarge) {
+                        EXPECT_EQ(error.FileName, "out") << where;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The loops that read on without returning a line poll the stop between
+// the blocks they read: reading a list whole, and reading past a long line
+// of a letter left out. A stop asked for before the run ends it with most of
+// the list unread. Standard input from the file shares its place in the
+// file, which tells how far the reading came.
+TEST(SourcesAndTargets, AStopEndsALongReadBetweenItsBlocks) {
+    TScratchDir dir;
+    std::string words;
+    for (int i = 0; words.size() < (std::size_t{16} << 20); ++i) {
+        words += 'w';
+        words += std::to_string(i);
+        words += '\n';
+    }
+    const struct {
+        const char* Name;
+        std::string List;
+        unsigned Threads;
+        const char* Letters;
+    } cases[] = {
+        {"ReadWhole", words, 3, ""},
+        {"LineReadPast", "#" + std::string(std::size_t{16} << 20, 'q') + "\ncat\n", 1, "act"},
+    };
+    for (const auto& c : cases) {
+        TestFiles::WriteFile(dir / "words.txt", c.List);
+        TConvertOptions options;
+        options.Threads = c.Threads;
+        options.ParallelFrom = std::size_t{1} << 20;
+        options.KeepOnlyLetters = c.Letters;
+        const std::atomic<bool> stop{true};
+        options.StopRequested = &stop;
+        std::vector<std::uint8_t> bytes;
+        TRedirect in(0, dir / "words.txt", ReadFlags);
+        EXPECT_THROW(ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes), nullptr,
+                                     nullptr, options),
+                     EConversionStopped)
+            << c.Name;
+#ifdef _WIN32
+        const long long read = _lseeki64(0, 0, SEEK_CUR);
+#else
+        const long long read = ::lseek(0, 0, SEEK_CUR);
+#endif
+        EXPECT_GE(read, 0) << c.Name;
+        EXPECT_LT(read, static_cast<long long>(c.List.size() / 2)) << c.Name << ": bytes read before the stop was seen";
     }
 }
 
@@ -280,42 +395,82 @@ TEST(SourcesAndTargets, NothingIsWrittenUnlessTheRunCompletes) {
     EXPECT_EQ(TestFiles::ReadFile(dir / "out.DAW"), "");
 }
 
-// The same-file refusal is about two named files: a list in memory may be
-// written over any file, and standard input may come from the very file
-// that the dictionary replaces, which is read whole before it is replaced.
-TEST(SourcesAndTargets, OnlyTwoNamedFilesAreCompared) {
+// A dictionary that would replace its word list is refused before anything
+// is read or written, whichever side is a standard stream: standard input
+// from the file that the dictionary names (by any of its names), standard
+// output to the list (appending to it, or read and written in place), and
+// both streams on one file. The error names the dictionary. A list in memory
+// is bytes: its display name is no file, and a stream that is no regular
+// file is compared with nothing.
+TEST(SourcesAndTargets, ADictionaryThatWouldReplaceTheListIsRefused) {
+#ifdef _WIN32
+    constexpr int AppendFlags = _O_WRONLY | _O_APPEND;
+    constexpr int InPlaceFlags = _O_RDWR;
+#else
+    constexpr int AppendFlags = O_WRONLY | O_APPEND;
+    constexpr int InPlaceFlags = O_RDWR;
+#endif
     TScratchDir dir;
     TestFiles::WriteFile(dir / "words.txt", "cat\n");
-    std::vector<std::uint8_t> cat = FromFileToFile("cat\n", 1).Bytes;
-    const std::vector<std::uint8_t> dictionary = cat;
+    std::filesystem::create_hard_link(dir.Path() / "words.txt", dir.Path() / "linked.txt");
+    const auto refused = [&](const TWordListSource& source, const TDictionaryTarget& target) {
+        std::vector<std::string> events;
+        try {
+            ConvertWordList(source, target, [&](const std::string& text) { events.push_back(text); },
+                            [&](std::int32_t) { events.emplace_back("progress"); });
+            ADD_FAILURE() << "not refused: " << source.Name() << " into " << target.Name();
+        } catch (const EConvertError& error) {
+            EXPECT_STREQ(error.what(), "The dictionary file would replace the word list");
+            EXPECT_EQ(error.FileName, target.Name());
+        }
+        EXPECT_TRUE(events.empty()) << source.Name() << " into " << target.Name();
+    };
+    for (const std::string& name : {dir / "words.txt", dir / "linked.txt", dir / "./words.txt"}) {
+        TRedirect in(0, dir / "words.txt", ReadFlags);
+        refused(TWordListSource::StandardInput(), TDictionaryTarget::File(name));
+    }
+    for (const int flags : {AppendFlags, InPlaceFlags}) {
+        for (const std::string& name : {dir / "words.txt", dir / "linked.txt"}) {
+            TRedirect out(1, dir / "words.txt", flags);
+            refused(TWordListSource::File(name), TDictionaryTarget::StandardOutput());
+        }
+        TRedirect in(0, dir / "linked.txt", ReadFlags);
+        TRedirect out(1, dir / "words.txt", flags);
+        refused(TWordListSource::StandardInput(), TDictionaryTarget::StandardOutput());
+    }
+    EXPECT_EQ(TestFiles::ReadFile(dir / "words.txt"), "cat\n");
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"linked.txt", "words.txt"}));
+
+    // Other files on the other side are no reason to refuse.
+    const std::vector<std::uint8_t> cat = FromFileToFile("cat\n", 1).Bytes;
+    {
+        TRedirect in(0, dir / "words.txt", ReadFlags);
+        ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::File(dir / "in.DAW"), nullptr, nullptr);
+    }
+    {
+        TRedirect in(0, dir / "words.txt", ReadFlags);
+        TRedirect out(1, dir / "out.DAW", WriteFlags);
+        ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::StandardOutput(), nullptr, nullptr);
+    }
+    EXPECT_EQ(TestFiles::ReadBytes(dir / "in.DAW"), cat);
+    EXPECT_EQ(TestFiles::ReadBytes(dir / "out.DAW"), cat);
     ConvertWordList(TWordListSource::Memory("cat\n", dir / "words.txt"), TDictionaryTarget::File(dir / "words.txt"),
                     nullptr, nullptr);
     EXPECT_EQ(TestFiles::ReadBytes(dir / "words.txt"), cat);
-
-    TestFiles::WriteFile(dir / "words.txt", "cat\n");
-    {
-        TRedirect in(0, dir / "words.txt", ReadFlags);
-#ifdef _WIN32
-        // Windows replaces no file that is open, as standard input still is.
-        try {
-            ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::File(dir / "words.txt"), nullptr,
-                            nullptr);
-            ADD_FAILURE() << "an open file was replaced";
-        } catch (const EInOutError& error) {
-            EXPECT_EQ(error.ErrorCode, 32);
-        }
-        cat = {'c', 'a', 't', '\n'};
-#else
-        ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::File(dir / "words.txt"), nullptr,
-                        nullptr);
-#endif
+#ifndef _WIN32
+    // A device on both sides is no file to lose.
+    if (::access("/dev/null", R_OK | W_OK) == 0) {
+        TRedirect in(0, "/dev/null", ReadFlags);
+        TRedirect out(1, "/dev/null", O_WRONLY);
+        ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::StandardOutput(), nullptr, nullptr);
+        ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::File("/dev/null"), nullptr, nullptr);
     }
-    EXPECT_EQ(TestFiles::ReadBytes(dir / "words.txt"), cat);
+#endif
 
     // An empty display name is only a name; an empty file name is refused.
     std::vector<std::uint8_t> bytes;
     ConvertWordList(TWordListSource::Memory("cat\n", ""), TDictionaryTarget::Memory(bytes, ""), nullptr, nullptr);
-    EXPECT_EQ(bytes, dictionary);
+    EXPECT_EQ(bytes, cat);
     EXPECT_THROW(ConvertWordList(TWordListSource::File(""), TDictionaryTarget::Memory(bytes), nullptr, nullptr),
                  EInOutError);
 }

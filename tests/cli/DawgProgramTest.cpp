@@ -279,6 +279,72 @@ TEST(Dawg, UsageErrorsExitTwo) {
     }
 }
 
+// A dictionary file of records, the header first, most significant byte first.
+std::string FileOfRecords(const std::vector<std::uint32_t>& records) {
+    std::string bytes("\x00\x00\x03\x00", 4);
+    for (const std::uint32_t r : records)
+        for (const int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<char>((r >> shift) & 0xFF));
+    return bytes;
+}
+
+std::uint32_t Record(char letter, std::uint32_t child, bool last, bool endOfWord) {
+    return child << 10 | (last ? 1u << 9 : 0u) | (endOfWord ? 1u << 8 : 0u) | static_cast<std::uint8_t>(letter);
+}
+
+// Printable bytes from "!" on, without "?" and the capitals.
+std::string DistinctLetters(std::size_t count, std::string_view without = {}) {
+    std::string letters;
+    for (int c = '!'; c < 127 && letters.size() < count; ++c)
+        if (c != '?' && (c < 'A' || c > 'Z') && without.find(static_cast<char>(c)) == std::string_view::npos)
+            letters.push_back(static_cast<char>(c));
+    return letters;
+}
+
+TEST(Dawg, RacksAndPatternsAtTheirLimits) {
+    TScratchDir dir;
+    TestFiles::WriteFile(dir / "w.txt", "ab\nzz\nhello\n");
+    TestFiles::WriteFile(dir / "x.txt", "abxx\nbac\n");
+    ASSERT_EQ(RunProgram({MakeDawg, "-q", dir / "w.txt"}).Exit, 0);
+    ASSERT_EQ(RunProgram({MakeDawg, "-q", dir / "x.txt"}).Exit, 0);
+    const TRunResult distinct = RunProgram({Dawg, "anagram", dir / "w.DAW", DistinctLetters(64), "--min", "1"});
+    EXPECT_EQ(distinct.Exit, 0) << distinct.Err;
+    EXPECT_EQ(distinct.Out, "ab\n");
+    const TRunResult blank = RunProgram({Dawg, "anagram", dir / "x.DAW", DistinctLetters(63, "x") + "?", "-m1"});
+    EXPECT_EQ(blank.Exit, 0) << blank.Err;
+    EXPECT_EQ(blank.Out, "bac\n");
+
+    // One word of 2^20 letters: patterns of up to 63 items are searched.
+    std::vector<std::uint32_t> chain;
+    for (std::uint32_t k = 0; k < (1u << 20); ++k) chain.push_back(Record('q', k, true, k == 0));
+    TestFiles::WriteFile(dir / "long.DAW", FileOfRecords(chain));
+    const TRunResult searched = RunProgram({Dawg, "match", dir / "long.DAW", std::string(63, '?')});
+    EXPECT_EQ(searched.Exit, 0) << searched.Err;
+    EXPECT_EQ(searched.Out, "");
+    const TRunResult refused = RunProgram({Dawg, "match", dir / "long.DAW", std::string(64, '?')});
+    EXPECT_EQ(refused.Exit, 2);
+    EXPECT_EQ(refused.Out, "");
+    EXPECT_EQ(refused.Err, "dawg: the pattern is too long for this dictionary: its 65 positions times 1048576 "
+                           "records pass 67108864 (" + (dir / "long.DAW") + ")\n");
+}
+
+TEST(Dawg, AnswersTooManyToListStreamFromTheFirst) {
+    // Every string of up to 26 letters a..z: 25! anagrams of a..y. The
+    // pipeline ends when head has its lines and dawg finds its output closed.
+    TScratchDir dir;
+    std::vector<std::uint32_t> records;
+    std::uint32_t child = 0;
+    for (int level = 26; level >= 1; --level) {
+        const auto first = static_cast<std::uint32_t>(records.size() + 1);
+        for (int i = 0; i < 26; ++i) records.push_back(Record(static_cast<char>('a' + i), child, i == 25, true));
+        child = first;
+    }
+    TestFiles::WriteFile(dir / "all.DAW", FileOfRecords(records));
+    const TRunResult run =
+        RunShell(Quoted(Dawg) + " anagram " + Quoted(dir / "all.DAW") + " abcdefghijklmnopqrstuvwxy | head -n 2");
+    EXPECT_EQ(run.Exit, 0);
+    EXPECT_EQ(run.Out, "abcdefghijklmnopqrstuvwxy\nabcdefghijklmnopqrstuvwyx\n");
+}
+
 TEST(Dawg, HelpForTheProgramAndEachCommand) {
     const TRunResult help = RunProgram({Dawg, "--help"});
     EXPECT_EQ(help.Exit, 0);

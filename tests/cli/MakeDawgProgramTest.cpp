@@ -266,6 +266,15 @@ TEST(MakeDawg, StandardStreamsThatCannotBeUsed) {
     EXPECT_EQ(bad.Exit, 1);
     EXPECT_EQ(bad.Err, "makedawg: Line 2 of the word list contains the control character 0x09 (standard input)\n");
     EXPECT_EQ(bad.Out, "");
+    // A standard stream on the word list would replace it.
+    const std::string words = Quoted(dir / "words.txt");
+    const TRunResult in = RunShell(Quoted(MakeDawg) + " -q - " + words + " < " + words);
+    EXPECT_EQ(in.Exit, 1);
+    EXPECT_EQ(in.Err, "makedawg: The dictionary file would replace the word list (" + (dir / "words.txt") + ")\n");
+    const TRunResult out = RunShell(Quoted(MakeDawg) + " -q " + words + " - >> " + words);
+    EXPECT_EQ(out.Exit, 1);
+    EXPECT_EQ(out.Err, "makedawg: The dictionary file would replace the word list (standard output)\n");
+    EXPECT_EQ(TestFiles::ReadFile(dir / "words.txt"), "cat\n");
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"words.txt"});
 }
 

@@ -6,6 +6,9 @@
 #                 dictionary remade or not as each asks
 #   subdirectory  the consumer through add_subdirectory(SOURCE_DIR)
 #   pkgconfig     PkgConfig.cpp compiled with pkg-config's flags alone
+#   notools       the library and its development files installed without
+#                 the tools: the consumer's dictconv_add_dictionary stops its
+#                 configuration and names the package that holds makedawg
 # GENERATOR, CXX, CXX_FLAGS and LINKER_FLAGS are the main build's (the
 # sanitizers' flags among them); LIBDIR and BINDIR are its
 # CMAKE_INSTALL_LIBDIR and CMAKE_INSTALL_BINDIR, MAKEDAWG its makedawg.
@@ -75,7 +78,7 @@ elseif(MODE STREQUAL "package")
   file(REMOVE_RECURSE ${versions})
   file(WRITE ${versions}/CMakeLists.txt [=[
 cmake_minimum_required(VERSION 3.25)
-project(Versions NONE)
+project(Versions LANGUAGES CXX)
 foreach(other 0.9 2.0)
   find_package(DictConv ${other} QUIET)
   if(DictConv_FOUND)
@@ -84,7 +87,9 @@ foreach(other 0.9 2.0)
 endforeach()
 find_package(DictConv 1.0 REQUIRED)
 ]=])
-  run(${CMAKE_COMMAND} -S ${versions} -B ${versions}/build -DCMAKE_PREFIX_PATH=${prefix})
+  # A language, so that find_package also looks in lib/<architecture>, where
+  # a Debian build installs the package.
+  run(${CMAKE_COMMAND} -S ${versions} -B ${versions}/build -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX})
 
   set(dir ${WORK_DIR}/package)
   build_consumer(${dir} package ${prefix}/${BINDIR}/makedawg)
@@ -106,6 +111,25 @@ elseif(MODE STREQUAL "pkgconfig")
   run(${CXX} -std=c++20 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror ${extra}
       ${consumer_source}/PkgConfig.cpp -o ${program} ${flags} -Wl,-rpath,${prefix}/${LIBDIR})
   expect_output("yes 1.0.0\n" ${program})
+elseif(MODE STREQUAL "notools")
+  set(partial ${WORK_DIR}/prefix-without-tools)
+  file(REMOVE_RECURSE ${partial})
+  foreach(component library development)
+    run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${partial} --component ${component})
+  endforeach()
+  set(dir ${WORK_DIR}/notools)
+  file(REMOVE_RECURSE ${dir})
+  file(WRITE ${dir}/words.txt "cat\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${consumer_source} -B ${dir}/build -G ${GENERATOR}
+                          -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${partial} -DCONSUMER_MODE=package
+                          -DCONSUMER_WORD_LIST=${dir}/words.txt -DCONSUMER_README=${SOURCE_DIR}/README.md
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(REGEX REPLACE "[ \n]+" " " said "${err}")
+  if(result EQUAL 0)
+    message(FATAL_ERROR "The consumer configured without makedawg:\n${out}")
+  elseif(NOT said MATCHES "dictconv_add_dictionary: makedawg \\(DictConv::makedawg\\) is not installed; install the package dictconv-tools")
+    message(FATAL_ERROR "Without makedawg the consumer failed otherwise:\n${err}")
+  endif()
 else()
   message(FATAL_ERROR "Unknown MODE ${MODE}")
 endif()

@@ -115,6 +115,16 @@ TEST(Build, AFirstWordKeepsTheBytesOfAByteOrderMark) {
     }
 }
 
+// A word list in bytes is read as a file is: the UTF-16 of a UTF-8 list with
+// its mark (what iconv makes of it) gives that list's dictionary.
+TEST(Build, AUtf16ListWithItsTextsMarkIsTheUtf8List) {
+    const auto utf8 = dictconv::ConvertBytes("\xEF\xBB\xBF" "cat\nd\xC3\xA9j\xC3\xA0\n").Bytes;
+    for (const bool bigEndian : {false, true})
+        EXPECT_EQ(dictconv::ConvertBytes(TestFiles::Utf16Bytes(u"\uFEFFcat\nd\u00E9j\u00E0\n", bigEndian)).Bytes,
+                  utf8)
+            << (bigEndian ? "big-endian" : "little-endian");
+}
+
 TEST(Build, AWordWithAControlCharacterIsRefusedByItsIndex) {
     TestFiles::TScratchDir dir;
     const struct {

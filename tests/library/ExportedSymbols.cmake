@@ -1,8 +1,9 @@
 # Fails unless every symbol the shared library exports is of the dictconv
 # namespace (its functions, classes, their vtables and type information),
-# besides the standard library's templates and inline statics that the
-# compiler must keep visible (weak and unique symbols of std::).
-#   cmake -DNM=nm -DLIBRARY=libdictconv.so -P ExportedSymbols.cmake
+# besides, unless ONLY_DICTCONV is true, the standard library's templates and
+# inline statics that the compiler keeps visible (weak and unique symbols of
+# std::), which a linker's version script can hide.
+#   cmake -DNM=nm -DLIBRARY=libdictconv.so [-DONLY_DICTCONV=1] -P ExportedSymbols.cmake
 execute_process(COMMAND ${NM} -D --defined-only -C ${LIBRARY} RESULT_VARIABLE result OUTPUT_VARIABLE symbols)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
@@ -18,7 +19,7 @@ foreach(line IN LISTS lines)
   set(name "${CMAKE_MATCH_2}")
   if(name MATCHES "dictconv::")
     math(EXPR public "${public} + 1")
-  elseif(NOT (type MATCHES "^[WVu]$" AND name MATCHES "std::"))
+  elseif(ONLY_DICTCONV OR NOT (type MATCHES "^[WVu]$" AND name MATCHES "std::"))
     list(APPEND strays "${type} ${name}")
   endif()
 endforeach()

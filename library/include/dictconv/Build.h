@@ -95,9 +95,11 @@ DICTCONV_API TBuildStats BuildFile(std::span<const std::string_view> words, cons
 // Builds a dictionary of a word list in memory, read as a word list file
 // is: a line ends at CR, CR LF or LF, byte 26 ends the list, a leading UTF-8
 // byte-order mark is skipped, a UTF-16 list (with its byte-order mark) is
-// read as its text in UTF-8, empty lines are skipped. Throws EBuildError for
-// a line that holds a control character (or is broken UTF-16) or for more
-// words than the format can hold, EStopped when stopped.
+// read as its text in UTF-8 (a mark U+FEFF at the start of that text
+// skipped too), empty lines are skipped. Throws EBuildError for a line that
+// holds a control character (or is broken UTF-16) or for more words than the
+// format can hold (a line longer than 4,194,303 bytes as soon as it passes
+// that length), EStopped when stopped.
 DICTCONV_API TBuildResult ConvertBytes(std::string_view wordList, const TBuildOptions& options = {});
 
 // Converts the word list file wordListName into the dictionary file

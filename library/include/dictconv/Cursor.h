@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dictconv/Errors.h"
+
 namespace dictconv {
 
 class TDictionary;
@@ -101,6 +103,7 @@ public:
 
 private:
     friend class TDictionary;
+    friend class TWordWalker;
 
     constexpr TCursor(const std::uint8_t* records, std::uint32_t count, std::uint32_t record) noexcept
         : Records_(records), Count_(count), Record_(record) {}
@@ -171,12 +174,20 @@ constexpr TNodeList TCursor::List() const noexcept { return TNodeList(*this); }
 // Spells the words below a list one at a time, in byte order: every word
 // that starts with a letter of the list and runs down child lists to a node
 // that ends a word, each behind a prefix the caller gives. Its buffers grow
-// to the longest word and are kept by Start, so a walk allocates only while
-// it goes deeper than before. The walk keeps no stack of calls: a word of
-// any length costs no stack.
+// to the longest word (a record number and a letter for each letter) and
+// are kept by Start, so a walk allocates only while it goes deeper than
+// before. The walk keeps no stack of calls: a word of any length costs no
+// stack.
 //
-// A dictionary opened unchecked and not made by a build may hold a cycle;
-// then a walk does not end.
+// A dictionary opened unchecked and not made by a build may hold a cycle,
+// or records that lead to no word. The walk still ends, holding no more
+// than a valid dictionary of as many records would make it hold: where a
+// valid one could not go on, Next throws EFormatError (with no file name),
+// "Not a dictionary file: its lists form a cycle: a path through them is
+// longer than its 2 records", or "...: its lists lead to no word: a walk
+// through them takes more than 3 steps without one". No word of a valid
+// dictionary is longer than its records, and from any word the next one
+// is found within one record more.
 class TWordWalker {
 public:
     // A walker with nothing to walk.
@@ -189,46 +200,60 @@ public:
         Path_.clear();
         Word_.assign(prefix);
         Prefix_ = prefix.size();
-        List_ = list;
+        Records_ = list.Records_;
+        Count_ = list.Count_;
+        First_ = list.Record_;
         Fresh_ = true;
     }
 
-    // Moves to the next word; false when there is none left.
+    // Moves to the next word; false when there is none left. Throws
+    // EFormatError on bytes that are no dictionary, as above.
     bool Next() {
-        for (;;) {
+        for (std::uint64_t steps = 1;; ++steps) {
+            if (steps > std::uint64_t{Count_} + 1) Fail("its lists lead to no word: a walk through them takes more than " +
+                                                       std::to_string(std::uint64_t{Count_} + 1) + " steps without one");
             if (Fresh_) {
                 Fresh_ = false;
-                if (!List_) return false;
-                Path_.push_back(List_);
+                if (First_ == 0) return false;
+                Path_.push_back(First_);
             } else if (Path_.empty()) {
                 return false;
-            } else if (const TCursor child = Path_.back().Child()) {
-                Path_.push_back(child);
+            } else if (const TCursor child = At(Path_.back()).Child()) {
+                if (Path_.size() >= Count_)
+                    Fail("its lists form a cycle: a path through them is longer than its " + std::to_string(Count_) +
+                         (Count_ == 1 ? " record" : " records"));
+                Path_.push_back(child.Record_);
             } else {
-                while (!Path_.empty() && !Path_.back().Next()) Path_.pop_back();
+                while (!Path_.empty() && !At(Path_.back()).Next()) Path_.pop_back();
                 if (Path_.empty()) {
                     Word_.resize(Prefix_);
                     return false;
                 }
-                Path_.back() = Path_.back().Next();
+                Path_.back() = At(Path_.back()).Next().Record_;
             }
+            const TCursor node = At(Path_.back());
             Word_.resize(Prefix_ + Path_.size() - 1);
-            Word_.push_back(static_cast<char>(Path_.back().Letter()));
-            if (Path_.back().EndsWord()) return true;
+            Word_.push_back(static_cast<char>(node.Letter()));
+            if (node.EndsWord()) return true;
         }
     }
 
     // The word Next moved to, the prefix included; valid until the next call.
     std::string_view Word() const noexcept { return Word_; }
     // The node at which that word ends.
-    TCursor Node() const noexcept { return Path_.empty() ? TCursor() : Path_.back(); }
+    TCursor Node() const noexcept { return Path_.empty() ? TCursor() : At(Path_.back()); }
 
 private:
-    std::vector<TCursor> Path_;  // the node of each letter after the prefix
+    TCursor At(std::uint32_t record) const noexcept { return TCursor(Records_, Count_, record); }
+    [[noreturn]] static void Fail(const std::string& reason) { throw EFormatError(std::string(), reason); }
+
+    std::vector<std::uint32_t> Path_;  // the record of each letter after the prefix
     std::string Word_;
     std::size_t Prefix_ = 0;
-    TCursor List_;
-    bool Fresh_ = false;  // Start has been called and Next not yet
+    const std::uint8_t* Records_ = nullptr;  // the list's dictionary
+    std::uint32_t Count_ = 0;
+    std::uint32_t First_ = 0;  // the list's first record, 0 for none
+    bool Fresh_ = false;       // Start has been called and Next not yet
 };
 
 }  // namespace dictconv

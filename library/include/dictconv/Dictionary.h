@@ -27,7 +27,8 @@ enum class TCheck {
     // The size, the header and the last record only, in constant time: for
     // files the caller made or checked before. Every cursor step still stays
     // inside the bytes; on bytes that break the other rules the answers are
-    // unspecified and a walk may not end.
+    // unspecified, but every walk and query ends (see TWordWalker and
+    // TWordSink).
     Unchecked,
 };
 

@@ -75,7 +75,8 @@ public:
 };
 
 // A query that cannot be asked: a rack of more than MaxRackLength letters,
-// or a pattern that ends in a lone backslash.
+// a pattern that ends in a lone backslash or too long for the dictionary
+// (MaxMatchStates); or an anagram search given up (MaxAnagramSteps).
 class DICTCONV_API EQueryError : public std::invalid_argument {
 public:
     using std::invalid_argument::invalid_argument;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,11 +17,32 @@
 
 namespace dictconv {
 
-// The most letters a rack may hold, blanks included.
+// The most letters a rack may hold, blanks included; every rack up to it
+// can be asked.
 inline constexpr std::size_t MaxRackLength = 64;
+// The most search states an anagram search remembers (in 48 MiB); past them
+// it goes on without remembering more, to the same answer.
+inline constexpr std::size_t MaxAnagramStates = 2097152;
+// The most steps an anagram search takes to find its next word; past them
+// it gives up with EQueryError. Only a dictionary made to make the search
+// hard comes near.
+inline constexpr std::uint64_t MaxAnagramSteps = 67108864;
+// The most pairs of a record and a pattern position a match decides, two
+// bits each (16 MiB): the dictionary's records times the pattern's items
+// (a run of "*" one item) and one.
+inline constexpr std::uint64_t MaxMatchStates = 67108864;
 
 // Receives one word of an answer; the view is valid during the call only. A
-// sink may throw: the query ends with its exception.
+// sink may throw: the query ends with its exception. Words come as they are
+// found, so a query whose answer is too large to list sends its first words
+// at once.
+//
+// On a dictionary opened unchecked whose bytes break the rules, answers are
+// unspecified, but every query ends and holds no more than a valid
+// dictionary of as many records would make it hold: where a valid one could
+// not go on (a path through its lists longer than its records, a cycle; or
+// more steps than records without a word), the query throws EFormatError
+// naming the dictionary, after the words it has sent.
 using TWordSink = std::function<void(std::string_view word)>;
 
 // Tells whether word is in the dictionary.
@@ -35,15 +57,19 @@ DICTCONV_API void ForEachWithPrefix(const TDictionary& dictionary, std::string_v
 // Sends every word of at least minLength letters that the letters of rack
 // spell, each letter of the rack used at most once and "?" a blank that
 // stands for any one letter byte. minLength = rack.size() asks for the words
-// that use the whole rack. Throws EQueryError for a rack of more than
-// MaxRackLength letters.
+// that use the whole rack. Its memory stays within MaxAnagramStates
+// remembered states. Throws EQueryError for a rack of more than
+// MaxRackLength letters, and (after the words found) for a search that takes
+// more than MaxAnagramSteps steps to find the next word.
 DICTCONV_API void ForEachAnagram(const TDictionary& dictionary, std::string_view rack, std::size_t minLength,
                                  const TWordSink& sink);
 
 // Sends every word that pattern matches: "?" one letter byte, "*" any run of
 // them (none included), a backslash and the byte after it that byte itself
 // (\? a question mark, \* a star, \\ a backslash), every other byte itself.
-// Throws EQueryError for a pattern that ends in a lone backslash.
+// Each pair of a record and a pattern position is decided once, in time and
+// memory linear in their number. Throws EQueryError for a pattern that ends
+// in a lone backslash, and for one whose pairs would pass MaxMatchStates.
 DICTCONV_API void ForEachMatch(const TDictionary& dictionary, std::string_view pattern, const TWordSink& sink);
 
 // Every word of the dictionary.
@@ -60,8 +86,8 @@ inline std::vector<std::string> WithPrefix(const TDictionary& dictionary, std::s
     return words;
 }
 
-// The words of at least minLength letters that rack spells (ForEachAnagram).
-// Throws EQueryError for a rack of more than MaxRackLength letters.
+// The words of at least minLength letters that rack spells (ForEachAnagram,
+// whose exceptions it throws).
 inline std::vector<std::string> Anagrams(const TDictionary& dictionary, std::string_view rack,
                                          std::size_t minLength) {
     std::vector<std::string> words;
@@ -69,14 +95,13 @@ inline std::vector<std::string> Anagrams(const TDictionary& dictionary, std::str
     return words;
 }
 
-// The words that use every letter of rack (ForEachAnagram).
-// Throws EQueryError for a rack of more than MaxRackLength letters.
+// The words that use every letter of rack (ForEachAnagram, whose exceptions
+// it throws).
 inline std::vector<std::string> Anagrams(const TDictionary& dictionary, std::string_view rack) {
     return Anagrams(dictionary, rack, rack.size());
 }
 
-// The words that pattern matches (ForEachMatch). Throws EQueryError for a
-// pattern that ends in a lone backslash.
+// The words that pattern matches (ForEachMatch, whose exceptions it throws).
 inline std::vector<std::string> Matches(const TDictionary& dictionary, std::string_view pattern) {
     std::vector<std::string> words;
     ForEachMatch(dictionary, pattern, [&words](std::string_view word) { words.emplace_back(word); });

@@ -1,0 +1,7 @@
+// The functions the module imports from the package's JavaScript (the
+// build's two notifications, web/src/engine.js gives them), declared for
+// Emscripten's check at link time: any other symbol missing fails the link.
+mergeInto(LibraryManager.library, {
+  status: function () {},
+  progress: function () {},
+});
