@@ -14,8 +14,10 @@
 #include <sys/resource.h>
 #endif
 
-#include "FileIo.h"
 #include "MakeDawg.h"
+#include "TextReader.h"
+
+namespace dictconv::bench {
 
 namespace {
 
@@ -34,11 +36,11 @@ const std::map<std::string, std::string> PhaseOf = {
     {"Computing offsets", "numbering"}, {"Writing nodes", "writing"}, {"Conversion complete.", "done"}};
 
 // Runs one conversion and returns the seconds spent in each phase.
-std::map<std::string, double> TimedConversion(TConvertStats& stats) {
+std::map<std::string, double> TimedConversion(builder::TConvertStats& stats) {
     std::map<std::string, double> seconds;
     std::string phase = "trie";
     auto start = TClock::now();
-    stats = ConvertWordList(
+    stats = builder::ConvertWordList(
         WordList(), Output(),
         [&](const std::string& text) {
             const auto found = PhaseOf.find(text);
@@ -52,7 +54,7 @@ std::map<std::string, double> TimedConversion(TConvertStats& stats) {
     return seconds;
 }
 
-void SetCounters(benchmark::State& state, const TConvertStats& stats) {
+void SetCounters(benchmark::State& state, const builder::TConvertStats& stats) {
     state.counters["nodes"] = static_cast<double>(stats.TrieNodes);
     state.counters["lists"] = static_cast<double>(stats.StoredLists);
     state.counters["records"] = static_cast<double>(stats.Records);
@@ -63,7 +65,7 @@ void Phase(benchmark::State& state, const std::string& phase) {
         state.SkipWithError(("no word list at " + WordList()).c_str());
         return;
     }
-    TConvertStats stats;
+    builder::TConvertStats stats;
     for (auto _ : state) state.SetIterationTime(TimedConversion(stats)[phase]);
     SetCounters(state, stats);
 }
@@ -73,7 +75,7 @@ void ReadingLines(benchmark::State& state) {
     std::int64_t lines = 0;
     std::int64_t bytes = 0;
     for (auto _ : state) {
-        MakeDawgIo::TTextReader reader;
+        builder::TTextReader reader;
         reader.Open(WordList());
         lines = bytes = 0;
         while (!reader.Eof()) {
@@ -87,8 +89,8 @@ void ReadingLines(benchmark::State& state) {
 }
 
 void WholeConversion(benchmark::State& state) {
-    TConvertStats stats;
-    for (auto _ : state) stats = ConvertWordList(WordList(), Output(), nullptr, nullptr);
+    builder::TConvertStats stats;
+    for (auto _ : state) stats = builder::ConvertWordList(WordList(), Output(), nullptr, nullptr);
     SetCounters(state, stats);
     state.counters["words/s"] =
         benchmark::Counter(static_cast<double>(stats.WordsAdded), benchmark::Counter::kIsIterationInvariantRate);
@@ -110,5 +112,7 @@ BENCHMARK_CAPTURE(Phase, Merging, std::string("merging"))->UseManualTime()->Iter
 BENCHMARK_CAPTURE(Phase, Numbering, std::string("numbering"))->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Phase, Writing, std::string("writing"))->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(WholeConversion)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace dictconv::bench
 
 BENCHMARK_MAIN();

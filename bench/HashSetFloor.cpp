@@ -5,8 +5,10 @@
 #include <string>
 #include <unordered_set>
 
+namespace dictconv::bench {
+
 // Reads each line of the named file into a hash set and prints the set's size.
-int main(int argc, char** argv) {
+int HashSetFloorMain(int argc, char** argv) {
     if (argc != 2) {
         std::fputs("usage: HashSetFloor WORDLIST\n", stderr);
         return 2;
@@ -25,4 +27,10 @@ int main(int argc, char** argv) {
     }
     std::printf("%zu\n", words.size());
     return 0;
+}
+
+}  // namespace dictconv::bench
+
+int main(int argc, char** argv) {
+    return dictconv::bench::HashSetFloorMain(argc, argv);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace dictconv::bench {
+
 namespace {
 
 // splitmix64: fixed arithmetic, unlike the standard distributions, whose
@@ -27,7 +29,7 @@ struct TSplitMix {
 }  // namespace
 
 // Writes the words through one buffer, flushed when nearly full.
-int main(int argc, char** argv) {
+int RandomWordsMain(int argc, char** argv) {
     if (argc != 3) {
         std::fputs("usage: RandomWords COUNT SEED\n", stderr);
         return 2;
@@ -47,4 +49,10 @@ int main(int argc, char** argv) {
     }
     if (std::fwrite(buffer.data(), 1, buffer.size(), stdout) != buffer.size()) return 1;
     return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace dictconv::bench
+
+int main(int argc, char** argv) {
+    return dictconv::bench::RandomWordsMain(argc, argv);
 }

@@ -21,6 +21,8 @@
 
 #include "ConvertForm.h"
 
+namespace dictconv::bench {
+
 namespace {
 
 constexpr int Words = 5'000'000;
@@ -44,23 +46,23 @@ void WriteWordList(const std::string& name) {
 }
 
 // The window, counting the notifications it applies and the time they take.
-class TMeasuredForm : public TForm1 {
+class TMeasuredForm : public window::TForm1 {
 public:
     std::int64_t Statuses = 0;
     std::int64_t Progresses = 0;
     double ApplyingSeconds = 0;
 
-    void ApplyStatus(const QString& Text) override {
+    void ApplyStatus(const QString& text) override {
         QElapsedTimer clock;
         clock.start();
-        TForm1::ApplyStatus(Text);
+        window::TForm1::ApplyStatus(text);
         ApplyingSeconds += static_cast<double>(clock.nsecsElapsed()) / 1e9;
         ++Statuses;
     }
-    void ApplyProgress(int Percent) override {
+    void ApplyProgress(int percent) override {
         QElapsedTimer clock;
         clock.start();
-        TForm1::ApplyProgress(Percent);
+        window::TForm1::ApplyProgress(percent);
         ApplyingSeconds += static_cast<double>(clock.nsecsElapsed()) / 1e9;
         ++Progresses;
     }
@@ -74,7 +76,7 @@ double Percentile(const std::vector<double>& sorted, double share) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+int WindowResponsivenessMain(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
@@ -91,7 +93,7 @@ int main(int argc, char* argv[]) {
     form.show();
 
     QString failure;
-    QObject::connect(&form, &TForm1::ConversionFailed, &application, [&](std::exception_ptr error) {
+    QObject::connect(&form, &window::TForm1::ConversionFailed, &application, [&](std::exception_ptr error) {
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {
@@ -149,4 +151,10 @@ int main(int argc, char* argv[]) {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return 0;
+}
+
+}  // namespace dictconv::bench
+
+int main(int argc, char* argv[]) {
+    return dictconv::bench::WindowResponsivenessMain(argc, argv);
 }

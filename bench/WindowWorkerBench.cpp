@@ -27,6 +27,8 @@
 #include "ConverterCore.h"
 #include "MakeDawg.h"
 
+namespace dictconv::bench {
+
 namespace {
 
 using TClock = std::chrono::steady_clock;
@@ -37,9 +39,9 @@ double SecondsSince(TClock::time_point start) { return std::chrono::duration<dou
 // there in order, as a window's message loop runs them, waiting for more
 // while none is there. Applying a status text takes StatusCost of that
 // thread's time; a progress value is only noted.
-class TDrainingView : public IConverterView {
+class TDrainingView : public window::IConverterView {
 public:
-    std::map<TNameField, std::string> Fields;
+    std::map<window::TNameField, std::string> Fields;
     std::chrono::microseconds StatusCost{0};
     std::string Status;
     std::int32_t Percent = -1;
@@ -48,38 +50,38 @@ public:
     std::int64_t Turns = 0;  // posted calls run
     std::optional<std::string> Failure;
 
-    std::string FieldText(TNameField Field) const override { return Fields.at(Field); }
-    void SetFieldText(TNameField Field, const std::string& Name) override { Fields[Field] = Name; }
-    std::optional<std::string> ExecuteFileDialog(TNameField, std::string_view) override { return std::nullopt; }
-    void ShowWarning(const std::string& Text, TNameField) override { Failure = Text; }
+    std::string FieldText(window::TNameField field) const override { return Fields.at(field); }
+    void SetFieldText(window::TNameField field, const std::string& name) override { Fields[field] = name; }
+    std::optional<std::string> ExecuteFileDialog(window::TNameField, std::string_view) override { return std::nullopt; }
+    void ShowWarning(const std::string& text, window::TNameField) override { Failure = text; }
     bool AskYesNo(const std::string&) override { return false; }
-    void ShowStatus(const std::string& Text) override {
-        Status = Text;
+    void ShowStatus(const std::string& text) override {
+        Status = text;
         ++Statuses;
         const auto until = TClock::now() + StatusCost;
         while (TClock::now() < until) {
         }
     }
-    void ShowStartStatus(const std::string& Text) override { Status = Text; }
-    void ShowProgress(std::int32_t Value) override {
-        Percent = Value;
+    void ShowStartStatus(const std::string& text) override { Status = text; }
+    void ShowProgress(std::int32_t value) override {
+        Percent = value;
         ++Progresses;
     }
     void SetConvertEnabled(bool) override {}
-    void ShowFatalError(const std::string& Text, const std::exception_ptr&) override { Failure = Text; }
+    void ShowFatalError(const std::string& text, const std::exception_ptr&) override { Failure = text; }
     std::string ModuleName() const override { return "WindowWorkerBench"; }
-    void PostToUiThread(std::function<void()> Call) override {
+    void PostToUiThread(std::function<void()> call) override {
         {
             const std::lock_guard<std::mutex> guard(Lock_);
-            Posted_.push_back(std::move(Call));
+            Posted_.push_back(std::move(call));
         }
         Changed_.notify_one();
     }
 
     // Runs the posted calls until Done() holds, asking it after each call
     // and every millisecond while none comes.
-    void RunUntil(const std::function<bool()>& Done) {
-        while (!Done()) {
+    void RunUntil(const std::function<bool()>& done) {
+        while (!done()) {
             std::function<void()> call;
             {
                 std::unique_lock<std::mutex> lock(Lock_);
@@ -109,7 +111,7 @@ struct TWindowRun {
 
 double BuilderAlone(const std::string& wordList, const std::string& dictionary) {
     const auto start = TClock::now();
-    ConvertWordList(wordList, dictionary, [](const std::string&) {}, [](std::int32_t) {});
+    builder::ConvertWordList(wordList, dictionary, [](const std::string&) {}, [](std::int32_t) {});
     return SecondsSince(start);
 }
 
@@ -117,10 +119,10 @@ double BuilderAlone(const std::string& wordList, const std::string& dictionary) 
 TWindowRun ThroughTheWindow(const std::string& wordList, const std::string& dictionary,
                             std::chrono::microseconds statusCost) {
     TDrainingView view;
-    view.Fields[TNameField::WordList] = wordList;
-    view.Fields[TNameField::Dictionary] = dictionary;
+    view.Fields[window::TNameField::WordList] = wordList;
+    view.Fields[window::TNameField::Dictionary] = dictionary;
     view.StatusCost = statusCost;
-    TConverterCore core(view);
+    window::TConverterCore core(view);
     const auto start = TClock::now();
     core.Button1Click();
     view.RunUntil([&] { return !core.IsConverting(); });
@@ -136,9 +138,9 @@ TWindowRun ThroughTheWindow(const std::string& wordList, const std::string& dict
 // nothing may be left in the folder. Nothing when it ended before.
 std::optional<double> StopAfter(const std::string& wordList, const std::filesystem::path& folder, std::chrono::microseconds after) {
     TDrainingView view;
-    view.Fields[TNameField::WordList] = wordList;
-    view.Fields[TNameField::Dictionary] = (folder / "words.DAW").string();
-    TConverterCore core(view);
+    view.Fields[window::TNameField::WordList] = wordList;
+    view.Fields[window::TNameField::Dictionary] = (folder / "words.DAW").string();
+    window::TConverterCore core(view);
     const auto start = TClock::now();
     core.Button1Click();
     view.RunUntil([&] { return TClock::now() - start >= after || !core.IsConverting(); });
@@ -164,7 +166,7 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+int WindowWorkerBenchMain(int argc, char* argv[]) {
     const std::string wordList = argc > 1 ? argv[1] : "/usr/share/dict/american-english-insane";
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     const std::chrono::microseconds statusCost(argc > 3 ? std::atoi(argv[3]) : 20);
@@ -221,4 +223,10 @@ int main(int argc, char* argv[]) {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return 0;
+}
+
+}  // namespace dictconv::bench
+
+int main(int argc, char* argv[]) {
+    return dictconv::bench::WindowWorkerBenchMain(argc, argv);
 }

@@ -4,6 +4,8 @@
 
 #include "SystemPages.h"
 
+namespace dictconv::builder {
+
 #if defined(__SANITIZE_ADDRESS__)
 #define DICTCONV_HEAP_ONLY 1
 #elif defined(__has_feature)
@@ -12,12 +14,10 @@
 #endif
 #endif
 
-namespace MakeDawgMemory {
-
 void* AllocatePages(std::size_t bytes) {
 #ifndef DICTCONV_HEAP_ONLY
     if (bytes >= PageThreshold) {
-        return SystemPages::MapPages(bytes);
+        return platform::MapPages(bytes);
     }
 #endif
     return ::operator new(bytes == 0 ? 1 : bytes);
@@ -27,11 +27,11 @@ void FreePages(void* memory, [[maybe_unused]] std::size_t bytes) noexcept {
     if (memory == nullptr) return;
 #ifndef DICTCONV_HEAP_ONLY
     if (bytes >= PageThreshold) {
-        SystemPages::UnmapPages(memory, bytes);
+        platform::UnmapPages(memory, bytes);
         return;
     }
 #endif
     ::operator delete(memory);
 }
 
-}  // namespace MakeDawgMemory
+}  // namespace dictconv::builder

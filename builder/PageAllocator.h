@@ -7,7 +7,7 @@
 #include <new>
 #include <utility>
 
-namespace MakeDawgMemory {
+namespace dictconv::builder {
 
 // Returns bytes of memory aligned for any type; blocks of at least
 // PageThreshold bytes are fresh pages, zero until written.
@@ -64,10 +64,12 @@ public:
     T& operator[](std::size_t i) { return Data_[i]; }
     const T& operator[](std::size_t i) const { return Data_[i]; }
     T* Get() { return Data_; }
+    const T* Get() const { return Data_; }
+    std::size_t Size() const { return Count_; }
 
 private:
     T* Data_ = nullptr;
     std::size_t Count_ = 0;
 };
 
-}  // namespace MakeDawgMemory
+}  // namespace dictconv::builder

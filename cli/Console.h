@@ -6,6 +6,8 @@
 
 #include "DawgErrors.h"
 
+namespace dictconv::cli {
+
 // Tells whether the stream is a terminal (a console window on Windows).
 bool IsTerminal(std::FILE* stream);
 
@@ -19,4 +21,6 @@ void IgnoreFileSizeSignal();
 
 // The error of the last failed write to a C stream, as the file layer would
 // give it (EInOutError, "Disk full" for a full disk), naming streamName.
-EInOutError StreamWriteError(const std::string& streamName);
+common::EInOutError StreamWriteError(const std::string& streamName);
+
+}  // namespace dictconv::cli

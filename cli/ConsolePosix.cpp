@@ -11,6 +11,8 @@
 #include "SystemArguments.h"
 #include "SystemFile.h"
 
+namespace dictconv::cli {
+
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
 // Streams write bytes as they are on POSIX already.
@@ -18,13 +20,15 @@ void SetBinaryMode(std::FILE*) {}
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
-EInOutError StreamWriteError(const std::string& streamName) {
+common::EInOutError StreamWriteError(const std::string& streamName) {
     const int systemError = errno;
     try {
-        SystemFiles::RaiseSystemError(systemError, streamName);
-    } catch (const EInOutError& error) {
+        platform::RaiseSystemError(systemError, streamName);
+    } catch (const common::EInOutError& error) {
         return error;
     }
 }
 
-std::vector<std::string> ProgramArguments(int argc, char** argv) { return SystemArguments::FromCommandLine(argc, argv); }
+std::vector<std::string> ProgramArguments(int argc, char** argv) { return platform::CommandLineArguments(argc, argv); }
+
+}  // namespace dictconv::cli

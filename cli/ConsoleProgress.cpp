@@ -8,8 +8,9 @@
 
 #include "PhaseTexts.h"
 
-namespace {
+namespace dictconv::cli {
 
+namespace {
 
 constexpr std::size_t BarWidth = 30;
 constexpr std::size_t ReadingWidth = 40;
@@ -44,7 +45,8 @@ std::string TConsoleProgress::Line(std::string_view phase, std::string_view read
 void TConsoleProgress::Start() { Started_ = true; }
 
 void TConsoleProgress::Status(const std::string& text) {
-    const bool isPhase = std::find(PhaseTexts::InOrder.begin(), PhaseTexts::InOrder.end(), text) != PhaseTexts::InOrder.end();
+    const bool isPhase = std::find(common::PhaseTexts::InOrder.begin(), common::PhaseTexts::InOrder.end(), text) !=
+                         common::PhaseTexts::InOrder.end();
     // The builder says nothing before the word list is open, so a list that
     // cannot be opened shows no phase at all.
     if (Started_) {
@@ -111,3 +113,5 @@ void TConsoleProgress::Interrupt() {
     LineOpen_ = false;
     LastLength_ = 0;
 }
+
+}  // namespace dictconv::cli

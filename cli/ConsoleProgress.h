@@ -9,10 +9,12 @@
 #include <string>
 #include <string_view>
 
+namespace dictconv::cli {
+
 class TConsoleProgress {
 public:
     using TClock = std::function<std::chrono::steady_clock::time_point()>;
-    using TWriter = std::function<void(std::string_view Text)>;
+    using TWriter = std::function<void(std::string_view text)>;
 
     // The shortest time between two redraws of the terminal line, unless the
     // phase changes.
@@ -53,3 +55,5 @@ private:
     std::size_t LastLength_ = 0;
     std::chrono::steady_clock::time_point LastDraw_{};
 };
+
+}  // namespace dictconv::cli

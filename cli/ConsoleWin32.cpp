@@ -1,9 +1,6 @@
 // The console on Windows: terminal detection, binary streams, the errors of
 // writes to a stream, and the arguments as UTF-8 (SystemArguments), with the
 // console showing UTF-8 output as the letters it stands for.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <cstdio>
@@ -15,6 +12,8 @@
 #include "ProgramArguments.h"
 #include "SystemArguments.h"
 #include "SystemFile.h"
+
+namespace dictconv::cli {
 
 namespace {
 
@@ -53,7 +52,7 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
     // The console belongs to the process: one setting for its whole run,
     // undone when static objects are destroyed after main returns.
     static const TUtf8ConsoleOutput consoleOutput;
-    return SystemArguments::FromCommandLine(argc, argv);
+    return platform::CommandLineArguments(argc, argv);
 }
 
 // A console, not any character device: _isatty takes NUL for a terminal too.
@@ -65,11 +64,13 @@ void SetBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 void IgnoreFileSizeSignal() {}
 
 // The run-time library keeps the system's error of its last failed call.
-EInOutError StreamWriteError(const std::string& streamName) {
+common::EInOutError StreamWriteError(const std::string& streamName) {
     const int systemError = _doserrno != 0 ? static_cast<int>(_doserrno) : ERROR_WRITE_FAULT;
     try {
-        SystemFiles::RaiseSystemError(systemError, streamName);
-    } catch (const EInOutError& error) {
+        platform::RaiseSystemError(systemError, streamName);
+    } catch (const common::EInOutError& error) {
         return error;
     }
 }
+
+}  // namespace dictconv::cli

@@ -16,17 +16,19 @@
 #include "Json.h"
 #include "SystemFile.h"
 
+namespace dictconv::cli {
+
 namespace {
 
-using SystemFiles::StandardInputName;
-using SystemFiles::StandardOutputName;
+using platform::StandardInputName;
+using platform::StandardOutputName;
 
 // The operand that stands for standard input.
 constexpr char StandardStream[] = "-";
 
 // The name by which messages and answers give a DICTIONARY operand.
 std::string DictionaryName(const std::string& operand) {
-    return operand == StandardStream ? StandardInputName : operand;
+    return operand == StandardStream ? platform::StandardInputName : operand;
 }
 
 constexpr char HelpText[] =
@@ -112,7 +114,7 @@ constexpr TCommand Commands[] = {
      "most 67108864.\n"},
 };
 
-constexpr TOptionRule Options[] = {{'h', "help", false}, {0, "version", false}, {'m', "min", true}, {0, "json", false}};
+constexpr common::TOptionRule Options[] = {{'h', "help", false}, {0, "version", false}, {'m', "min", true}, {0, "json", false}};
 
 // The exit codes: an answer of yes, an answer of no (has, check), and
 // trouble (a file that cannot be read or written, a command line that
@@ -126,13 +128,15 @@ int UsageError(const std::string& message) {
     return ExitTrouble;
 }
 
-void ShowError(const EDawgError& error) { std::fprintf(stderr, "dawg: %s (%s)\n", error.what(), error.FileName.c_str()); }
+void ShowError(const common::EDawgError& error) {
+    std::fprintf(stderr, "dawg: %s (%s)\n", error.what(), error.FileName.c_str());
+}
 
 // Puts out what stdout holds; a write that failed, now or before, is named
 // on stderr and turns the exit code into trouble.
 int FlushedExit(int exitCode) {
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return exitCode;
-    ShowError(StreamWriteError(StandardOutputName));
+    ShowError(StreamWriteError(platform::StandardOutputName));
     return ExitTrouble;
 }
 
@@ -157,7 +161,7 @@ public:
     void FlushOrThrow() {
         const bool written = Buffer_.empty() || std::fwrite(Buffer_.data(), 1, Buffer_.size(), stdout) == Buffer_.size();
         Buffer_.clear();
-        if (!written || std::fflush(stdout) != 0) throw StreamWriteError(StandardOutputName);
+        if (!written || std::fflush(stdout) != 0) throw StreamWriteError(platform::StandardOutputName);
     }
 
 private:
@@ -189,7 +193,7 @@ bool EndsInLoneBackslash(std::string_view pattern) {
 }
 
 // The figures of "dawg info" as one JSON object, named as the text names them.
-std::string InfoJson(const std::string& fileName, const TDawgStats& stats) {
+std::string InfoJson(const std::string& fileName, const reader::TDawgStats& stats) {
     TJsonObject json;
     json.String("file", fileName)
         .Number("records", stats.Records)
@@ -203,7 +207,7 @@ std::string InfoJson(const std::string& fileName, const TDawgStats& stats) {
     return json.Text();
 }
 
-int RunCommand(const TCommand& command, const TCommandLine& commandLine, TOutput& output) {
+int RunCommand(const TCommand& command, const common::TCommandLine& commandLine, TOutput& output) {
     const std::vector<std::string> operands(commandLine.Operands.begin() + 1, commandLine.Operands.end());
     std::size_t minLength = 0;
     if (command.Name == "anagram" && commandLine.Has("min")) {
@@ -212,20 +216,20 @@ int RunCommand(const TCommand& command, const TCommandLine& commandLine, TOutput
         if (error != std::errc() || end != text.data() + text.size() || text.empty())
             return UsageError("invalid --min value '" + text + "'");
     }
-    if (command.Name == "anagram" && operands[1].size() > TDawgReader::MaxRackLength)
-        return UsageError("a rack holds at most " + std::to_string(TDawgReader::MaxRackLength) + " letters");
+    if (command.Name == "anagram" && operands[1].size() > reader::TDawgReader::MaxRackLength)
+        return UsageError("a rack holds at most " + std::to_string(reader::TDawgReader::MaxRackLength) + " letters");
     if (command.Name == "match" && EndsInLoneBackslash(operands[1]))
         return UsageError("a pattern cannot end in a lone backslash");
 
-    const TDawgReader reader =
-        operands[0] == StandardStream ? TDawgReader::ReadStandardInput() : TDawgReader::Open(operands[0]);
+    const reader::TDawgReader reader = operands[0] == StandardStream ? reader::TDawgReader::ReadStandardInput()
+                                                                     : reader::TDawgReader::Open(operands[0]);
     // The name that the answers show: "standard input" for "-".
     const std::string& fileName = reader.FileName();
     const auto sink = [&output](std::string_view word) { output.Line(word); };
     if (command.Name == "info" && commandLine.Has("json")) {
         output.Line(InfoJson(fileName, reader.Statistics()));
     } else if (command.Name == "info") {
-        const TDawgStats stats = reader.Statistics();
+        const reader::TDawgStats stats = reader.Statistics();
         std::string letters = std::to_string(stats.LettersUsed.size());
         if (!stats.LettersUsed.empty()) letters += " (" + ShowLetters(stats.LettersUsed) + ")";
         output.Line("File:                          " + fileName);
@@ -263,13 +267,13 @@ int RunCommand(const TCommand& command, const TCommandLine& commandLine, TOutput
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int DawgMain(int argc, char** argv) {
     SetBinaryMode(stdout);
     const std::vector<std::string> args = ProgramArguments(argc, argv);
-    TCommandLine commandLine;
+    common::TCommandLine commandLine;
     try {
-        commandLine = ParseCommandLine(args, Options);
-    } catch (const EUsageError& error) {
+        commandLine = common::ParseCommandLine(args, Options);
+    } catch (const common::EUsageError& error) {
         return UsageError(error.what());
     }
     if (commandLine.Operands.empty()) {
@@ -305,12 +309,12 @@ int main(int argc, char** argv) {
     TOutput output;
     try {
         return RunCommand(*command, commandLine, output);
-    } catch (const EDawgFormatError& error) {
+    } catch (const common::EDawgFormatError& error) {
         output.Flush();
         std::fprintf(stderr, "dawg: %s\n", error.what());
         // That the file is no dictionary file is the answer of check.
         return command->Name == "check" ? ExitNo : ExitTrouble;
-    } catch (const EInOutError& error) {
+    } catch (const common::EInOutError& error) {
         output.Flush();
         ShowError(error);
     } catch (const std::bad_alloc&) {
@@ -321,4 +325,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "dawg: %s (%s)\n", error.what(), DictionaryName(commandLine.Operands[1]).c_str());
     }
     return ExitTrouble;
+}
+
+}  // namespace dictconv::cli
+
+int main(int argc, char** argv) {
+    return dictconv::cli::DawgMain(argc, argv);
 }

@@ -4,44 +4,16 @@
 
 #include <cstdio>
 
-namespace {
+#include "Text.h"
 
-// The length of the valid UTF-8 sequence that starts at text[i], or 0 when
-// the byte there does not start one (a stray continuation byte, a cut-off,
-// overlong or surrogate sequence, or a code point past U+10FFFF).
-std::size_t Utf8Length(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (text.size() - i < length) return 0;
-    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-    for (std::size_t k = 2; k < length; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-    return length;
-}
-
-}  // namespace
+namespace dictconv::cli {
 
 std::string JsonString(std::string_view text) {
     std::string json = "\"";
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
-            const std::size_t length = Utf8Length(text, i);
+            const std::size_t length = common::DecodeUtf8(text, i).Length;
             if (length > 0) json.append(text.substr(i, length));
             else json.append("\xEF\xBF\xBD");  // U+FFFD
             i += length > 0 ? length : 1;
@@ -68,19 +40,6 @@ std::string JsonString(std::string_view text) {
     return json + "\"";
 }
 
-bool IsValidUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t length = Utf8Length(text, i);
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
-
 std::string HexBytes(std::string_view text) {
     static constexpr char Digits[] = "0123456789abcdef";
     std::string hex;
@@ -103,7 +62,7 @@ TJsonObject& TJsonObject::Field(std::string_view name, std::string_view value) {
 
 TJsonObject& TJsonObject::String(std::string_view name, std::string_view text) {
     Field(name, JsonString(text));
-    if (!IsValidUtf8(text)) {
+    if (!common::IsValidUtf8(text)) {
         std::string hexName(name);
         hexName += "_hex";
         std::string hex = "\"";
@@ -138,3 +97,5 @@ TJsonObject& TJsonObject::Fixed(std::string_view name, double number, int decima
 }
 
 TJsonObject& TJsonObject::Null(std::string_view name) { return Field(name, "null"); }
+
+}  // namespace dictconv::cli

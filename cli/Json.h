@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace dictconv::cli {
+
 // Returns text as a JSON string, quotes included. Bytes that form valid UTF-8
 // stay as they are, but for quotes, backslashes and control characters
 // (0-31, 127), which are escaped; a byte that is not part of a valid UTF-8
@@ -13,9 +15,6 @@
 // output is always valid UTF-8 and never passes such a byte off as a
 // character it may not be.
 std::string JsonString(std::string_view text);
-
-// Tells whether text is valid UTF-8 throughout.
-bool IsValidUtf8(std::string_view text);
 
 // The bytes of text in lower-case hex, two digits a byte.
 std::string HexBytes(std::string_view text);
@@ -43,3 +42,5 @@ private:
 
     std::string Text_ = "{";
 };
+
+}  // namespace dictconv::cli

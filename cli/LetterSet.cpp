@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "Text.h"
+
+namespace dictconv::cli {
 
 namespace {
 
@@ -19,61 +22,21 @@ struct TLetter {
 
 // Reads the letter at set[i].
 TLetter LetterAt(std::string_view set, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(set[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) return {lead, false, 1};
-    std::size_t length = 0;
-    std::uint32_t value = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0Fu;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07u;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    }
-    if (length == 0 || set.size() - i < length || byte(i + 1) < low || byte(i + 1) > high) return {lead, true, 1};
-    for (std::size_t k = 1; k < length; ++k) {
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return {lead, true, 1};
-        value = value << 6 | (byte(i + k) & 0x3Fu);
-    }
-    return {value, false, length};
-}
-
-void AppendUtf8(std::string& text, std::uint32_t value) {
-    if (value < 0x80) {
-        text += static_cast<char>(value);
-    } else if (value < 0x800) {
-        text += static_cast<char>(0xC0 | value >> 6);
-        text += static_cast<char>(0x80 | (value & 0x3F));
-    } else if (value < 0x10000) {
-        text += static_cast<char>(0xE0 | value >> 12);
-        text += static_cast<char>(0x80 | (value >> 6 & 0x3F));
-        text += static_cast<char>(0x80 | (value & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | value >> 18);
-        text += static_cast<char>(0x80 | (value >> 12 & 0x3F));
-        text += static_cast<char>(0x80 | (value >> 6 & 0x3F));
-        text += static_cast<char>(0x80 | (value & 0x3F));
-    }
+    const auto lead = static_cast<unsigned char>(set[i]);
+    const common::TDecoded decoded = common::DecodeUtf8(set, i);
+    if (decoded.Length == 0) return {lead, true, 1};
+    return {decoded.CodePoint, false, decoded.Length};
 }
 
 }  // namespace
 
 std::string ExpandLetterSet(std::string_view set) {
-    if (set.empty()) throw EUsageError("--letters needs at least one letter");
+    if (set.empty()) throw common::EUsageError("--letters needs at least one letter");
     std::string letters;          // code points, in UTF-8
     std::vector<bool> bytes(256);  // single bytes above 7F
     const auto add = [&](std::uint32_t value, bool byte) {
         if (byte) bytes[value] = true;
-        else AppendUtf8(letters, value);
+        else common::AppendUtf8(letters, value);
     };
     for (std::size_t i = 0; i < set.size();) {
         const TLetter first = LetterAt(set, i);
@@ -85,8 +48,8 @@ std::string ExpandLetterSet(std::string_view set) {
             // of code points; ASCII is either.
             const bool byteRange = first.Length == 1 && last.Length == 1;
             if (!byteRange && (first.Byte || last.Byte))
-                throw EUsageError("invalid --letters range '" + range + "': a single byte and a UTF-8 letter");
-            if (last.Value < first.Value) throw EUsageError("invalid --letters range '" + range + "'");
+                throw common::EUsageError("invalid --letters range '" + range + "': a single byte and a UTF-8 letter");
+            if (last.Value < first.Value) throw common::EUsageError("invalid --letters range '" + range + "'");
             for (std::uint32_t value = first.Value; value <= last.Value; ++value) {
                 if (value >= 0xD800 && value <= 0xDFFF) continue;  // surrogates, no letters
                 add(value, byteRange && value >= 0x80);
@@ -101,3 +64,5 @@ std::string ExpandLetterSet(std::string_view set) {
         if (bytes[byte]) letters += static_cast<char>(byte);
     return letters;
 }
+
+}  // namespace dictconv::cli

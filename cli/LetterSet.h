@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace dictconv::cli {
+
 // Returns every letter of set, one after another. A letter is a UTF-8
 // sequence (é), or a single byte where the bytes make none (the Latin-1
 // byte E9). "X-Y" stands for X, Y and every letter between them: between
@@ -15,3 +17,5 @@
 // set, a range whose end comes before its start, and a range from a single
 // byte above 7F to a UTF-8 letter or back.
 std::string ExpandLetterSet(std::string_view set);
+
+}  // namespace dictconv::cli

@@ -10,14 +10,17 @@
 
 #include "CommandLine.h"
 #include "Console.h"
-#include "ProgramArguments.h"
 #include "ConsoleProgress.h"
 #include "Json.h"
 #include "LetterSet.h"
 #include "MakeDawg.h"
 #include "OutputName.h"
+#include "ProgramArguments.h"
 #include "SummaryTexts.h"
 #include "SystemFile.h"
+#include "SystemReplacement.h"
+
+namespace dictconv::cli {
 
 namespace {
 
@@ -46,11 +49,11 @@ constexpr char HelpText[] =
     "(nothing is written then) or the summary could not be written, 2 for a\n"
     "command line that cannot be used.\n";
 
-constexpr TOptionRule Options[] = {{'q', "quiet", false},
-                                   {0, "json", false},
-                                   {'l', "letters", true},
-                                   {'h', "help", false},
-                                   {0, "version", false}};
+constexpr common::TOptionRule Options[] = {{'q', "quiet", false},
+                                           {0, "json", false},
+                                           {'l', "letters", true},
+                                           {'h', "help", false},
+                                           {0, "version", false}};
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "makedawg: %s\nTry 'makedawg --help' for more information.\n", message.c_str());
@@ -66,7 +69,7 @@ int Failure(const std::string& message, const std::string& fileName) {
 // on stderr and fails the run.
 int FlushedExit(int exitCode) {
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return exitCode;
-    const EInOutError error = StreamWriteError(SystemFiles::StandardOutputName);
+    const common::EInOutError error = StreamWriteError(platform::StandardOutputName);
     return Failure(error.what(), error.FileName);
 }
 
@@ -74,26 +77,26 @@ int FlushedExit(int exitCode) {
 constexpr char StandardStream[] = "-";
 
 // The words left out are shown when a letter set was given.
-void PrintSummary(std::FILE* out, const TConvertStats& stats, const std::string& dictionaryName, double seconds,
-                  bool leftOut) {
+void PrintSummary(std::FILE* out, const builder::TConvertStats& stats, const std::string& dictionaryName,
+                  double seconds, bool leftOut) {
     // The same figures, in the same order, as PrintJsonSummary.
-    std::fprintf(out, "%s %s\n", SummaryTexts::Wrote, dictionaryName.c_str());
+    std::fprintf(out, "%s %s\n", common::SummaryTexts::Wrote, dictionaryName.c_str());
     const auto figure = [out](const char* label, std::int64_t value) {
         std::fprintf(out, "  %-13s%lld\n", label, static_cast<long long>(value));
     };
-    figure(SummaryTexts::Words, stats.WordsAdded - stats.DuplicateWords);
-    figure(SummaryTexts::Duplicates, stats.DuplicateWords);
+    figure(common::SummaryTexts::Words, stats.WordsAdded - stats.DuplicateWords);
+    figure(common::SummaryTexts::Duplicates, stats.DuplicateWords);
     if (leftOut) figure("Left out:", stats.LeftOutWords);
-    figure(SummaryTexts::TrieNodes, stats.TrieNodes);
-    figure(SummaryTexts::Records, stats.Records);
-    figure(SummaryTexts::Bytes, stats.BytesWritten);
-    std::fprintf(out, "  %-13s%.2f\n", SummaryTexts::Seconds, seconds);
+    figure(common::SummaryTexts::TrieNodes, stats.TrieNodes);
+    figure(common::SummaryTexts::Records, stats.Records);
+    figure(common::SummaryTexts::Bytes, stats.BytesWritten);
+    std::fprintf(out, "  %-13s%.2f\n", common::SummaryTexts::Seconds, seconds);
 }
 
 // The summary as one JSON object on one line, with the count of words that
 // hold bytes outside a-z that the warning gives, and last the count of words
 // that the letter set left out (0 without one).
-void PrintJsonSummary(std::FILE* out, const TConvertStats& stats, const std::string& wordListName,
+void PrintJsonSummary(std::FILE* out, const builder::TConvertStats& stats, const std::string& wordListName,
                       const std::string& dictionaryName, double seconds) {
     TJsonObject json;
     json.String("word_list", wordListName)
@@ -116,16 +119,16 @@ void PrintJsonSummary(std::FILE* out, const TConvertStats& stats, const std::str
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int MakeDawgMain(int argc, char** argv) {
     IgnoreFileSizeSignal();
     // Ctrl-C, SIGTERM and SIGHUP remove the dictionary's temporary file.
-    SystemFiles::RemoveTemporaryFilesOnSignals();
+    platform::RemoveTemporaryFilesOnSignals();
     SetBinaryMode(stdout);
     const std::vector<std::string> args = ProgramArguments(argc, argv);
-    TCommandLine commandLine;
+    common::TCommandLine commandLine;
     try {
-        commandLine = ParseCommandLine(args, Options);
-    } catch (const EUsageError& error) {
+        commandLine = common::ParseCommandLine(args, Options);
+    } catch (const common::EUsageError& error) {
         return UsageError(error.what());
     }
     if (commandLine.Has("help")) {
@@ -140,10 +143,10 @@ int main(int argc, char** argv) {
     if (operands.empty()) return UsageError("missing word list");
     if (operands.size() > 2) return UsageError("extra operand '" + operands[2] + "'");
     const bool quiet = commandLine.Has("quiet");
-    TConvertOptions convertOptions;
+    builder::TConvertOptions convertOptions;
     try {
         if (commandLine.Has("letters")) convertOptions.KeepOnlyLetters = ExpandLetterSet(commandLine.Value("letters"));
-    } catch (const EUsageError& error) {
+    } catch (const common::EUsageError& error) {
         return UsageError(error.what());
     }
     const bool fromInput = operands[0] == StandardStream;
@@ -152,10 +155,12 @@ int main(int argc, char** argv) {
     const bool toOutput = operands.size() == 2 && operands[1] == StandardStream;
     if (toOutput && IsTerminal(stdout))
         return UsageError("a dictionary is not written to a terminal; redirect standard output");
-    const TWordListSource source = fromInput ? TWordListSource::StandardInput() : TWordListSource::File(operands[0]);
-    const TDictionaryTarget target =
-        toOutput ? TDictionaryTarget::StandardOutput()
-                 : TDictionaryTarget::File(operands.size() == 2 ? operands[1] : DefaultDictionaryName(operands[0]));
+    const builder::TWordListSource source =
+        fromInput ? builder::TWordListSource::StandardInput() : builder::TWordListSource::File(operands[0]);
+    const builder::TDictionaryTarget target =
+        toOutput ? builder::TDictionaryTarget::StandardOutput()
+                 : builder::TDictionaryTarget::File(operands.size() == 2 ? operands[1]
+                                                                         : common::DefaultDictionaryName(operands[0]));
     const std::string& wordListName = source.Name();
     const std::string& dictionaryName = target.Name();
     // The dictionary's bytes alone go to standard output.
@@ -165,8 +170,8 @@ int main(int argc, char** argv) {
         std::fwrite(text.data(), 1, text.size(), stderr);
         std::fflush(stderr);
     }, IsTerminal(stderr));
-    TStatusProc status;
-    TProgressProc percent;
+    builder::TStatusProc status;
+    builder::TProgressProc percent;
     if (!quiet) {
         status = [&progress](const std::string& text) { progress.Status(text); };
         percent = [&progress](std::int32_t value) { progress.Progress(value); };
@@ -174,10 +179,10 @@ int main(int argc, char** argv) {
     }
 
     const auto started = std::chrono::steady_clock::now();
-    TConvertStats stats;
+    builder::TConvertStats stats;
     try {
-        stats = ConvertWordList(source, target, status, percent, convertOptions);
-    } catch (const EDawgError& error) {
+        stats = builder::ConvertWordList(source, target, status, percent, convertOptions);
+    } catch (const common::EDawgError& error) {
         progress.Interrupt();
         return Failure(error.what(), error.FileName);
     } catch (const std::bad_alloc&) {
@@ -192,13 +197,19 @@ int main(int argc, char** argv) {
 
     if (stats.NonLetterWords > 0)
         std::fprintf(stderr, "makedawg: warning: %s\n%s\n",
-                     SummaryTexts::NonLetterWarning(stats.NonLetterWords, stats.FirstNonLetterLine,
-                                                    stats.FirstNonLetterWord)
+                     common::SummaryTexts::NonLetterWarning(stats.NonLetterWords, stats.FirstNonLetterLine,
+                                                            stats.FirstNonLetterWord)
                          .c_str(),
-                     SummaryTexts::NonLetterHint);
+                     common::SummaryTexts::NonLetterHint);
     if (commandLine.Has("json"))
         PrintJsonSummary(summary, stats, wordListName, dictionaryName, seconds);
     else if (!quiet)
         PrintSummary(summary, stats, dictionaryName, seconds, commandLine.Has("letters"));
     return FlushedExit(0);
+}
+
+}  // namespace dictconv::cli
+
+int main(int argc, char** argv) {
+    return dictconv::cli::MakeDawgMain(argc, argv);
 }

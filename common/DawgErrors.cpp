@@ -3,6 +3,8 @@
 
 #include <utility>
 
+namespace dictconv::common {
+
 EDawgError::EDawgError(const std::string& message, std::string fileName)
     : std::runtime_error(message), FileName(std::move(fileName)) {}
 
@@ -27,3 +29,5 @@ std::string InOutErrorMessage(int errorCode) {
         default: return "I/O error " + std::to_string(errorCode);
     }
 }
+
+}  // namespace dictconv::common

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace dictconv::common {
+
 // An error about one file: the word list, the dictionary file, or a file
 // read as a dictionary. what() is the message without the file's name.
 class EDawgError : public std::runtime_error {
@@ -47,3 +49,5 @@ public:
 
 // Returns the message of the run-time error table for an I/O error code.
 std::string InOutErrorMessage(int errorCode);
+
+}  // namespace dictconv::common

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace dictconv::common {
+
 // Returns wordListName with the part after the last dot of its file name
 // replaced by "DAW", or with ".DAW" appended when the file name has no dot.
 // Both "\" and "/" end the search for the dot, so a dot in a folder name is
@@ -17,3 +19,5 @@ inline std::string DefaultDictionaryName(std::string_view wordListName) {
     name.resize(i);
     return name + "DAW";
 }
+
+}  // namespace dictconv::common

@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+namespace dictconv::common {
+
 namespace PhaseTexts {
 
 inline constexpr char UpdatingCounts[] = "Updating counts";
@@ -19,3 +21,5 @@ inline constexpr std::array<std::string_view, 6> InOrder = {UpdatingCounts,   Co
                                                             ComputingOffsets, WritingNodes,   ConversionComplete};
 
 }  // namespace PhaseTexts
+
+}  // namespace dictconv::common

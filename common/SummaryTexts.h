@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace dictconv::common {
+
 namespace SummaryTexts {
 
 // "Wrote DICTIONARY", then the figures, each with its label.
@@ -19,14 +21,14 @@ inline constexpr char Bytes[] = "Bytes:";
 inline constexpr char Seconds[] = "Seconds:";
 
 // 'N words hold bytes outside "a"-"z"; the first is line L: "WORD"', for
-// Count words, the first of them Word on line Line.
-inline std::string NonLetterWarning(std::int64_t Count, std::int64_t Line, std::string_view Word) {
-    std::string text = std::to_string(Count);
-    text += Count == 1 ? " word holds" : " words hold";
+// count words, the first of them the given word on the given line.
+inline std::string NonLetterWarning(std::int64_t count, std::int64_t line, std::string_view word) {
+    std::string text = std::to_string(count);
+    text += count == 1 ? " word holds" : " words hold";
     text += " bytes outside \"a\"-\"z\"; the first is line ";
-    text += std::to_string(Line);
+    text += std::to_string(line);
     text += ": \"";
-    text += Word;
+    text += word;
     text += '"';
     return text;
 }
@@ -34,3 +36,5 @@ inline std::string NonLetterWarning(std::int64_t Count, std::int64_t Line, std::
 inline constexpr char NonLetterHint[] = "(a stray space or apostrophe is the usual cause)";
 
 }  // namespace SummaryTexts
+
+}  // namespace dictconv::common

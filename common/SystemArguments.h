@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace SystemArguments {
+namespace dictconv::platform {
 
 // Returns the arguments after the program's name. On Windows they are taken
 // from the wide command line and converted to UTF-8, so that a name with
@@ -15,6 +15,6 @@ namespace SystemArguments {
 // may be 0 and null where the program has none (wWinMain). A "/?" before
 // any "--" is given as "--help" there, the help switch of Windows programs.
 // On POSIX returns argv as it is.
-std::vector<std::string> FromCommandLine(int argc, char** argv);
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
-}  // namespace SystemArguments
+}  // namespace dictconv::platform

@@ -2,7 +2,11 @@
 // on today's systems).
 #include "SystemArguments.h"
 
-std::vector<std::string> SystemArguments::FromCommandLine(int argc, char** argv) {
+namespace dictconv::platform {
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
     if (argc <= 0 || argv == nullptr) return {};
     return std::vector<std::string>(argv + 1, argv + argc);
 }
+
+}  // namespace dictconv::platform

@@ -3,10 +3,10 @@
 // SystemCoresWin32.cpp).
 #pragma once
 
-namespace SystemCores {
+namespace dictconv::platform {
 
 // The cores the process may run on, at least 1. A process pinned to one
 // core gets 1, though the machine has more.
 unsigned UsableCores();
 
-}  // namespace SystemCores
+}  // namespace dictconv::platform

@@ -8,7 +8,7 @@
 #include <sched.h>
 #endif
 
-namespace SystemCores {
+namespace dictconv::platform {
 
 unsigned UsableCores() {
 #ifdef __linux__
@@ -19,4 +19,4 @@ unsigned UsableCores() {
     return cores > 0 ? cores : 1;
 }
 
-}  // namespace SystemCores
+}  // namespace dictconv::platform

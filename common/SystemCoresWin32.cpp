@@ -1,15 +1,12 @@
 // The cores a process may run on, on Windows: the bits of its affinity mask.
 #include "SystemCores.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <bit>
 #include <thread>
 
-namespace SystemCores {
+namespace dictconv::platform {
 
 unsigned UsableCores() {
     DWORD_PTR process = 0;
@@ -20,4 +17,4 @@ unsigned UsableCores() {
     return cores > 0 ? cores : 1;
 }
 
-}  // namespace SystemCores
+}  // namespace dictconv::platform

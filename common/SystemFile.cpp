@@ -2,12 +2,11 @@
 #include "SystemFile.h"
 
 #include <algorithm>
-#include <random>
 #include <utility>
 
 #include "DawgErrors.h"
 
-namespace SystemFiles {
+namespace dictconv::platform {
 
 TSystemFile::TSystemFile(TSystemFile&& other) noexcept
     : Handle_(std::exchange(other.Handle_, Closed)), FileName_(std::move(other.FileName_)), Size_(other.Size_),
@@ -26,29 +25,6 @@ TSystemFile& TSystemFile::operator=(TSystemFile&& other) noexcept {
 
 TSystemFile::~TSystemFile() { Release(); }
 
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t start = NameStart(path);
-    if (start == 0) return ".";
-    return path.substr(0, start);
-}
-
-std::string TemporaryName(const std::string& target) {
-    constexpr std::size_t MaxKept = 32;
-    static constexpr char Digits[] = "0123456789abcdef";
-    const std::size_t start = NameStart(target);
-    std::size_t kept = std::min(MaxKept, target.size() - start);
-    // Never cut a UTF-8 sequence apart: Windows could not convert the rest.
-    while (kept > 0 && start + kept < target.size() &&
-           (static_cast<unsigned char>(target[start + kept]) & 0xC0) == 0x80)
-        --kept;
-    std::random_device device;
-    std::uint32_t value = device();
-    std::string name = target.substr(0, start + kept) + ".~";
-    for (int i = 0; i < 8; ++i, value >>= 4) name += Digits[value & 15];
-    return name + ".tmp";
-}
-
 std::vector<std::uint8_t> ReadRest(TSystemFile& file, std::size_t limit) {
     std::vector<std::uint8_t> bytes;
     std::size_t used = 0;
@@ -57,8 +33,8 @@ std::vector<std::uint8_t> ReadRest(TSystemFile& file, std::size_t limit) {
         std::size_t got = 0;
         try {
             got = file.Read(bytes.data() + used, bytes.size() - used);
-        } catch (const EInOutError&) {
-            throw EInOutError(100, file.FileName());
+        } catch (const common::EInOutError&) {
+            throw common::EInOutError(100, file.FileName());
         }
         used += got;
         if (got == 0) break;
@@ -77,4 +53,4 @@ std::vector<std::uint8_t> ReadWholeStandardInput(std::size_t limit) {
     return ReadRest(file, limit);
 }
 
-}  // namespace SystemFiles
+}  // namespace dictconv::platform

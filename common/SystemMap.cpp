@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace SystemFiles {
+namespace dictconv::platform {
 
 TMappedFile::TMappedFile(TMappedFile&& other) noexcept
     : Mapped_(std::exchange(other.Mapped_, nullptr)),
@@ -53,4 +53,4 @@ TMappedFile TMappedFile::Open(const std::string& fileName, std::size_t limit) {
     return mapped;
 }
 
-}  // namespace SystemFiles
+}  // namespace dictconv::platform

@@ -12,7 +12,7 @@
 
 #include "SystemFile.h"
 
-namespace SystemFiles {
+namespace dictconv::platform {
 
 // Maps the first bytes of the open file handle (a descriptor, or a HANDLE
 // on Windows) for reading; nullptr when the system cannot. Never fails.
@@ -48,4 +48,4 @@ private:
     std::size_t Size_ = 0;
 };
 
-}  // namespace SystemFiles
+}  // namespace dictconv::platform

@@ -3,7 +3,7 @@
 
 #include "SystemMap.h"
 
-namespace SystemFiles {
+namespace dictconv::platform {
 
 const void* MapFile(std::intptr_t handle, std::size_t bytes) noexcept {
     void* address = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, static_cast<int>(handle), 0);
@@ -12,4 +12,4 @@ const void* MapFile(std::intptr_t handle, std::size_t bytes) noexcept {
 
 void UnmapFile(const void* address, std::size_t bytes) noexcept { ::munmap(const_cast<void*>(address), bytes); }
 
-}  // namespace SystemFiles
+}  // namespace dictconv::platform

@@ -4,7 +4,7 @@
 
 #include "SystemMap.h"
 
-namespace SystemFiles {
+namespace dictconv::platform {
 
 const void* MapFile(std::intptr_t handle, std::size_t bytes) noexcept {
     const HANDLE mapping = CreateFileMappingW(reinterpret_cast<HANDLE>(handle), nullptr, PAGE_READONLY, 0, 0, nullptr);
@@ -16,4 +16,4 @@ const void* MapFile(std::intptr_t handle, std::size_t bytes) noexcept {
 
 void UnmapFile(const void* address, std::size_t) noexcept { UnmapViewOfFile(address); }
 
-}  // namespace SystemFiles
+}  // namespace dictconv::platform

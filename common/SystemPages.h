@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-namespace SystemPages {
+namespace dictconv::platform {
 
 // Maps bytes of fresh zeroed pages for reading and writing; throws
 // std::bad_alloc when the system has none.
@@ -13,4 +13,4 @@ void* MapPages(std::size_t bytes);
 // Gives back pages that MapPages returned, with the size asked for then.
 void UnmapPages(void* memory, std::size_t bytes) noexcept;
 
-}  // namespace SystemPages
+}  // namespace dictconv::platform

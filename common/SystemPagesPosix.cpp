@@ -5,7 +5,7 @@
 
 #include "SystemPages.h"
 
-namespace SystemPages {
+namespace dictconv::platform {
 
 void* MapPages(std::size_t bytes) {
     void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -22,4 +22,4 @@ void* MapPages(std::size_t bytes) {
 
 void UnmapPages(void* memory, std::size_t bytes) noexcept { munmap(memory, bytes); }
 
-}  // namespace SystemPages
+}  // namespace dictconv::platform

@@ -1,14 +1,11 @@
 // Memory pages on Windows: reserved and committed at once.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <new>
 
 #include "SystemPages.h"
 
-namespace SystemPages {
+namespace dictconv::platform {
 
 void* MapPages(std::size_t bytes) {
     void* memory = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
@@ -18,4 +15,4 @@ void* MapPages(std::size_t bytes) {
 
 void UnmapPages(void* memory, std::size_t) noexcept { VirtualFree(memory, 0, MEM_RELEASE); }
 
-}  // namespace SystemPages
+}  // namespace dictconv::platform

@@ -12,12 +12,14 @@
 #include <string_view>
 #include <vector>
 
-#include "MakeDawg.h"
-#include "DawgFormat.h"
 #include "DawgReader.h"
+#include "MakeDawg.h"
 #include "MakeDawg.h"
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
+#include "dictconv/Format.h"
+
+namespace dictconv::fuzz {
 
 namespace {
 
@@ -39,32 +41,28 @@ struct TOutcome {
 }
 
 // The folder the word list and dictionary are written to, for the whole run.
-const TestFiles::TScratchDir& Scratch() {
-    static const TestFiles::TScratchDir dir;
+const support::TScratchDir& Scratch() {
+    static const support::TScratchDir dir;
     return dir;
 }
 
-// Converts with the builder, line by line as read, or with parallel set, read
-// whole and built on several threads as large lists are.
+// Converts with the builder, on one thread, or with parallel set on three.
 TOutcome ConvertWithBuilder(const std::string& wordList, bool parallel) {
     const std::string listName = Scratch() / "words.txt";
     const std::string dictionaryName = Scratch() / "words.DAW";
     std::filesystem::remove(dictionaryName);
-    TestFiles::WriteFile(listName, wordList);
-    TConvertOptions options;
-    if (parallel) {
-        options.Threads = 3;
-        options.ParallelFrom = 0;
-    }
+    support::WriteFile(listName, wordList);
+    builder::TConvertOptions options;
+    options.Threads = parallel ? 3 : 1;
     TOutcome outcome;
     try {
-        ConvertWordList(
+        builder::ConvertWordList(
             listName, dictionaryName, [&](const std::string& text) { outcome.Events.push_back("S:" + text); },
             [&](std::int32_t percent) { outcome.Events.push_back("P:" + std::to_string(percent)); }, options);
-        outcome.Bytes = TestFiles::ReadBytes(dictionaryName);
-    } catch (const EConvertError& error) {
+        outcome.Bytes = support::ReadBytes(dictionaryName);
+    } catch (const common::EConvertError& error) {
         outcome.Error = error.what();
-    } catch (const EInOutError& error) {
+    } catch (const common::EInOutError& error) {
         Fail("a file operation failed", error.what());
     }
     const std::vector<std::string> left = Scratch().Entries();
@@ -90,7 +88,7 @@ std::size_t FirstControlLine(const std::vector<std::string>& lines, unsigned& by
 
 // The notifications the reference makes up to the end of reading.
 std::vector<std::string> ReadingEvents(const std::vector<std::string>& lines) {
-    std::vector<std::string> events = ReferenceDawg::Convert(lines).Events;
+    std::vector<std::string> events = support::ReferenceConvert(lines).Events;
     for (std::size_t i = 0; i < events.size(); ++i)
         if (events[i] == "S:Updating counts") events.resize(i);
     return events;
@@ -107,10 +105,10 @@ TOutcome ConvertWithReference(const std::vector<std::string>& lines) {
         outcome.Events = ReadingEvents({lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(bad - 1)});
         return outcome;
     }
-    ReferenceDawg::TResult result = ReferenceDawg::Convert(lines);
-    if (result.Records > DawgFormat::MaxChildIndex) {
+    support::TReferenceResult result = support::ReferenceConvert(lines);
+    if (result.Records > format::MaxChildIndex) {
         outcome.Error = "Dictionary too large: " + std::to_string(result.Records) + " records, the format holds at most " +
-                        std::to_string(DawgFormat::MaxChildIndex);
+                        std::to_string(format::MaxChildIndex);
         outcome.EventsKnown = false;
         return outcome;
     }
@@ -124,11 +122,11 @@ TOutcome ConvertWithReference(const std::vector<std::string>& lines) {
 std::vector<std::string> ReadBackWords(const std::vector<std::uint8_t>& bytes) {
     std::vector<std::string> words;
     try {
-        const TDawgReader reader(bytes, "words.DAW");
+        const reader::TDawgReader reader(bytes, "words.DAW");
         reader.ListWords([&](std::string_view word) { words.emplace_back(word); });
         for (const std::string& word : words)
             if (!reader.Has(word)) Fail("the reader lists a word it does not have", word);
-    } catch (const EDawgFormatError& error) {
+    } catch (const common::EDawgFormatError& error) {
         Fail("the reader refuses the builder's dictionary", error.what());
     }
     return words;
@@ -201,7 +199,7 @@ TDecoded DecodeUtf16(const std::string& list) {
 // The lines of decoded UTF-16 text: a mark that follows the UTF-16 one is
 // a letter, not skipped as at the start of a byte list.
 std::vector<std::string> TextLines(const std::string& text) {
-    std::vector<std::string> lines = ReferenceDawg::SplitLines("\n" + text);
+    std::vector<std::string> lines = support::SplitLines("\n" + text);
     lines.erase(lines.begin());
     return lines;
 }
@@ -228,11 +226,12 @@ TOutcome ConvertUtf16WithReference(const std::string& list) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int TestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string wordList(reinterpret_cast<const char*>(data), size);
     // A UTF-16 list is compared as its text.
     const bool utf16 = IsUtf16(wordList);
-    const std::vector<std::string> lines = utf16 ? TextLines(DecodeUtf16(wordList).Text) : ReferenceDawg::SplitLines(wordList);
+    const std::vector<std::string> lines =
+        utf16 ? TextLines(DecodeUtf16(wordList).Text) : support::SplitLines(wordList);
     const TOutcome built = ConvertWithBuilder(wordList, false);
     const TOutcome threaded = ConvertWithBuilder(wordList, true);
     if (threaded.Error != built.Error || threaded.Events != built.Events || threaded.Bytes != built.Bytes)
@@ -249,4 +248,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (built.Error.empty() && ReadBackWords(built.Bytes) != ListedWords(lines))
         Fail("the reader does not read the word list back, in byte order");
     return 0;
+}
+
+}  // namespace dictconv::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return dictconv::fuzz::TestOneInput(data, size);
 }

@@ -15,14 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "DawgFormat.h"
 #include "DawgReader.h"
 #include "WordQueries.h"
 #include "dictconv/DictConv.h"
+#include "dictconv/Format.h"
+
+namespace dictconv::fuzz {
 
 namespace {
 
-using namespace WordQueries;
+using namespace support;
 using TWords = std::vector<std::string>;
 
 // Files with more words than this are only probed, not listed whole.
@@ -54,14 +56,14 @@ std::optional<TWords> PlainWords(std::span<const std::uint8_t> bytes, std::uint3
         std::size_t Depth;
     };
     std::vector<TStep> stack;
-    if (top < bytes.size() / DawgFormat::RecordSize) stack.push_back({top, 0});
+    if (top < bytes.size() / format::RecordSize) stack.push_back({top, 0});
     std::string word;
     for (std::size_t steps = 0; !stack.empty(); ++steps) {
         if (steps == limit) return std::nullopt;
         const TStep step = stack.back();
         stack.pop_back();
-        const auto record = DawgFormat::UnpackRecord(
-            DawgFormat::LoadRecord(bytes.data() + std::size_t{step.Record} * DawgFormat::RecordSize));
+        const auto record = format::UnpackRecord(
+            format::LoadRecord(bytes.data() + std::size_t{step.Record} * format::RecordSize));
         word.resize(step.Depth);
         word += static_cast<char>(record.Letter);
         if (record.EndOfWord) words.push_back(word);
@@ -73,7 +75,7 @@ std::optional<TWords> PlainWords(std::span<const std::uint8_t> bytes, std::uint3
 
 // Asks the queries whose answers may be huge with a capped sink: each must
 // end, either by itself or when the sink stops it.
-void Probe(const TDawgReader& reader) {
+void Probe(const reader::TDawgReader& reader) {
     for (const char* pattern : {"*q", "?*", "a*b", "*", "???"}) {
         TWords words;
         try {
@@ -91,7 +93,7 @@ void Probe(const TDawgReader& reader) {
     (void)reader.Has("abcdeabcdeq");
     if (reader.Has("")) Fail("the empty word is in the dictionary");
     try {
-        reader.Anagrams(std::string(TDawgReader::MaxRackLength + 1, 'a'), 1, [](std::string_view) {});
+        reader.Anagrams(std::string(reader::TDawgReader::MaxRackLength + 1, 'a'), 1, [](std::string_view) {});
         Fail("a rack longer than the limit was taken");
     } catch (const EQueryError&) {
     }
@@ -110,7 +112,7 @@ void Probe(const TDawgReader& reader) {
 // Asks every query of bytes checked in part: each ends, by itself, when the
 // sink stops it, or with a format error, and sends no word whose letters
 // below the list it starts from outnumber the records.
-void ProbeUnchecked(const TDawgReader& reader) {
+void ProbeUnchecked(const reader::TDawgReader& reader) {
     const auto records = static_cast<std::size_t>(reader.RecordCount());
     const auto ask = [&](const auto& query, std::size_t prefix = 0) {
         const std::size_t longest = records + prefix;
@@ -118,7 +120,7 @@ void ProbeUnchecked(const TDawgReader& reader) {
         try {
             query(Collector(words, 1000));
         } catch (const TEnough&) {
-        } catch (const EDawgFormatError& error) {
+        } catch (const common::EDawgFormatError& error) {
             if (std::string_view(error.what()).rfind("fuzz.DAW is not a dictionary file: ", 0) != 0)
                 Fail("a format error that does not name the file", error.what());
         }
@@ -132,11 +134,11 @@ void ProbeUnchecked(const TDawgReader& reader) {
     for (const char* pattern : {"*", "*q", "?*", "a*b*"}) ask([&](const TWordSink& sink) { reader.Match(pattern, sink); });
     for (const char* rack : {"abc?", "????", "etaoin"})
         ask([&](const TWordSink& sink) { reader.Anagrams(rack, 2, sink); });
-    ask([&](const TWordSink& sink) { reader.Anagrams(std::string(TDawgReader::MaxRackLength, '?'), 1, sink); });
+    ask([&](const TWordSink& sink) { reader.Anagrams(std::string(reader::TDawgReader::MaxRackLength, '?'), 1, sink); });
 }
 
 // Checks every query against a scan of the listed words.
-void CheckQueries(const TDawgReader& reader, const TWords& all) {
+void CheckQueries(const reader::TDawgReader& reader, const TWords& all) {
     const auto stored = [&](const std::string& w) { return std::find(all.begin(), all.end(), Lowered(w)) != all.end(); };
     for (std::size_t i = 0; i < all.size() && i < 20; ++i) {
         const std::string& word = all[i];
@@ -161,7 +163,7 @@ void CheckQueries(const TDawgReader& reader, const TWords& all) {
         }
         // The word with its wildcards and backslashes quoted matches it alone.
         if (Matches(reader, Escaped(word)) != TWords{word}) Fail("the quoted word matches other words", word);
-        std::string rack = word.substr(0, TDawgReader::MaxRackLength - 1) + "?";
+        std::string rack = word.substr(0, reader::TDawgReader::MaxRackLength - 1) + "?";
         std::reverse(rack.begin(), rack.end());
         const std::size_t minLength = 1 + i % 3;
         if (Sorted(Anagrams(reader, rack, minLength)) != Sorted(Pick(all, [&](const std::string& w) {
@@ -194,16 +196,16 @@ void WalkCursors(const dictconv::TDictionary& dictionary, std::size_t limit) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int TestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    std::optional<TDawgReader> reader;
+    std::optional<reader::TDawgReader> reader;
     try {
         reader.emplace(bytes, "fuzz.DAW");
-    } catch (const EDawgFormatError& error) {
+    } catch (const common::EDawgFormatError& error) {
         if (std::string_view(error.what()).rfind("fuzz.DAW is not a dictionary file: ", 0) != 0)
             Fail("a format error that does not name the file", error.what());
         try {
-            const TDawgReader unchecked(bytes, "fuzz.DAW", TDawgReader::TCheck::Layout);
+            const reader::TDawgReader unchecked(bytes, "fuzz.DAW", reader::TDawgReader::TCheck::Layout);
             ProbeUnchecked(unchecked);
             const auto dictionary = dictconv::TDictionary::View(bytes, dictconv::TCheck::Unchecked);
             WalkCursors(dictionary, 100000);
@@ -214,11 +216,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     if (walker.Word().size() > dictionary.RecordCount()) Fail("a walked word longer than the records");
             } catch (const dictconv::EFormatError&) {
             }
-        } catch (const EDawgFormatError&) {
+        } catch (const common::EDawgFormatError&) {
         }
         return 0;
     }
-    const TDawgStats stats = reader->Statistics();
+    const reader::TDawgStats stats = reader->Statistics();
     if (stats.Records != reader->RecordCount()) Fail("the statistics count other records");
     Probe(*reader);
     if (stats.Words > MaxListedWords) return 0;
@@ -237,4 +239,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < all.size() && i < 20; ++i)
         if (!dictionary.Root().Follow(all[i]).EndsWord()) Fail("a listed word that the cursor cannot follow", all[i]);
     return 0;
+}
+
+}  // namespace dictconv::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return dictconv::fuzz::TestOneInput(data, size);
 }

@@ -14,16 +14,15 @@ namespace dictconv {
 
 namespace {
 
-TConvertOptions ConvertOptions(const TBuildOptions& options) {
-    TConvertOptions convert;
+builder::TConvertOptions ConvertOptions(const TBuildOptions& options) {
+    builder::TConvertOptions convert;
     convert.Threads = options.Threads;
-    convert.ParallelFrom = options.ParallelFrom;
     convert.StopRequested = options.StopRequested;
     convert.KeepOnlyLetters = options.KeepOnlyLetters;
     return convert;
 }
 
-TBuildStats PublicStats(const TConvertStats& stats) {
+TBuildStats PublicStats(const builder::TConvertStats& stats) {
     TBuildStats built;
     built.LinesRead = stats.LinesRead;
     built.EmptyLines = stats.EmptyLines;
@@ -67,11 +66,11 @@ std::string WordListOf(std::span<const std::string_view> words) {
     return text;
 }
 
-TBuildResult Convert(const TWordListSource& source, const TBuildOptions& options) {
+TBuildResult Convert(const builder::TWordListSource& source, const TBuildOptions& options) {
     TBuildResult result;
-    const TConvertStats stats =
-        ConvertWordList(source, TDictionaryTarget::Memory(result.Bytes, std::string()), options.Status,
-                        options.Progress, ConvertOptions(options));
+    const builder::TConvertStats stats =
+        builder::ConvertWordList(source, builder::TDictionaryTarget::Memory(result.Bytes, std::string()),
+                                 options.Status, options.Progress, ConvertOptions(options));
     result.Stats = PublicStats(stats);
     return result;
 }
@@ -80,28 +79,28 @@ TBuildResult Convert(const TWordListSource& source, const TBuildOptions& options
 
 TBuildResult BuildBytes(std::span<const std::string_view> words, const TBuildOptions& options) {
     const std::string text = WordListOf(words);
-    return Translated([&] { return Convert(TWordListSource::Memory(text, std::string()), options); });
+    return Translated([&] { return Convert(builder::TWordListSource::Memory(text, std::string()), options); });
 }
 
 TBuildStats BuildFile(std::span<const std::string_view> words, const std::string& dictionaryName,
                       const TBuildOptions& options) {
     const std::string text = WordListOf(words);
     return Translated([&] {
-        return PublicStats(ConvertWordList(TWordListSource::Memory(text, std::string()),
-                                           TDictionaryTarget::File(dictionaryName), options.Status, options.Progress,
-                                           ConvertOptions(options)));
+        return PublicStats(builder::ConvertWordList(builder::TWordListSource::Memory(text, std::string()),
+                                                    builder::TDictionaryTarget::File(dictionaryName), options.Status,
+                                                    options.Progress, ConvertOptions(options)));
     });
 }
 
 TBuildResult ConvertBytes(std::string_view wordList, const TBuildOptions& options) {
-    return Translated([&] { return Convert(TWordListSource::Memory(wordList, std::string()), options); });
+    return Translated([&] { return Convert(builder::TWordListSource::Memory(wordList, std::string()), options); });
 }
 
 TBuildStats ConvertFile(const std::string& wordListName, const std::string& dictionaryName,
                         const TBuildOptions& options) {
     return Translated([&] {
-        return PublicStats(ConvertWordList(wordListName, dictionaryName, options.Status, options.Progress,
-                                           ConvertOptions(options)));
+        return PublicStats(builder::ConvertWordList(wordListName, dictionaryName, options.Status, options.Progress,
+                                                    ConvertOptions(options)));
     });
 }
 

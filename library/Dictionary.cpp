@@ -7,28 +7,28 @@
 #include <optional>
 #include <utility>
 
-#include "DawgFormat.h"
 #include "DawgReader.h"
 #include "DawgValidation.h"
 #include "Internal.h"
 #include "SystemMap.h"
 #include "dictconv/Errors.h"
+#include "dictconv/Format.h"
 
 namespace dictconv {
 
 struct TDictionary::TImpl {
-    SystemFiles::TMappedFile File;       // the file, when one was opened
+    platform::TMappedFile File;          // the file, when one was opened
     std::vector<std::uint8_t> Adopted;   // the bytes taken over, when they were
     std::span<const std::uint8_t> Bytes;
     std::string Name;
     bool Checked = false;
-    std::optional<TDawgReader> Reader;   // made once Bytes is in place
+    std::optional<reader::TDawgReader> Reader;   // made once Bytes is in place
 
     // Checks impl's bytes as check says and makes its reader.
     static std::unique_ptr<TImpl> Prepared(std::unique_ptr<TImpl> impl, TCheck check) {
         impl->Checked = check == TCheck::Checked;
         impl->Reader.emplace(impl->Bytes, impl->Name,
-                             impl->Checked ? TDawgReader::TCheck::Full : TDawgReader::TCheck::Layout);
+                             impl->Checked ? reader::TDawgReader::TCheck::Full : reader::TDawgReader::TCheck::Layout);
         return impl;
     }
 };
@@ -43,10 +43,10 @@ TDictionary TDictionary::Open(const std::string& fileName, TCheck check) {
     return Translated([&] {
         // No more than the largest dictionary file and one byte, enough to
         // tell that a file is too large.
-        constexpr std::size_t Limit = (std::size_t{MaxRecords} + 1) * DawgFormat::RecordSize;
+        constexpr std::size_t Limit = (std::size_t{MaxRecords} + 1) * format::RecordSize;
         auto impl = std::make_unique<TImpl>();
-        impl->File = SystemFiles::TMappedFile::Open(fileName, Limit + 1);
-        CheckDictionaryFileSize(impl->File.Bytes().size(), fileName);
+        impl->File = platform::TMappedFile::Open(fileName, Limit + 1);
+        reader::CheckDictionaryFileSize(impl->File.Bytes().size(), fileName);
         impl->Bytes = impl->File.Bytes();
         impl->Name = fileName;
         return TDictionary(TImpl::Prepared(std::move(impl), check));
@@ -74,7 +74,7 @@ TDictionary TDictionary::Adopt(std::vector<std::uint8_t> bytes, TCheck check, st
 
 TCursor TDictionary::Root() const noexcept {
     if (!Impl_) return TCursor();
-    const TDawgReader& reader = *Impl_->Reader;
+    const reader::TDawgReader& reader = *Impl_->Reader;
     const auto records = static_cast<std::uint32_t>(reader.RecordCount());
     if (reader.TopLevelList() > records) return TCursor();
     return TCursor(Impl_->Bytes.data(), records, reader.TopLevelList());
@@ -97,10 +97,10 @@ bool TDictionary::IsMapped() const noexcept { return Impl_ && Impl_->File.IsMapp
 
 bool TDictionary::IsChecked() const noexcept { return Impl_ && Impl_->Checked; }
 
-const TDawgReader& TDictionaryAccess::Reader(const TDictionary& dictionary) {
+const reader::TDawgReader& TDictionaryAccess::Reader(const TDictionary& dictionary) {
     if (dictionary.Impl_) return *dictionary.Impl_->Reader;
     static constexpr std::array<std::uint8_t, 4> Header = {0x00, 0x00, 0x03, 0x00};
-    static const TDawgReader Empty(Header, std::string());
+    static const reader::TDawgReader Empty(Header, std::string());
     return Empty;
 }
 

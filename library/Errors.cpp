@@ -23,17 +23,17 @@ EFormatError::EFormatError(const std::string& fileName, const std::string& reaso
 void ThrowPublicError() {
     try {
         throw;
-    } catch (const EDawgFormatError& error) {
+    } catch (const common::EDawgFormatError& error) {
         throw EFormatError(error.FileName, error.Reason);
-    } catch (const EInOutError& error) {
+    } catch (const common::EInOutError& error) {
         throw EIoError(error.ErrorCode, error.what(), error.FileName);
-    } catch (const EConversionStopped& error) {
+    } catch (const builder::EConversionStopped& error) {
         throw EStopped(error.what(), error.FileName);
-    } catch (const EConvertError& error) {
+    } catch (const common::EConvertError& error) {
         throw EBuildError(error.what(), error.FileName);
-    } catch (const EDawgError& error) {
+    } catch (const common::EDawgError& error) {
         throw EError(error.what(), error.FileName);
-    } catch (const ::EQueryError& error) {
+    } catch (const reader::EQueryError& error) {
         throw dictconv::EQueryError(error.what());
     }
 }

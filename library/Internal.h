@@ -28,7 +28,7 @@ decltype(auto) Translated(TWork&& work) {
 // The reader that answers a dictionary's queries; for an empty (or
 // moved-from) dictionary one of no words.
 struct TDictionaryAccess {
-    static const TDawgReader& Reader(const TDictionary& dictionary);
+    static const reader::TDawgReader& Reader(const TDictionary& dictionary);
 };
 
 }  // namespace dictconv

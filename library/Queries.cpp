@@ -23,10 +23,10 @@ bool NextWord(TWordWalker& walker, const TDictionary& dictionary) {
 
 }  // namespace
 
-static_assert(MaxRackLength == TDawgReader::MaxRackLength);
-static_assert(MaxAnagramStates == TDawgReader::MaxAnagramStates);
-static_assert(MaxAnagramSteps == TDawgReader::MaxAnagramSteps);
-static_assert(MaxMatchStates == TDawgReader::MaxMatchStates);
+static_assert(MaxRackLength == reader::TDawgReader::MaxRackLength);
+static_assert(MaxAnagramStates == reader::TDawgReader::MaxAnagramStates);
+static_assert(MaxAnagramSteps == reader::TDawgReader::MaxAnagramSteps);
+static_assert(MaxMatchStates == reader::TDawgReader::MaxMatchStates);
 
 bool Has(const TDictionary& dictionary, std::string_view word) {
     if (word.empty()) return false;
@@ -52,12 +52,12 @@ void ForEachWithPrefix(const TDictionary& dictionary, std::string_view prefix, c
 
 void ForEachAnagram(const TDictionary& dictionary, std::string_view rack, std::size_t minLength,
                     const TWordSink& sink) {
-    const TDawgReader& reader = TDictionaryAccess::Reader(dictionary);
+    const reader::TDawgReader& reader = TDictionaryAccess::Reader(dictionary);
     Translated([&] { reader.Anagrams(rack, minLength, sink); });
 }
 
 void ForEachMatch(const TDictionary& dictionary, std::string_view pattern, const TWordSink& sink) {
-    const TDawgReader& reader = TDictionaryAccess::Reader(dictionary);
+    const reader::TDawgReader& reader = TDictionaryAccess::Reader(dictionary);
     Translated([&] { reader.Match(pattern, sink); });
 }
 

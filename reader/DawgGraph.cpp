@@ -1,7 +1,9 @@
 // The depth-first walk of the record graph, with an explicit stack.
 #include "DawgGraph.h"
 
-namespace DawgGraph {
+#include "dictconv/Format.h"
+
+namespace dictconv::reader {
 
 std::uint32_t DepthFirst(const TGraph& graph, std::uint32_t root, std::uint8_t done, std::vector<std::uint8_t>& colour,
                          std::vector<std::uint32_t>* order) {
@@ -19,9 +21,9 @@ std::uint32_t DepthFirst(const TGraph& graph, std::uint32_t root, std::uint8_t d
         const std::uint32_t value = graph.Value(r);
         std::uint32_t next = 0;
         if (edge == 0) {
-            next = ChildOf(value);
+            next = format::ChildOf(value);
         } else if (edge == 1) {
-            next = IsLast(value) ? 0 : r + 1;
+            next = format::IsLast(value) ? 0 : r + 1;
         } else {
             colour[r] = done;
             if (order != nullptr) order->push_back(r);
@@ -36,4 +38,4 @@ std::uint32_t DepthFirst(const TGraph& graph, std::uint32_t root, std::uint8_t d
     return 0;
 }
 
-}  // namespace DawgGraph
+}  // namespace dictconv::reader

@@ -8,14 +8,10 @@
 #include <span>
 #include <vector>
 
-#include "DawgFormat.h"
+#include "dictconv/Format.h"
 
-namespace DawgGraph {
+namespace dictconv::reader {
 
-inline std::uint32_t ChildOf(std::uint32_t value) { return value >> DawgFormat::ChildShift; }
-inline bool IsLast(std::uint32_t value) { return (value & DawgFormat::LastBit) != 0; }
-inline bool EndsWord(std::uint32_t value) { return (value & DawgFormat::EndOfWordBit) != 0; }
-inline std::uint8_t LetterOf(std::uint32_t value) { return static_cast<std::uint8_t>(value & DawgFormat::LetterMask); }
 
 // The records of a file, header included. A list is named by the record it
 // starts at; it runs to the next record with the last bit. A record past the
@@ -27,28 +23,28 @@ public:
 
     // The records after the header.
     std::uint32_t Records() const {
-        return Bytes_.size() < DawgFormat::RecordSize
+        return Bytes_.size() < format::RecordSize
                    ? 0
-                   : static_cast<std::uint32_t>(Bytes_.size() / DawgFormat::RecordSize - 1);
+                   : static_cast<std::uint32_t>(Bytes_.size() / format::RecordSize - 1);
     }
 
     std::uint32_t Value(std::uint32_t record) const {
-        const std::size_t at = std::size_t{record} * DawgFormat::RecordSize;
-        if (at + DawgFormat::RecordSize > Bytes_.size()) return DawgFormat::HeaderRecord;
-        return DawgFormat::LoadRecord(Bytes_.data() + at);
+        const std::size_t at = std::size_t{record} * format::RecordSize;
+        if (at + format::RecordSize > Bytes_.size()) return format::HeaderRecord;
+        return format::LoadRecord(Bytes_.data() + at);
     }
 
     // The child list of value's record, or 0 for none: also when its index
     // lies past the records, which only a file checked in part can hold.
     std::uint32_t Child(std::uint32_t value) const {
-        const std::uint32_t child = ChildOf(value);
+        const std::uint32_t child = format::ChildOf(value);
         return child <= Records() ? child : 0;
     }
 
     // The record that ends the list that runs through record; the file's
     // last record must end a list.
     std::uint32_t ListEnd(std::uint32_t record) const {
-        while (!IsLast(Value(record))) ++record;
+        while (!format::IsLast(Value(record))) ++record;
         return record;
     }
 
@@ -56,10 +52,10 @@ public:
     // that starts at other and ends at the file's last record: a copy of the
     // top-level list when other is its first record.
     bool IsCopyOfFinalList(std::uint32_t first, std::uint32_t last, std::uint32_t other) const {
-        const std::size_t size = Bytes_.size() - std::size_t{other} * DawgFormat::RecordSize;
-        return std::size_t{last - first + 1} * DawgFormat::RecordSize == size &&
-               std::memcmp(Bytes_.data() + std::size_t{first} * DawgFormat::RecordSize,
-                           Bytes_.data() + std::size_t{other} * DawgFormat::RecordSize, size) == 0;
+        const std::size_t size = Bytes_.size() - std::size_t{other} * format::RecordSize;
+        return std::size_t{last - first + 1} * format::RecordSize == size &&
+               std::memcmp(Bytes_.data() + std::size_t{first} * format::RecordSize,
+                           Bytes_.data() + std::size_t{other} * format::RecordSize, size) == 0;
     }
 
 private:
@@ -78,4 +74,4 @@ enum TColour : std::uint8_t { White = 0, Grey = 1, Black = 2 };
 std::uint32_t DepthFirst(const TGraph& graph, std::uint32_t root, std::uint8_t done, std::vector<std::uint8_t>& colour,
                          std::vector<std::uint32_t>* order);
 
-}  // namespace DawgGraph
+}  // namespace dictconv::reader

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace DawgWalks {
+namespace dictconv::reader {
 
 enum TVerdict : std::uint8_t { Unknown = 0, Working = 1, Dead = 2, Live = 3 };
 
@@ -109,4 +109,4 @@ private:
     std::size_t Used_ = 0;
 };
 
-}  // namespace DawgWalks
+}  // namespace dictconv::reader

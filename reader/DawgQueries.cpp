@@ -11,12 +11,11 @@
 #include "DawgMemos.h"
 #include "DawgReader.h"
 #include "DawgWalks.h"
-#include "Letters.h"
+#include "dictconv/Format.h"
+
+namespace dictconv::reader {
 
 namespace {
-
-using namespace DawgGraph;
-using namespace DawgWalks;
 
 // A pattern as a sequence of items; runs of "*" are one item.
 class TPattern {
@@ -46,7 +45,7 @@ public:
                 if (++i == text.size()) throw EQueryError("a pattern cannot end in a lone backslash");
                 c = static_cast<std::uint8_t>(text[i]);
             }
-            Items_.push_back({Literal, FoldLetter(c)});
+            Items_.push_back({Literal, format::FoldLetter(c)});
         }
     }
 
@@ -202,7 +201,7 @@ public:
         std::vector<unsigned> counts;
         unsigned blanks = 0;
         for (const char ch : rack) {
-            const std::uint8_t c = FoldLetter(static_cast<std::uint8_t>(ch));
+            const std::uint8_t c = format::FoldLetter(static_cast<std::uint8_t>(ch));
             if (c == '?') {
                 ++blanks;
                 continue;
@@ -277,13 +276,13 @@ public:
         std::vector<TRuns> runs(std::size_t{records} + 1);
         for (const std::uint32_t r : order) {
             const std::uint32_t value = Graph_.Value(r);
-            const int symbol = Symbol_[LetterOf(value)];
+            const int symbol = Symbol_[format::LetterOf(value)];
             const std::uint64_t letterRun = symbol >= 0 ? Runs_[static_cast<std::size_t>(symbol)] : 0;
             const TLengths letterLengths{1, 1, symbol < 0};
             const TRuns letterRuns{LowestBit(letterRun), letterRun};
             TLengths ownLengths;
             TRuns ownRuns;
-            if (EndsWord(value)) {
+            if (format::EndsWord(value)) {
                 ownLengths = letterLengths;
                 ownRuns = letterRuns;
             }
@@ -294,7 +293,7 @@ public:
                                       below.Lacks || letterLengths.Lacks};
                 Merge(ownLengths, ownRuns, longer, TRuns{letterRuns.Every | runs[child].Every, letterRun | runs[child].Any});
             }
-            if (!IsLast(value)) Merge(ownLengths, ownRuns, lengths[r + 1], runs[r + 1]);
+            if (!format::IsLast(value)) Merge(ownLengths, ownRuns, lengths[r + 1], runs[r + 1]);
             lengths[r] = ownLengths;
             runs[r] = ownRuns;
         }
@@ -380,8 +379,8 @@ static_assert(TDawgReader::MaxAnagramStates == TBoundedMemo::MaxStates);
 std::uint32_t Find(const TGraph& graph, std::uint32_t list, std::uint8_t letter) {
     for (std::uint32_t r = list;; ++r) {
         const std::uint32_t value = graph.Value(r);
-        if (LetterOf(value) == letter) return r;
-        if (LetterOf(value) > letter || IsLast(value)) return 0;
+        if (format::LetterOf(value) == letter) return r;
+        if (format::LetterOf(value) > letter || format::IsLast(value)) return 0;
     }
 }
 
@@ -404,7 +403,7 @@ bool TDawgReader::Has(std::string_view word) const {
         return false;
     const TGraph graph(Bytes_);
     const std::uint32_t r = Follow(graph, TopLevel_, FoldWord(word));
-    return r != 0 && EndsWord(graph.Value(r));
+    return r != 0 && format::EndsWord(graph.Value(r));
 }
 
 void TDawgReader::ListWords(const TWordSink& sink) const { WordsWithPrefix({}, sink); }
@@ -419,7 +418,7 @@ void TDawgReader::WordsWithPrefix(std::string_view prefix, const TWordSink& sink
     const std::uint32_t r = Follow(graph, TopLevel_, folded);
     if (r == 0) return;
     const std::uint32_t value = graph.Value(r);
-    if (EndsWord(value)) sink(folded);
+    if (format::EndsWord(value)) sink(folded);
     if (const std::uint32_t child = graph.Child(value); child != 0) WalkWords(graph, child, folded, walker, bounds, sink);
 }
 
@@ -447,3 +446,5 @@ void TDawgReader::Anagrams(std::string_view rack, std::size_t minLength, const T
     TRackWalker walker(graph, policy, bounds);
     WalkWords(graph, TopLevel_, {}, walker, bounds, sink);
 }
+
+}  // namespace dictconv::reader

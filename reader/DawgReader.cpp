@@ -9,14 +9,15 @@
 #include <utility>
 
 #include "DawgErrors.h"
-#include "DawgFormat.h"
 #include "DawgValidation.h"
-#include "Letters.h"
 #include "SystemFile.h"
+#include "dictconv/Format.h"
+
+namespace dictconv::reader {
 
 std::string FoldWord(std::string_view word) {
     std::string folded(word);
-    for (char& ch : folded) ch = static_cast<char>(FoldLetter(static_cast<std::uint8_t>(ch)));
+    for (char& ch : folded) ch = static_cast<char>(format::FoldLetter(static_cast<std::uint8_t>(ch)));
     return folded;
 }
 
@@ -32,18 +33,18 @@ namespace {
 
 // No more than the largest dictionary file and one byte is read, enough to
 // tell that a file is too large.
-constexpr std::size_t Limit = static_cast<std::size_t>(TDawgReader::MaxRecords + 1) * DawgFormat::RecordSize;
+constexpr std::size_t Limit = static_cast<std::size_t>(TDawgReader::MaxRecords + 1) * format::RecordSize;
 
 }  // namespace
 
 // With ReadStandardInput the only part of the reader that touches the file
 // system.
 TDawgReader TDawgReader::Open(const std::string& fileName) {
-    return FromBytes(SystemFiles::ReadWholeFile(fileName, Limit + 1), fileName);
+    return FromBytes(platform::ReadWholeFile(fileName, Limit + 1), fileName);
 }
 
 TDawgReader TDawgReader::ReadStandardInput() {
-    return FromBytes(SystemFiles::ReadWholeStandardInput(Limit + 1), SystemFiles::StandardInputName);
+    return FromBytes(platform::ReadWholeStandardInput(Limit + 1), platform::StandardInputName);
 }
 
 TDawgReader TDawgReader::FromBytes(std::vector<std::uint8_t> bytes, const std::string& fileName) {
@@ -53,3 +54,5 @@ TDawgReader TDawgReader::FromBytes(std::vector<std::uint8_t> bytes, const std::s
     reader.Bytes_ = std::span<const std::uint8_t>(reader.Owned_);
     return reader;
 }
+
+}  // namespace dictconv::reader

@@ -12,6 +12,8 @@
 
 #include "DawgErrors.h"
 
+namespace dictconv::reader {
+
 // Thrown for a query that cannot be asked: a rack of too many letters, a
 // pattern that ends in a lone backslash or is too long for the dictionary;
 // or that cannot be answered: an anagram search that would take too long.
@@ -131,3 +133,5 @@ private:
 
 // Lower-cases "A".."Z" the way the conversion does; every other byte stays.
 std::string FoldWord(std::string_view word);
+
+}  // namespace dictconv::reader

@@ -7,10 +7,11 @@
 
 #include "DawgGraph.h"
 #include "DawgReader.h"
+#include "dictconv/Format.h"
+
+namespace dictconv::reader {
 
 namespace {
-
-using namespace DawgGraph;
 
 std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
     return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
@@ -25,7 +26,7 @@ TDawgStats TDawgReader::Statistics() const {
     stats.Records = RecordCount_;
     const TGraph graph(Bytes_);
     const auto last = static_cast<std::uint32_t>(RecordCount_);
-    for (std::uint32_t r = 1; r <= last; ++r) stats.StoredLists += IsLast(graph.Value(r)) ? 1 : 0;
+    for (std::uint32_t r = 1; r <= last; ++r) stats.StoredLists += format::IsLast(graph.Value(r)) ? 1 : 0;
     if (TopLevel_ > last) return stats;
 
     std::vector<std::uint32_t> order;
@@ -38,16 +39,16 @@ TDawgStats TDawgReader::Statistics() const {
     std::array<bool, 256> used{};
     for (const std::uint32_t r : order) {
         const std::uint32_t value = graph.Value(r);
-        const std::uint32_t child = ChildOf(value);
-        std::uint64_t own = EndsWord(value) ? 1 : 0;
-        std::int64_t ownLongest = EndsWord(value) ? 1 : -1;
+        const std::uint32_t child = format::ChildOf(value);
+        std::uint64_t own = format::EndsWord(value) ? 1 : 0;
+        std::int64_t ownLongest = format::EndsWord(value) ? 1 : -1;
         if (child != 0) {
             own = SaturatingAdd(own, words[child]);
             if (longest[child] >= 0) ownLongest = std::max(ownLongest, longest[child] + 1);
         }
-        if (own > 0) used[LetterOf(value)] = true;
-        words[r] = IsLast(value) ? own : SaturatingAdd(own, words[r + 1]);
-        longest[r] = IsLast(value) ? ownLongest : std::max(ownLongest, longest[r + 1]);
+        if (own > 0) used[format::LetterOf(value)] = true;
+        words[r] = format::IsLast(value) ? own : SaturatingAdd(own, words[r + 1]);
+        longest[r] = format::IsLast(value) ? ownLongest : std::max(ownLongest, longest[r + 1]);
     }
     stats.Words = words[TopLevel_];
     stats.LongestWord = std::max<std::int64_t>(longest[TopLevel_], 0);
@@ -62,3 +63,5 @@ TDawgStats TDawgReader::Statistics() const {
     }
     return stats;
 }
+
+}  // namespace dictconv::reader

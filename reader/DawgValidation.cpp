@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "DawgErrors.h"
-#include "DawgFormat.h"
 #include "DawgGraph.h"
 #include "DawgReader.h"
+#include "dictconv/Format.h"
+
+namespace dictconv::reader {
 
 namespace {
-
-using namespace DawgGraph;
 
 std::string Hex2(std::uint8_t byte) {
     char text[4];
@@ -36,21 +36,21 @@ public:
     TValidatedFile Run(bool full) {
         CheckSizeAndHeader();
         const auto last = static_cast<std::uint32_t>(Records_);
-        if (last > 0 && !IsLast(Graph_.Value(last)))
+        if (last > 0 && !format::IsLast(Graph_.Value(last)))
             Fail("its last record, " + std::to_string(last) + ", does not end a list");
         if (full)
             for (std::uint32_t r = 1; r <= last; ++r) CheckRecord(r);
         // The top-level list starts after the nearest earlier record that ends
         // a list; the header ends one, so there always is one.
         std::uint32_t top = last;
-        while (top > 0 && !IsLast(Graph_.Value(top - 1))) --top;
+        while (top > 0 && !format::IsLast(Graph_.Value(top - 1))) --top;
         top = last == 0 ? 1 : top;
         if (full && last > 0) CheckGraph(top);
         return TValidatedFile{Records_, top};
     }
 
 private:
-    [[noreturn]] void Fail(const std::string& reason) const { throw EDawgFormatError(FileName_, reason); }
+    [[noreturn]] void Fail(const std::string& reason) const { throw common::EDawgFormatError(FileName_, reason); }
     [[noreturn]] void Fail(std::uint32_t record, const std::string& rule) const {
         Fail("record " + std::to_string(record) + " " + rule);
     }
@@ -58,13 +58,13 @@ private:
     void CheckSizeAndHeader() {
         const std::size_t size = Bytes_.size();
         if (size == 0) Fail("it is empty");
-        if (size % DawgFormat::RecordSize != 0)
+        if (size % format::RecordSize != 0)
             Fail("its size, " + std::to_string(size) + (size == 1 ? " byte" : " bytes") + ", is not a multiple of 4");
-        const std::uint64_t records = size / DawgFormat::RecordSize - 1;
+        const std::uint64_t records = size / format::RecordSize - 1;
         if (records > static_cast<std::uint64_t>(TDawgReader::MaxRecords))
             Fail("it holds " + std::to_string(records) + " records after the header, more than " +
                  std::to_string(TDawgReader::MaxRecords));
-        if (Graph_.Value(0) != DawgFormat::HeaderRecord)
+        if (Graph_.Value(0) != format::HeaderRecord)
             Fail("its header is " + Hex2(Bytes_[0]) + " " + Hex2(Bytes_[1]) + " " + Hex2(Bytes_[2]) + " " +
                  Hex2(Bytes_[3]) + ", not 00 00 03 00");
         Records_ = static_cast<std::int64_t>(records);
@@ -73,14 +73,14 @@ private:
     // The rules of one record, each a fault of its own.
     void CheckRecord(std::uint32_t r) const {
         const std::uint32_t value = Graph_.Value(r);
-        const std::uint8_t letter = LetterOf(value);
-        if (ChildOf(value) > Records_) Fail(r, "points past the end");
+        const std::uint8_t letter = format::LetterOf(value);
+        if (format::ChildOf(value) > Records_) Fail(r, "points past the end");
         if (letter >= 'A' && letter <= 'Z') Fail(r, std::string("holds the capital letter '") + char(letter) + "'");
         if (letter < 32 || letter == 127) Fail(r, "holds the control character 0x" + Hex2(letter));
-        if (ChildOf(value) == 0 && !EndsWord(value)) Fail(r, "has neither a child nor the end of a word");
+        if (format::ChildOf(value) == 0 && !format::EndsWord(value)) Fail(r, "has neither a child nor the end of a word");
         // Record 0, the header, ends a list, so record 1 starts one.
         const std::uint32_t before = Graph_.Value(r - 1);
-        if (!IsLast(before) && LetterOf(before) >= letter) Fail(r, "is out of letter order");
+        if (!format::IsLast(before) && format::LetterOf(before) >= letter) Fail(r, "is out of letter order");
     }
 
     // Walks the graph from the top-level list, then from every record not yet
@@ -122,8 +122,10 @@ TValidatedFile LocateDictionary(std::span<const std::uint8_t> bytes, const std::
 }
 
 void CheckDictionaryFileSize(std::uint64_t size, const std::string& fileName) {
-    constexpr auto Limit = static_cast<std::uint64_t>(TDawgReader::MaxRecords + 1) * DawgFormat::RecordSize;
+    constexpr auto Limit = static_cast<std::uint64_t>(TDawgReader::MaxRecords + 1) * format::RecordSize;
     if (size > Limit)
-        throw EDawgFormatError(fileName, "it is larger than a dictionary file can be (" +
+        throw common::EDawgFormatError(fileName, "it is larger than a dictionary file can be (" +
                                              std::to_string(TDawgReader::MaxRecords) + " records after the header)");
 }
+
+}  // namespace dictconv::reader

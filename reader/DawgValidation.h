@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+namespace dictconv::reader {
+
 // Where a valid file's parts are.
 struct TValidatedFile {
     std::int64_t Records = 0;       // node records after the header
@@ -33,3 +35,5 @@ TValidatedFile LocateDictionary(std::span<const std::uint8_t> bytes, const std::
 // Refuses a file of more bytes than a dictionary file can hold, before its
 // bytes are read. Throws EDawgFormatError.
 void CheckDictionaryFileSize(std::uint64_t size, const std::string& fileName);
+
+}  // namespace dictconv::reader

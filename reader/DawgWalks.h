@@ -17,9 +17,7 @@
 #include "DawgMemos.h"
 #include "DawgReader.h"
 
-namespace DawgWalks {
-
-using namespace DawgGraph;
+namespace dictconv::reader {
 
 // The bounds of every walk of one file, and the errors for passing them.
 class TWalkBounds {
@@ -32,11 +30,11 @@ public:
     std::uint32_t Records() const { return Records_; }
 
     [[noreturn]] void PathTooLong() const {
-        throw EDawgFormatError(FileName_, "its lists form a cycle: a path through them is longer than its " +
+        throw common::EDawgFormatError(FileName_, "its lists form a cycle: a path through them is longer than its " +
                                               RecordsText());
     }
     [[noreturn]] void NoWordFound() const {
-        throw EDawgFormatError(FileName_, "its lists lead to no word: a walk through them takes more than " +
+        throw common::EDawgFormatError(FileName_, "its lists lead to no word: a walk through them takes more than " +
                                               std::to_string(std::uint64_t{Records_} + 1) + " steps without one");
     }
 
@@ -90,7 +88,7 @@ public:
             const std::uint32_t value = Graph_.Value(frame.Record);
             if (frame.Move == 0) {
                 TState taken;
-                if (EndsWord(value) && Policy_.Take(frame.State, LetterOf(value), taken) && Policy_.Accepts(taken))
+                if (format::EndsWord(value) && Policy_.Take(frame.State, format::LetterOf(value), taken) && Policy_.Accepts(taken))
                     return MarkLive();
             }
             bool pushed = false;
@@ -101,11 +99,11 @@ public:
                 if (move == 0) {
                     if (!Policy_.EmptyMove(frame.State, nextState)) continue;
                 } else if (move == 1) {
-                    if (IsLast(value)) continue;
+                    if (format::IsLast(value)) continue;
                     nextRecord = frame.Record + 1;
                 } else {
                     nextRecord = Graph_.Child(value);
-                    if (nextRecord == 0 || !Policy_.Take(frame.State, LetterOf(value), nextState)) continue;
+                    if (nextRecord == 0 || !Policy_.Take(frame.State, format::LetterOf(value), nextState)) continue;
                 }
                 if (Policy_.Hopeless(nextRecord, nextState)) continue;
                 const TVerdict verdict = Memo_.Get(nextRecord, nextState);
@@ -175,12 +173,12 @@ void WalkWords(const TGraph& graph, std::uint32_t list, std::string_view prefix,
             continue;
         }
         const std::uint32_t value = graph.Value(r);
-        next.back() = IsLast(value) ? 0 : r + 1;
+        next.back() = format::IsLast(value) ? 0 : r + 1;
         if (TWalker::EntersEveryList && ++sinceWord > std::uint64_t{bounds.Records()} + 1) bounds.NoWordFound();
-        if (!walker.Take(depth, LetterOf(value))) continue;
+        if (!walker.Take(depth, format::LetterOf(value))) continue;
         word.resize(prefix.size() + depth);
-        word.push_back(static_cast<char>(LetterOf(value)));
-        if (EndsWord(value) && walker.Accepts(depth + 1)) {
+        word.push_back(static_cast<char>(format::LetterOf(value)));
+        if (format::EndsWord(value) && walker.Accepts(depth + 1)) {
             sink(word);
             walker.Sent();
             sinceWord = 0;
@@ -203,4 +201,4 @@ public:
     static void Sent() {}
 };
 
-}  // namespace DawgWalks
+}  // namespace dictconv::reader

@@ -7,262 +7,33 @@
 # letters outside ASCII), Tabs to Convert and presses Space; the dictionary
 # must hold the bytes the Linux makedawg writes, for plain names, for names
 # with letters outside the ANSI code page, for a list in UTF-16 and for a
-# list of millions of lines. A missing word list must bring up the "Application Error" box, and
-# Enter on it must end the program with exit code 1. Alt+F4 pressed as a
-# conversion starts brings up the stop question; the run's end must take it
-# away, leaving the window with the summary, or the error box alone when
-# the run fails. Started with a word list named in its own folder, the window
-# must show it by its full name and the derived dictionary name; --version
-# and an unknown option must be answered in a message box (exit codes 0, 2). The zip must hold the programs, LICENSE.txt and
-# README.txt. The installer, driven by keyboard, must show LICENSE on its
-# licence page and add its folder to the user's PATH when that box is
-# ticked; the window it starts from its last page, and the one the
-# Start-menu shortcut starts, must put a dictionary named without a folder
-# into the user's Documents; after the uninstall makedawg is gone from the
-# PATH and the install folder is gone. Silently, the installer must leave
-# the PATH alone and its uninstaller must take only what it installed. Every wait is bounded. Installs what it needs from
-# Debian's archive when it is missing (MinGW-w64, Wine, Xvfb, xdotool,
-# xclip, ImageMagick, NSIS; "--packages" prints the list).
-#   BUILD_DIR   the cross build, shared with scripts/windows.sh: its tree,
-#               Wine prefix and Linux reference build (default: build-mingw)
-#   WORDLIST    the word list to convert (default: /usr/share/dict/american-english)
-#   SCREENSHOT  where the picture of the window goes (default: BUILD_DIR/windows-window.png)
-#   WORK_DIR    the folder of the word lists and dictionaries, whose names the
-#               picture shows (default: BUILD_DIR/window-test); made anew, so
-#               it must not exist yet or be one that an earlier run made
+# list of millions of lines. A missing word list must bring up the
+# "Application Error" box, and Enter on it must end the program with exit
+# code 1. Alt+F4 pressed as a conversion starts brings up the stop
+# question; the run's end must take it away, leaving the window with the
+# summary, or the error box alone when the run fails. Started with a word
+# list named in its own folder, the window must show it by its full name and
+# the derived dictionary name; --version and an unknown option must be
+# answered in a message box (exit codes 0, 2). Every wait is bounded.
+# Installs what it needs from Debian's archive when it is missing
+# (MinGW-w64, Wine, Xvfb, xdotool, xclip, ImageMagick; "--packages" prints
+# the list). The zip, the installer and the uninstaller have scripts of
+# their own: windows-zip.sh, windows-install.sh, windows-uninstall.sh.
+#   BUILD_DIR, WORDLIST, WORK_DIR   as scripts/windows-wine.sh says
+#   SCREENSHOT  where the picture of the window goes (default:
+#               BUILD_DIR/windows-window.png); the picture shows WORK_DIR's names
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-
-packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine googletest wamerican cmake ninja-build g++
-          libgtest-dev xvfb xdotool xclip imagemagick nsis python3)
-if [ "${1:-}" = --packages ]; then
-  echo "${packages[*]}"
-  exit 0
-fi
-bash "$root/scripts/deps.sh" "${packages[@]}" ||
-  { echo "windows-window: FAILED: could not install ${packages[*]}" >&2; exit 1; }
-for program in x86_64-w64-mingw32-g++-posix wine wineserver Xvfb xdotool xclip import convert compare makensis iconv \
-  python3; do
-  command -v "$program" >/dev/null ||
-    { echo "windows-window: FAILED: $program is missing (its package did not install it)" >&2; exit 1; }
-done
-
-build=${BUILD_DIR:-$root/build-mingw}
-native=$build/linux-reference
-jobs=${JOBS:-$(nproc)}
-wordlist=${WORDLIST:-/usr/share/dict/american-english}
+script=windows-window
+. "$(dirname "${BASH_SOURCE[0]}")/windows-wine.sh"
+require_programs x86_64-w64-mingw32-g++-posix wine wineserver Xvfb xdotool xclip import convert compare iconv python3
 screenshot=${SCREENSHOT:-$build/windows-window.png}
-[ -f "$wordlist" ] || { echo "missing word list $wordlist" >&2; exit 1; }
 
-# Wine and the shell agree on UTF-8 for the names handed over.
-export LC_ALL=C.UTF-8
-export WINEPREFIX=$build/wine-prefix
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-
-xvfb_pid=
-program_dir=
-cleanup() {
-  timeout 20 wineserver -k >/dev/null 2>&1 || true
-  [ -z "$program_dir" ] || rm -rf "$program_dir"
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-
-fail() {
-  echo "windows-window: FAILED: $*" >&2
-  # What the screen showed, for the log's reader.
-  if [ -n "${DISPLAY:-}" ]; then
-    timeout 10 import -window root "$build/windows-window-failure.png" 2>/dev/null &&
-      echo "the screen at the failure: $build/windows-window-failure.png" >&2
-  fi
-  exit 1
-}
-
-# Runs "$@" every tenth of a second until it succeeds, for $1 seconds at
-# most; false then.
-poll() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-
-echo "Cross-building dictconv.exe into $build"
-# The configuration of scripts/windows.sh, so that the two share the tree.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DDICTCONV_WINDOW=ON >/dev/null
-cmake --build "$build" --parallel "$jobs" --target dictconv makedawg dawg Win32ViewTest ShowWindowTexts >/dev/null
-cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDICTCONV_WINDOW=OFF >/dev/null
-cmake --build "$native" --parallel "$jobs" --target makedawg >/dev/null
-window_exe=$(find "$build" -path "$native" -prune -o -type f -name dictconv.exe -print | head -n 1)
-linux_tool=$(find "$native" -type f -name makedawg -perm -u+x | head -n 1)
-show_texts=$(find "$build" -path "$native" -prune -o -type f -name ShowWindowTexts.exe -print | head -n 1)
+cross_build dictconv makedawg dawg Win32ViewTest ShowWindowTexts
 [ -n "$window_exe" ] || fail "no dictconv.exe in $build"
 [ -n "$show_texts" ] || fail "no ShowWindowTexts.exe in $build"
-[ -n "$linux_tool" ] || fail "no makedawg in $native"
-
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  timeout 300 wine wineboot --init >/dev/null 2>&1
-  timeout 120 wineserver -w
-fi
-# Wine draws the windows' frames and captions itself and places, sizes and
-# maximises them, as Windows does (there is no window manager on the
-# display), and finds its own fonts (Tahoma, Marlett for the caption
-# buttons), which Debian's fonts-wine holds outside fontconfig's folders:
-# they are shown to it as this run's user fonts.
-for setting in Decorated Managed; do
-  timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v "$setting" /d N /f >/dev/null 2>&1 ||
-    fail "could not set Wine's X11 driver to manage the windows itself"
-done
-# Wine's desktop process, started without a display by the calls above,
-# must be gone before the window starts on Xvfb's.
-timeout 60 wineserver -w || fail "Wine did not stop"
-export XDG_DATA_HOME=$build/window-test-data
-mkdir -p "$XDG_DATA_HOME"
-[ ! -d /usr/share/wine/fonts ] || ln -sfn /usr/share/wine/fonts "$XDG_DATA_HOME/fonts"
-
-# A display of its own: Xvfb picks a free number and tells it on a pipe.
-# Without -noreset it would start afresh whenever its last client goes (the
-# last Wine program of a run), refusing connections meanwhile.
-display_file=$(mktemp)
-Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp -noreset 4>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-poll 30 test -s "$display_file" || fail "Xvfb did not start"
-export DISPLAY=:$(head -n 1 "$display_file")
-rm -f "$display_file"
-
-work=${WORK_DIR:-$build/window-test}
-if [ -n "${WORK_DIR:-}" ] && [ -e "$work" ] && [ ! -e "$work/.windows-window" ] && [ -n "$(ls -A "$work")" ]; then
-  fail "$work holds files this script did not make: not taken as its work folder"
-fi
-rm -rf "$work"
-mkdir -p "$work/Wörter"
-touch "$work/.windows-window"
-cp "$wordlist" "$work/words.txt"
-cp "$wordlist" "$work/Wörter/słownik ½.txt"
-# A list of millions of lines: each word with 40 endings of two letters.
-awk '{for (i = 1; i <= 40; i++) print $0 substr("abcdefghijklmnopqrstuvwxyzabcdefghijklmn", i, 1) substr("zyxwvutsrqponmlkjihgfedcba", i % 26 + 1, 1)}' \
-  "$wordlist" >"$work/large.txt"
-"$linux_tool" "$wordlist" "$work/linux.DAW" 2>/dev/null >"$work/linux-summary.txt"
-"$linux_tool" -q "$work/large.txt" "$work/large-linux.DAW" 2>/dev/null
-
-# Turns a Linux path into the name Wine's drive Z: gives it; a name without
-# a folder stays as it is.
-windows_name() {
-  case $1 in
-    /*) printf 'Z:%s' "${1//\//\\}" ;;
-    *) printf '%s' "$1" ;;
-  esac
-}
-
-# The ids of the windows captioned $1 (a whole caption), one a line,
-# nothing when there are none. A window that goes while xdotool looks at it,
-# such as one of a program just ended, ends the search with an X error: it
-# is then made again, for a minute at most.
-windows_captioned() {
-  local found
-  for _ in $(seq 600); do
-    if found=$(xdotool search --name "^$1\$" 2>&1); then
-      printf '%s\n' "$found"
-      return 0
-    fi
-    [[ $found == *"X Error"* ]] || return 0
-    sleep 0.1
-  done
-  return 1
-}
-# How many windows are captioned $1: the window, and its question while open.
-windows_named() { windows_captioned "$1" | sed '/^$/d' | wc -l; }
-# Waits up to $2 seconds for a window captioned $1 and prints the first's id.
-wait_window() {
-  local deadline=$((SECONDS + $2)) found
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    found=$(windows_captioned "$1" | head -n 1)
-    [ -z "$found" ] || { printf '%s\n' "$found"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-# Gives the window $1 the keyboard, waiting for it a minute at most. A
-# window not mapped yet refuses the focus (an X error): it is asked again.
-focus_window() { poll 60 timeout 10 xdotool windowfocus --sync "$1" >/dev/null 2>&1; }
-# True while a window of the program without a caption is shown: a popup
-# such as the system menu.
-popup_open() {
-  local window name
-  for window in $(xdotool search --onlyvisible --class 'dictconv\.exe' 2>/dev/null); do
-    name=$(xdotool getwindowname "$window" 2>/dev/null) && [ -z "$name" ] && return 0
-  done
-  return 1
-}
-# Opens the window's system menu (Alt+Space) and, once it shows, picks the
-# entry of the letter $1.
-system_menu() {
-  press alt+space
-  poll 60 popup_open || fail "Alt+Space opened no system menu"
-  press "$1"
-}
-
-window_pid=
-window_id=
-# Starts the window in $work, with the arguments given, and waits (60 s at
-# most) until it is shown and has the keyboard.
-start_window() {
-  (cd "$work" && exec timeout 180 wine "$window_exe" "$@") &
-  window_pid=$!
-  window_id=$(wait_window 'Dictionary Converter' 60) || fail "the window did not appear within 60 s"
-  focus_window "$window_id" || fail "the window did not take the keyboard"
-}
-# The texts the window captioned $1 shows now, one a line.
-window_texts() { timeout 30 wine "$show_texts" "$1" 2>/dev/null | tr -d '\r'; }
-# True when the window captioned $1 shows the line $2.
-window_shows() { window_texts "$1" | grep -qxF -- "$2"; }
-clipboard_holds() { [ "$(timeout 10 xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
-# Enters $1 into the field that has the focus, its text selected: typed
-# when it is ASCII; otherwise pasted (Ctrl+V) from the X clipboard, which
-# Wine hands over as UTF-16 text, once the clipboard holds it, and kept
-# there until the window shows it. Letters outside ASCII typed through
-# xdotool reach Wine only now and then: it binds them to keys on the fly.
-enter_text() {
-  if LC_ALL=C grep -q '^[ -~]*$' <<<"$1"; then
-    timeout 60 xdotool type --delay 15 -- "$1"
-    return
-  fi
-  printf '%s' "$1" | timeout 120 xclip -selection clipboard -quiet -i >/dev/null 2>&1 &
-  local clip=$!
-  poll 60 clipboard_holds "$1" || fail "the X clipboard did not take \"$1\""
-  press ctrl+v
-  poll 60 window_shows 'Dictionary Converter' "$1" || fail "the pasted \"$1\" did not reach the field"
-  kill "$clip" 2>/dev/null || true
-  wait "$clip" 2>/dev/null || true
-}
-press() { timeout 60 xdotool key --delay 60 "$@"; }
-# Waits up to $2 seconds for the file $1.
-wait_file() {
-  poll "$2" test -e "$1" || fail "no $1 after $2 s"
-}
-# Waits for the window's program to end; its exit code goes into $code.
-window_exit() {
-  code=0
-  wait "$window_pid" || code=$?
-  [ "$code" -ne 124 ] || fail "the window did not end within its time"
-}
-# Converts by keyboard: the focus in the word list field, its text selected.
-convert_by_keyboard() {
-  enter_text "$(windows_name "$1")"
-  press Tab Tab
-  enter_text "$(windows_name "$2")"
-  press Tab Tab space
-}
-# Compares the dictionary $1, written by $2, with the Linux makedawg's ($3,
-# by default that of the word list).
-same_as_linux() {
-  cmp -s "${3:-$work/linux.DAW}" "$1" || fail "$1 differs from the Linux makedawg's dictionary"
-  echo "identical: $1 ($(stat -c %s "$1") bytes, $2)"
-}
+prepare_wine
+start_display
+make_work_folder
 
 echo "== The window in-process: drops, tab stops, places, status texts, long names, summary, dialogs, stop question"
 # Skipped without a display in scripts/windows.sh; here they must run.
@@ -318,6 +89,14 @@ client_is() {
 }
 wait_client_width() {
   poll 60 client_is "$1" || fail "the window's client area is $client_width pixels wide, not $1"
+}
+
+# Opens the window's system menu (Alt+Space) and, once it shows, picks the
+# entry of the letter $1.
+system_menu() {
+  press alt+space
+  poll 60 popup_open || fail "Alt+Space opened no system menu"
+  press "$1"
 }
 
 echo "== Maximised by keyboard (Alt+Space, X), the window is drawn anew"
@@ -496,143 +275,3 @@ press Return
 window_exit
 [ "$code" -eq 1 ] || fail "the window ended with exit code $code after the error box, not 1"
 echo "failed: the error box alone, Enter: exit code 1"
-
-echo "== The zip: the programs, the licence and the README"
-(cd "$build" && cpack -G ZIP -B "$build/zip" >/dev/null) || fail "cpack could not make the zip"
-zip=$(find "$build/zip" -maxdepth 1 -name '*.zip' | head -n 1)
-rm -rf "$build/zip/unpacked"
-mkdir -p "$build/zip/unpacked"
-(cd "$build/zip/unpacked" && cmake -E tar xf "$zip")
-unpacked=$(find "$build/zip/unpacked" -mindepth 1 -maxdepth 1 -type d | head -n 1)
-for program in dictconv.exe makedawg.exe dawg.exe; do
-  [ -f "$unpacked/$program" ] || fail "no $program in $(basename "$zip")"
-done
-cmp -s "$root/LICENSE" "$unpacked/LICENSE.txt" || fail "no LICENSE.txt, the licence, in $(basename "$zip")"
-cmp -s "$root/README.md" "$unpacked/README.txt" || fail "no README.txt, the README, in $(basename "$zip")"
-echo "$(basename "$zip"): $(cd "$unpacked" && echo *)"
-
-setup=$(bash "$root/scripts/windows-installer.sh" "$build" "$build/installer")
-folder="$WINEPREFIX/drive_c/Program Files/Dictionary Converter"
-key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\DictionaryConverter'
-# What an earlier run left installed in the prefix goes first.
-if [ -f "$folder/Uninstall.exe" ]; then
-  timeout 120 wine 'C:\Program Files\Dictionary Converter\Uninstall.exe' /S || true
-  timeout 60 wineserver -w || true
-fi
-rm -rf "$folder"
-# The user's Documents folder: a folder of the prefix's own, not the
-# Linux home that Wine links it to.
-documents=$(timeout 60 wine cmd /c 'echo %USERPROFILE%' | tr -d '\r')\\Documents
-documents=$(timeout 60 winepath -u "$documents")
-[ -n "$documents" ] || fail "Wine names no Documents folder"
-[ ! -L "$documents" ] || rm "$documents"
-rm -rf "$documents"
-mkdir "$documents"
-# The texts the installer's window shows now, one a line.
-setup_texts() { timeout 30 wine "$show_texts" 'Dictionary Converter Setup' 2>/dev/null | tr -d '\r'; }
-# Waits up to $2 seconds for the installer's window to show the line $1.
-wait_setup_page() {
-  poll "$2" window_shows 'Dictionary Converter Setup' "$1" || fail "the installer did not show \"$1\" within $2 s"
-}
-# Runs makedawg as a command prompt the user opens would: by its name alone.
-command_prompt_makedawg() { (cd "$work" && timeout 60 wine cmd /c makedawg --version 2>/dev/null | tr -d '\r'); }
-! command_prompt_makedawg | grep -q '^makedawg' || fail "makedawg is found in a command prompt before the install"
-# The user's PATH as a user has it: entries of their own, one to expand.
-user_path() { timeout 30 wine reg query 'HKCU\Environment' /v Path 2>/dev/null | tr -d '\r' | grep -i 'Path'; }
-timeout 30 wine reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d 'C:\Mine;%USERPROFILE%\bin' /f >/dev/null 2>&1 ||
-  fail "could not set the user's PATH"
-path_before=$(user_path)
-
-echo "== The installer by keyboard: the licence, the PATH, the window from its last page"
-(cd "$work" && exec timeout 300 wine "$setup") &
-setup_pid=$!
-setup_window=$(wait_window 'Dictionary Converter Setup.*' 60) || fail "the installer's window did not appear within 60 s"
-wait_setup_page "License Agreement" 30
-setup_texts | sed -n '/^MIT License$/,/^SOFTWARE\.$/p' >"$work/licence-page.txt"
-cmp -s "$root/LICENSE" "$work/licence-page.txt" ||
-  fail "the licence page does not show LICENSE: $(diff "$root/LICENSE" "$work/licence-page.txt" | head -n 5)"
-echo "licence page: LICENSE in full"
-focus_window "$setup_window" || fail "the installer's window did not take the keyboard"
-press Return
-wait_setup_page "Choose Components" 30
-# The box of the PATH is the second of the list, which has the focus.
-press Down space Return
-wait_setup_page "Choose Install Location" 30
-press Return
-wait_setup_page "Completing Dictionary Converter Setup" 120
-# Finish, with "Run Dictionary Converter" ticked, starts the window as
-# the Start menu does: in its install folder.
-press Return
-wait "$setup_pid" || fail "the installer ended with exit code $?"
-window_id=$(wait_window 'Dictionary Converter' 60) || fail "the installer's last page did not start the window"
-focus_window "$window_id" || fail "the window did not take the keyboard"
-# A dictionary name without a folder: it goes into the user's Documents.
-convert_by_keyboard "$work/words.txt" bare.DAW
-dictionary_made() { [ -e "$documents/$1" ] || [ -e "$folder/$1" ]; }
-poll 60 dictionary_made bare.DAW || true
-[ ! -e "$folder/bare.DAW" ] || fail "a dictionary named without a folder went into Program Files"
-[ -e "$documents/bare.DAW" ] || fail "no bare.DAW in Documents after 60 s"
-same_as_linux "$documents/bare.DAW" "dictconv.exe from the installer's last page, a name without a folder"
-press alt+F4
-no_window() { [ "$(windows_named 'Dictionary Converter')" -eq 0 ]; }
-poll 60 no_window || fail "the window did not close on Alt+F4"
-timeout 60 wineserver -w
-# The Start menu's shortcut starts it the same way.
-(cd "$work" && timeout 60 wine start 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Dictionary Converter.lnk') ||
-  fail "the Start-menu shortcut did not start"
-window_id=$(wait_window 'Dictionary Converter' 60) || fail "the Start-menu shortcut did not start the window"
-focus_window "$window_id" || fail "the window did not take the keyboard"
-convert_by_keyboard "$work/words.txt" shortcut.DAW
-poll 60 dictionary_made shortcut.DAW || true
-[ ! -e "$folder/shortcut.DAW" ] || fail "started from the Start menu, a dictionary named without a folder went into Program Files"
-same_as_linux "$documents/shortcut.DAW" "dictconv.exe from the Start menu, a name without a folder"
-press alt+F4
-timeout 60 wineserver -w
-version=$(command_prompt_makedawg)
-[[ "$version" == makedawg* ]] || fail "after the install, \"makedawg --version\" in a command prompt gave: $version"
-echo "command prompt: $version"
-timeout 120 wine 'C:\Program Files\Dictionary Converter\Uninstall.exe' /S || fail "the uninstaller failed"
-# The uninstaller goes on from a copy of itself; wait until it is done.
-timeout 60 wineserver -w
-[ ! -e "$folder" ] || fail "the uninstaller left $folder: $(ls -A "$folder")"
-! command_prompt_makedawg | grep -q '^makedawg' || fail "makedawg is still found in a command prompt after the uninstall"
-[ "$(user_path)" = "$path_before" ] || fail "the user's PATH was $path_before, after the uninstall it is $(user_path)"
-[ -e "$documents/bare.DAW" ] || fail "the uninstaller took the user's dictionary from Documents"
-echo "installed by keyboard, used, uninstalled: the PATH as before, the user's dictionaries kept"
-
-echo "== The installer, silently"
-unset DISPLAY
-timeout 30 wine reg delete 'HKCU\Environment' /v Path /f >/dev/null 2>&1 || true
-timeout 120 wine "$setup" /S || fail "the installer failed"
-timeout 60 wineserver -w
-for program in dictconv.exe makedawg.exe dawg.exe LICENSE.txt Uninstall.exe; do
-  [ -f "$folder/$program" ] || fail "the installer put no $program into Program Files"
-done
-[ -f "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Dictionary Converter.lnk" ] ||
-  fail "no Start-menu shortcut"
-timeout 30 wine reg query "$key" /v UninstallString >/dev/null 2>&1 || fail "no Apps & features entry"
-! command_prompt_makedawg | grep -q '^makedawg' || fail "the silent install put makedawg into the PATH unasked"
-[ -z "$(user_path)" ] || fail "the silent install made a user PATH unasked: $(user_path)"
-(cd "$work" && timeout 120 wine 'C:\Program Files\Dictionary Converter\makedawg.exe' -q "$(windows_name "$work/words.txt")" installed.DAW 2>/dev/null) ||
-  fail "the installed makedawg.exe failed"
-same_as_linux "$work/installed.DAW" "the installed makedawg.exe"
-# A PATH longer than the installer can hold is left as it is, not cut.
-long_path="C:\\$(printf 'x%.0s' $(seq 1100))"
-timeout 30 wine reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$long_path" /f >/dev/null 2>&1 ||
-  fail "could not set the user's PATH"
-path_before=$(user_path)
-timeout 120 wine "$setup" /S /ADDTOPATH || fail "the installer failed"
-timeout 60 wineserver -w
-[ "$(user_path)" = "$path_before" ] || fail "the installer changed a PATH of ${#long_path} characters"
-# A file the user put into the folder is not the uninstaller's to take.
-echo mine >"$folder/mine.txt"
-timeout 120 wine 'C:\Program Files\Dictionary Converter\Uninstall.exe' /S || fail "the uninstaller failed"
-timeout 60 wineserver -w
-[ "$(ls -A "$folder")" = mine.txt ] || fail "the uninstaller left or took other than the user's file: $(ls -A "$folder")"
-[ "$(user_path)" = "$path_before" ] || fail "the uninstaller changed a PATH of ${#long_path} characters"
-timeout 30 wine reg delete 'HKCU\Environment' /v Path /f >/dev/null 2>&1 || true
-rm -rf "$folder"
-[ ! -e "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Dictionary Converter.lnk" ] ||
-  fail "the uninstaller left the Start-menu shortcut"
-! timeout 30 wine reg query "$key" >/dev/null 2>&1 || fail "the uninstaller left the Apps & features entry"
-echo "installed, used and uninstalled: $(basename "$setup")"

@@ -167,7 +167,7 @@ if DEBIAN_FRONTEND=noninteractive apt-get install "${lock[@]}" -y -qq --no-insta
 
   # The consumer project of the tests, against the installed files alone.
   printf 'cat\ncats\ndog\nDogs\n' >"$use/consumer-words.txt"
-  if cmake -S tests/consumer/project -B "$use/consumer" -G Ninja -DCONSUMER_MODE=package -DCONSUMER_LETTERS=act \
+  if cmake -S tests/library/consumer/project -B "$use/consumer" -G Ninja -DCONSUMER_MODE=package -DCONSUMER_LETTERS=act \
        -DCONSUMER_WORD_LIST="$use/consumer-words.txt" -DCONSUMER_README="$root/README.md" >/dev/null &&
      cmake --build "$use/consumer" >/dev/null; then
     [ "$("$use/consumer/consumer" cat Cow)" = "$(printf 'cat\ncats\ndog\ndogs\nhas cat: yes\nhas Cow: no\nbuilt yak zebra\nversion %s' "$version")" ] ||

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # CI step: the Windows window, dictconv.exe, driven by keyboard under Wine
-# and Xvfb, and the Windows installer installed, used and uninstalled
-# silently (scripts/windows-window.sh). Shares the cross build and its Wine
-# prefix with the windows step. Installs its Debian packages when they are
+# and Xvfb (scripts/windows-window.sh), the zip (scripts/windows-zip.sh),
+# and the installer installed by keyboard and silently, used
+# (scripts/windows-install.sh) and uninstalled (scripts/windows-uninstall.sh).
+# Shares the cross build and its Wine prefix with the windows step. Installs its Debian packages when they are
 # missing; when they cannot be installed, the step fails.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
@@ -41,5 +42,7 @@ fi
 # says so without the word the script fails with.
 echo "without xclip the script stops before building, saying: ${output//FAILED: /}"
 
-# The whole step is bounded: it must never hold CI up.
-BUILD_DIR="$root/build-ci-mingw" timeout 600 bash scripts/windows-window.sh
+# Each script is bounded: the step must never hold CI up.
+for part in window zip install uninstall; do
+  BUILD_DIR="$root/build-ci-mingw" timeout 600 bash "scripts/windows-$part.sh"
+done

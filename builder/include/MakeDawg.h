@@ -1,5 +1,5 @@
 // Converts a word list (one word per line) into a dictionary file: the words
-// as a minimised word graph of 4-byte node records (see DawgFormat.h).
+// as a minimised word graph of 4-byte node records (see dictconv/Format.h).
 #pragma once
 
 #include <atomic>
@@ -11,6 +11,8 @@
 
 #include "DawgErrors.h"
 #include "Notifications.h"  // TStatusProc, TProgressProc, EConversionStopped
+
+namespace dictconv::builder {
 
 // Figures of one conversion, returned by ConvertWordList.
 struct TConvertStats {
@@ -32,14 +34,10 @@ struct TConvertStats {
 // How a conversion is carried out; the dictionary is the same whatever the
 // options.
 struct TConvertOptions {
-    // Threads for building and classifying the subtries and filling the
-    // records; 0 takes the cores the process may run on, at most 8.
+    // Threads for sorting the blocks of the list, merging them and building
+    // the graph and its records; 0 takes the cores the process may run on,
+    // at most 8.
     unsigned Threads = 0;
-    // How much work makes several threads worth their start: a word list of
-    // this many bytes is read whole and its buckets built apart (smaller ones,
-    // and pipes, are built line by line as read); a trie of an eighth as many
-    // nodes is classified, and records of as many bytes are filled, in parallel.
-    std::uint64_t ParallelFrom = std::uint64_t{4} << 20;
     // When given, the conversion polls it, in every phase at least every few
     // thousand nodes or lines, and once it reads true ends with
     // EConversionStopped, leaving no file behind. It is polled last right
@@ -114,7 +112,7 @@ private:
     std::vector<std::uint8_t>* Bytes_;
 };
 
-// Converts the word list of Source into the dictionary of Target, with the
+// Converts the word list of source into the dictionary of target, with the
 // same bytes, notifications, options and stop as the named files would give.
 // A dictionary that would replace the word list is refused with
 // EConvertError "The dictionary file would replace the word list", naming
@@ -124,14 +122,16 @@ private:
 // memory source or target is never compared. Errors on standard input or
 // output name "standard input" or "standard output". Throws EInOutError,
 // EConvertError or EConversionStopped.
-TConvertStats ConvertWordList(const TWordListSource& Source, const TDictionaryTarget& Target, TStatusProc Status,
-                              TProgressProc Progress, const TConvertOptions& Options = {});
+TConvertStats ConvertWordList(const TWordListSource& source, const TDictionaryTarget& target, TStatusProc status,
+                              TProgressProc progress, const TConvertOptions& options = {});
 
-// Reads WordListName, builds and merges the word graph and writes it to
-// DictionaryName, reporting each phase through Status and Progress on the
+// Reads wordListName, builds and merges the word graph and writes it to
+// dictionaryName, reporting each phase through status and progress on the
 // calling thread, and returns the conversion's figures. The dictionary is
-// written to a temporary file and moved over DictionaryName only once
+// written to a temporary file and moved over dictionaryName only once
 // complete, so a failure leaves an existing file as it was. Throws
 // EInOutError, EConvertError or EConversionStopped.
-TConvertStats ConvertWordList(const std::string& WordListName, const std::string& DictionaryName,
-                              TStatusProc Status, TProgressProc Progress, const TConvertOptions& Options = {});
+TConvertStats ConvertWordList(const std::string& wordListName, const std::string& dictionaryName,
+                              TStatusProc status, TProgressProc progress, const TConvertOptions& options = {});
+
+}  // namespace dictconv::builder

@@ -10,13 +10,17 @@
 
 #include "DawgErrors.h"
 
+namespace dictconv::builder {
+
 // Shows a phase text, or a line of the word list as it was read.
-using TStatusProc = std::function<void(const std::string& Text)>;
+using TStatusProc = std::function<void(const std::string& text)>;
 // Shows progress at 0..100 percent; a negative value hides the progress display.
-using TProgressProc = std::function<void(std::int32_t Percent)>;
+using TProgressProc = std::function<void(std::int32_t percent)>;
 
 // Thrown when a conversion ends because its caller asked it to stop.
-class EConversionStopped : public EDawgError {
+class EConversionStopped : public common::EDawgError {
 public:
-    using EDawgError::EDawgError;
+    using common::EDawgError::EDawgError;
 };
+
+}  // namespace dictconv::builder

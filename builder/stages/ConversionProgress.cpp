@@ -3,6 +3,8 @@
 
 #include <utility>
 
+namespace dictconv::builder {
+
 TConversionProgress::TConversionProgress(TStatusProc status, TProgressProc progress,
                                          const std::atomic<bool>* stopRequested, std::string wordListName)
     : Status_(std::move(status)),
@@ -35,3 +37,5 @@ void TConversionProgress::ProgressTicksUpTo(std::int64_t count) {
 }
 
 void TConversionProgress::Stop() const { throw EConversionStopped("Conversion stopped", WordListName_); }
+
+}  // namespace dictconv::builder

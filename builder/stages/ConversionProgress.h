@@ -9,6 +9,8 @@
 
 #include "Notifications.h"
 
+namespace dictconv::builder {
+
 class TConversionProgress {
 public:
     TConversionProgress(TStatusProc status, TProgressProc progress, const std::atomic<bool>* stopRequested,
@@ -73,3 +75,5 @@ private:
     const TConversionProgress& Progress_;
     std::uint32_t Left_ = Interval;
 };
+
+}  // namespace dictconv::builder

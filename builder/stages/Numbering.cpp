@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "DawgErrors.h"
-#include "DawgFormat.h"
+#include "dictconv/Format.h"
+
+namespace dictconv::builder {
 
 // Numbers a list, given by the class of its first node and that node, with
 // consecutive record numbers; a node of it that represents its class gives
@@ -47,8 +49,10 @@ void TNumbering::ComputeOffsets(const TNodeClasses& classes, TConversionProgress
         }
         NumberList(classes, classes.RootClass, classes.RootList);
     }
-    if (Records() > DawgFormat::MaxChildIndex)
-        throw EConvertError("Dictionary too large: " + std::to_string(Records()) +
-                                " records, the format holds at most " + std::to_string(DawgFormat::MaxChildIndex),
+    if (Records() > format::MaxChildIndex)
+        throw common::EConvertError("Dictionary too large: " + std::to_string(Records()) +
+                                " records, the format holds at most " + std::to_string(format::MaxChildIndex),
                             dictionaryName);
 }
+
+}  // namespace dictconv::builder

@@ -9,6 +9,8 @@
 #include "ConversionProgress.h"
 #include "NodeClasses.h"
 
+namespace dictconv::builder {
+
 class TNumbering {
 public:
     // A list to be stored, by the class of its first node.
@@ -37,3 +39,5 @@ private:
     TPageVector<std::int32_t> Index_;
     TPageVector<TStoredList> ListOrder_;
 };
+
+}  // namespace dictconv::builder

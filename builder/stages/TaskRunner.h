@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace dictconv::builder {
+
 // Threads that are joined when the object goes, as std::jthread's are (the
 // WebAssembly build's standard library has no std::jthread).
 struct TJoiningThreads {
@@ -66,3 +68,5 @@ void RunTasks(std::size_t count, unsigned threads, TTask task, TIdle idle) {
     idle();
     if (failure) std::rethrow_exception(failure);
 }
+
+}  // namespace dictconv::builder

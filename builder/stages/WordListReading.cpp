@@ -1,17 +1,19 @@
-// Reading the word list, line by line or whole in pieces on several threads.
+// Reading the word list line by line.
 #include "WordListReading.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "DawgErrors.h"
-#include "Letters.h"
-#include "TaskRunner.h"
+#include "Text.h"
+#include "dictconv/Format.h"
+
+namespace dictconv::builder {
 
 TLetterSet::TLetterSet(std::string_view letters) {
     for (std::size_t at = 0; at < letters.size();) {
         const std::size_t length = LetterLength(letters, at);
-        if (length == 1) Bytes_[FoldLetter(static_cast<std::uint8_t>(letters[at]))] = true;
+        if (length == 1) Bytes_[format::FoldLetter(static_cast<std::uint8_t>(letters[at]))] = true;
         else Sequences_.emplace_back(letters.substr(at, length));
         at += length;
         Empty_ = false;
@@ -21,26 +23,15 @@ TLetterSet::TLetterSet(std::string_view letters) {
 }
 
 std::size_t TLetterSet::LetterLength(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    const std::uint8_t lead = byte(at);
-    if (lead < 0xC2 || lead > 0xF4) return 1;
-    const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (at + length > text.size()) return 1;
-    // The second byte's range rules out overlong forms, surrogates and
-    // values past U+10FFFF.
-    const std::uint8_t low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-    const std::uint8_t high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-    if (byte(at + 1) < low || byte(at + 1) > high) return 1;
-    for (std::size_t i = 2; i < length; ++i)
-        if ((byte(at + i) & 0xC0) != 0x80) return 1;
-    return length;
+    const std::size_t length = common::DecodeUtf8(text, at).Length;
+    return length == 0 ? 1 : length;
 }
 
 bool TLetterSet::Admits(std::string_view word) const {
     for (std::size_t at = 0; at < word.size();) {
         const std::uint8_t c = static_cast<std::uint8_t>(word[at]);
         if (c < 0x80) {
-            if (!Bytes_[FoldLetter(c)]) return false;
+            if (!Bytes_[format::FoldLetter(c)]) return false;
             ++at;
             continue;
         }
@@ -68,25 +59,6 @@ bool TLetterSet::MayAdmit(std::string_view start) const {
     return Admits(start);
 }
 
-void TLineTally::Append(const TLineTally& later) {
-    if (FirstNonLetterLine == 0 && later.FirstNonLetterLine != 0) {
-        FirstNonLetterLine = Lines + later.FirstNonLetterLine;
-        FirstNonLetterWord = later.FirstNonLetterWord;
-    }
-    if (later.ControlLine != 0) {
-        ControlLine = Lines + later.ControlLine;
-        ControlChar = later.ControlChar;
-        Fault = later.Fault;
-        FaultUnit = later.FaultUnit;
-    }
-    if (later.TooLongLine != 0) TooLongLine = Lines + later.TooLongLine;
-    Lines += later.Lines;
-    EmptyLines += later.EmptyLines;
-    Words += later.Words;
-    LeftOut += later.LeftOut;
-    Longest = std::max(Longest, later.Longest);
-}
-
 TWordListReader::TWordListReader(const TWordListSource& source, const TLetterSet* keepOnly,
                                  const TConversionProgress& progress)
     : WordListName_(source.Name()) {
@@ -97,98 +69,19 @@ TWordListReader::TWordListReader(const TWordListSource& source, const TLetterSet
             break;
         case TWordListSource::TKind::StandardInput:
             Reader_.OpenStandardInput();
-            CanReadAgain_ = false;
             break;
         case TWordListSource::TKind::Memory:
-            InMemory_ = true;
-            Memory_ = source.Bytes();
-            Reader_.OpenWhole(reinterpret_cast<const unsigned char*>(Memory_.data()), Memory_.size());
+            Reader_.OpenWhole(reinterpret_cast<const unsigned char*>(source.Bytes().data()), source.Bytes().size());
             break;
     }
     LimitLines(Reader_);
     Reader_.PollBetweenBlocks([&progress] { progress.StopIfRequested(); });
 }
 
-void TWordListReader::LimitLines(MakeDawgIo::TTextReader& reader) const {
+void TWordListReader::LimitLines(TTextReader& reader) const {
     const TLetterSet* keepOnly = Tally_.KeepOnly;
     if (keepOnly == nullptr) reader.LimitLines(MaxWordLength);
     else reader.LimitLines(MaxWordLength, [keepOnly](std::string_view start) { return keepOnly->MayAdmit(start); });
-}
-
-bool TWordListReader::ReadsWhole(unsigned threads, std::uint64_t parallelFrom) const {
-    return threads > 1 && Reader_.SizeHint() >= parallelFrom && Reader_.SizeHint() != 0 &&
-           Reader_.SizeHint() <= MaxWholeBytes && !Reader_.IsUtf16();
-}
-
-std::vector<TPiece> TWordListReader::ReadPieces(unsigned threads, std::uint64_t parallelFrom,
-                                                const TConversionProgress& progress) {
-    // A list in memory is split where it is; any other is read whole first.
-    MakeDawgIo::TByteBuffer data;
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(Memory_.data());
-    std::size_t size = Memory_.size();
-    if (!InMemory_) {
-        try {
-            Reader_.ReadAll(data);
-        } catch (const EConversionStopped&) {
-            throw;
-        } catch (...) {
-            Failure_ = std::current_exception();
-            data.resize(MakeDawgIo::CompleteLinesLength(data.data(), data.size()));
-        }
-        bytes = data.data();
-        size = data.size();
-    }
-
-    const std::size_t count = size < parallelFrom ? 1 : std::size_t{threads} * 4;
-    std::vector<TPiece> pieces(count);
-    // Each piece ends at the end of the line its share of the bytes ends in;
-    // a share that ends within a line already taken leaves its piece empty,
-    // without searching that line again.
-    std::size_t begin = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        pieces[i].Begin = begin;
-        const std::size_t share = size / count * (i + 1);
-        if (i + 1 == count) begin = size;
-        else if (share >= begin) begin = MakeDawgIo::NextLineStart(bytes, size, share);
-        pieces[i].End = begin;
-    }
-    RunTasks(count, threads, [&](std::size_t i) {
-        TPiece& piece = pieces[i];
-        piece.Tally.KeepOnly = Tally_.KeepOnly;
-        TStopPoll poll(progress);
-        MakeDawgIo::TTextReader lines;
-        lines.OpenMemory(bytes + piece.Begin, piece.End - piece.Begin, piece.Begin == 0);
-        LimitLines(lines);
-        while (!lines.Eof()) {
-            poll.Step();
-            const MakeDawgIo::TLine line = lines.ReadLine();
-            if (!piece.Tally.Take(line)) {
-                if (piece.Tally.Ended()) return;
-                continue;
-            }
-            const std::uint8_t letter = FoldLetter(static_cast<std::uint8_t>(line.Text[0]));
-            piece.Order.push_back(letter);
-            piece.Words[letter].append(line.Text).push_back('\n');
-        }
-        piece.EndMark = lines.EndMarkSeen();
-    }, [] {});
-    // Only the pieces up to the first that ends the input count.
-    std::size_t used = 0;
-    while (used < count) {
-        const TPiece& piece = pieces[used++];
-        Tally_.Append(piece.Tally);
-        if (piece.EndMark || piece.Tally.Ended()) break;
-    }
-    pieces.resize(used);
-    MakeDawgIo::TByteBuffer().swap(data);
-    if (!Tally_.Ended() && !Failure_) {
-        try {
-            Reader_.Close();
-        } catch (...) {
-            Failure_ = std::current_exception();
-        }
-    }
-    return pieces;
 }
 
 void TWordListReader::ThrowIfFailed() const {
@@ -196,21 +89,22 @@ void TWordListReader::ThrowIfFailed() const {
         const long long line = Tally_.ControlLine;
         char message[112];
         switch (Tally_.Fault) {
-            case MakeDawgIo::TTextFault::None:
+            case TTextFault::None:
                 std::snprintf(message, sizeof message, "Line %lld of the word list contains the control character 0x%02X",
                               line, static_cast<unsigned>(Tally_.ControlChar));
                 break;
-            case MakeDawgIo::TTextFault::UnpairedSurrogate:
+            case TTextFault::UnpairedSurrogate:
                 std::snprintf(message, sizeof message,
                               "Line %lld of the word list contains the unpaired UTF-16 surrogate 0x%04X", line,
                               static_cast<unsigned>(Tally_.FaultUnit));
                 break;
-            case MakeDawgIo::TTextFault::OddFinalByte:
+            case TTextFault::OddFinalByte:
                 std::snprintf(message, sizeof message,
                               "Line %lld of the word list ends in the middle of a UTF-16 character", line);
                 break;
         }
-        throw EConvertError(message, WordListName_);
+        throw common::EConvertError(message, WordListName_);
     }
-    if (Failure_) std::rethrow_exception(Failure_);
 }
+
+}  // namespace dictconv::builder

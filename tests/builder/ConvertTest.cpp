@@ -10,54 +10,54 @@
 #include <sys/stat.h>
 #endif
 
-#include "Letters.h"
 #include "MakeDawg.h"
 #include "Recorder.h"
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
+#include "dictconv/Format.h"
+
+namespace dictconv::builder {
 
 namespace {
 
-using TestFiles::TScratchDir;
+using support::TScratchDir;
 
 std::vector<std::uint32_t> Records(const std::vector<std::uint8_t>& bytes) {
     std::vector<std::uint32_t> records;
-    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4)
-        records.push_back(std::uint32_t{bytes[i]} << 24 | std::uint32_t{bytes[i + 1]} << 16 |
-                          std::uint32_t{bytes[i + 2]} << 8 | bytes[i + 3]);
+    for (std::size_t i = 0; i + format::RecordSize <= bytes.size(); i += format::RecordSize)
+        records.push_back(format::LoadRecord(bytes.data() + i));
     return records;
 }
 
-// Forces the way large lists go, whatever the list's size: read whole,
-// buckets built and classified on several threads.
+// Three threads: blocks sorted, runs merged and parts of the graph built on
+// several threads.
 TConvertOptions ParallelBuild() {
     TConvertOptions options;
     options.Threads = 3;
-    options.ParallelFrom = 0;
     return options;
 }
 
-// A small list on several threads: read line by line, and one not in byte
-// order sorted with its buckets on several threads.
+// The same options another way: three threads asked for.
 TConvertOptions SortOnThreads() {
     TConvertOptions options;
     options.Threads = 3;
     return options;
 }
 
-// Converts a word list given as bytes, both line by line and read whole on
-// several threads, which must agree; returns the dictionary's bytes.
+// Converts a word list given as bytes in every way: from a file, from
+// memory, through a pipe, on one thread and several, which must all agree;
+// returns the dictionary's bytes.
 std::vector<std::uint8_t> Convert(const std::string& wordList, TRecorder* recorder = nullptr) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", wordList);
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", wordList);
     TRecorder lineByLine;
     ConvertWordList(dir / "words.txt", dir / "words.DAW", lineByLine.Status(), lineByLine.Progress());
-    const auto bytes = TestFiles::ReadBytes(dir / "words.DAW");
+    const auto bytes = support::ReadBytes(dir / "words.DAW");
     TRecorder parallel;
     ConvertWordList(dir / "words.txt", dir / "parallel.DAW", parallel.Status(), parallel.Progress(),
-                               ParallelBuild());
-    EXPECT_EQ(TestFiles::ReadBytes(dir / "parallel.DAW"), bytes) << "read whole on several threads";
-    EXPECT_EQ(parallel.Events, lineByLine.Events) << "read whole on several threads";
+                    ParallelBuild());
+    EXPECT_EQ(support::ReadBytes(dir / "parallel.DAW"), bytes) << "on three threads";
+    EXPECT_EQ(parallel.Events, lineByLine.Events) << "on three threads";
     // The same list from memory into memory, either way.
     for (const TConvertOptions& options : {TConvertOptions{}, ParallelBuild(), SortOnThreads()}) {
         std::vector<std::uint8_t> memory;
@@ -66,6 +66,25 @@ std::vector<std::uint8_t> Convert(const std::string& wordList, TRecorder* record
                         inMemory.Status(), inMemory.Progress(), options);
         EXPECT_EQ(memory, bytes) << "in memory, threads " << options.Threads;
         EXPECT_EQ(inMemory.Events, lineByLine.Events) << "in memory, threads " << options.Threads;
+    }
+    // From a file and through a pipe, on one, two and four threads.
+    for (const unsigned threads : {1u, 2u, 4u}) {
+        TConvertOptions options;
+        options.Threads = threads;
+        TRecorder fromFile;
+        ConvertWordList(dir / "words.txt", dir / "threads.DAW", fromFile.Status(), fromFile.Progress(), options);
+        EXPECT_EQ(support::ReadBytes(dir / "threads.DAW"), bytes) << "threads " << threads;
+        EXPECT_EQ(fromFile.Events, lineByLine.Events) << "threads " << threads;
+#ifdef __unix__
+        const std::string pipe = dir / ("pipe" + std::to_string(threads));
+        EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        std::jthread writer([&] { support::WriteFile(pipe, wordList); });
+        TRecorder fromPipe;
+        ConvertWordList(pipe, dir / "pipe.DAW", fromPipe.Status(), fromPipe.Progress(), options);
+        writer.join();
+        EXPECT_EQ(support::ReadBytes(dir / "pipe.DAW"), bytes) << "through a pipe, threads " << threads;
+        EXPECT_EQ(fromPipe.Events, lineByLine.Events) << "through a pipe, threads " << threads;
+#endif
     }
     if (recorder != nullptr) recorder->Events = lineByLine.Events;
     return bytes;
@@ -155,7 +174,7 @@ TEST(Notifications, MatchTheReferenceOnAMixedList) {
         list += std::string(word) + "\r\n";
     TRecorder recorder;
     const auto bytes = Convert(list, &recorder);
-    const auto reference = ReferenceDawg::ConvertBytes(list);
+    const auto reference = support::ReferenceConvertBytes(list);
     EXPECT_EQ(bytes, reference.Bytes);
     EXPECT_EQ(recorder.Events, reference.Events);
 }
@@ -209,20 +228,20 @@ INSTANTIATE_TEST_SUITE_P(
                     TLineCase{"ByteOrderMarkCutShortIsAWord", "\xEF\xBB" "cat\r\n", "\r\n\xEF\xBB" "cat\r\n"},
                     TLineCase{"ByteOrderMarkFirstByteIsAWord", "\xEF" "cat\r\n", "\r\n\xEF" "cat\r\n"},
                     // UTF-16 with its mark, as Notepad saves "Unicode": read as UTF-8.
-                    TLineCase{"Utf16LittleEndian", TestFiles::Utf16Bytes(u"Cat\r\ndog\r\n"), "cat\r\ndog\r\n"},
-                    TLineCase{"Utf16BigEndian", TestFiles::Utf16Bytes(u"Cat\r\ndog", true), "cat\r\ndog\r\n"},
-                    TLineCase{"Utf16Letters", TestFiles::Utf16Bytes(u"\u00E9t\u00E9\nna\u00EFve\r\u20AC\n\U0001F600"),
+                    TLineCase{"Utf16LittleEndian", support::Utf16Bytes(u"Cat\r\ndog\r\n"), "cat\r\ndog\r\n"},
+                    TLineCase{"Utf16BigEndian", support::Utf16Bytes(u"Cat\r\ndog", true), "cat\r\ndog\r\n"},
+                    TLineCase{"Utf16Letters", support::Utf16Bytes(u"\u00E9t\u00E9\nna\u00EFve\r\u20AC\n\U0001F600"),
                               "\xC3\xA9t\xC3\xA9\nna\xC3\xAFve\r\xE2\x82\xAC\n\xF0\x9F\x98\x80\n"},
-                    TLineCase{"Utf16EmptyLinesAndByte26", TestFiles::Utf16Bytes(u"\r\n\r\ncat\n\n\x1A" "dog\xD800"),
+                    TLineCase{"Utf16EmptyLinesAndByte26", support::Utf16Bytes(u"\r\n\r\ncat\n\n\x1A" "dog\xD800"),
                               "cat\r\n"},
-                    TLineCase{"Utf16MarkAloneIsAnEmptyList", TestFiles::Utf16Bytes(u""), ""},
+                    TLineCase{"Utf16MarkAloneIsAnEmptyList", support::Utf16Bytes(u""), ""},
                     // The text's own mark after the UTF-16 one (iconv's UTF-16 of a
                     // UTF-8 list with its mark) is skipped, as in that UTF-8 list;
                     // a mark after it is a character, kept as its UTF-8 bytes.
-                    TLineCase{"Utf16TextsOwnMarkSkipped", TestFiles::Utf16Bytes(u"\uFEFFcat\r\n"), "\xEF\xBB\xBF" "cat\r\n"},
-                    TLineCase{"Utf16ThirdMarkIsALetter", TestFiles::Utf16Bytes(u"\uFEFF\uFEFFcat", true),
+                    TLineCase{"Utf16TextsOwnMarkSkipped", support::Utf16Bytes(u"\uFEFFcat\r\n"), "\xEF\xBB\xBF" "cat\r\n"},
+                    TLineCase{"Utf16ThirdMarkIsALetter", support::Utf16Bytes(u"\uFEFF\uFEFFcat", true),
                               "\xEF\xBB\xBF\xEF\xBB\xBF" "cat"},
-                    TLineCase{"Utf16TextsOwnMarkAloneIsAnEmptyList", TestFiles::Utf16Bytes(u"\uFEFF"), ""},
+                    TLineCase{"Utf16TextsOwnMarkAloneIsAnEmptyList", support::Utf16Bytes(u"\uFEFF"), ""},
                     // Half a mark is no mark: the list is bytes.
                     TLineCase{"Utf16HalfAMarkIsBytes", "\xFF" "cat\r\n", "\r\n\xFF" "cat\r\n"},
                     TLineCase{"FirstAndLastCapitalsFolded", "ZOO\r\nAZ\r\nZ\r\nA\r\nYAK\r\n",
@@ -232,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LineRules, BytesOutsideTheAlphabetAreLetters) {
     // Only A..Z fold; accented bytes, digits and punctuation stay as they are.
     const std::string list = "\xC3\x89t\xC3\xA9\r\nO'Neil\r\nR2D2\r\n";
-    EXPECT_EQ(Convert(list), ReferenceDawg::ConvertBytes(list).Bytes);
+    EXPECT_EQ(Convert(list), support::ReferenceConvertBytes(list).Bytes);
     EXPECT_NE(Records(Convert("\xC3\x89t\xC3\xA9")), Records(Convert("\xC3\xA9t\xC3\xA9")));
 }
 
@@ -256,8 +275,8 @@ TEST_P(KeepOnlyLetters, LeaveOutTheOtherWords) {
     const TKeepCase& c = GetParam();
     TRecorder expected;
     const auto bytes = Convert(c.Kept, &expected);
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", c.List);
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", c.List);
     for (TConvertOptions options : {TConvertOptions{}, ParallelBuild()}) {
         options.KeepOnlyLetters = c.Letters;
         for (const bool inMemory : {false, true}) {
@@ -270,7 +289,7 @@ TEST_P(KeepOnlyLetters, LeaveOutTheOtherWords) {
                                            recorder.Status(), recorder.Progress(), options)
                          : ConvertWordList(dir / "words.txt", dir / "words.DAW", recorder.Status(),
                                            recorder.Progress(), options);
-            if (!inMemory) got = TestFiles::ReadBytes(dir / "words.DAW");
+            if (!inMemory) got = support::ReadBytes(dir / "words.DAW");
             EXPECT_EQ(got, bytes) << how;
             EXPECT_EQ(recorder.Events, expected.Events) << how;
             EXPECT_EQ(stats.LeftOutWords, c.LeftOut) << how;
@@ -346,16 +365,16 @@ TEST(Differential, RandomListsMatchTheLiteralMerge) {
         }
         TRecorder recorder;
         const auto bytes = Convert(list, &recorder);
-        const auto reference = ReferenceDawg::ConvertBytes(list);
+        const auto reference = support::ReferenceConvertBytes(list);
         ASSERT_EQ(bytes, reference.Bytes) << "round " << round << ":\n" << list;
         ASSERT_EQ(recorder.Events, reference.Events) << "round " << round;
     }
 }
 
-// Lists in byte order after folding are built straight into classes, with
-// no trie; one that leaves byte order part way (here and there, or only at
-// its last word) goes back to the trie. Either must give the literal merge's
-// bytes and notifications, and the trie's on several threads.
+// Lists in byte order after folding are built straight into classes as
+// they come; one that leaves byte order part way (here and there, or only
+// at its last word) is spelled back from the graph and merged. Either must
+// give the literal merge's bytes and notifications, on any threads.
 TEST(Differential, ListsInByteOrderMatchTheLiteralMerge) {
     std::mt19937 random(20261223);
     const std::string alphabets[] = {"ab", "abc", "aAbB", "abcdefghijklmnopqrstuvwxyz", "xy'- \x80\xFF"};
@@ -371,7 +390,8 @@ TEST(Differential, ListsInByteOrderMatchTheLiteralMerge) {
         }
         std::stable_sort(words.begin(), words.end(), [&](const std::string& a, const std::string& b) {
             return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-                return FoldLetter(static_cast<std::uint8_t>(x)) < FoldLetter(static_cast<std::uint8_t>(y));
+                return format::FoldLetter(static_cast<std::uint8_t>(x)) <
+                       format::FoldLetter(static_cast<std::uint8_t>(y));
             });
         });
         if (round % 3 == 1 && words.size() > 1) std::swap(words[random() % words.size()], words.back());
@@ -380,7 +400,7 @@ TEST(Differential, ListsInByteOrderMatchTheLiteralMerge) {
         for (const std::string& word : words) list += word + (random() % 2 ? "\r\n" : "\n");
         TRecorder recorder;
         const auto bytes = Convert(list, &recorder);
-        const auto reference = ReferenceDawg::ConvertBytes(list);
+        const auto reference = support::ReferenceConvertBytes(list);
         ASSERT_EQ(bytes, reference.Bytes) << "round " << round << ":\n" << list;
         ASSERT_EQ(recorder.Events, reference.Events) << "round " << round;
     }
@@ -390,18 +410,17 @@ TEST(Limits, TenMillionLetterLineIsRefusedWhileRead) {
     // A word of n letters needs n records: this one is refused as soon as
     // the list is read, line by line or whole on several threads, before any
     // graph is built.
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "long.txt", std::string(10'000'000, 'q') + "\r\nq\r\n");
+    support::TScratchDir dir;
+    support::WriteFile(dir / "long.txt", std::string(10'000'000, 'q') + "\r\nq\r\n");
     for (const unsigned threads : {1u, 3u}) {
         std::vector<std::string> statuses;
         TConvertOptions options;
         options.Threads = threads;
-        options.ParallelFrom = 0;
         try {
             ConvertWordList(dir / "long.txt", dir / "long.DAW",
                             [&](const std::string& text) { statuses.push_back(text.substr(0, 10)); }, nullptr, options);
             FAIL() << "the conversion did not fail";
-        } catch (const EConvertError& error) {
+        } catch (const common::EConvertError& error) {
             EXPECT_STREQ(error.what(), "Dictionary too large: more than 4194303 records, the format holds at most 4194303");
             EXPECT_EQ(error.FileName, dir / "long.DAW");
         }
@@ -411,8 +430,8 @@ TEST(Limits, TenMillionLetterLineIsRefusedWhileRead) {
 }
 
 TEST(Stats, CountWhatTheConversionSaw) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "cat\r\n\r\nCats\ncat\ndog's\ndogs\n");
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "cat\r\n\r\nCats\ncat\ndog's\ndogs\n");
     const TConvertStats stats = ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
     EXPECT_EQ(stats.LinesRead, 6);
     EXPECT_EQ(stats.EmptyLines, 1);
@@ -423,15 +442,15 @@ TEST(Stats, CountWhatTheConversionSaw) {
     EXPECT_EQ(stats.FirstNonLetterWord, "dog's");
     EXPECT_EQ(stats.LongestWord, 5);
     EXPECT_EQ(stats.TrieNodes, 10);
-    EXPECT_EQ(stats.BytesWritten, static_cast<std::int64_t>(TestFiles::ReadBytes(dir / "words.DAW").size()));
+    EXPECT_EQ(stats.BytesWritten, static_cast<std::int64_t>(support::ReadBytes(dir / "words.DAW").size()));
     EXPECT_EQ(stats.Records * 4 + 4, stats.BytesWritten);
 }
 
 TEST(Runs, AreIndependent) {
     // Two conversions in one process, one inside the other's callback.
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "a.txt", "ab\r\nb\r\n");
-    TestFiles::WriteFile(dir / "b.txt", "cat\r\ncats\r\ndog\r\ndogs\r\n");
+    support::TScratchDir dir;
+    support::WriteFile(dir / "a.txt", "ab\r\nb\r\n");
+    support::WriteFile(dir / "b.txt", "cat\r\ncats\r\ndog\r\ndogs\r\n");
     bool nested = false;
     ConvertWordList(dir / "a.txt", dir / "a.DAW",
                     [&](const std::string& text) {
@@ -441,9 +460,9 @@ TEST(Runs, AreIndependent) {
                         }
                     },
                     nullptr);
-    EXPECT_EQ(Records(TestFiles::ReadBytes(dir / "a.DAW")),
+    EXPECT_EQ(Records(support::ReadBytes(dir / "a.DAW")),
               (std::vector<std::uint32_t>{0x300, 0x1061, 0x362, 0x1061, 0x362}));
-    EXPECT_EQ(Records(TestFiles::ReadBytes(dir / "b.DAW")),
+    EXPECT_EQ(Records(support::ReadBytes(dir / "b.DAW")),
               (std::vector<std::uint32_t>{0x300, 0xA61, 0xF74, 0x373, 0x166F, 0xF67, 0x463, 0x1264}));
 }
 
@@ -471,8 +490,8 @@ struct THashRecorder {
 };
 
 TEST(Threads, AnyNumberGivesTheSameBytesAndNotifications) {
-    // Large enough to be read whole and built on several threads; unsorted,
-    // with repeats, capitals and bytes beyond a..z.
+    // Large enough for several blocks and parts built on several threads;
+    // unsorted, with repeats, capitals and bytes beyond a..z.
     std::mt19937 random(31);
     const std::string alphabet = "aabcdeeilnorstuyzAE\xC3\xA9'";
     std::string list;
@@ -481,8 +500,8 @@ TEST(Threads, AnyNumberGivesTheSameBytesAndNotifications) {
         for (int i = 0; i < length; ++i) list += alphabet[random() % alphabet.size()];
         list += random() % 4 == 0 ? "\r\n" : "\n";
     }
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", list);
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", list);
     std::vector<std::uint8_t> first;
     THashRecorder firstEvents;
     TConvertStats firstStats;
@@ -492,7 +511,7 @@ TEST(Threads, AnyNumberGivesTheSameBytesAndNotifications) {
         options.Threads = threads;
         const TConvertStats stats = ConvertWordList(dir / "words.txt", dir / "words.DAW", events.Status(),
                                                                events.Progress(), options);
-        const auto bytes = TestFiles::ReadBytes(dir / "words.DAW");
+        const auto bytes = support::ReadBytes(dir / "words.DAW");
         if (threads == 1) {
             first = bytes;
             firstEvents = events;
@@ -518,10 +537,9 @@ TEST(Threads, AnyNumberGivesTheSameBytesAndNotifications) {
 
 namespace {
 
-// One list in three ways: in byte order read line by line (built straight
-// into classes), shuffled read line by line (kept and sorted in memory), and
-// shuffled read whole on three threads (the trie): same bytes, same
-// notifications, same figures.
+// One list in three ways: in byte order (built straight into classes as its
+// blocks come), shuffled (blocks sorted and merged), and shuffled on three
+// threads: same bytes, same notifications, same figures.
 struct TThreeWays {
     std::vector<std::uint8_t> Bytes[3];
     THashRecorder Events[3];
@@ -531,7 +549,7 @@ struct TThreeWays {
 TThreeWays ConvertThreeWays(std::vector<std::string> words, unsigned seed) {
     std::sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return FoldLetter(static_cast<std::uint8_t>(x)) < FoldLetter(static_cast<std::uint8_t>(y));
+            return format::FoldLetter(static_cast<std::uint8_t>(x)) < format::FoldLetter(static_cast<std::uint8_t>(y));
         });
     });
     std::string sorted;
@@ -540,15 +558,15 @@ TThreeWays ConvertThreeWays(std::vector<std::string> words, unsigned seed) {
     std::shuffle(words.begin(), words.end(), random);
     std::string shuffled;
     for (const std::string& word : words) shuffled += word + "\n";
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "sorted.txt", sorted);
-    TestFiles::WriteFile(dir / "shuffled.txt", shuffled);
+    support::TScratchDir dir;
+    support::WriteFile(dir / "sorted.txt", sorted);
+    support::WriteFile(dir / "shuffled.txt", shuffled);
     TThreeWays result;
     const std::string lists[3] = {"sorted.txt", "shuffled.txt", "shuffled.txt"};
     for (int way = 0; way < 3; ++way) {
         result.Stats[way] = ConvertWordList(dir / lists[way], dir / "words.DAW", result.Events[way].Status(),
                                             result.Events[way].Progress(), way == 2 ? ParallelBuild() : TConvertOptions{});
-        result.Bytes[way] = TestFiles::ReadBytes(dir / "words.DAW");
+        result.Bytes[way] = support::ReadBytes(dir / "words.DAW");
     }
     return result;
 }
@@ -556,7 +574,8 @@ TThreeWays ConvertThreeWays(std::vector<std::string> words, unsigned seed) {
 // Over 100,000 records: the class table of a list in byte order, and of
 // the sorted words of a shuffled one, grows past its first 46,000 classes,
 // and every class must keep its place, for the endings of the words recur
-// all along the list; the trie's classes on several threads are the check.
+// all along the list; the classes built in parts on several threads are
+// the check.
 TEST(SortedWords, ManyClassesGiveTheTriesBytes) {
     std::mt19937 random(16);
     const auto letters = [&](int count) {
@@ -617,9 +636,8 @@ INSTANTIATE_TEST_SUITE_P(
 #ifdef __unix__
 namespace {
 
-// A pipe cannot be read twice, nor tried in byte order first: its words go
-// into the trie as they come, and must give the literal merge's bytes and
-// lines.
+// A pipe cannot be read twice: its words come in blocks as they come, and
+// must give the literal merge's bytes and lines.
 TEST(SortedWords, FromAPipeAsFromAFile) {
     std::mt19937 random(23);
     std::string list;
@@ -627,16 +645,18 @@ TEST(SortedWords, FromAPipeAsFromAFile) {
         for (int i = 1 + static_cast<int>(random() % 9); i > 0; --i) list += "abcAB'\xC3\xA9"[random() % 8];
         list += random() % 3 == 0 ? "\r\n" : "\n";
     }
-    TScratchDir dir;
+    support::TScratchDir dir;
     const std::string pipe = dir / "words.txt";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    std::jthread writer([&] { TestFiles::WriteFile(pipe, list); });
+    std::jthread writer([&] { support::WriteFile(pipe, list); });
     TRecorder recorder;
     ConvertWordList(pipe, dir / "words.DAW", recorder.Status(), recorder.Progress());
-    const auto reference = ReferenceDawg::ConvertBytes(list);
-    EXPECT_EQ(TestFiles::ReadBytes(dir / "words.DAW"), reference.Bytes);
+    const auto reference = support::ReferenceConvertBytes(list);
+    EXPECT_EQ(support::ReadBytes(dir / "words.DAW"), reference.Bytes);
     EXPECT_EQ(recorder.Events, reference.Events);
 }
 
 }  // namespace
 #endif
+
+}  // namespace dictconv::builder

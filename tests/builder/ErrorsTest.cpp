@@ -7,12 +7,6 @@
 #include <random>
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #else
 #include <csignal>
@@ -27,9 +21,11 @@
 #include "InputPipe.h"
 #endif
 
+namespace dictconv::builder {
+
 namespace {
 
-using TestFiles::TScratchDir;
+using support::TScratchDir;
 
 const std::string OldDictionary = "an existing dictionary";
 
@@ -40,9 +36,9 @@ int InOutCode(const std::string& wordList, const std::string& dictionary, TRecor
     TRecorder& events = recorder != nullptr ? *recorder : ignored;
     try {
         ConvertWordList(wordList, dictionary, events.Status(), events.Progress());
-    } catch (const EInOutError& error) {
+    } catch (const common::EInOutError& error) {
         if (message != nullptr) *message = error.what();
-        EXPECT_EQ(error.what(), InOutErrorMessage(error.ErrorCode));
+        EXPECT_EQ(error.what(), common::InOutErrorMessage(error.ErrorCode));
         return error.ErrorCode;
     }
     ADD_FAILURE() << "the conversion did not fail";
@@ -50,7 +46,7 @@ int InOutCode(const std::string& wordList, const std::string& dictionary, TRecor
 }
 
 TEST(InOutErrors, MissingWordList) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     TRecorder recorder;
     std::string message;
     EXPECT_EQ(InOutCode(dir / "missing.txt", dir / "words.DAW", &recorder, &message), 2);
@@ -60,14 +56,14 @@ TEST(InOutErrors, MissingWordList) {
 }
 
 TEST(InOutErrors, MissingFolderOfTheWordList) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     EXPECT_EQ(InOutCode(dir / "nowhere/words.txt", dir / "words.DAW"), 3);
     EXPECT_TRUE(dir.Entries().empty());
 }
 
 TEST(InOutErrors, MissingFolderOfTheDictionary) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "cat\r\n");
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "cat\r\n");
     TRecorder recorder;
     std::string message;
     EXPECT_EQ(InOutCode(dir / "words.txt", dir / "nowhere/words.DAW", &recorder, &message), 3);
@@ -78,9 +74,9 @@ TEST(InOutErrors, MissingFolderOfTheDictionary) {
 }
 
 TEST(InOutErrors, FolderAsWordListOrAsDictionary) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     std::filesystem::create_directory(dir.Path() / "folder");
-    TestFiles::WriteFile(dir / "words.txt", "cat\r\n");
+    support::WriteFile(dir / "words.txt", "cat\r\n");
     EXPECT_EQ(InOutCode(dir / "folder", dir / "words.DAW"), 5);
     EXPECT_EQ(InOutCode(dir / "words.txt", dir / "folder"), 5);
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "folder"));
@@ -88,8 +84,8 @@ TEST(InOutErrors, FolderAsWordListOrAsDictionary) {
 }
 
 TEST(InOutErrors, EmptyNamesRefusedBeforeTheRun) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "cat\r\n");
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "cat\r\n");
     TRecorder recorder;
     EXPECT_EQ(InOutCode("", dir / "words.DAW", &recorder), 3);
     EXPECT_EQ(InOutCode(dir / "words.txt", "", &recorder), 3);
@@ -102,7 +98,7 @@ TEST(InOutErrors, EmptyNamesRefusedBeforeTheRun) {
 struct TSameFileCase {
     const char* Name;
     // Makes the dictionary's name for the word list dir/words.txt.
-    std::string (*Dictionary)(const TScratchDir& dir);
+    std::string (*Dictionary)(const support::TScratchDir& dir);
 };
 
 void PrintTo(const TSameFileCase& test, std::ostream* out) { *out << test.Name; }
@@ -110,9 +106,9 @@ void PrintTo(const TSameFileCase& test, std::ostream* out) { *out << test.Name; 
 class SameFile : public testing::TestWithParam<TSameFileCase> {};
 
 TEST_P(SameFile, IsRefusedBeforeAnythingIsWritten) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     const std::string list = "cat\r\ndog\r\n";
-    TestFiles::WriteFile(dir / "words.txt", list);
+    support::WriteFile(dir / "words.txt", list);
     std::filesystem::create_directory(dir.Path() / "sub");
     const std::string dictionary = GetParam().Dictionary(dir);
     const std::vector<std::string> entries = dir.Entries();
@@ -120,39 +116,39 @@ TEST_P(SameFile, IsRefusedBeforeAnythingIsWritten) {
     try {
         ConvertWordList(dir / "words.txt", dictionary, recorder.Status(), recorder.Progress());
         ADD_FAILURE() << "the conversion did not fail";
-    } catch (const EConvertError& error) {
+    } catch (const common::EConvertError& error) {
         EXPECT_STREQ(error.what(), "The dictionary file would replace the word list");
         EXPECT_EQ(error.FileName, dictionary);
     }
     EXPECT_TRUE(recorder.Events.empty());
-    EXPECT_EQ(TestFiles::ReadFile(dir / "words.txt"), list);
+    EXPECT_EQ(support::ReadFile(dir / "words.txt"), list);
     EXPECT_EQ(dir.Entries(), entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Dictionary, SameFile,
     testing::Values(
-        TSameFileCase{"SameName", [](const TScratchDir& dir) { return dir / "words.txt"; }},
-        TSameFileCase{"ThroughTheCurrentFolder", [](const TScratchDir& dir) { return dir / "./words.txt"; }},
-        TSameFileCase{"ThroughASubfolderAndBack", [](const TScratchDir& dir) { return dir / "sub/../words.txt"; }},
+        TSameFileCase{"SameName", [](const support::TScratchDir& dir) { return dir / "words.txt"; }},
+        TSameFileCase{"ThroughTheCurrentFolder", [](const support::TScratchDir& dir) { return dir / "./words.txt"; }},
+        TSameFileCase{"ThroughASubfolderAndBack", [](const support::TScratchDir& dir) { return dir / "sub/../words.txt"; }},
         TSameFileCase{"HardLink",
-                      [](const TScratchDir& dir) {
+                      [](const support::TScratchDir& dir) {
                           std::filesystem::create_hard_link(dir.Path() / "words.txt", dir.Path() / "words.DAW");
                           return dir / "words.DAW";
                       }}
 #ifdef _WIN32
         ,
         // Windows names are not case-sensitive.
-        TSameFileCase{"OtherCase", [](const TScratchDir& dir) { return dir / "WORDS.TXT"; }}
+        TSameFileCase{"OtherCase", [](const support::TScratchDir& dir) { return dir / "WORDS.TXT"; }}
 #else
         ,
         TSameFileCase{"SymbolicLink",
-                      [](const TScratchDir& dir) {
+                      [](const support::TScratchDir& dir) {
                           std::filesystem::create_symlink("words.txt", dir.Path() / "words.DAW");
                           return dir / "words.DAW";
                       }},
         TSameFileCase{"SymbolicLinkToTheFolder",
-                      [](const TScratchDir& dir) {
+                      [](const support::TScratchDir& dir) {
                           std::filesystem::create_directory_symlink(".", dir.Path() / "here");
                           return dir / "here/words.txt";
                       }}
@@ -162,25 +158,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SameFileGuard, OtherFilesAndMissingOnesConvert) {
     // A file of the same content, and a dictionary not there yet, are not the word list.
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "cat\r\n");
-    TestFiles::WriteFile(dir / "copy.txt", "cat\r\n");
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "cat\r\n");
+    support::WriteFile(dir / "copy.txt", "cat\r\n");
     ConvertWordList(dir / "words.txt", dir / "copy.txt", nullptr, nullptr);
     ConvertWordList(dir / "words.txt", dir / "new.DAW", nullptr, nullptr);
-    EXPECT_EQ(TestFiles::ReadFile(dir / "copy.txt"), TestFiles::ReadFile(dir / "new.DAW"));
-    EXPECT_EQ(TestFiles::ReadFile(dir / "words.txt"), "cat\r\n");
+    EXPECT_EQ(support::ReadFile(dir / "copy.txt"), support::ReadFile(dir / "new.DAW"));
+    EXPECT_EQ(support::ReadFile(dir / "words.txt"), "cat\r\n");
 }
 
 TEST(InOutErrors, MessagesOfTheTable) {
-    EXPECT_EQ(InOutErrorMessage(2), "File not found");
-    EXPECT_EQ(InOutErrorMessage(3), "Invalid filename");
-    EXPECT_EQ(InOutErrorMessage(4), "Too many open files");
-    EXPECT_EQ(InOutErrorMessage(5), "File access denied");
-    EXPECT_EQ(InOutErrorMessage(100), "Read beyond end of file");
-    EXPECT_EQ(InOutErrorMessage(101), "Disk full");
-    EXPECT_EQ(InOutErrorMessage(106), "Invalid numeric input");
-    EXPECT_EQ(InOutErrorMessage(32), "I/O error 32");
-    EXPECT_EQ(EInOutError(5, "x.DAW").FileName, "x.DAW");
+    EXPECT_EQ(common::InOutErrorMessage(2), "File not found");
+    EXPECT_EQ(common::InOutErrorMessage(3), "Invalid filename");
+    EXPECT_EQ(common::InOutErrorMessage(4), "Too many open files");
+    EXPECT_EQ(common::InOutErrorMessage(5), "File access denied");
+    EXPECT_EQ(common::InOutErrorMessage(100), "Read beyond end of file");
+    EXPECT_EQ(common::InOutErrorMessage(101), "Disk full");
+    EXPECT_EQ(common::InOutErrorMessage(106), "Invalid numeric input");
+    EXPECT_EQ(common::InOutErrorMessage(32), "I/O error 32");
+    EXPECT_EQ(common::EInOutError(5, "x.DAW").FileName, "x.DAW");
 }
 
 #ifndef _WIN32
@@ -202,20 +198,20 @@ std::string ManyWords(int count) {
     std::signal(SIGXFSZ, SIG_IGN);
     try {
         ConvertWordList(wordList, dictionary, nullptr, nullptr);
-    } catch (const EInOutError& error) {
+    } catch (const common::EInOutError& error) {
         _exit(error.ErrorCode);
     }
     _exit(0);
 }
 
 TEST(InOutErrors, DiskFullKeepsTheExistingDictionary) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", ManyWords(3000));
-    TestFiles::WriteFile(dir / "words.DAW", OldDictionary);
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", ManyWords(3000));
+    support::WriteFile(dir / "words.DAW", OldDictionary);
     // Writes beyond a file size limit fail with EFBIG, as on a full disk.
     EXPECT_EXIT(ConvertUnderFileSizeLimit(dir / "words.txt", dir / "words.DAW", 5000),
         testing::ExitedWithCode(101), "");
-    EXPECT_EQ(TestFiles::ReadFile(dir / "words.DAW"), OldDictionary);
+    EXPECT_EQ(support::ReadFile(dir / "words.DAW"), OldDictionary);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
 }
 #endif
@@ -249,9 +245,9 @@ void PrintTo(const THeldCase& c, std::ostream* out) { *out << c.Name; }
 class HeldFiles : public testing::TestWithParam<THeldCase> {};
 
 TEST_P(HeldFiles, FailWithTheSharingViolation) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "cat\r\n");
-    TestFiles::WriteFile(dir / "words.DAW", OldDictionary);
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "cat\r\n");
+    support::WriteFile(dir / "words.DAW", OldDictionary);
     TRecorder recorder;
     std::string message;
     {
@@ -260,7 +256,7 @@ TEST_P(HeldFiles, FailWithTheSharingViolation) {
     }
     EXPECT_EQ(message, "I/O error 32");
     EXPECT_EQ(recorder.Events.empty() ? "" : recorder.Events.back(), GetParam().LastEvent);
-    EXPECT_EQ(TestFiles::ReadFile(dir / "words.DAW"), OldDictionary);
+    EXPECT_EQ(support::ReadFile(dir / "words.DAW"), OldDictionary);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
 }
 
@@ -270,19 +266,19 @@ INSTANTIATE_TEST_SUITE_P(InOutErrors, HeldFiles,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(InOutErrors, ReadOnlyDictionaryIsRefused) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "cat\r\n");
-    TestFiles::WriteFile(dir / "words.DAW", OldDictionary);
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "cat\r\n");
+    support::WriteFile(dir / "words.DAW", OldDictionary);
     ASSERT_TRUE(SetFileAttributesA((dir / "words.DAW").c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(InOutCode(dir / "words.txt", dir / "words.DAW"), 5);
-    EXPECT_EQ(TestFiles::ReadFile(dir / "words.DAW"), OldDictionary);
+    EXPECT_EQ(support::ReadFile(dir / "words.DAW"), OldDictionary);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
 }
 
 TEST(InOutErrors, NamesWindowsCannotHold) {
     // Characters that no Windows file name may contain give "Invalid filename".
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "cat\r\n");
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "cat\r\n");
     EXPECT_EQ(InOutCode(dir / "wo<rds.txt", dir / "words.DAW"), 3);
     EXPECT_EQ(InOutCode(dir / "words.txt", dir / "wo|rds.DAW"), 3);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"words.txt"});
@@ -290,18 +286,18 @@ TEST(InOutErrors, NamesWindowsCannotHold) {
 #endif
 
 TEST(InOutErrors, FailedReadKeepsTheExistingDictionary) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.DAW", OldDictionary);
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.DAW", OldDictionary);
     EXPECT_EQ(InOutCode(dir / "missing.txt", dir / "words.DAW"), 2);
-    EXPECT_EQ(TestFiles::ReadFile(dir / "words.DAW"), OldDictionary);
+    EXPECT_EQ(support::ReadFile(dir / "words.DAW"), OldDictionary);
 }
 
 TEST(Replacing, AnExistingDictionaryIsReplacedWhole) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "a\r\n");
-    TestFiles::WriteFile(dir / "words.DAW", std::string(1000, 'x'));
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "a\r\n");
+    support::WriteFile(dir / "words.DAW", std::string(1000, 'x'));
     ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
-    EXPECT_EQ(TestFiles::ReadFile(dir / "words.DAW"), std::string("\0\0\3\0\0\0\3\x61", 8));
+    EXPECT_EQ(support::ReadFile(dir / "words.DAW"), std::string("\0\0\3\0\0\0\3\x61", 8));
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
 }
 
@@ -317,13 +313,12 @@ void PrintTo(const TControlCase& c, std::ostream* out) { *out << c.Name; }
 class ControlCharacters : public testing::TestWithParam<TControlCase> {};
 
 TEST_P(ControlCharacters, FailTheRunBeforeAnyDictionary) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", GetParam().WordList);
-    TestFiles::WriteFile(dir / "old.DAW", OldDictionary);
-    // Line by line, and read whole on several threads: the same lines shown.
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", GetParam().WordList);
+    support::WriteFile(dir / "old.DAW", OldDictionary);
+    // On one thread and on three: the same lines shown.
     TConvertOptions parallel;
     parallel.Threads = 3;
-    parallel.ParallelFrom = 0;
     std::vector<std::vector<std::string>> shown;
     for (const TConvertOptions& options : {TConvertOptions{}, parallel}) {
         TRecorder recorder;
@@ -331,7 +326,7 @@ TEST_P(ControlCharacters, FailTheRunBeforeAnyDictionary) {
             ConvertWordList(dir / "words.txt", dir / "words.DAW", recorder.Status(), recorder.Progress(),
                                        options);
             ADD_FAILURE() << "the conversion did not fail";
-        } catch (const EConvertError& error) {
+        } catch (const common::EConvertError& error) {
             EXPECT_STREQ(error.what(), GetParam().Message);
             EXPECT_EQ(error.FileName, dir / "words.txt");
         }
@@ -350,19 +345,19 @@ INSTANTIATE_TEST_SUITE_P(
                     TControlCase{"Nul", std::string("\0x\n", 3), "Line 1 of the word list contains the control character 0x00"},
                     TControlCase{"UnitSeparatorWithinABlock", "abcdefgh\x1Fijklmnopqrstuvwxyz\n",
                                  "Line 1 of the word list contains the control character 0x1F"},
-                    TControlCase{"Utf16Tab", TestFiles::Utf16Bytes(u"cat\r\nd\tg"),
+                    TControlCase{"Utf16Tab", support::Utf16Bytes(u"cat\r\nd\tg"),
                                  "Line 2 of the word list contains the control character 0x09"},
-                    TControlCase{"Utf16Nul", TestFiles::Utf16Bytes(std::u16string(u"ab\ncd\0", 6), true),
+                    TControlCase{"Utf16Nul", support::Utf16Bytes(std::u16string(u"ab\ncd\0", 6), true),
                                  "Line 2 of the word list contains the control character 0x00"},
-                    TControlCase{"Utf16HighSurrogateAlone", TestFiles::Utf16Bytes(u"cat\r\nd\xD83Dg\r\n"),
+                    TControlCase{"Utf16HighSurrogateAlone", support::Utf16Bytes(u"cat\r\nd\xD83Dg\r\n"),
                                  "Line 2 of the word list contains the unpaired UTF-16 surrogate 0xD83D"},
-                    TControlCase{"Utf16LowSurrogateAlone", TestFiles::Utf16Bytes(u"\xDE00", true),
+                    TControlCase{"Utf16LowSurrogateAlone", support::Utf16Bytes(u"\xDE00", true),
                                  "Line 1 of the word list contains the unpaired UTF-16 surrogate 0xDE00"},
-                    TControlCase{"Utf16HighSurrogateAtTheEnd", TestFiles::Utf16Bytes(u"cat\r\n\r\n\xD83D"),
+                    TControlCase{"Utf16HighSurrogateAtTheEnd", support::Utf16Bytes(u"cat\r\n\r\n\xD83D"),
                                  "Line 3 of the word list contains the unpaired UTF-16 surrogate 0xD83D"},
-                    TControlCase{"Utf16SurrogateRightAfterACarriageReturn", TestFiles::Utf16Bytes(u"cat\r\xDC00"),
+                    TControlCase{"Utf16SurrogateRightAfterACarriageReturn", support::Utf16Bytes(u"cat\r\xDC00"),
                                  "Line 2 of the word list contains the unpaired UTF-16 surrogate 0xDC00"},
-                    TControlCase{"Utf16OddFinalByte", TestFiles::Utf16Bytes(u"cat\ndog\n\x00E9t") + "e",
+                    TControlCase{"Utf16OddFinalByte", support::Utf16Bytes(u"cat\ndog\n\x00E9t") + "e",
                                  "Line 3 of the word list ends in the middle of a UTF-16 character"},
                     TControlCase{"Escape", "\n\n\n\n\n\n\n\n\n\n\x1B", "Line 11 of the word list contains the control character 0x1B"}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -377,7 +372,7 @@ TEST(ControlCharacters, EndTheInputWithoutReadingOn) {
     try {
         ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes), nullptr, nullptr);
         ADD_FAILURE() << "the conversion did not fail";
-    } catch (const EConvertError& error) {
+    } catch (const common::EConvertError& error) {
         EXPECT_STREQ(error.what(), "Line 2 of the word list contains the control character 0x01");
         EXPECT_EQ(error.FileName, "standard input");
     }
@@ -395,7 +390,7 @@ TEST(Limits, ALongLineEndsTheInputWithoutReadingOn) {
     try {
         ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes, "out"), nullptr, nullptr);
         ADD_FAILURE() << "the conversion did not fail";
-    } catch (const EConvertError& error) {
+    } catch (const common::EConvertError& error) {
         EXPECT_STREQ(error.what(), "Dictionary too large: more than 4194303 records, the format holds at most 4194303");
         EXPECT_EQ(error.FileName, "out");
     }
@@ -405,11 +400,11 @@ TEST(Limits, ALongLineEndsTheInputWithoutReadingOn) {
 
 TEST(Limits, RecordCountAtTheFormatsLimit) {
     // A word of n equal letters has n nodes of n different heights: n records.
-    TScratchDir dir;
+    support::TScratchDir dir;
     const std::size_t limit = 4'194'303;
-    TestFiles::WriteFile(dir / "fits.txt", std::string(limit, 'z'));
-    TestFiles::WriteFile(dir / "over.txt", std::string(limit + 1, 'z'));
-    TestFiles::WriteFile(dir / "over.DAW", OldDictionary);
+    support::WriteFile(dir / "fits.txt", std::string(limit, 'z'));
+    support::WriteFile(dir / "over.txt", std::string(limit + 1, 'z'));
+    support::WriteFile(dir / "over.DAW", OldDictionary);
     ConvertWordList(dir / "fits.txt", dir / "fits.DAW", nullptr, nullptr);
     EXPECT_EQ(std::filesystem::file_size(dir.Path() / "fits.DAW"), 4 * (limit + 1));
     // Millions of progress values: keep the statuses and count the rest.
@@ -428,7 +423,7 @@ TEST(Limits, RecordCountAtTheFormatsLimit) {
                 lastProgress = percent;
             });
         FAIL() << "the conversion did not fail";
-    } catch (const EConvertError& error) {
+    } catch (const common::EConvertError& error) {
         EXPECT_STREQ(error.what(), "Dictionary too large: more than 4194303 records, the format holds at most 4194303");
         EXPECT_EQ(error.FileName, dir / "over.DAW");
     }
@@ -436,8 +431,10 @@ TEST(Limits, RecordCountAtTheFormatsLimit) {
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Updating counts"), 0);
     EXPECT_EQ(progressSinceStatus, 0);
     EXPECT_EQ(lastProgress, 0);
-    EXPECT_EQ(TestFiles::ReadFile(dir / "over.DAW"), OldDictionary);
+    EXPECT_EQ(support::ReadFile(dir / "over.DAW"), OldDictionary);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"fits.DAW", "fits.txt", "over.DAW", "over.txt"}));
 }
 
 }  // namespace
+
+}  // namespace dictconv::builder

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+namespace dictconv::builder {
+
 class TInputPipe {
 public:
     // Puts a pipe in place of standard input and writes bytes to it; the
@@ -70,3 +72,5 @@ private:
     bool Released_ = false;
     bool TimedOut_ = false;
 };
+
+}  // namespace dictconv::builder

@@ -11,9 +11,11 @@
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
 
+namespace dictconv::builder {
+
 namespace {
 
-using TestFiles::TScratchDir;
+using support::TScratchDir;
 
 // The first Count numbers in base Base, each written with Digits digits (the
 // letters 0x80 + digit) and followed by the same digits reversed. No two
@@ -68,12 +70,12 @@ class DistinctEndings : public testing::TestWithParam<TDistinctEndings> {};
 TEST_P(DistinctEndings, NeedTheRecordsTheirConstructionPredicts) {
     const TDistinctEndings& family = GetParam();
     const std::string list = family.WordList();
-    const auto reference = ReferenceDawg::ConvertBytes(list);
+    const auto reference = support::ReferenceConvertBytes(list);
     EXPECT_EQ(reference.Records, family.Records());
     TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", list);
+    support::WriteFile(dir / "words.txt", list);
     ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
-    EXPECT_EQ(TestFiles::ReadBytes(dir / "words.DAW"), reference.Bytes);
+    EXPECT_EQ(support::ReadBytes(dir / "words.DAW"), reference.Bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, DistinctEndings,
@@ -94,15 +96,15 @@ TEST(Limits, ManyWordsAtTheFormatsLimit) {
     ASSERT_EQ(family.Records() + 3, 4'194'303);
     const std::string list = family.WordList() + "dqq\n";
     TScratchDir dir;
-    TestFiles::WriteFile(dir / "fits.txt", list);
-    TestFiles::WriteFile(dir / "over.txt", list + "c\n");
+    support::WriteFile(dir / "fits.txt", list);
+    support::WriteFile(dir / "over.txt", list + "c\n");
     const TConvertStats stats = ConvertWordList(dir / "fits.txt", dir / "fits.DAW", nullptr, nullptr);
     EXPECT_EQ(stats.Records, 4'194'303);
     EXPECT_EQ(std::filesystem::file_size(dir.Path() / "fits.DAW"), 4u * (4'194'303 + 1));
     try {
         ConvertWordList(dir / "over.txt", dir / "over.DAW", nullptr, nullptr);
         FAIL() << "the conversion did not fail";
-    } catch (const EConvertError& error) {
+    } catch (const common::EConvertError& error) {
         // Built straight into classes the graph is refused as soon as it
         // passes the limit, before its exact size is known; through the
         // trie on threads, once numbered. Which way depends on the cores.
@@ -125,7 +127,7 @@ TEST(Limits, ProgressOfMoreThan21MillionTicksStaysWithinItsPhase) {
         list += std::string(996, 'q') + "\n";
     }
     TScratchDir dir;
-    TestFiles::WriteFile(dir / "long.txt", list);
+    support::WriteFile(dir / "long.txt", list);
     std::vector<std::string> phases;
     std::vector<std::int64_t> ticks;  // per phase
     std::vector<std::int32_t> last;   // the phase's last percentage
@@ -154,3 +156,5 @@ TEST(Limits, ProgressOfMoreThan21MillionTicksStaysWithinItsPhase) {
 }
 
 }  // namespace
+
+}  // namespace dictconv::builder

@@ -6,6 +6,8 @@
 
 #include "MakeDawg.h"
 
+namespace dictconv::builder {
+
 struct TRecorder {
     std::vector<std::string> Events;
 
@@ -16,3 +18,5 @@ struct TRecorder {
         return [this](std::int32_t percent) { Events.push_back("P:" + std::to_string(percent)); };
     }
 };
+
+}  // namespace dictconv::builder

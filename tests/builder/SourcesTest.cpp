@@ -12,12 +12,6 @@
 #include <vector>
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
@@ -30,9 +24,11 @@
 #include "Recorder.h"
 #include "TestFiles.h"
 
+namespace dictconv::builder {
+
 namespace {
 
-using TestFiles::TScratchDir;
+using support::TScratchDir;
 
 #ifdef _WIN32
 int OpenFd(const std::string& name, int flags) { return _open(name.c_str(), flags | _O_BINARY, 0666); }
@@ -102,24 +98,23 @@ std::vector<std::string> Lists() {
         many += i % 2 ? "\n" : "\r\n";
     }
     return {"", "cat\r\ncats\r\ndog\r\ndogs\r\n", "\xEF\xBB\xBF" "Zoo\rzoo\nab\r\n\r\nb", "a\nb\x1A" "c\n",
-            TestFiles::Utf16Bytes(u"\uFEFFZoo\r\nzo\u00EB\nab"), many};
+            support::Utf16Bytes(u"\uFEFFZoo\r\nzo\u00EB\nab"), many};
 }
 
 TConvertOptions Options(unsigned threads) {
     TConvertOptions options;
     options.Threads = threads;
-    options.ParallelFrom = threads > 1 ? 0 : options.ParallelFrom;
     return options;
 }
 
 TResult FromFileToFile(const std::string& list, unsigned threads) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", list);
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", list);
     TResult result;
     TRecorder recorder;
     result.Stats = ConvertWordList(dir / "words.txt", dir / "words.DAW", recorder.Status(), recorder.Progress(),
                                    Options(threads));
-    result.Bytes = TestFiles::ReadBytes(dir / "words.DAW");
+    result.Bytes = support::ReadBytes(dir / "words.DAW");
     result.Events = recorder.Events;
     return result;
 }
@@ -128,8 +123,8 @@ TResult FromFileToFile(const std::string& list, unsigned threads) {
 // to files of a scratch folder.
 TResult Convert(const std::string& list, TWordListSource::TKind from, TDictionaryTarget::TKind to,
                 unsigned threads) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", list);
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", list);
     TResult result;
     TRecorder recorder;
     const TWordListSource source = from == TWordListSource::TKind::File ? TWordListSource::File(dir / "words.txt")
@@ -146,12 +141,12 @@ TResult Convert(const std::string& list, TWordListSource::TKind from, TDictionar
         if (to == TDictionaryTarget::TKind::StandardOutput) out.emplace(1, dir / "out.DAW", WriteFlags);
         result.Stats = ConvertWordList(source, target, recorder.Status(), recorder.Progress(), Options(threads));
     }
-    if (to != TDictionaryTarget::TKind::Memory) result.Bytes = TestFiles::ReadBytes(dir / "out.DAW");
+    if (to != TDictionaryTarget::TKind::Memory) result.Bytes = support::ReadBytes(dir / "out.DAW");
     result.Events = recorder.Events;
     return result;
 }
 
-// Every source with every target, line by line and read whole on threads,
+// Every source with every target, on one thread and on several,
 // gives the named files' bytes, notifications and figures.
 TEST(SourcesAndTargets, GiveTheBytesOfTheNamedFiles) {
     using S = TWordListSource::TKind;
@@ -200,7 +195,7 @@ TEST(SourcesAndTargets, ALinePastTheLongestWordIsRefusedAsItPassesIt) {
         {"AfterAWordOutOfOrder", "dog\ncat\n" + over + "\x01" "dog\n", "", tooLarge, 0},
         {"ControlCharacterWithinTheLength", "cat\n" + std::string(Longest, 'q') + "\x01",  "",
          "Line 2 of the word list contains the control character 0x01", 0},
-        {"Utf16", TestFiles::Utf16Bytes(u"cat\r\n" + std::u16string(Longest + 1, u'q') + u"\x01"), "", tooLarge, 0},
+        {"Utf16", support::Utf16Bytes(u"cat\r\n" + std::u16string(Longest + 1, u'q') + u"\x01"), "", tooLarge, 0},
         {"KeptLetters", "cat\r\n" + over + "\r\ndog\r\n", "acdgoqt", tooLarge, 0},
         {"LetterLeftOutFirst", "cat\r\n#" + over + "\r\ndog\r\n", "acdgoqt", "", 1},
         {"LetterLeftOutFirstThenAControlCharacter", "cat\n#" + over + "\x01" "dog\n", "acdgoqt",
@@ -210,9 +205,9 @@ TEST(SourcesAndTargets, ALinePastTheLongestWordIsRefusedAsItPassesIt) {
          tooLarge, 0},
     };
     const std::vector<std::uint8_t> catAndDog = FromFileToFile("cat\ndog\n", 1).Bytes;
-    TScratchDir dir;
+    support::TScratchDir dir;
     for (const auto& c : cases) {
-        TestFiles::WriteFile(dir / "words.txt", c.List);
+        support::WriteFile(dir / "words.txt", c.List);
         for (const S from : {S::File, S::StandardInput, S::Memory}) {
             for (const unsigned threads : {1u, 3u}) {
                 const std::string where = std::string(c.Name) + ", source " + std::to_string(int(from)) +
@@ -231,7 +226,7 @@ TEST(SourcesAndTargets, ALinePastTheLongestWordIsRefusedAsItPassesIt) {
                     EXPECT_EQ(c.Error, "") << where;
                     EXPECT_EQ(bytes, catAndDog) << where;
                     EXPECT_EQ(stats.LeftOutWords, c.LeftOut) << where;
-                } catch (const EConvertError& error) {
+                } catch (const common::EConvertError& error) {
                     EXPECT_EQ(error.what(), c.Error) << where;
                     if (c.Error == tooLarge) {
                         EXPECT_EQ(error.FileName, "out") << where;
@@ -242,13 +237,12 @@ TEST(SourcesAndTargets, ALinePastTheLongestWordIsRefusedAsItPassesIt) {
     }
 }
 
-// The loops that read on without returning a line poll the stop between
-// the blocks they read: reading a list whole, and reading past a long line
-// of a letter left out. A stop asked for before the run ends it with most of
-// the list unread. Standard input from the file shares its place in the
+// A stop asked for before the run ends it with most of the list unread:
+// reading in blocks on several threads, and reading past a long line of a
+// letter left out, which polls the stop between the blocks it reads. Standard input from the file shares its place in the
 // file, which tells how far the reading came.
 TEST(SourcesAndTargets, AStopEndsALongReadBetweenItsBlocks) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     std::string words;
     for (int i = 0; words.size() < (std::size_t{16} << 20); ++i) {
         words += 'w';
@@ -261,14 +255,13 @@ TEST(SourcesAndTargets, AStopEndsALongReadBetweenItsBlocks) {
         unsigned Threads;
         const char* Letters;
     } cases[] = {
-        {"ReadWhole", words, 3, ""},
+        {"ReadInBlocks", words, 3, ""},
         {"LineReadPast", "#" + std::string(std::size_t{16} << 20, 'q') + "\ncat\n", 1, "act"},
     };
     for (const auto& c : cases) {
-        TestFiles::WriteFile(dir / "words.txt", c.List);
+        support::WriteFile(dir / "words.txt", c.List);
         TConvertOptions options;
         options.Threads = c.Threads;
-        options.ParallelFrom = std::size_t{1} << 20;
         options.KeepOnlyLetters = c.Letters;
         const std::atomic<bool> stop{true};
         options.StopRequested = &stop;
@@ -332,7 +325,7 @@ TEST(SourcesAndTargets, WriteErrorsOnStandardOutput) {
     try {
         ConvertWordList(TWordListSource::Memory("cat\n", "list"), TDictionaryTarget::StandardOutput(), nullptr,
                         nullptr);
-    } catch (const EInOutError& error) {
+    } catch (const common::EInOutError& error) {
         code = error.ErrorCode;
         name = error.FileName;
     }
@@ -347,7 +340,7 @@ TEST(SourcesAndTargets, WriteErrorsOnStandardOutput) {
         ConvertWordList(TWordListSource::Memory("cat\n", "list"), TDictionaryTarget::StandardOutput(), nullptr,
                         nullptr);
         ADD_FAILURE() << "writing to a full device did not fail";
-    } catch (const EInOutError& error) {
+    } catch (const common::EInOutError& error) {
         EXPECT_EQ(error.ErrorCode, 101);
         EXPECT_EQ(error.FileName, "standard output");
     }
@@ -357,13 +350,13 @@ TEST(SourcesAndTargets, WriteErrorsOnStandardOutput) {
 // A failure or a stop writes nothing to standard output and leaves the
 // caller's vector as it was; the errors name the source's display name.
 TEST(SourcesAndTargets, NothingIsWrittenUnlessTheRunCompletes) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     std::vector<std::uint8_t> kept{1, 2, 3};
     try {
         ConvertWordList(TWordListSource::Memory("cat\nd\x01g\n", "pasted words"), TDictionaryTarget::Memory(kept),
                         nullptr, nullptr);
         ADD_FAILURE() << "a control character did not fail the run";
-    } catch (const EConvertError& error) {
+    } catch (const common::EConvertError& error) {
         EXPECT_EQ(error.FileName, "pasted words");
         EXPECT_STREQ(error.what(), "Line 2 of the word list contains the control character 0x01");
     }
@@ -392,7 +385,7 @@ TEST(SourcesAndTargets, NothingIsWrittenUnlessTheRunCompletes) {
         }
     }
     EXPECT_EQ(kept, (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_EQ(TestFiles::ReadFile(dir / "out.DAW"), "");
+    EXPECT_EQ(support::ReadFile(dir / "out.DAW"), "");
 }
 
 // A dictionary that would replace its word list is refused before anything
@@ -410,8 +403,8 @@ TEST(SourcesAndTargets, ADictionaryThatWouldReplaceTheListIsRefused) {
     constexpr int AppendFlags = O_WRONLY | O_APPEND;
     constexpr int InPlaceFlags = O_RDWR;
 #endif
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "cat\n");
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "cat\n");
     std::filesystem::create_hard_link(dir.Path() / "words.txt", dir.Path() / "linked.txt");
     const auto refused = [&](const TWordListSource& source, const TDictionaryTarget& target) {
         std::vector<std::string> events;
@@ -419,7 +412,7 @@ TEST(SourcesAndTargets, ADictionaryThatWouldReplaceTheListIsRefused) {
             ConvertWordList(source, target, [&](const std::string& text) { events.push_back(text); },
                             [&](std::int32_t) { events.emplace_back("progress"); });
             ADD_FAILURE() << "not refused: " << source.Name() << " into " << target.Name();
-        } catch (const EConvertError& error) {
+        } catch (const common::EConvertError& error) {
             EXPECT_STREQ(error.what(), "The dictionary file would replace the word list");
             EXPECT_EQ(error.FileName, target.Name());
         }
@@ -438,7 +431,7 @@ TEST(SourcesAndTargets, ADictionaryThatWouldReplaceTheListIsRefused) {
         TRedirect out(1, dir / "words.txt", flags);
         refused(TWordListSource::StandardInput(), TDictionaryTarget::StandardOutput());
     }
-    EXPECT_EQ(TestFiles::ReadFile(dir / "words.txt"), "cat\n");
+    EXPECT_EQ(support::ReadFile(dir / "words.txt"), "cat\n");
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"linked.txt", "words.txt"}));
 
     // Other files on the other side are no reason to refuse.
@@ -452,11 +445,11 @@ TEST(SourcesAndTargets, ADictionaryThatWouldReplaceTheListIsRefused) {
         TRedirect out(1, dir / "out.DAW", WriteFlags);
         ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::StandardOutput(), nullptr, nullptr);
     }
-    EXPECT_EQ(TestFiles::ReadBytes(dir / "in.DAW"), cat);
-    EXPECT_EQ(TestFiles::ReadBytes(dir / "out.DAW"), cat);
+    EXPECT_EQ(support::ReadBytes(dir / "in.DAW"), cat);
+    EXPECT_EQ(support::ReadBytes(dir / "out.DAW"), cat);
     ConvertWordList(TWordListSource::Memory("cat\n", dir / "words.txt"), TDictionaryTarget::File(dir / "words.txt"),
                     nullptr, nullptr);
-    EXPECT_EQ(TestFiles::ReadBytes(dir / "words.txt"), cat);
+    EXPECT_EQ(support::ReadBytes(dir / "words.txt"), cat);
 #ifndef _WIN32
     // A device on both sides is no file to lose.
     if (::access("/dev/null", R_OK | W_OK) == 0) {
@@ -472,7 +465,9 @@ TEST(SourcesAndTargets, ADictionaryThatWouldReplaceTheListIsRefused) {
     ConvertWordList(TWordListSource::Memory("cat\n", ""), TDictionaryTarget::Memory(bytes, ""), nullptr, nullptr);
     EXPECT_EQ(bytes, cat);
     EXPECT_THROW(ConvertWordList(TWordListSource::File(""), TDictionaryTarget::Memory(bytes), nullptr, nullptr),
-                 EInOutError);
+                 common::EInOutError);
 }
 
 }  // namespace
+
+}  // namespace dictconv::builder

@@ -24,9 +24,11 @@
 #include <unistd.h>
 #endif
 
+namespace dictconv::builder {
+
 namespace {
 
-using TestFiles::TScratchDir;
+using support::TScratchDir;
 
 // When the stop comes: before the start; from the status routine when it
 // shows the first line, a word read, by this thread or by another one while
@@ -48,7 +50,7 @@ void PrintTo(const TStopCase& c, std::ostream* out) { *out << c.Name; }
 // EConversionStopped and to leave only the word list in the folder.
 void ExpectStopped(const std::string& list, TConvertOptions options, const TStopCase& c) {
     TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", list);
+    support::WriteFile(dir / "words.txt", list);
     std::atomic<bool> stop{c.When == TWhen::BeforeTheStart};
     options.StopRequested = &stop;
     std::string phase;
@@ -73,10 +75,9 @@ void ExpectStopped(const std::string& list, TConvertOptions options, const TStop
 }
 
 // 8,000 words of a thousand letters that share their endings, on one
-// thread: 8 million trie nodes, built with few notifications between them,
-// in byte order straight into classes as the list is read, shuffled once
-// the words are sorted. Stopped at the first line, the run must see the
-// stop while it reads on.
+// thread: 8 million trie nodes with few notifications between them, in
+// byte order or shuffled. Stopped at the first line it shows, the run must
+// see the stop while it reads on.
 std::string LongWords(bool shuffled) {
     std::vector<std::string> words;
     for (int i = 0; i < 8'000; ++i) {
@@ -119,7 +120,6 @@ TEST_P(StopsAThreadedBuild, OnEveryThread) {
     }
     TConvertOptions options;
     options.Threads = 4;
-    options.ParallelFrom = 0;
     ExpectStopped(list, options, GetParam());
 }
 
@@ -171,8 +171,8 @@ TEST(StopsARun, OfOneRepeatedWordFromAPipe) {
 // routine that shows the first line.
 TEST(StopsAtTheLastMoment, TheFinalProgressKeepsTheOldDictionary) {
     TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "a\n");
-    TestFiles::WriteFile(dir / "words.DAW", "old");
+    support::WriteFile(dir / "words.txt", "a\n");
+    support::WriteFile(dir / "words.DAW", "old");
     std::atomic<bool> stop{false};
     TConvertOptions options;
     options.StopRequested = &stop;
@@ -183,7 +183,7 @@ TEST(StopsAtTheLastMoment, TheFinalProgressKeepsTheOldDictionary) {
     };
     EXPECT_THROW(ConvertWordList(dir / "words.txt", dir / "words.DAW", recorder.Status(), progress, options),
                  EConversionStopped);
-    EXPECT_EQ(TestFiles::ReadFile(dir / "words.DAW"), "old");
+    EXPECT_EQ(support::ReadFile(dir / "words.DAW"), "old");
     EXPECT_EQ(recorder.Events.back(), "P:-1");
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
 }
@@ -207,3 +207,5 @@ TEST(StopsALongRun, OfEmptyLinesWithoutReadingOn) {
 #endif
 
 }  // namespace
+
+}  // namespace dictconv::builder

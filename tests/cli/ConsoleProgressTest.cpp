@@ -6,6 +6,8 @@
 
 #include "ConsoleProgress.h"
 
+namespace dictconv::cli {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -129,3 +131,5 @@ TEST(TerminalProgress, LineShowsPhaseBarAndPercent) {
 }
 
 }  // namespace
+
+}  // namespace dictconv::cli

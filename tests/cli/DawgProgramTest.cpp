@@ -8,9 +8,11 @@
 #include "ProgramRunner.h"
 #include "TestFiles.h"
 
+namespace dictconv::cli {
+
 namespace {
 
-using TestFiles::TScratchDir;
+using support::TScratchDir;
 
 const std::string MakeDawg = MAKEDAWG_PROGRAM;
 const std::string Dawg = DAWG_PROGRAM;
@@ -22,7 +24,7 @@ class RealWordList : public testing::TestWithParam<const char*> {};
 TEST_P(RealWordList, ListEqualsTheSortedLowerCasedLines) {
     const std::string list = GetParam();
     ASSERT_TRUE(std::filesystem::exists(list)) << list << " is missing: bash scripts/deps.sh installs it";
-    TScratchDir dir;
+    support::TScratchDir dir;
     const std::string dictionary = dir / "list.DAW";
     ASSERT_EQ(RunProgram({MakeDawg, "-q", list, dictionary}).Exit, 0);
 
@@ -51,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Debian, RealWordList,
 class SmallDictionary : public testing::Test {
 protected:
     void SetUp() override {
-        TestFiles::WriteFile(Dir / "words.txt", "cat\ncats\ndog\ndogs\nact\ntac\ncast\nscat\nDOGMA\n");
+        support::WriteFile(Dir / "words.txt", "cat\ncats\ndog\ndogs\nact\ntac\ncast\nscat\nDOGMA\n");
         ASSERT_EQ(RunProgram({MakeDawg, "-q", Dir / "words.txt"}).Exit, 0);
     }
     TRunResult Dawg_(std::vector<std::string> args) {
@@ -60,7 +62,7 @@ protected:
     }
     std::string Name() const { return Dir / "words.DAW"; }
 
-    TScratchDir Dir;
+    support::TScratchDir Dir;
 };
 
 TEST_F(SmallDictionary, QueriesPrintOneWordPerLine) {
@@ -101,7 +103,7 @@ TEST_F(SmallDictionary, HasExitsZeroIfAllAreThereOneIfNotTwoOnTrouble) {
     EXPECT_EQ(some.Exit, 1);
     EXPECT_EQ(some.Out, "cat\tyes\nca\tno\n-q\tno\n");
     // No answer at all: a missing or broken dictionary, a bad command line.
-    TestFiles::WriteFile(Dir / "short.DAW", "abc");
+    support::WriteFile(Dir / "short.DAW", "abc");
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"has", Dir / "missing.DAW", "cat"}, {"has", Dir / "short.DAW", "cat"}, {"has", Name(), "cat", "--bogus"}}) {
         const TRunResult run = Dawg_(args);
@@ -143,7 +145,7 @@ TEST_F(SmallDictionary, DashReadsStandardInput) {
 TEST_F(SmallDictionary, InfoShowsTheFigures) {
     const TRunResult run = Dawg_({"info", Name()});
     EXPECT_EQ(run.Exit, 0);
-    const auto bytes = TestFiles::ReadBytes(Name());
+    const auto bytes = support::ReadBytes(Name());
     int lists = 0;
     for (std::size_t i = 4; i < bytes.size(); i += 4) lists += (bytes[i + 2] & 0x02) != 0 ? 1 : 0;
     EXPECT_EQ(run.Out, "File:                          " + Name() + "\n" +
@@ -183,8 +185,8 @@ TEST_F(SmallDictionary, InfoJsonGivesTheFiguresOfTheText) {
 // that a Latin-1 name never reads as the UTF-8 name of the same letters; the
 // letters, single bytes, come as their values too.
 TEST(Dawg, InfoJsonOfBytesOutsideAscii) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "caf\xe9\n\xc3\xa9t\xc3\xa9\nz\n");
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "caf\xe9\n\xc3\xa9t\xc3\xa9\nz\n");
     const std::string latin1 = dir / "d\xe9j\xe0.DAW";
     const std::string utf8 = dir / "d\xc3\xa9j\xc3\xa0.DAW";
     ASSERT_EQ(RunProgram({MakeDawg, "-q", dir / "words.txt", latin1}).Exit, 0);
@@ -213,8 +215,8 @@ TEST(Dawg, InfoJsonOfBytesOutsideAscii) {
 }
 
 TEST(Dawg, CheckCountsOneRecordInTheSingular) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "a.DAW", std::string("\x00\x00\x03\x00\x00\x00\x03\x61", 8));
+    support::TScratchDir dir;
+    support::WriteFile(dir / "a.DAW", std::string("\x00\x00\x03\x00\x00\x00\x03\x61", 8));
     const TRunResult run = RunProgram({Dawg, "check", dir / "a.DAW"});
     EXPECT_EQ(run.Exit, 0);
     EXPECT_EQ(run.Out, (dir / "a.DAW") + ": a dictionary file of 1 record\n");
@@ -223,9 +225,9 @@ TEST(Dawg, CheckCountsOneRecordInTheSingular) {
 // A file that is no dictionary file is the answer "no" of check and trouble
 // for every other command; a file that cannot be read is trouble for all.
 TEST(Dawg, BadFilesExitWithTheReason) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     // A record whose child index is past the end.
-    TestFiles::WriteFile(dir / "bad.DAW", std::string("\x00\x00\x03\x00\x00\x00\x0F\x61", 8));
+    support::WriteFile(dir / "bad.DAW", std::string("\x00\x00\x03\x00\x00\x00\x0F\x61", 8));
     const std::vector<std::pair<std::vector<std::string>, int>> cases = {
         {{"check"}, 1}, {{"list"}, 2}, {{"info"}, 2}, {{"info", "--json"}, 2},
         {{"has", "a"}, 2}, {{"prefix", "a"}, 2}, {{"anagram", "a"}, 2}, {{"match", "a"}, 2}};
@@ -244,8 +246,8 @@ TEST(Dawg, BadFilesExitWithTheReason) {
 }
 
 TEST(Dawg, UsageErrorsExitTwo) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "a.DAW", std::string("\x00\x00\x03\x00\x00\x00\x03\x61", 8));
+    support::TScratchDir dir;
+    support::WriteFile(dir / "a.DAW", std::string("\x00\x00\x03\x00\x00\x00\x03\x61", 8));
     const std::string name = dir / "a.DAW";
     struct TCase {
         std::vector<std::string> Args;
@@ -301,9 +303,9 @@ std::string DistinctLetters(std::size_t count, std::string_view without = {}) {
 }
 
 TEST(Dawg, RacksAndPatternsAtTheirLimits) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "w.txt", "ab\nzz\nhello\n");
-    TestFiles::WriteFile(dir / "x.txt", "abxx\nbac\n");
+    support::TScratchDir dir;
+    support::WriteFile(dir / "w.txt", "ab\nzz\nhello\n");
+    support::WriteFile(dir / "x.txt", "abxx\nbac\n");
     ASSERT_EQ(RunProgram({MakeDawg, "-q", dir / "w.txt"}).Exit, 0);
     ASSERT_EQ(RunProgram({MakeDawg, "-q", dir / "x.txt"}).Exit, 0);
     const TRunResult distinct = RunProgram({Dawg, "anagram", dir / "w.DAW", DistinctLetters(64), "--min", "1"});
@@ -316,7 +318,7 @@ TEST(Dawg, RacksAndPatternsAtTheirLimits) {
     // One word of 2^20 letters: patterns of up to 63 items are searched.
     std::vector<std::uint32_t> chain;
     for (std::uint32_t k = 0; k < (1u << 20); ++k) chain.push_back(Record('q', k, true, k == 0));
-    TestFiles::WriteFile(dir / "long.DAW", FileOfRecords(chain));
+    support::WriteFile(dir / "long.DAW", FileOfRecords(chain));
     const TRunResult searched = RunProgram({Dawg, "match", dir / "long.DAW", std::string(63, '?')});
     EXPECT_EQ(searched.Exit, 0) << searched.Err;
     EXPECT_EQ(searched.Out, "");
@@ -330,7 +332,7 @@ TEST(Dawg, RacksAndPatternsAtTheirLimits) {
 TEST(Dawg, AnswersTooManyToListStreamFromTheFirst) {
     // Every string of up to 26 letters a..z: 25! anagrams of a..y. The
     // pipeline ends when head has its lines and dawg finds its output closed.
-    TScratchDir dir;
+    support::TScratchDir dir;
     std::vector<std::uint32_t> records;
     std::uint32_t child = 0;
     for (int level = 26; level >= 1; --level) {
@@ -338,7 +340,7 @@ TEST(Dawg, AnswersTooManyToListStreamFromTheFirst) {
         for (int i = 0; i < 26; ++i) records.push_back(Record(static_cast<char>('a' + i), child, i == 25, true));
         child = first;
     }
-    TestFiles::WriteFile(dir / "all.DAW", FileOfRecords(records));
+    support::WriteFile(dir / "all.DAW", FileOfRecords(records));
     const TRunResult run =
         RunShell(Quoted(Dawg) + " anagram " + Quoted(dir / "all.DAW") + " abcdefghijklmnopqrstuvwxy | head -n 2");
     EXPECT_EQ(run.Exit, 0);
@@ -361,3 +363,5 @@ TEST(Dawg, HelpForTheProgramAndEachCommand) {
 }
 
 }  // namespace
+
+}  // namespace dictconv::cli

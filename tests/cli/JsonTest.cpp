@@ -7,6 +7,9 @@
 #include <limits>
 
 #include "Json.h"
+#include "Text.h"
+
+namespace dictconv::cli {
 
 namespace {
 
@@ -63,9 +66,11 @@ TEST(Json, BytesThatAreNotUtf8KeepTheirOwnField) {
               "{\"latin1\": \"caf\xef\xbf\xbd\", \"latin1_hex\": \"636166e9\", \"utf8\": \"caf\xc3\xa9\", "
               "\"empty\": \"\", \"letters\": [97, 233]}");
     EXPECT_EQ(TJsonObject().ByteValues("none", "").Text(), "{\"none\": []}");
-    EXPECT_TRUE(IsValidUtf8("\xf4\x8f\xbf\xbf z"));
-    EXPECT_FALSE(IsValidUtf8("\xe2\x82"));
+    EXPECT_TRUE(common::IsValidUtf8("\xf4\x8f\xbf\xbf z"));
+    EXPECT_FALSE(common::IsValidUtf8("\xe2\x82"));
     EXPECT_EQ(HexBytes(std::string("\x00\xff\x1a", 3)), "00ff1a");
 }
 
 }  // namespace
+
+}  // namespace dictconv::cli

@@ -6,6 +6,8 @@
 #include "CommandLine.h"
 #include "LetterSet.h"
 
+namespace dictconv::cli {
+
 namespace {
 
 struct TSet {
@@ -51,10 +53,12 @@ TEST(LetterSets, RefusedSets) {
         try {
             ExpandLetterSet(set);
             ADD_FAILURE() << "taken: " << set;
-        } catch (const EUsageError& error) {
+        } catch (const common::EUsageError& error) {
             EXPECT_EQ(error.what(), message);
         }
     }
 }
 
 }  // namespace
+
+}  // namespace dictconv::cli

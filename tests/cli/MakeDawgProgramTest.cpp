@@ -7,9 +7,11 @@
 #include "ProgramRunner.h"
 #include "TestFiles.h"
 
+namespace dictconv::cli {
+
 namespace {
 
-using TestFiles::TScratchDir;
+using support::TScratchDir;
 
 const std::string MakeDawg = MAKEDAWG_PROGRAM;
 const std::string Dawg = DAWG_PROGRAM;
@@ -36,10 +38,10 @@ void PrintTo(const TNamed& named, std::ostream* out) {
 class DerivedName : public testing::TestWithParam<TNamed> {};
 
 TEST_P(DerivedName, IsWrittenBesideTheWordList) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     const std::string folder = dir / GetParam().Folder;
     std::filesystem::create_directories(folder);
-    TestFiles::WriteFile(folder + "/" + GetParam().WordList, "cat\ncats\n");
+    support::WriteFile(folder + "/" + GetParam().WordList, "cat\ncats\n");
     const TRunResult run = RunProgram({MakeDawg, "-q", folder + "/" + GetParam().WordList});
     ASSERT_EQ(run.Exit, 0) << run.Err;
     EXPECT_TRUE(Exists(folder + "/" + GetParam().Dictionary));
@@ -55,10 +57,10 @@ INSTANTIATE_TEST_SUITE_P(Names, DerivedName,
                                          TNamed{"lists", "words.", "words.DAW"}));
 
 TEST(MakeDawg, PipedShowsEachPhaseOnceAndTheSummary) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     std::string list;
     for (int i = 0; i < 5000; ++i) list.append("w").append(std::to_string(i * 7919 % 100000)).append("\n");
-    TestFiles::WriteFile(dir / "words.txt", list + "Cat\ncat\n");
+    support::WriteFile(dir / "words.txt", list + "Cat\ncat\n");
     const TRunResult run = RunProgram({MakeDawg, dir / "words.txt", dir / "out.DAW"});
     ASSERT_EQ(run.Exit, 0) << run.Err;
     const std::string warning =
@@ -79,11 +81,11 @@ TEST(MakeDawg, PipedShowsEachPhaseOnceAndTheSummary) {
 }
 
 TEST(MakeDawg, OnATerminalRedrawsOneLine) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     std::string list;
     for (int i = 0; i < 20000; ++i)
         list.append(1, static_cast<char>('a' + i % 26)).append(std::to_string(i)).append("\n");
-    TestFiles::WriteFile(dir / "words.txt", list);
+    support::WriteFile(dir / "words.txt", list);
     const TRunResult run = RunOnTerminal({MakeDawg, dir / "words.txt"});
     ASSERT_EQ(run.Exit, 0) << run.Out;
     // Each phase is drawn over the line before it, after a carriage return.
@@ -98,12 +100,12 @@ TEST(MakeDawg, OnATerminalRedrawsOneLine) {
 }
 
 TEST(MakeDawg, JsonSummaryGivesTheFiguresOfTheText) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "cat\nCat\ndog\ncaf\xe9\n\xc3\xa9t\xc3\xa9\ncats\n");
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "cat\nCat\ndog\ncaf\xe9\n\xc3\xa9t\xc3\xa9\ncats\n");
     const TRunResult text = RunProgram({MakeDawg, dir / "words.txt", dir / "text.DAW"});
     const TRunResult json = RunProgram({MakeDawg, "-q", "--json", dir / "words.txt", dir / "json.DAW"});
     ASSERT_EQ(json.Exit, 0) << json.Err;
-    EXPECT_EQ(TestFiles::ReadFile(dir / "json.DAW"), TestFiles::ReadFile(dir / "text.DAW"));
+    EXPECT_EQ(support::ReadFile(dir / "json.DAW"), support::ReadFile(dir / "text.DAW"));
     // Quiet: no phases, but the warning still.
     EXPECT_EQ(json.Err.rfind("makedawg: warning: 2 words hold bytes outside", 0), 0u) << json.Err;
     EXPECT_EQ(json.Out.find('\n'), json.Out.size() - 1) << "one object on one line: " << json.Out;
@@ -127,7 +129,7 @@ TEST(MakeDawg, JsonSummaryGivesTheFiguresOfTheText) {
     EXPECT_EQ(text.Out.find("Left out"), std::string::npos) << "only with --letters";
 
     // Without -q the phases still go to stderr; no word outside a-z: nulls.
-    TestFiles::WriteFile(dir / "plain.txt", "cat\n");
+    support::WriteFile(dir / "plain.txt", "cat\n");
     const TRunResult plain = RunProgram({MakeDawg, "--json", dir / "plain.txt"});
     EXPECT_EQ(plain.Exit, 0);
     EXPECT_NE(plain.Err.find("Writing nodes\n"), std::string::npos);
@@ -141,8 +143,8 @@ TEST(MakeDawg, JsonSummaryGivesTheFiguresOfTheText) {
 // dictionary is written all the same.
 TEST(MakeDawg, FailedWriteOfTheSummaryIsNamed) {
     for (const char* options : {"", "-q --json", "-q"}) {
-        TScratchDir dir;
-        TestFiles::WriteFile(dir / "words.txt", "cat\n");
+        support::TScratchDir dir;
+        support::WriteFile(dir / "words.txt", "cat\n");
         const TRunResult run = RunShell("'" + MakeDawg + "' " + options + " '" + (dir / "words.txt") + "' > /dev/full");
         if (std::string(options) == "-q") {
             EXPECT_EQ(run.Exit, 0) << "nothing to write";
@@ -158,22 +160,22 @@ TEST(MakeDawg, FailedWriteOfTheSummaryIsNamed) {
 // object count those left out, and the dictionary is that of the list
 // without them.
 TEST(MakeDawg, LettersKeepOnlyTheWordsMadeOfThem) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "cat\nAA's\ncaf\xc3\xa9\nDog\ncat\nna\xefve\nit's\n");
-    TestFiles::WriteFile(dir / "kept.txt", "cat\nDog\ncat\n");
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "cat\nAA's\ncaf\xc3\xa9\nDog\ncat\nna\xefve\nit's\n");
+    support::WriteFile(dir / "kept.txt", "cat\nDog\ncat\n");
     ASSERT_EQ(RunProgram({MakeDawg, "-q", dir / "kept.txt", dir / "kept.DAW"}).Exit, 0);
-    const std::string kept = TestFiles::ReadFile(dir / "kept.DAW");
+    const std::string kept = support::ReadFile(dir / "kept.DAW");
 
     const TRunResult text = RunProgram({MakeDawg, "--letters=a-z", dir / "words.txt", dir / "text.DAW"});
     ASSERT_EQ(text.Exit, 0) << text.Err;
-    EXPECT_EQ(TestFiles::ReadFile(dir / "text.DAW"), kept);
+    EXPECT_EQ(support::ReadFile(dir / "text.DAW"), kept);
     EXPECT_NE(text.Out.find("  Words:       2\n  Duplicates:  1\n  Left out:    4\n  Trie nodes:"), std::string::npos)
         << text.Out;
     EXPECT_EQ(text.Err.find("warning"), std::string::npos) << text.Err;
 
     const TRunResult json = RunProgram({MakeDawg, "-ql", "A-Z", "--json", dir / "words.txt", dir / "json.DAW"});
     ASSERT_EQ(json.Exit, 0) << json.Err;
-    EXPECT_EQ(TestFiles::ReadFile(dir / "json.DAW"), kept);
+    EXPECT_EQ(support::ReadFile(dir / "json.DAW"), kept);
     auto fields = ParseJsonObject(json.Out);
     EXPECT_EQ(fields["left_out"], (TJsonField{"int", "4"}));
     EXPECT_EQ(fields["words"], (TJsonField{"int", "2"}));
@@ -185,8 +187,8 @@ TEST(MakeDawg, LettersKeepOnlyTheWordsMadeOfThem) {
 }
 
 TEST(MakeDawg, QuietShowsNothing) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "cat\n");
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "cat\n");
     for (const char* flag : {"-q", "--quiet"}) {
         const TRunResult run = RunProgram({MakeDawg, flag, dir / "words.txt"});
         EXPECT_EQ(run.Exit, 0);
@@ -199,8 +201,8 @@ TEST(MakeDawg, QuietShowsNothing) {
 }
 
 TEST(MakeDawg, DoubleDashLetsAWordListStartWithADash) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "-q.txt", "cat\n");
+    support::TScratchDir dir;
+    support::WriteFile(dir / "-q.txt", "cat\n");
     const TRunResult run = RunShell("cd '" + dir.Path().string() + "' && '" + MakeDawg + "' -q -- -q.txt");
     EXPECT_EQ(run.Exit, 0) << run.Err;
     EXPECT_TRUE(Exists(dir / "-q.DAW"));
@@ -212,16 +214,16 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 // dictionary, with the same bytes as the named files give; the summary goes
 // to stderr when the dictionary takes stdout.
 TEST(MakeDawg, DashIsStandardInputAndStandardOutput) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "cat\ncats\nDog\ncaf\xe9\n");
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "cat\ncats\nDog\ncaf\xe9\n");
     ASSERT_EQ(RunProgram({MakeDawg, "-q", dir / "words.txt", dir / "named.DAW"}).Exit, 0);
-    const std::string expected = TestFiles::ReadFile(dir / "named.DAW");
+    const std::string expected = support::ReadFile(dir / "named.DAW");
     const std::string makedawg = Quoted(MakeDawg) + " ";
     const std::string words = Quoted(dir / "words.txt");
 
     const TRunResult in = RunShell(makedawg + "- " + Quoted(dir / "in.DAW") + " < " + words);
     EXPECT_EQ(in.Exit, 0) << in.Err;
-    EXPECT_EQ(TestFiles::ReadFile(dir / "in.DAW"), expected);
+    EXPECT_EQ(support::ReadFile(dir / "in.DAW"), expected);
     EXPECT_EQ(in.Out.rfind("Wrote " + (dir / "in.DAW") + "\n", 0), 0u) << in.Out;
     EXPECT_NE(in.Err.find("the first is line 4"), std::string::npos) << in.Err;
 
@@ -243,12 +245,12 @@ TEST(MakeDawg, DashIsStandardInputAndStandardOutput) {
     // A file named "-" is reached by another spelling of its path.
     const TRunResult file = RunShell("cd " + Quoted(dir.Path().string()) + " && " + makedawg + "-q words.txt ./-");
     EXPECT_EQ(file.Exit, 0) << file.Err;
-    EXPECT_EQ(TestFiles::ReadFile(dir / "-"), expected);
+    EXPECT_EQ(support::ReadFile(dir / "-"), expected);
 }
 
 TEST(MakeDawg, StandardStreamsThatCannotBeUsed) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", "cat\n");
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "cat\n");
     // No name to derive the dictionary's from.
     const TRunResult derived = RunShell(Quoted(MakeDawg) + " - < " + Quoted(dir / "words.txt"));
     EXPECT_EQ(derived.Exit, 2);
@@ -274,7 +276,7 @@ TEST(MakeDawg, StandardStreamsThatCannotBeUsed) {
     const TRunResult out = RunShell(Quoted(MakeDawg) + " -q " + words + " - >> " + words);
     EXPECT_EQ(out.Exit, 1);
     EXPECT_EQ(out.Err, "makedawg: The dictionary file would replace the word list (standard output)\n");
-    EXPECT_EQ(TestFiles::ReadFile(dir / "words.txt"), "cat\n");
+    EXPECT_EQ(support::ReadFile(dir / "words.txt"), "cat\n");
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"words.txt"});
 }
 
@@ -297,10 +299,10 @@ std::string Expand(const std::string& text, const std::string& folder) {
 }
 
 TEST_P(Failures, SayWhatAndWhichFileAndWriteNothing) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     const std::string folder = dir.Path().string();
-    TestFiles::WriteFile(dir / "words.txt", "cat\ncats\n");
-    TestFiles::WriteFile(dir / "bad.txt", "cat\ndo\tg\n");
+    support::WriteFile(dir / "words.txt", "cat\ncats\n");
+    support::WriteFile(dir / "bad.txt", "cat\ndo\tg\n");
     std::vector<std::string> argv{MakeDawg};
     for (const std::string& arg : GetParam().Args) argv.push_back(Expand(arg, folder));
     const TRunResult run = RunProgram(argv);
@@ -332,18 +334,18 @@ INSTANTIATE_TEST_SUITE_P(
 // order) gives the dictionary of the same list in UTF-8; one that cannot be
 // decoded fails naming the file and the line.
 TEST(MakeDawg, ReadsUtf16WordLists) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "utf8.txt", "caf\xC3\xA9\r\nna\xC3\xAFve\r\nZoo\r\n");
-    TestFiles::WriteFile(dir / "le.txt", TestFiles::Utf16Bytes(u"caf\u00E9\r\nna\u00EFve\r\nZoo\r\n"));
-    TestFiles::WriteFile(dir / "be.txt", TestFiles::Utf16Bytes(u"caf\u00E9\r\nna\u00EFve\r\nZoo\r\n", true));
+    support::TScratchDir dir;
+    support::WriteFile(dir / "utf8.txt", "caf\xC3\xA9\r\nna\xC3\xAFve\r\nZoo\r\n");
+    support::WriteFile(dir / "le.txt", support::Utf16Bytes(u"caf\u00E9\r\nna\u00EFve\r\nZoo\r\n"));
+    support::WriteFile(dir / "be.txt", support::Utf16Bytes(u"caf\u00E9\r\nna\u00EFve\r\nZoo\r\n", true));
     for (const char* name : {"utf8", "le", "be"}) {
         const TRunResult run = RunProgram({MakeDawg, "-q", dir / (std::string(name) + ".txt")});
         EXPECT_EQ(run.Exit, 0) << name << ": " << run.Err;
     }
-    EXPECT_EQ(TestFiles::ReadBytes(dir / "le.DAW"), TestFiles::ReadBytes(dir / "utf8.DAW"));
-    EXPECT_EQ(TestFiles::ReadBytes(dir / "be.DAW"), TestFiles::ReadBytes(dir / "utf8.DAW"));
+    EXPECT_EQ(support::ReadBytes(dir / "le.DAW"), support::ReadBytes(dir / "utf8.DAW"));
+    EXPECT_EQ(support::ReadBytes(dir / "be.DAW"), support::ReadBytes(dir / "utf8.DAW"));
 
-    TestFiles::WriteFile(dir / "bad.txt", TestFiles::Utf16Bytes(u"cat\r\ndog\r\n\xD83Dx\r\n"));
+    support::WriteFile(dir / "bad.txt", support::Utf16Bytes(u"cat\r\ndog\r\n\xD83Dx\r\n"));
     const TRunResult run = RunProgram({MakeDawg, dir / "bad.txt"});
     EXPECT_EQ(run.Exit, 1);
     EXPECT_EQ(LastLine(run.Err), "makedawg: Line 3 of the word list contains the unpaired UTF-16 surrogate 0xD83D (" +
@@ -352,29 +354,29 @@ TEST(MakeDawg, ReadsUtf16WordLists) {
 }
 
 TEST(MakeDawg, MissingWordListShowsNoPhase) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     const TRunResult run = RunProgram({MakeDawg, dir / "missing.txt"});
     EXPECT_EQ(run.Err, "makedawg: File not found (" + (dir / "missing.txt") + ")\n");
 }
 
 TEST(MakeDawg, FailedRunKeepsAnExistingDictionary) {
-    TScratchDir dir;
-    TestFiles::WriteFile(dir / "bad.txt", "cat\n\x01\n");
-    TestFiles::WriteFile(dir / "bad.DAW", "old");
+    support::TScratchDir dir;
+    support::WriteFile(dir / "bad.txt", "cat\n\x01\n");
+    support::WriteFile(dir / "bad.DAW", "old");
     const TRunResult run = RunProgram({MakeDawg, dir / "bad.txt"});
     EXPECT_EQ(run.Exit, 1);
-    EXPECT_EQ(TestFiles::ReadFile(dir / "bad.DAW"), "old");
+    EXPECT_EQ(support::ReadFile(dir / "bad.DAW"), "old");
 }
 
 TEST(MakeDawg, FileSizeLimitIsADiskFullError) {
-    TScratchDir dir;
+    support::TScratchDir dir;
     std::string list;
     unsigned seed = 1;
     for (int i = 0; i < 3000; ++i) {
         for (int k = 0; k < 8; ++k) list += static_cast<char>('a' + (seed = seed * 1103515245u + 12345u) / 65536 % 26);
         list += '\n';
     }
-    TestFiles::WriteFile(dir / "words.txt", list);
+    support::WriteFile(dir / "words.txt", list);
     // A limit of one 1024-byte block: writing the dictionary passes it.
     const TRunResult run =
         RunShell("ulimit -f 1 && exec '" + MakeDawg + "' -q '" + (dir / "words.txt") + "' '" + (dir / "out.DAW") + "'");
@@ -430,3 +432,5 @@ TEST(MakeDawg, HelpAndVersion) {
 }
 
 }  // namespace
+
+}  // namespace dictconv::cli

@@ -14,6 +14,8 @@
 
 #include "TestFiles.h"
 
+namespace dictconv::cli {
+
 namespace {
 
 std::vector<char*> ArgvOf(const std::vector<std::string>& argv) {
@@ -34,7 +36,7 @@ int ExitCodeOf(pid_t pid) {
 }  // namespace
 
 TRunResult RunProgram(const std::vector<std::string>& argv) {
-    TestFiles::TScratchDir dir;
+    support::TScratchDir dir;
     const std::string outName = dir / "out";
     const std::string errName = dir / "err";
     std::vector<char*> pointers = ArgvOf(argv);
@@ -53,8 +55,8 @@ TRunResult RunProgram(const std::vector<std::string>& argv) {
     }
     TRunResult result;
     result.Exit = ExitCodeOf(pid);
-    result.Out = TestFiles::ReadFile(outName);
-    result.Err = TestFiles::ReadFile(errName);
+    result.Out = support::ReadFile(outName);
+    result.Err = support::ReadFile(errName);
     return result;
 }
 
@@ -103,9 +105,9 @@ std::map<std::string, TJsonField> ParseJsonObject(const std::string& text) {
         "    elif isinstance(value, list): shown = json.dumps(value, separators=(',', ':'))\n"
         "    else: shown = repr(value)\n"
         "    print(name.encode('utf-8').hex(), type(value).__name__, shown)\n";
-    TestFiles::TScratchDir dir;
-    TestFiles::WriteFile(dir / "object.json", text);
-    TestFiles::WriteFile(dir / "read.py", Script);
+    support::TScratchDir dir;
+    support::WriteFile(dir / "object.json", text);
+    support::WriteFile(dir / "read.py", Script);
     const TRunResult run = RunProgram({"/usr/bin/python3", dir / "read.py", dir / "object.json"});
     EXPECT_EQ(run.Exit, 0) << "not a JSON object: " << text << "\n" << run.Err;
     const auto unhex = [](const std::string& hex) {
@@ -136,3 +138,5 @@ std::map<std::string, std::string> LabelledFigures(const std::string& text) {
     }
     return figures;
 }
+
+}  // namespace dictconv::cli

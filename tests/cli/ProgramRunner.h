@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace dictconv::cli {
+
 struct TRunResult {
     int Exit = -1;    // the exit code; -1 when the process did not exit by itself
     std::string Out;  // stdout, or everything written to the terminal
@@ -39,3 +41,5 @@ std::map<std::string, TJsonField> ParseJsonObject(const std::string& text);
 // The figures of a text summary, "  Label:   value" a line, by label; the
 // value without the spaces that align it.
 std::map<std::string, std::string> LabelledFigures(const std::string& text);
+
+}  // namespace dictconv::cli

@@ -5,6 +5,8 @@
 
 #include "OutputName.h"
 
+namespace dictconv::common {
+
 namespace {
 
 struct TNameCase {
@@ -39,3 +41,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+}  // namespace dictconv::common

@@ -29,9 +29,11 @@
 
 extern char** environ;
 
+namespace dictconv::builder {
+
 namespace {
 
-using TestFiles::TScratchDir;
+using support::TScratchDir;
 
 const std::string OldDictionary = "an existing dictionary";
 const std::string SmallList = "cat\r\ndog\r\n";
@@ -226,8 +228,8 @@ struct TFolder {
     std::string Dictionary = Dir / "words.DAW";
 
     TFolder(const std::string& words, TStart start) {
-        TestFiles::WriteFile(WordList, words);
-        if (start == TStart::ExistingDictionary) TestFiles::WriteFile(Dictionary, OldDictionary);
+        support::WriteFile(WordList, words);
+        if (start == TStart::ExistingDictionary) support::WriteFile(Dictionary, OldDictionary);
     }
     // The shim's settings for a run that watches this folder, and more.
     std::vector<std::string> Settings(const std::vector<std::string>& more,
@@ -256,9 +258,9 @@ protected:
     static void SetUpTestSuite() {
         Words_ = LargeWordList();
         TScratchDir dir;
-        TestFiles::WriteFile(dir / "words.txt", Words_);
+        support::WriteFile(dir / "words.txt", Words_);
         ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
-        Expected_ = TestFiles::ReadFile(dir / "words.DAW");
+        Expected_ = support::ReadFile(dir / "words.DAW");
         for (std::size_t i = 0; i < std::size(Runs); ++i) {
             TFolder folder(Words_, Runs[i].Start);
             TScratchDir traceDir;
@@ -312,14 +314,14 @@ protected:
         const std::vector<std::string> dictionaryOnly{"words.DAW", "words.txt"};
         if (code == 0) {
             EXPECT_EQ(outcome.ExitCode, 0) << outcome.Output;
-            EXPECT_TRUE(TestFiles::ReadFile(folder.Dictionary) == Expected_) << "the dictionary differs";
+            EXPECT_TRUE(support::ReadFile(folder.Dictionary) == Expected_) << "the dictionary differs";
             EXPECT_EQ(folder.Dir.Entries(), dictionaryOnly);
             return;
         }
         EXPECT_EQ(outcome.ExitCode, 1);
         EXPECT_EQ(outcome.Output, FailureLine(code, message));
         if (start == TStart::ExistingDictionary) {
-            EXPECT_TRUE(TestFiles::ReadFile(folder.Dictionary) == OldDictionary) << "the old dictionary changed";
+            EXPECT_TRUE(support::ReadFile(folder.Dictionary) == OldDictionary) << "the old dictionary changed";
             EXPECT_EQ(folder.Dir.Entries(), dictionaryOnly);
         } else {
             EXPECT_EQ(folder.Dir.Entries(), std::vector<std::string>{"words.txt"});
@@ -423,7 +425,7 @@ TEST_F(FileFaults, CleanupIsNotStoppedByAnInterruption) {
     const TOutcome outcome = RunDriver(folder.WordList, folder.Dictionary,
                                        folder.Settings({"FAULTSHIM_FAIL=write:2:ENOSPC,unlink:1:EINTR:3"}));
     EXPECT_EQ(outcome.Output, FailureLine(101, "Disk full"));
-    EXPECT_EQ(TestFiles::ReadFile(folder.Dictionary), OldDictionary);
+    EXPECT_EQ(support::ReadFile(folder.Dictionary), OldDictionary);
     EXPECT_EQ(folder.Dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
 }
 
@@ -433,7 +435,7 @@ TEST_F(FileFaults, EveryWriteOfAFullDiskFails) {
     const TOutcome outcome = RunDriver(folder.WordList, folder.Dictionary,
                                        folder.Settings({"FAULTSHIM_FAIL=write:1:ENOSPC:1000"}));
     EXPECT_EQ(outcome.Output, FailureLine(101, "Disk full"));
-    EXPECT_EQ(TestFiles::ReadFile(folder.Dictionary), OldDictionary);
+    EXPECT_EQ(support::ReadFile(folder.Dictionary), OldDictionary);
     EXPECT_EQ(folder.Dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
 }
 
@@ -471,7 +473,7 @@ TEST_P(Signals, EndTheRunAndKeepTheOldDictionary) {
         RunProgram({MAKEDAWG, "-q", folder.WordList, folder.Dictionary},
                    folder.Settings({std::string("FAULTSHIM_FAIL=") + test.Call + ":1:" + test.Signal}, test.Temporary));
     EXPECT_EQ(outcome.ExitCode, 128 + test.Number) << outcome.Output;
-    EXPECT_EQ(TestFiles::ReadFile(folder.Dictionary), OldDictionary);
+    EXPECT_EQ(support::ReadFile(folder.Dictionary), OldDictionary);
     if (test.NothingLeft) {
         EXPECT_EQ(folder.Dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
     }
@@ -499,10 +501,10 @@ TEST(Durability, TwoConversionsIntoOneTargetLeaveOneCompleteDictionary) {
     std::vector<std::uint8_t> expected[2];
     for (int i = 0; i < 2; ++i) {
         const std::string list = dir / ("list" + std::to_string(i) + ".txt");
-        TestFiles::WriteFile(list, lists[i]);
+        support::WriteFile(list, lists[i]);
         TScratchDir alone;
         ConvertWordList(list, alone / "alone.DAW", nullptr, nullptr);
-        expected[i] = TestFiles::ReadBytes(alone / "alone.DAW");
+        expected[i] = support::ReadBytes(alone / "alone.DAW");
     }
     const std::string target = dir / "words.DAW";
     for (int round = 0; round < 8; ++round) {
@@ -526,7 +528,7 @@ TEST(Durability, TwoConversionsIntoOneTargetLeaveOneCompleteDictionary) {
             }
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         }
-        const std::vector<std::uint8_t> bytes = TestFiles::ReadBytes(target);
+        const std::vector<std::uint8_t> bytes = support::ReadBytes(target);
         EXPECT_TRUE(bytes == expected[0] || bytes == expected[1]) << "a mix of two dictionaries";
         EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"list0.txt", "list1.txt", "words.DAW"}));
     }
@@ -540,10 +542,10 @@ TEST_P(LongNames, ADictionaryNameOfTheLongestFileNameConverts) {
     TFolder folder(SmallList, TStart::NoDictionary);
     const std::string name = std::string(251, 'd') + ".DAW";
     const std::string dictionary = folder.Dir / name;
-    TestFiles::WriteFile(dictionary, OldDictionary);
+    support::WriteFile(dictionary, OldDictionary);
     const TOutcome outcome = RunDriver(folder.WordList, dictionary, folder.Settings({}, GetParam()));
     EXPECT_EQ(outcome.ExitCode, 0) << outcome.Output;
-    EXPECT_EQ(TestFiles::ReadBytes(dictionary), ReferenceDawg::ConvertBytes(SmallList).Bytes);
+    EXPECT_EQ(support::ReadBytes(dictionary), support::ReferenceConvertBytes(SmallList).Bytes);
     EXPECT_EQ(folder.Dir.Entries(), (std::vector<std::string>{name, "words.txt"}));
 }
 
@@ -555,12 +557,12 @@ INSTANTIATE_TEST_SUITE_P(Temporary, LongNames, testing::Values(TTemporary::Anony
 TEST(Links, ADictionaryNamedByALinkIsReplacedWhereTheLinkPoints) {
     TScratchDir dir;
     std::filesystem::create_directory(dir.Path() / "store");
-    TestFiles::WriteFile(dir / "store/real.DAW", OldDictionary);
+    support::WriteFile(dir / "store/real.DAW", OldDictionary);
     std::filesystem::create_symlink("store/real.DAW", dir.Path() / "words.DAW");
-    TestFiles::WriteFile(dir / "words.txt", SmallList);
+    support::WriteFile(dir / "words.txt", SmallList);
     ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
     EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "words.DAW"));
-    EXPECT_EQ(TestFiles::ReadBytes(dir / "store/real.DAW"), ReferenceDawg::ConvertBytes(SmallList).Bytes);
+    EXPECT_EQ(support::ReadBytes(dir / "store/real.DAW"), support::ReferenceConvertBytes(SmallList).Bytes);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"store", "words.DAW", "words.txt"}));
     EXPECT_EQ(FolderEntries(dir.Path() / "store"), std::vector<std::string>{"real.DAW"});
 }
@@ -572,11 +574,11 @@ TEST(Links, ADanglingLinkCreatesTheFileItNames) {
     std::filesystem::create_directory(dir.Path() / "store");
     std::filesystem::create_symlink("store/next.DAW", dir.Path() / "words.DAW");
     std::filesystem::create_symlink("real.DAW", dir.Path() / "store/next.DAW");
-    TestFiles::WriteFile(dir / "words.txt", SmallList);
+    support::WriteFile(dir / "words.txt", SmallList);
     ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
     EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "words.DAW"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "store/next.DAW"));
-    EXPECT_EQ(TestFiles::ReadBytes(dir / "store/real.DAW"), ReferenceDawg::ConvertBytes(SmallList).Bytes);
+    EXPECT_EQ(support::ReadBytes(dir / "store/real.DAW"), support::ReferenceConvertBytes(SmallList).Bytes);
     EXPECT_EQ(FolderEntries(dir.Path() / "store"), (std::vector<std::string>{"next.DAW", "real.DAW"}));
 
     // A link into a folder that does not exist names no file that can be made.
@@ -584,7 +586,7 @@ TEST(Links, ADanglingLinkCreatesTheFileItNames) {
     try {
         ConvertWordList(dir / "words.txt", dir / "lost.DAW", nullptr, nullptr);
         ADD_FAILURE() << "the conversion did not fail";
-    } catch (const EInOutError& error) {
+    } catch (const common::EInOutError& error) {
         EXPECT_EQ(error.ErrorCode, 3);
         EXPECT_EQ(error.FileName, dir / "lost.DAW");
     }
@@ -598,18 +600,18 @@ TEST(SameFile, TheDeviceCountsAsMuchAsTheInode) {
     TFolder folder(SmallList, TStart::NoDictionary);
     std::filesystem::create_directory(folder.Dir.Path() / "other");
     const std::string elsewhere = folder.Dir / "other/words.DAW";
-    TestFiles::WriteFile(elsewhere, OldDictionary);
+    support::WriteFile(elsewhere, OldDictionary);
     const std::vector<std::string> settings =
         folder.Settings({"FAULTSHIM_ONEINODE=1", "FAULTSHIM_OTHERDEVICE=" + (folder.Dir / "other")});
     TOutcome outcome = RunDriver(folder.WordList, elsewhere, settings);
     EXPECT_EQ(outcome.ExitCode, 0) << outcome.Output;
-    EXPECT_EQ(TestFiles::ReadBytes(elsewhere), ReferenceDawg::ConvertBytes(SmallList).Bytes);
+    EXPECT_EQ(support::ReadBytes(elsewhere), support::ReferenceConvertBytes(SmallList).Bytes);
 
-    TestFiles::WriteFile(folder.Dictionary, OldDictionary);
+    support::WriteFile(folder.Dictionary, OldDictionary);
     outcome = RunDriver(folder.WordList, folder.Dictionary, settings);
     EXPECT_EQ(outcome.ExitCode, 1);
     EXPECT_EQ(outcome.Output, "EConvertError The dictionary file would replace the word list\n");
-    EXPECT_EQ(TestFiles::ReadFile(folder.Dictionary), OldDictionary);
+    EXPECT_EQ(support::ReadFile(folder.Dictionary), OldDictionary);
 }
 
 class ReplacedPermissions : public testing::TestWithParam<TTemporary> {};
@@ -625,7 +627,7 @@ TEST_P(ReplacedPermissions, AreThoseOfTheOldDictionary) {
         struct stat info {};
         ASSERT_EQ(stat(folder.Dictionary.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, mode) << std::oct << mode;
-        EXPECT_EQ(TestFiles::ReadBytes(folder.Dictionary), ReferenceDawg::ConvertBytes(SmallList).Bytes);
+        EXPECT_EQ(support::ReadBytes(folder.Dictionary), support::ReferenceConvertBytes(SmallList).Bytes);
     }
     TFolder folder(SmallList, TStart::NoDictionary);
     const mode_t mask = umask(022);
@@ -693,8 +695,8 @@ TEST_P(FullFileSystem, FailsWithDiskFullAndKeepsTheOldDictionary) {
         GTEST_SKIP() << "cannot mount a 64 KiB tmpfs here (" << small.Error()
                      << "); mounting needs root and a system that allows it";
     const std::string dictionary = dir / "small/words.DAW";
-    TestFiles::WriteFile(dir / "words.txt", GetParam().WordList);
-    TestFiles::WriteFile(dictionary, OldDictionary);
+    support::WriteFile(dir / "words.txt", GetParam().WordList);
+    support::WriteFile(dictionary, OldDictionary);
     std::vector<std::string> expectedEntries{"words.DAW"};
     if (GetParam().FilledBeforehand) {
         FillUp(dir / "small/filler");
@@ -703,20 +705,20 @@ TEST_P(FullFileSystem, FailsWithDiskFullAndKeepsTheOldDictionary) {
     try {
         ConvertWordList(dir / "words.txt", dictionary, nullptr, nullptr);
         FAIL() << "the conversion did not fail";
-    } catch (const EInOutError& error) {
+    } catch (const common::EInOutError& error) {
         EXPECT_EQ(error.ErrorCode, 101);
         EXPECT_STREQ(error.what(), "Disk full");
         EXPECT_EQ(error.FileName, dictionary);
     }
-    EXPECT_EQ(TestFiles::ReadFile(dictionary), OldDictionary);
+    EXPECT_EQ(support::ReadFile(dictionary), OldDictionary);
     std::sort(expectedEntries.begin(), expectedEntries.end());
     EXPECT_EQ(FolderEntries(dir.Path() / "small"), expectedEntries);
 
     // The space the failed run took is given back: a small list fits.
     std::filesystem::remove(dir.Path() / "small/filler");
-    TestFiles::WriteFile(dir / "words.txt", SmallList);
+    support::WriteFile(dir / "words.txt", SmallList);
     ConvertWordList(dir / "words.txt", dictionary, nullptr, nullptr);
-    EXPECT_EQ(TestFiles::ReadBytes(dictionary), ReferenceDawg::ConvertBytes(SmallList).Bytes);
+    EXPECT_EQ(support::ReadBytes(dictionary), support::ReferenceConvertBytes(SmallList).Bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(WordList, FullFileSystem,
@@ -750,7 +752,7 @@ int ConvertAsOrdinaryUser(const std::string& wordList, const std::string& dictio
             _exit(255);
         try {
             ConvertWordList(wordList, dictionary, nullptr, nullptr);
-        } catch (const EInOutError& error) {
+        } catch (const common::EInOutError& error) {
             _exit(error.ErrorCode);
         } catch (...) {
             _exit(254);
@@ -773,8 +775,8 @@ TEST_P(Permissions, RefusedWritesKeepEverythingAsItWas) {
     const std::string wordList = dir / "words.txt";
     const std::string dictionary = folder + "/words.DAW";
     std::filesystem::create_directory(folder);
-    TestFiles::WriteFile(wordList, SmallList);
-    if (test.DictionaryMode != 0) TestFiles::WriteFile(dictionary, OldDictionary);
+    support::WriteFile(wordList, SmallList);
+    if (test.DictionaryMode != 0) support::WriteFile(dictionary, OldDictionary);
     std::vector<std::string> owned{wordList, folder};
     if (test.DictionaryMode != 0) owned.push_back(dictionary);
     for (const std::string& name : owned) ASSERT_EQ(chown(name.c_str(), user, group), 0) << name;
@@ -790,10 +792,10 @@ TEST_P(Permissions, RefusedWritesKeepEverythingAsItWas) {
     chmod(folder.c_str(), 0755);
     const std::vector<std::string> entries = FolderEntries(folder);
     if (test.Code == 0) {
-        EXPECT_EQ(TestFiles::ReadBytes(dictionary), ReferenceDawg::ConvertBytes(SmallList).Bytes);
+        EXPECT_EQ(support::ReadBytes(dictionary), support::ReferenceConvertBytes(SmallList).Bytes);
         EXPECT_EQ(entries, std::vector<std::string>{"words.DAW"});
     } else if (test.DictionaryMode != 0) {
-        EXPECT_EQ(TestFiles::ReadFile(dictionary), OldDictionary);
+        EXPECT_EQ(support::ReadFile(dictionary), OldDictionary);
         EXPECT_EQ(entries, std::vector<std::string>{"words.DAW"});
     } else {
         EXPECT_TRUE(entries.empty());
@@ -811,3 +813,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+}  // namespace dictconv::builder

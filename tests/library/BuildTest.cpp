@@ -53,9 +53,9 @@ Words ManyWords() {
 
 TEST(Build, EveryWayGivesTheBuildersBytesAndNotifications) {
     const Words words = ManyWords();
-    const ReferenceDawg::TResult reference = ReferenceDawg::Convert(words);
-    TestFiles::TScratchDir dir;
-    TestFiles::WriteFile(dir / "words.txt", Lines(words));
+    const dictconv::support::TReferenceResult reference = dictconv::support::ReferenceConvert(words);
+    dictconv::support::TScratchDir dir;
+    dictconv::support::WriteFile(dir / "words.txt", Lines(words));
 
     TEvents fromWords, fromText, fromFile, toFile;
     const dictconv::TBuildResult built = dictconv::BuildBytes(words, fromWords.Options());
@@ -66,10 +66,10 @@ TEST(Build, EveryWayGivesTheBuildersBytesAndNotifications) {
     EXPECT_EQ(fromText.Seen, reference.Events);
     const dictconv::TBuildStats fileStats =
         dictconv::ConvertFile(dir / "words.txt", dir / "words.DAW", fromFile.Options());
-    EXPECT_EQ(TestFiles::ReadBytes(dir / "words.DAW"), reference.Bytes);
+    EXPECT_EQ(dictconv::support::ReadBytes(dir / "words.DAW"), reference.Bytes);
     EXPECT_EQ(fromFile.Seen, reference.Events);
     const dictconv::TBuildStats wordsToFile = dictconv::BuildFile(words, dir / "built.DAW", toFile.Options());
-    EXPECT_EQ(TestFiles::ReadBytes(dir / "built.DAW"), reference.Bytes);
+    EXPECT_EQ(dictconv::support::ReadBytes(dir / "built.DAW"), reference.Bytes);
     EXPECT_EQ(toFile.Seen, reference.Events);
     // The threads change nothing.
     EXPECT_EQ(dictconv::BuildBytes(words, TEvents().Options(4)).Bytes, reference.Bytes);
@@ -91,7 +91,7 @@ TEST(Build, EveryWayGivesTheBuildersBytesAndNotifications) {
 }
 
 TEST(Build, TakesAnyRangeOfWords) {
-    const std::vector<std::uint8_t> expected = ReferenceDawg::Convert({"cat", "dog"}).Bytes;
+    const std::vector<std::uint8_t> expected = dictconv::support::ReferenceConvert({"cat", "dog"}).Bytes;
     const std::list<const char*> pointers = {"dog", "cat"};
     EXPECT_EQ(dictconv::BuildBytes(pointers).Bytes, expected);
     const std::string text = "cat dog";
@@ -101,9 +101,10 @@ TEST(Build, TakesAnyRangeOfWords) {
     EXPECT_EQ(dictconv::BuildBytes(pieces).Bytes, expected);
     const std::vector<std::string_view> views = {"cat", "dog", "cat"};
     EXPECT_EQ(dictconv::BuildBytes(views).Bytes, expected);
-    EXPECT_EQ(dictconv::BuildBytes(std::vector<std::string_view>{}).Bytes, ReferenceDawg::Convert({}).Bytes);
+    EXPECT_EQ(dictconv::BuildBytes(std::vector<std::string_view>{}).Bytes,
+              dictconv::support::ReferenceConvert({}).Bytes);
     EXPECT_EQ(dictconv::BuildBytes({"dog", "cat"}).Bytes, expected);
-    EXPECT_EQ(dictconv::BuildBytes({}).Bytes, ReferenceDawg::Convert({}).Bytes);
+    EXPECT_EQ(dictconv::BuildBytes({}).Bytes, dictconv::support::ReferenceConvert({}).Bytes);
 }
 
 // Each word is a word, whatever it begins with: a byte-order mark, or the
@@ -120,13 +121,13 @@ TEST(Build, AFirstWordKeepsTheBytesOfAByteOrderMark) {
 TEST(Build, AUtf16ListWithItsTextsMarkIsTheUtf8List) {
     const auto utf8 = dictconv::ConvertBytes("\xEF\xBB\xBF" "cat\nd\xC3\xA9j\xC3\xA0\n").Bytes;
     for (const bool bigEndian : {false, true})
-        EXPECT_EQ(dictconv::ConvertBytes(TestFiles::Utf16Bytes(u"\uFEFFcat\nd\u00E9j\u00E0\n", bigEndian)).Bytes,
+        EXPECT_EQ(dictconv::ConvertBytes(dictconv::support::Utf16Bytes(u"\uFEFFcat\nd\u00E9j\u00E0\n", bigEndian)).Bytes,
                   utf8)
             << (bigEndian ? "big-endian" : "little-endian");
 }
 
 TEST(Build, AWordWithAControlCharacterIsRefusedByItsIndex) {
-    TestFiles::TScratchDir dir;
+    dictconv::support::TScratchDir dir;
     const struct {
         Words List;
         const char* Message;
@@ -159,7 +160,7 @@ TEST(Build, KeepsOnlyTheGivenLetters) {
 }
 
 TEST(Build, FailuresAndStopsAreThePublicErrors) {
-    TestFiles::TScratchDir dir;
+    dictconv::support::TScratchDir dir;
     try {
         dictconv::ConvertFile(dir / "missing.txt", dir / "out.DAW");
         FAIL();

@@ -1,5 +1,6 @@
 # Fails unless every symbol the shared library exports is of the dictconv
-# namespace (its functions, classes, their vtables and type information),
+# namespace (its functions, classes, their vtables and type information) and
+# none of the internal namespaces nested in it,
 # besides, unless ONLY_DICTCONV is true, the standard library's templates and
 # inline statics that the compiler keeps visible (weak and unique symbols of
 # std::), which a linker's version script can hide.
@@ -17,7 +18,10 @@ foreach(line IN LISTS lines)
   endif()
   set(type ${CMAKE_MATCH_1})
   set(name "${CMAKE_MATCH_2}")
-  if(name MATCHES "dictconv::")
+  if(name MATCHES "dictconv::(builder|reader|common|platform|cli|window)::")
+    # The internals share the root namespace but stay inside.
+    list(APPEND strays "${type} ${name}")
+  elseif(name MATCHES "dictconv::")
     math(EXPR public "${public} + 1")
   elseif(ONLY_DICTCONV OR NOT (type MATCHES "^[WVu]$" AND name MATCHES "std::"))
     list(APPEND strays "${type} ${name}")
@@ -25,7 +29,7 @@ foreach(line IN LISTS lines)
 endforeach()
 if(strays)
   list(JOIN strays "\n  " shown)
-  message(FATAL_ERROR "${LIBRARY} exports symbols outside dictconv::\n  ${shown}")
+  message(FATAL_ERROR "${LIBRARY} exports symbols outside its API in dictconv::\n  ${shown}")
 endif()
 if(public EQUAL 0)
   message(FATAL_ERROR "${LIBRARY} exports no dictconv:: symbol")

@@ -22,20 +22,20 @@
 namespace {
 
 using Words = std::vector<std::string>;
-using WordQueries::FileOf;
-using WordQueries::Node;
+using dictconv::support::FileOf;
+using dictconv::support::Node;
 
 // cat, cats, dog, dogs as the builder writes them.
 const std::vector<std::uint32_t> CatsAndDogs = {0xA61, 0xF74, 0x373, 0x166F, 0xF67, 0x463, 0x1264};
 
-std::vector<std::uint8_t> DictionaryOf(const Words& words) { return ReferenceDawg::Convert(words).Bytes; }
+std::vector<std::uint8_t> DictionaryOf(const Words& words) { return dictconv::support::ReferenceConvert(words).Bytes; }
 
 // The words a dictionary of the list holds: folded by the tests' own table,
 // without empty ones, unique, in byte order.
 Words Expected(const Words& list) {
     std::set<std::string> unique;
     for (const std::string& word : list)
-        if (!word.empty()) unique.insert(WordQueries::Lowered(word));
+        if (!word.empty()) unique.insert(dictconv::support::Lowered(word));
     return Words(unique.begin(), unique.end());
 }
 
@@ -166,24 +166,26 @@ TEST(Queries, AnswerAsTheDawgToolDoes) {
     const Words patterns = {"*", "?", "*s", "c*", "?a*", "z\\*", "\\?q", "a\\\\b", "*\xA9*", "b?b*", ""};
     for (const Words& list : lists) {
         const auto bytes = DictionaryOf(list);
-        const TDawgReader reader(bytes, "words.DAW");
+        const dictconv::reader::TDawgReader reader(bytes, "words.DAW");
         for (const dictconv::TCheck check : {dictconv::TCheck::Checked, dictconv::TCheck::Unchecked}) {
             const auto dictionary = dictconv::TDictionary::View(bytes, check);
-            EXPECT_EQ(dictconv::Words(dictionary), WordQueries::All(reader));
+            EXPECT_EQ(dictconv::Words(dictionary), dictconv::support::All(reader));
             for (const std::string& word : list) {
                 EXPECT_EQ(dictconv::Has(dictionary, word), reader.Has(word)) << word;
                 EXPECT_EQ(dictconv::Has(dictionary, word + "s"), reader.Has(word + "s")) << word;
             }
             EXPECT_FALSE(dictconv::Has(dictionary, ""));
             for (const std::string& prefix : prefixes)
-                EXPECT_EQ(dictconv::WithPrefix(dictionary, prefix), WordQueries::Prefixed(reader, prefix)) << prefix;
+                EXPECT_EQ(dictconv::WithPrefix(dictionary, prefix), dictconv::support::Prefixed(reader, prefix))
+                    << prefix;
             for (const auto& [rack, minLength] : racks)
                 EXPECT_EQ(dictconv::Anagrams(dictionary, rack, minLength),
-                          WordQueries::Anagrams(reader, rack, minLength))
+                          dictconv::support::Anagrams(reader, rack, minLength))
                     << rack;
-            EXPECT_EQ(dictconv::Anagrams(dictionary, "tac"), WordQueries::Anagrams(reader, "tac", 3));
+            EXPECT_EQ(dictconv::Anagrams(dictionary, "tac"), dictconv::support::Anagrams(reader, "tac", 3));
             for (const std::string& pattern : patterns)
-                EXPECT_EQ(dictconv::Matches(dictionary, pattern), WordQueries::Matches(reader, pattern)) << pattern;
+                EXPECT_EQ(dictconv::Matches(dictionary, pattern), dictconv::support::Matches(reader, pattern))
+                    << pattern;
         }
     }
 }
@@ -204,9 +206,9 @@ TEST(Queries, RefuseWhatCannotBeAskedWithThePublicError) {
 }
 
 TEST(Dictionary, OpensAFileMappedAndNamesItInErrors) {
-    TestFiles::TScratchDir dir;
+    dictconv::support::TScratchDir dir;
     const auto bytes = FileOf(CatsAndDogs);
-    TestFiles::WriteFile(dir / "words.DAW", std::string(bytes.begin(), bytes.end()));
+    dictconv::support::WriteFile(dir / "words.DAW", std::string(bytes.begin(), bytes.end()));
     for (const dictconv::TCheck check : {dictconv::TCheck::Checked, dictconv::TCheck::Unchecked}) {
         const auto dictionary = dictconv::TDictionary::Open(dir / "words.DAW", check);
         EXPECT_TRUE(dictionary.IsMapped());
@@ -218,7 +220,7 @@ TEST(Dictionary, OpensAFileMappedAndNamesItInErrors) {
     }
 
     // An empty file cannot be mapped; it is read, and refused.
-    TestFiles::WriteFile(dir / "empty.DAW", "");
+    dictconv::support::WriteFile(dir / "empty.DAW", "");
     try {
         dictconv::TDictionary::Open(dir / "empty.DAW", dictconv::TCheck::Unchecked);
         FAIL();
@@ -242,8 +244,8 @@ TEST(Dictionary, OpensAFileMappedAndNamesItInErrors) {
         EXPECT_EQ(error.Code(), 5);
     }
     // Larger than any dictionary: refused before it is walked.
-    TestFiles::WriteFile(dir / "big.DAW",
-                         std::string(4 * (std::size_t{dictconv::TDictionary::MaxRecords} + 1) + 4, '\0'));
+    dictconv::support::WriteFile(dir / "big.DAW",
+                                 std::string(4 * (std::size_t{dictconv::TDictionary::MaxRecords} + 1) + 4, '\0'));
     try {
         dictconv::TDictionary::Open(dir / "big.DAW", dictconv::TCheck::Unchecked);
         FAIL();
@@ -305,9 +307,9 @@ TEST_P(BadBytes, AreRefusedWithTheCheckersMessage) {
     const TBadBytes& c = GetParam();
     std::string reason;
     try {
-        const TDawgReader reader(c.Bytes, "bad.DAW");
+        const dictconv::reader::TDawgReader reader(c.Bytes, "bad.DAW");
         FAIL() << "the reader took it";
-    } catch (const EDawgFormatError& error) {
+    } catch (const dictconv::common::EDawgFormatError& error) {
         reason = error.Reason;
     }
     try {

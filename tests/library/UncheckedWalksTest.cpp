@@ -14,8 +14,8 @@
 namespace {
 
 using Words = std::vector<std::string>;
-using WordQueries::FileOf;
-using WordQueries::Node;
+using dictconv::support::FileOf;
+using dictconv::support::Node;
 
 // b <-> a, the top-level list b, a word at each: b, ba, bab, ...
 const std::vector<std::uint8_t> TwoCycle = FileOf({Node('a', 2, true, true), Node('b', 1, true, true)});

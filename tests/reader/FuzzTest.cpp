@@ -13,13 +13,15 @@
 #include "ReferenceDawg.h"
 #include "WordQueries.h"
 
+namespace dictconv::reader {
+
 namespace {
 
-using namespace WordQueries;
+using namespace support;
 using Words = std::vector<std::string>;
 
 std::uint32_t At(const std::vector<std::uint8_t>& bytes, std::size_t record) {
-    return DawgFormat::LoadRecord(bytes.data() + 4 * record);
+    return format::LoadRecord(bytes.data() + 4 * record);
 }
 
 // The verdict of the plain check: no reason when the file is good; for a
@@ -38,10 +40,10 @@ TVerdict PlainCheck(const std::vector<std::uint8_t>& bytes) {
     if (bytes.size() % 4 != 0) return {"its size, " + std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte" : " bytes") + ", is not a multiple of 4"};
     if (At(bytes, 0) != 0x300) return {"header"};
     const std::size_t last = bytes.size() / 4 - 1;
-    if (last > 0 && !DawgFormat::UnpackRecord(At(bytes, last)).Last)
+    if (last > 0 && !format::UnpackRecord(At(bytes, last)).Last)
         return {"its last record, " + std::to_string(last) + ", does not end a list"};
     for (std::size_t r = 1; r <= last; ++r) {
-        const auto record = DawgFormat::UnpackRecord(At(bytes, r));
+        const auto record = format::UnpackRecord(At(bytes, r));
         const std::string named = "record " + std::to_string(r);
         if (record.ChildIndex > last) return {named + " points past the end"};
         if (std::isupper(record.Letter) != 0)
@@ -52,18 +54,18 @@ TVerdict PlainCheck(const std::vector<std::uint8_t>& bytes) {
             return {named + " holds the control character " + code};
         }
         if (record.ChildIndex == 0 && !record.EndOfWord) return {named + " has neither a child nor the end of a word"};
-        const auto before = DawgFormat::UnpackRecord(At(bytes, r - 1));
+        const auto before = format::UnpackRecord(At(bytes, r - 1));
         if (r > 1 && !before.Last && before.Letter >= record.Letter) return {named + " is out of letter order"};
     }
     std::size_t top = last;
-    while (top > 0 && !DawgFormat::UnpackRecord(At(bytes, top - 1)).Last) --top;
+    while (top > 0 && !format::UnpackRecord(At(bytes, top - 1)).Last) --top;
     verdict.Top = static_cast<std::uint32_t>(last == 0 ? 1 : top);
     if (last == 0) return verdict;
 
     // The edges of each record: its child list's first record, and the next
     // record of its own list.
     auto edges = [&](std::size_t r) {
-        const auto record = DawgFormat::UnpackRecord(At(bytes, r));
+        const auto record = format::UnpackRecord(At(bytes, r));
         std::vector<std::size_t> out;
         if (record.ChildIndex != 0) out.push_back(record.ChildIndex);
         if (!record.Last) out.push_back(r + 1);
@@ -119,7 +121,7 @@ TVerdict PlainCheck(const std::vector<std::uint8_t>& bytes) {
     const std::vector<std::uint8_t> topList(bytes.begin() + static_cast<std::ptrdiff_t>(4 * top), bytes.end());
     for (std::size_t start = 1; start < top;) {
         std::size_t end = start;
-        while (!DawgFormat::UnpackRecord(At(bytes, end)).Last) ++end;
+        while (!format::UnpackRecord(At(bytes, end)).Last) ++end;
         const std::vector<std::uint8_t> list(bytes.begin() + static_cast<std::ptrdiff_t>(4 * start),
                                              bytes.begin() + static_cast<std::ptrdiff_t>(4 * (end + 1)));
         for (std::size_t r = start; r <= end; ++r)
@@ -145,7 +147,7 @@ std::optional<Words> PlainWords(const std::vector<std::uint8_t>& bytes, std::uin
         if (++steps > limit) return std::nullopt;
         TStep step = std::move(stack.back());
         stack.pop_back();
-        const auto record = DawgFormat::UnpackRecord(At(bytes, step.Record));
+        const auto record = format::UnpackRecord(At(bytes, step.Record));
         if (!record.Last) stack.push_back({step.Record + 1, step.Prefix});
         const std::string word = step.Prefix + static_cast<char>(record.Letter);
         if (record.EndOfWord) words.push_back(word);
@@ -165,7 +167,7 @@ std::vector<std::uint8_t> Seed(std::mt19937& random) {
         for (int k = 0; k < length; ++k) word += alphabet[random() % alphabet.size()];
         lines.push_back(word);
     }
-    return ReferenceDawg::Convert(lines).Bytes;
+    return support::ReferenceConvert(lines).Bytes;
 }
 
 // Damages a file in one of the ways a file goes wrong.
@@ -174,8 +176,9 @@ std::vector<std::uint8_t> Mutate(std::vector<std::uint8_t> bytes, std::mt19937& 
     auto anyRecord = [&] { return 1 + random() % std::max<std::size_t>(records - 1, 1); };
     auto setChild = [&](std::size_t r, std::uint32_t child) {
         if (r >= records) return;
-        const std::uint32_t value = At(bytes, r);
-        DawgFormat::StoreRecord((value & 0x3FFu) | (child << DawgFormat::ChildShift), bytes.data() + 4 * r);
+        format::TRecord record = format::UnpackRecord(At(bytes, r));
+        record.ChildIndex = child;
+        format::StoreRecord(format::PackRecord(record), bytes.data() + 4 * r);
     };
     const int kinds = static_cast<int>(random() % 10);
     switch (kinds) {
@@ -203,16 +206,16 @@ std::vector<std::uint8_t> Mutate(std::vector<std::uint8_t> bytes, std::mt19937& 
         case 8:  // the top-level list stored again after itself, leaving a copy before it
             if (records > 1 && bytes.size() % 4 == 0) {
                 std::size_t top = records - 1;
-                while (top > 1 && !DawgFormat::UnpackRecord(At(bytes, top - 1)).Last) --top;
+                while (top > 1 && !format::UnpackRecord(At(bytes, top - 1)).Last) --top;
                 const std::vector<std::uint8_t> list(bytes.begin() + static_cast<std::ptrdiff_t>(4 * top), bytes.end());
                 bytes.insert(bytes.end(), list.begin(), list.end());
             }
             break;
         case 9:  // a child index moved on to the next record of its list
             if (const std::size_t r = anyRecord(); r < records) {
-                const auto record = DawgFormat::UnpackRecord(At(bytes, r));
+                const auto record = format::UnpackRecord(At(bytes, r));
                 const std::uint32_t child = record.ChildIndex;
-                if (child != 0 && child < records && !DawgFormat::UnpackRecord(At(bytes, child)).Last)
+                if (child != 0 && child < records && !format::UnpackRecord(At(bytes, child)).Last)
                     setChild(r, child + 1);
             }
             break;
@@ -240,7 +243,7 @@ TEST(Fuzz, EachFileIsRefusedForItsFaultOrWalkedToTheEnd) {
         std::optional<TDawgReader> reader;
         try {
             reader.emplace(bytes, "fuzz.DAW");
-        } catch (const EDawgFormatError& error) {
+        } catch (const common::EDawgFormatError& error) {
             ++refused;
             ASSERT_TRUE(verdict.Reason.has_value()) << "round " << round << ": refused a good file: " << error.what();
             if (*verdict.Reason == "cycle") {
@@ -298,3 +301,5 @@ TEST(Fuzz, EachFileIsRefusedForItsFaultOrWalkedToTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace dictconv::reader

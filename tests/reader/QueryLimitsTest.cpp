@@ -13,9 +13,11 @@
 #include "ReferenceDawg.h"
 #include "WordQueries.h"
 
+namespace dictconv::reader {
+
 namespace {
 
-using namespace WordQueries;
+using namespace support;
 using Words = std::vector<std::string>;
 
 // Printable bytes from "!" on, without "?" and the capitals, which a rack
@@ -47,7 +49,7 @@ class Racks : public testing::TestWithParam<TRackCase> {};
 // Every rack up to the limit, blanks or not, against a scan of the words.
 TEST_P(Racks, UpToTheLimitAreAnsweredAsAScanAnswers) {
     const TRackCase& c = GetParam();
-    const auto bytes = ReferenceDawg::Convert(c.List).Bytes;
+    const auto bytes = support::ReferenceConvert(c.List).Bytes;
     const TDawgReader reader(bytes, "racks.DAW");
     const Words all = All(reader);
     const Words expected =
@@ -73,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(RackBytes, AnyBytesUpToTheLimitAndNoMore) {
-    const auto bytes = ReferenceDawg::Convert({"ab", " !", "\x7E\x80"}).Bytes;
+    const auto bytes = support::ReferenceConvert({"ab", " !", "\x7E\x80"}).Bytes;
     const TDawgReader reader(bytes, "bytes.DAW");
     // The 64 bytes from 0: control characters no word holds, one "?", a blank.
     std::string low;
@@ -194,7 +196,7 @@ TEST(AnagramSearch, AHopelessSearchIsGivenUp) {
 // of the top-level list that the builder may write no longer match it: the
 // reader checks the layout only.
 std::vector<std::uint8_t> WithDeadRegion(const Words& list) {
-    const auto base = ReferenceDawg::Convert(list).Bytes;
+    const auto base = support::ReferenceConvert(list).Bytes;
     const TDawgReader plain(base, "base.DAW");
     const std::uint32_t top = plain.TopLevelList();
     const auto count = static_cast<std::uint32_t>(plain.RecordCount());
@@ -213,9 +215,9 @@ std::vector<std::uint8_t> WithDeadRegion(const Words& list) {
             records.insert(records.end(), region.begin(), region.end());
             records.push_back(Node('!', child, false, false));
         }
-        auto record = DawgFormat::UnpackRecord(DawgFormat::LoadRecord(base.data() + 4 * std::size_t{r}));
+        auto record = format::UnpackRecord(format::LoadRecord(base.data() + 4 * std::size_t{r}));
         if (record.ChildIndex >= top) record.ChildIndex += moved;
-        records.push_back(DawgFormat::PackRecord(record.ChildIndex, record.Last, record.EndOfWord, record.Letter));
+        records.push_back(format::PackRecord(record.ChildIndex, record.Last, record.EndOfWord, record.Letter));
     }
     return FileOf(records);
 }
@@ -237,7 +239,7 @@ TEST(AnagramSearch, AnswersStayRightOnceTheMemoIsFull) {
     const Words list = SomeWords(6000);
     const auto bytes = WithDeadRegion(list);
     const TDawgReader reader(bytes, "region.DAW", TDawgReader::TCheck::Layout);
-    const Words unique = All(TDawgReader(ReferenceDawg::Convert(list).Bytes, "words.DAW"));
+    const Words unique = All(TDawgReader(support::ReferenceConvert(list).Bytes, "words.DAW"));
     for (const auto& [rack, minLength] : {std::pair<std::string, std::size_t>{"!abcdefghijklmnopqrstuvwx", 2},
                                           {"!aabbccddeeffgghhiijjkkll", 5},
                                           {"!abcdefghijkl???????????x", 4},
@@ -304,7 +306,7 @@ TEST_P(BrokenFiles, EveryWalkEnds) {
     try {
         c.Query(reader, [&](std::string_view word) { sent.emplace_back(word); });
         EXPECT_EQ(c.Reason, nullptr) << "the walk ended without an error";
-    } catch (const EDawgFormatError& error) {
+    } catch (const common::EDawgFormatError& error) {
         ASSERT_NE(c.Reason, nullptr) << error.what();
         EXPECT_EQ(error.Reason, c.Reason);
         EXPECT_EQ(error.FileName, "broken.DAW");
@@ -361,3 +363,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+}  // namespace dictconv::reader

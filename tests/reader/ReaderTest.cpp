@@ -12,9 +12,11 @@
 #include "TestFiles.h"
 #include "WordQueries.h"
 
+namespace dictconv::reader {
+
 namespace {
 
-using namespace WordQueries;
+using namespace support;
 using Words = std::vector<std::string>;
 
 struct TBadFile {
@@ -32,7 +34,7 @@ TEST_P(BadFiles, AreRefusedWithTheReason) {
     try {
         TDawgReader reader(GetParam().Bytes, "words.DAW");
         FAIL() << "the file was taken";
-    } catch (const EDawgFormatError& error) {
+    } catch (const common::EDawgFormatError& error) {
         EXPECT_EQ(error.Reason, GetParam().Reason);
         EXPECT_EQ(error.FileName, "words.DAW");
         EXPECT_EQ(std::string(error.what()), std::string("words.DAW is not a dictionary file: ") + GetParam().Reason);
@@ -123,28 +125,28 @@ TEST(Validation, HeaderAloneIsAnEmptyDictionary) {
 }
 
 TEST(Open, ReadsAFileWholeAndNamesItInErrors) {
-    TestFiles::TScratchDir dir;
+    support::TScratchDir dir;
     const auto bytes = FileOf({Node('a', 0, true, true)});
-    TestFiles::WriteFile(dir / "a.DAW", std::string(bytes.begin(), bytes.end()));
+    support::WriteFile(dir / "a.DAW", std::string(bytes.begin(), bytes.end()));
     const TDawgReader reader = TDawgReader::Open(dir / "a.DAW");
     EXPECT_EQ(All(reader), Words{"a"});
     EXPECT_EQ(reader.FileName(), dir / "a.DAW");
 
-    TestFiles::WriteFile(dir / "short.DAW", "abcde");
+    support::WriteFile(dir / "short.DAW", "abcde");
     try {
         TDawgReader::Open(dir / "short.DAW");
         FAIL();
-    } catch (const EDawgFormatError& error) {
+    } catch (const common::EDawgFormatError& error) {
         EXPECT_EQ(std::string(error.what()), dir / "short.DAW" + " is not a dictionary file: its size, 5 bytes, is not a multiple of 4");
     }
 }
 
 TEST(Open, FailuresAreInOutErrors) {
-    TestFiles::TScratchDir dir;
+    support::TScratchDir dir;
     try {
         TDawgReader::Open(dir / "missing.DAW");
         FAIL();
-    } catch (const EInOutError& error) {
+    } catch (const common::EInOutError& error) {
         EXPECT_EQ(error.ErrorCode, 2);
         EXPECT_STREQ(error.what(), "File not found");
         EXPECT_EQ(error.FileName, dir / "missing.DAW");
@@ -152,18 +154,19 @@ TEST(Open, FailuresAreInOutErrors) {
     try {
         TDawgReader::Open(dir.Path().string());
         FAIL();
-    } catch (const EInOutError& error) {
+    } catch (const common::EInOutError& error) {
         EXPECT_EQ(error.ErrorCode, 5);
     }
 }
 
 TEST(Open, FileLargerThanTheFormatIsRefusedWithoutReadingItAll) {
-    TestFiles::TScratchDir dir;
-    TestFiles::WriteFile(dir / "big.DAW", std::string(4 * static_cast<std::size_t>(TDawgReader::MaxRecords + 1) + 4, '\0'));
+    support::TScratchDir dir;
+    support::WriteFile(dir / "big.DAW",
+                       std::string(4 * static_cast<std::size_t>(TDawgReader::MaxRecords + 1) + 4, '\0'));
     try {
         TDawgReader::Open(dir / "big.DAW");
         FAIL();
-    } catch (const EDawgFormatError& error) {
+    } catch (const common::EDawgFormatError& error) {
         EXPECT_EQ(error.Reason, "it is larger than a dictionary file can be (4194303 records after the header)");
     }
 }
@@ -236,7 +239,7 @@ void PrintTo(const TEscapeCase& c, std::ostream* out) { *out << c.Name; }
 class Escapes : public testing::TestWithParam<TEscapeCase> {};
 
 TEST_P(Escapes, QuoteTheWildcardsAndTheBackslash) {
-    const auto bytes = ReferenceDawg::Convert(Punctuated).Bytes;
+    const auto bytes = support::ReferenceConvert(Punctuated).Bytes;
     const TDawgReader reader(bytes, "punctuated.DAW");
     const std::string pattern = GetParam().Pattern;
     EXPECT_EQ(Matches(reader, pattern), GetParam().Words);
@@ -257,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Match, ALoneBackslashAtTheEndIsRefused) {
-    const auto bytes = ReferenceDawg::Convert(Punctuated).Bytes;
+    const auto bytes = support::ReferenceConvert(Punctuated).Bytes;
     const TDawgReader reader(bytes, "punctuated.DAW");
     for (const char* pattern : {"\\", "a\\", "a\\\\\\", "*\\"}) {
         try {
@@ -313,7 +316,7 @@ TEST(Bounded, ManyPathsWithoutWordsAreRefusedInOnePass) {
         try {
             TDawgReader reader(bytes, "dead.DAW");
             FAIL() << reason;
-        } catch (const EDawgFormatError& error) {
+        } catch (const common::EDawgFormatError& error) {
             EXPECT_EQ(error.Reason, reason);
         }
     }
@@ -360,3 +363,5 @@ TEST(Limits, LongWordsAreWalkedWithoutRecursion) {
 }
 
 }  // namespace
+
+}  // namespace dictconv::reader

@@ -13,9 +13,11 @@
 #include "TestFiles.h"
 #include "WordQueries.h"
 
+namespace dictconv::reader {
+
 namespace {
 
-using namespace WordQueries;
+using namespace support;
 using Words = std::vector<std::string>;
 
 // The words a dictionary of the list must hold: the lines with "A".."Z"
@@ -23,7 +25,7 @@ using Words = std::vector<std::string>;
 // order.
 Words ExpectedWords(const std::string& listBytes) {
     std::set<std::string> unique;
-    for (const std::string& line : ReferenceDawg::SplitLines(listBytes))
+    for (const std::string& line : support::SplitLines(listBytes))
         if (!line.empty()) unique.insert(Lowered(line));
     return Words(unique.begin(), unique.end());
 }
@@ -68,7 +70,7 @@ TEST(RoundTrip, RandomListsThroughTheReferenceConversion) {
         }
         std::string listBytes;
         for (const std::string& line : lines) listBytes += line + "\r\n";
-        const auto bytes = ReferenceDawg::Convert(lines).Bytes;
+        const auto bytes = support::ReferenceConvert(lines).Bytes;
         const TDawgReader reader(bytes, "random.DAW");
         const Words words = ExpectedWords(listBytes);
         ASSERT_EQ(All(reader), words) << "round " << round;
@@ -102,10 +104,10 @@ TEST_P(RealWordLists, ComeBackWholeAndAnswerLikeAScan) {
 #endif
     const std::string path = GetParam().Path;
     ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing: bash scripts/deps.sh installs it";
-    TestFiles::TScratchDir dir;
-    const TConvertStats built = ConvertWordList(path, dir / "list.DAW", nullptr, nullptr);
+    support::TScratchDir dir;
+    const builder::TConvertStats built = builder::ConvertWordList(path, dir / "list.DAW", nullptr, nullptr);
     const TDawgReader reader = TDawgReader::Open(dir / "list.DAW");
-    const Words words = ExpectedWords(TestFiles::ReadFile(path));
+    const Words words = ExpectedWords(support::ReadFile(path));
     ASSERT_EQ(All(reader), words);
 
     const TDawgStats stats = reader.Statistics();
@@ -139,3 +141,5 @@ INSTANTIATE_TEST_SUITE_P(Debian, RealWordLists,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+}  // namespace dictconv::reader

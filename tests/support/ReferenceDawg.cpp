@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-namespace ReferenceDawg {
+namespace dictconv::support {
 
 namespace {
 
@@ -26,7 +26,7 @@ struct TNode {
 
 class TRun {
 public:
-    TResult Result;
+    TReferenceResult Result;
 
     void Status(const std::string& text) { Result.Events.push_back("S:" + text); }
     void Progress(std::int64_t value) { Result.Events.push_back("P:" + std::to_string(value)); }
@@ -183,7 +183,7 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
     return lines;
 }
 
-TResult Convert(const std::vector<std::string>& lines) {
+TReferenceResult ReferenceConvert(const std::vector<std::string>& lines) {
     TRun run;
     for (const std::string& line : lines) {
         if (line.empty()) continue;
@@ -216,6 +216,6 @@ TResult Convert(const std::vector<std::string>& lines) {
     return std::move(run.Result);
 }
 
-TResult ConvertBytes(const std::string& wordList) { return Convert(SplitLines(wordList)); }
+TReferenceResult ReferenceConvertBytes(const std::string& wordList) { return ReferenceConvert(SplitLines(wordList)); }
 
-}  // namespace ReferenceDawg
+}  // namespace dictconv::support

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace TestFiles {
+namespace dictconv::support {
 
 TScratchDir::TScratchDir() {
     std::random_device device;
@@ -70,4 +70,4 @@ std::string Utf16Bytes(std::u16string_view text, bool bigEndian) {
     return bytes;
 }
 
-}  // namespace TestFiles
+}  // namespace dictconv::support

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace TestFiles {
+namespace dictconv::support {
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.
@@ -37,4 +37,4 @@ std::vector<std::uint8_t> ReadBytes(const std::string& name);
 // unpaired surrogates can be written too.
 std::string Utf16Bytes(std::u16string_view text, bool bigEndian = false);
 
-}  // namespace TestFiles
+}  // namespace dictconv::support

@@ -1,202 +1,18 @@
-// The converter window's state and rules, its worker and the notification
-// queue between them.
+// The converter window's state and rules: the names, Convert and its stop,
+// closing, and the turns that bring the worker's notifications to the view.
 #include "ConverterCore.h"
 
 #include <utility>
 
 #include "OutputName.h"
-#include "SummaryTexts.h"
 #include "SystemFile.h"
+#include "SystemPaths.h"
+#include "WindowRules.h"
 #include "WindowTexts.h"
 
-std::unique_ptr<TConvertWorker> IConverterView::NewWorker(TConverterCore& Core) {
-    return std::make_unique<TConvertWorker>(Core);
-}
+namespace dictconv::window {
 
-TNotificationQueue::TAsk TNotificationQueue::PutStatus(std::string_view Text, bool Replaces) {
-    TAsk ask;
-    {
-        const std::lock_guard<std::mutex> guard(Lock_);
-        if (Replaces && !Waiting_.empty() && Waiting_.back().IsStatus) Waiting_.back().Text.assign(Text);
-        else Waiting_.push_back(TNotification{true, std::string(Text), 0});
-        ask = AskAfterPut();
-    }
-    if (ask == TAsk::Later) WakerWakes_.notify_one();
-    return ask;
-}
-
-TNotificationQueue::TAsk TNotificationQueue::PutProgress(std::int32_t Percent) {
-    TAsk ask;
-    {
-        const std::lock_guard<std::mutex> guard(Lock_);
-        if (!Waiting_.empty() && !Waiting_.back().IsStatus) Waiting_.back().Percent = Percent;
-        else Waiting_.push_back(TNotification{false, std::string(), Percent});
-        ask = AskAfterPut();
-    }
-    if (ask == TAsk::Later) WakerWakes_.notify_one();
-    return ask;
-}
-
-TNotificationQueue::TAsk TNotificationQueue::AskAfterPut() {
-    if (TurnPending_ || AskLater_) return TAsk::Nothing;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - LastAsked_ >= AskInterval) {
-        TurnPending_ = true;
-        LastAsked_ = now;
-        return TAsk::Now;
-    }
-    AskLater_ = true;
-    return TAsk::Later;
-}
-
-void TNotificationQueue::RunWaker(const std::function<void()>& Ask) {
-    std::unique_lock<std::mutex> lock(Lock_);
-    for (;;) {
-        WakerWakes_.wait(lock, [this] { return QuitWaker_ || AskLater_; });
-        if (WakerWakes_.wait_until(lock, LastAsked_ + AskInterval, [this] { return QuitWaker_; })) return;
-        AskLater_ = false;
-        TurnPending_ = true;
-        LastAsked_ = std::chrono::steady_clock::now();
-        lock.unlock();
-        Ask();
-        lock.lock();
-    }
-}
-
-void TNotificationQueue::QuitWaker() {
-    {
-        const std::lock_guard<std::mutex> guard(Lock_);
-        QuitWaker_ = true;
-    }
-    WakerWakes_.notify_all();
-}
-
-bool TNotificationQueue::TakeBatch() {
-    if (HasBatchInHand()) return true;
-    // The batch used up goes back to the worker's side, which fills it
-    // without allocating anew.
-    Batch_.clear();
-    Next_ = 0;
-    const std::lock_guard<std::mutex> guard(Lock_);
-    TurnPending_ = false;
-    Batch_.swap(Waiting_);
-    return !Batch_.empty();
-}
-
-bool TNotificationQueue::Take(TNotification& Notification) {
-    while (Next_ < Batch_.size()) {
-        TNotification& next = Batch_[Next_++];
-        if (!next.IsStatus) {
-            // A value that replaced others may equal the one shown before them.
-            if (next.Percent == LastPercent_) continue;
-            LastPercent_ = next.Percent;
-        }
-        Notification = std::move(next);
-        return true;
-    }
-    return false;
-}
-
-bool TNotificationQueue::HasWaiting() {
-    const std::lock_guard<std::mutex> guard(Lock_);
-    return !Waiting_.empty();
-}
-
-TConvertWorker::TConvertWorker(TConverterCore& Core)
-    : Core_(Core),
-      DictionaryName_(Core.View().FieldText(TNameField::Dictionary)),
-      WordListName_(Core.View().FieldText(TNameField::WordList)) {}
-
-TConvertWorker::~TConvertWorker() {
-    if (Thread_.joinable()) {
-        Stop_.store(true);
-        Thread_.join();
-    }
-    StopWaker();
-}
-
-void TConvertWorker::Start() {
-    Thread_ = std::thread([this] { Run(); });
-}
-
-void TConvertWorker::Join() {
-    if (Thread_.joinable()) Thread_.join();
-}
-
-void TConvertWorker::Run() {
-    TConvertOptions options;
-    options.StopRequested = &Stop_;
-    try {
-        Stats_ = ConvertWordList(
-            WordListName_, DictionaryName_, [this](const std::string& text) { ShowStatus(text); },
-            [this](std::int32_t percent) { ShowProgress(percent); }, options);
-        End_ = TEnd::Completed;
-    } catch (const EConversionStopped&) {
-        End_ = TEnd::Stopped;
-    } catch (...) {
-        // Once the user has asked to stop, whatever ends the conversion is
-        // part of stopping it: the builder leaves no file either way.
-        if (StopRequested()) {
-            End_ = TEnd::Stopped;
-        } else {
-            End_ = TEnd::Failed;
-            FatalException_ = std::current_exception();
-        }
-    }
-    // Nothing is asked for after the end: its turn applies all that waits.
-    StopWaker();
-    Ended_.store(true, std::memory_order_release);
-    Core_.AskToHandleEnd(Queue_);
-}
-
-void TConvertWorker::RequestStop() { Stop_.store(true); }
-
-bool TConvertWorker::StopRequested() const { return Stop_.load(); }
-
-void TConvertWorker::ThrowIfStopRequested() const {
-    if (StopRequested()) ThrowStopped();
-}
-
-void TConvertWorker::ThrowStopped() const { throw EConversionStopped("Conversion stopped", DictionaryName_); }
-
-void TConvertWorker::Ask(TNotificationQueue::TAsk What) {
-    if (What == TNotificationQueue::TAsk::Now) Core_.AskForTurn(Queue_);
-    else if (What == TNotificationQueue::TAsk::Later && !Waker_.joinable())
-        Waker_ = std::thread([this] { Queue_->RunWaker([this] { Core_.AskForTurn(Queue_); }); });
-}
-
-void TConvertWorker::StopWaker() {
-    if (!Waker_.joinable()) return;
-    Queue_->QuitWaker();
-    Waker_.join();
-}
-
-void TConvertWorker::ShowStatus(const std::string& Text) {
-    ThrowIfStopRequested();
-    std::size_t length = Text.size();
-    if (length > LongestStatus) {
-        length = LongestStatus;
-        // Back to the start of the UTF-8 sequence the cut would split.
-        while (length > 0 && (static_cast<unsigned char>(Text[length]) & 0xC0) == 0x80) --length;
-    }
-    // Before the first progress value the builder shows the lines it reads.
-    const bool replaces = LastProgress_ == std::numeric_limits<std::int32_t>::min();
-    Ask(Queue_->PutStatus(std::string_view(Text).substr(0, length), replaces));
-    if (length == Text.size()) StatusQueued(Text);
-    else StatusQueued(Text.substr(0, length));
-}
-
-void TConvertWorker::ShowProgress(std::int32_t Percent) {
-    // A long phase repeats each percentage many times: one call a node. The
-    // view only needs the changes.
-    if (Percent == LastProgress_) return;
-    ThrowIfStopRequested();
-    LastProgress_ = Percent;
-    Ask(Queue_->PutProgress(Percent));
-    ProgressQueued(Percent);
-}
-
-TConverterCore::TConverterCore(IConverterView& View) : View_(View) {}
+TConverterCore::TConverterCore(IConverterView& view) : View_(view) {}
 
 TConverterCore::~TConverterCore() {
     if (!Worker_) return;
@@ -207,7 +23,7 @@ TConverterCore::~TConverterCore() {
 void TConverterCore::InputSelectButtonClick() {
     const std::optional<std::string> name = View_.ExecuteFileDialog(TNameField::WordList, WindowTexts::WordListExtension);
     if (!name) return;
-    LastFolder_ = SystemFiles::FullPath(SystemFiles::FolderOf(*name));
+    LastFolder_ = platform::FullPath(platform::FolderOf(*name));
     WordListChosen(*name);
 }
 
@@ -215,34 +31,34 @@ void TConverterCore::OutputSelectButtonClick() {
     const std::optional<std::string> name =
         View_.ExecuteFileDialog(TNameField::Dictionary, WindowTexts::DictionaryExtension);
     if (!name) return;
-    LastFolder_ = SystemFiles::FullPath(SystemFiles::FolderOf(*name));
+    LastFolder_ = platform::FullPath(platform::FolderOf(*name));
     View_.SetFieldText(TNameField::Dictionary, *name);
 }
 
-std::string TConverterCore::DialogFolder(TNameField Field) const {
-    const std::string name = View_.FieldText(Field);
+std::string TConverterCore::DialogFolder(TNameField field) const {
+    const std::string name = View_.FieldText(field);
     if (!name.empty()) {
-        const std::string folder = SystemFiles::FolderOf(name);
-        if (SystemFiles::IsExistingFolder(folder)) return SystemFiles::FullPath(folder);
+        const std::string folder = platform::FolderOf(name);
+        if (platform::IsExistingFolder(folder)) return platform::FullPath(folder);
     }
-    if (!LastFolder_.empty() && SystemFiles::IsExistingFolder(LastFolder_)) return LastFolder_;
+    if (!LastFolder_.empty() && platform::IsExistingFolder(LastFolder_)) return LastFolder_;
     return std::string();
 }
 
-void TConverterCore::WordListChosen(const std::string& Name) {
-    View_.SetFieldText(TNameField::WordList, Name);
+void TConverterCore::WordListChosen(const std::string& name) {
+    View_.SetFieldText(TNameField::WordList, name);
     if (View_.FieldText(TNameField::Dictionary).empty()) SetOutputFilename();
 }
 
 void TConverterCore::SetOutputFilename() {
-    View_.SetFieldText(TNameField::Dictionary, DefaultDictionaryName(View_.FieldText(TNameField::WordList)));
+    View_.SetFieldText(TNameField::Dictionary, common::DefaultDictionaryName(View_.FieldText(TNameField::WordList)));
 }
 
-void TConverterCore::DroppedFile(const std::string& Name) { WordListChosen(Name); }
+void TConverterCore::DroppedFile(const std::string& name) { WordListChosen(name); }
 
-void TConverterCore::DroppedDictionary(const std::string& Name) { View_.SetFieldText(TNameField::Dictionary, Name); }
+void TConverterCore::DroppedDictionary(const std::string& name) { View_.SetFieldText(TNameField::Dictionary, name); }
 
-void TConverterCore::StartedWith(const std::string& Name) { WordListChosen(Name); }
+void TConverterCore::StartedWith(const std::string& name) { WordListChosen(name); }
 
 void TConverterCore::Button1Click() {
     if (Worker_ || Failed_) return;
@@ -303,48 +119,49 @@ void TConverterCore::WithdrawStartStatus() {
     if (std::exchange(StartStatusShown_, false)) View_.ShowStartStatus(std::string());
 }
 
-bool TConverterCore::ApplyNotifications(TNotificationQueue& Queue) {
+bool TConverterCore::ApplyNotifications(TNotificationQueue& queue) {
     const auto deadline = std::chrono::steady_clock::now() + TurnDuration;
-    if (!Queue.TakeBatch()) return true;
+    if (!queue.TakeBatch()) return true;
     TNotification notification;
-    while (Queue.Take(notification)) {
+    while (queue.Take(notification)) {
         if (notification.IsStatus) {
             StartStatusShown_ = false;
             View_.ShowStatus(notification.Text);
         } else View_.ShowProgress(notification.Percent);
         if (std::chrono::steady_clock::now() >= deadline) break;
     }
-    return !Queue.HasBatchInHand() && !Queue.HasWaiting();
+    return !queue.HasBatchInHand() && !queue.HasWaiting();
 }
 
-void TConverterCore::AskForTurn(const std::shared_ptr<TNotificationQueue>& Queue) {
-    View_.PostToUiThread([this, queue = std::weak_ptr<TNotificationQueue>(Queue)] { ApplyTurn(queue); });
+void TConverterCore::AskForTurn(const std::shared_ptr<TNotificationQueue>& queue) {
+    View_.PostToUiThread([this, queue = std::weak_ptr<TNotificationQueue>(queue)] { ApplyTurn(queue); });
 }
 
-void TConverterCore::AskToHandleEnd(const std::shared_ptr<TNotificationQueue>& Queue) {
-    View_.PostToUiThread([this, queue = std::weak_ptr<TNotificationQueue>(Queue)] { HandleEnd(queue.lock(), true); });
+void TConverterCore::AskToHandleEnd(const std::shared_ptr<TNotificationQueue>& queue) {
+    View_.PostToUiThread([this, queue = std::weak_ptr<TNotificationQueue>(queue)] { HandleEnd(queue.lock(), true); });
 }
 
-void TConverterCore::ApplyTurn(const std::weak_ptr<TNotificationQueue>& Queue) {
-    const std::shared_ptr<TNotificationQueue> queue = Queue.lock();
+void TConverterCore::ApplyTurn(const std::weak_ptr<TNotificationQueue>& weakQueue) {
+    const std::shared_ptr<TNotificationQueue> queue = weakQueue.lock();
     if (!queue) return;
     ApplyNotifications(*queue);
     // What came in meanwhile has its own turn asked for; only the rest of
     // this turn's batch is left to this one.
-    if (queue->HasBatchInHand()) View_.PostToUiThread([this, Queue] { ApplyTurn(Queue); });
+    if (queue->HasBatchInHand()) View_.PostToUiThread([this, weakQueue] { ApplyTurn(weakQueue); });
 }
 
-void TConverterCore::HandleEnd(const std::shared_ptr<TNotificationQueue>& Queue, bool InTurns) {
+void TConverterCore::HandleEnd(const std::shared_ptr<TNotificationQueue>& queue, bool inTurns) {
     // Only the running worker's end counts: a stopped one is gone already.
-    if (!Queue || !Worker_ || Worker_->Queue() != Queue) return;
+    if (!queue || !Worker_ || Worker_->Queue() != queue) return;
     // Whatever is still waiting is shown before the end, in turns too.
-    if (InTurns) {
-        if (!ApplyNotifications(*Queue)) {
-            View_.PostToUiThread([this, queue = std::weak_ptr<TNotificationQueue>(Queue)] { HandleEnd(queue.lock(), true); });
+    if (inTurns) {
+        if (!ApplyNotifications(*queue)) {
+            View_.PostToUiThread(
+                [this, queue = std::weak_ptr<TNotificationQueue>(queue)] { HandleEnd(queue.lock(), true); });
             return;
         }
     } else {
-        while (!ApplyNotifications(*Queue)) {
+        while (!ApplyNotifications(*queue)) {
         }
     }
     Worker_->Join();
@@ -361,56 +178,10 @@ void TConverterCore::HandleEnd(const std::shared_ptr<TNotificationQueue>& Queue,
         return;
     }
     if (worker->End() == TConvertWorker::TEnd::Completed) {
-        View_.ShowSummary(SummaryLines(worker->Stats(), SystemFiles::FullPath(worker->DictionaryName())));
+        View_.ShowSummary(SummaryLines(worker->Stats(), platform::FullPath(worker->DictionaryName())));
         SummaryShown_ = true;
     }
     View_.SetConvertEnabled(true);
 }
 
-std::string TypedFileName(const std::string& Typed, std::string_view DefaultExtension,
-                          const std::function<bool(const std::string&)>& Exists) {
-    if (Typed.empty() || (Exists ? Exists(Typed) : FileExists(Typed))) return Typed;
-    // The dot must be in the file name itself, not in a folder's.
-    std::size_t i = Typed.size();
-    while (i > 0 && Typed[i - 1] != '.' && Typed[i - 1] != '\\' && Typed[i - 1] != '/') --i;
-    const bool hasExtension = i > 0 && Typed[i - 1] == '.';
-    const bool namesAFolder = i == Typed.size() && !hasExtension;
-    if (hasExtension || namesAFolder) return Typed;
-    std::string name = Typed;
-    name += '.';
-    name += DefaultExtension;
-    return name;
-}
-
-bool FileExists(const std::string& Name) { return SystemFiles::IsExistingFile(Name); }
-
-std::string CutText(const std::string& Text, std::size_t Longest) {
-    if (Text.size() <= Longest) return Text;
-    std::size_t length = Longest;
-    while (length > 0 && (static_cast<unsigned char>(Text[length]) & 0xC0) == 0x80) --length;
-    return Text.substr(0, length);
-}
-
-std::vector<std::string> SummaryLines(const TConvertStats& Stats, const std::string& DictionaryPath) {
-    std::vector<std::string> lines;
-    lines.push_back(std::string(SummaryTexts::Wrote) + ' ' + DictionaryPath);
-    std::string figures;
-    const auto figure = [&figures](const char* label, std::int64_t value) {
-        if (!figures.empty()) figures += ", ";
-        figures += label;
-        figures += ' ';
-        figures += std::to_string(value);
-    };
-    figure(SummaryTexts::Words, Stats.WordsAdded - Stats.DuplicateWords);
-    figure(SummaryTexts::Duplicates, Stats.DuplicateWords);
-    figure(SummaryTexts::Records, Stats.Records);
-    figure(SummaryTexts::Bytes, Stats.BytesWritten);
-    lines.push_back(figures);
-    if (Stats.NonLetterWords > 0) {
-        lines.push_back("Warning: " + SummaryTexts::NonLetterWarning(
-                                          Stats.NonLetterWords, Stats.FirstNonLetterLine,
-                                          CutText(Stats.FirstNonLetterWord, TConvertWorker::LongestStatus)));
-        lines.push_back(SummaryTexts::NonLetterHint);
-    }
-    return lines;
-}
+}  // namespace dictconv::window

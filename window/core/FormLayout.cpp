@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace dictconv::window {
+
 namespace FormLayout {
 
 namespace {
@@ -13,14 +15,14 @@ constexpr int SummaryMarginY = 3;
 constexpr int SummaryMarginX = 6;
 }  // namespace
 
-int SummaryHeight(int SummaryLines, int LineHeight) {
-    return SummaryLines <= 0 ? 0 : SummaryLines * LineHeight + 2 * SummaryMarginY;
+int SummaryHeight(int summaryLines, int lineHeight) {
+    return summaryLines <= 0 ? 0 : summaryLines * lineHeight + 2 * SummaryMarginY;
 }
 
-TLayout ForClientSize(int ClientWidth, int ClientHeight, int SummaryLines, int LineHeight) {
-    const int summary = SummaryHeight(SummaryLines, LineHeight);
-    const int width = std::max(ClientWidth, FormClientWidth);
-    const int height = std::max(ClientHeight, FormClientHeight + summary);
+TLayout ForClientSize(int clientWidth, int clientHeight, int summaryLines, int lineHeight) {
+    const int summary = SummaryHeight(summaryLines, lineHeight);
+    const int width = std::max(clientWidth, FormClientWidth);
+    const int height = std::max(clientHeight, FormClientHeight + summary);
     // What the window has beyond the design's width.
     const int wider = width - FormClientWidth;
     TLayout layout;
@@ -36,8 +38,10 @@ TLayout ForClientSize(int ClientWidth, int ClientHeight, int SummaryLines, int L
     layout.ProgressBar1 = {80, 136, 249 + wider, 17};
     if (summary > 0)
         layout.Summary = {SummaryMarginX, height - summary + SummaryMarginY, width - 2 * SummaryMarginX,
-                          SummaryLines * LineHeight};
+                          summaryLines * lineHeight};
     return layout;
 }
 
 }  // namespace FormLayout
+
+}  // namespace dictconv::window

@@ -6,6 +6,8 @@
 // own under the status bar, one row a line; the window grows by its height.
 #pragma once
 
+namespace dictconv::window {
+
 namespace FormLayout {
 
 // A control's place in client coordinates.
@@ -47,14 +49,16 @@ struct TLayout {
 // The height of one line of the summary in MS Sans Serif 8 pt; a view whose
 // font sets its lines further apart gives its own line height.
 inline constexpr int SummaryLineHeight = 13;
-// The height of the strip under the status bar that holds SummaryLines lines
-// of summary, LineHeight apart; 0 for none.
-int SummaryHeight(int SummaryLines, int LineHeight = SummaryLineHeight);
+// The height of the strip under the status bar that holds summaryLines lines
+// of summary, lineHeight apart; 0 for none.
+int SummaryHeight(int summaryLines, int lineHeight = SummaryLineHeight);
 
-// The places for a client area of ClientWidth x ClientHeight, with a strip
-// for SummaryLines lines of summary, LineHeight apart, under the status bar;
+// The places for a client area of clientWidth x clientHeight, with a strip
+// for summaryLines lines of summary, lineHeight apart, under the status bar;
 // a size below the smallest (423 x 212, plus that strip's height) is laid
 // out as the smallest.
-TLayout ForClientSize(int ClientWidth, int ClientHeight, int SummaryLines = 0, int LineHeight = SummaryLineHeight);
+TLayout ForClientSize(int clientWidth, int clientHeight, int summaryLines = 0, int lineHeight = SummaryLineHeight);
 
 }  // namespace FormLayout
+
+}  // namespace dictconv::window

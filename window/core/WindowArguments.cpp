@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace dictconv::window {
+
 namespace {
 
 constexpr std::string_view Usage =
@@ -19,14 +21,14 @@ constexpr std::string_view ExitStatus =
     "Exit status: 0 when the window is closed, 1 after a conversion failed and its\n"
     "error box was closed, 2 for a command line that cannot be used.\n";
 
-constexpr std::array<TOptionRule, 2> Options{{{'h', "help", false}, {0, "version", false}}};
+constexpr std::array<common::TOptionRule, 2> Options{{{'h', "help", false}, {0, "version", false}}};
 
 }  // namespace
 
-std::string WindowArguments::HelpText(std::string_view ToolkitOptions) {
+std::string WindowArguments::HelpText(std::string_view toolkitOptions) {
     std::string text(Usage);
-    if (!ToolkitOptions.empty()) {
-        text += ToolkitOptions;
+    if (!toolkitOptions.empty()) {
+        text += toolkitOptions;
         text += "\n";
     }
     text += ExitStatus;
@@ -35,25 +37,27 @@ std::string WindowArguments::HelpText(std::string_view ToolkitOptions) {
 
 std::string WindowArguments::VersionText() { return "dictconv (Dictionary Converter) " DICTCONV_VERSION "\n"; }
 
-WindowArguments::EAnswer WindowArguments::AnswerFor(std::span<const std::string> Args) {
-    for (const std::string& arg : Args) {
+WindowArguments::TAnswer WindowArguments::AnswerFor(std::span<const std::string> args) {
+    for (const std::string& arg : args) {
         if (arg == "--") break;
-        if (arg == "--help" || arg == "-h") return EAnswer::Help;
-        if (arg == "--version") return EAnswer::Version;
+        if (arg == "--help" || arg == "-h") return TAnswer::Help;
+        if (arg == "--version") return TAnswer::Version;
     }
-    return EAnswer::None;
+    return TAnswer::None;
 }
 
-std::optional<std::string> WindowArguments::WordList(std::span<const std::string> Args) {
-    const TCommandLine commandLine = ParseCommandLine(Args, Options);
-    if (commandLine.Operands.size() > 1) throw EUsageError("extra operand '" + commandLine.Operands[1] + "'");
+std::optional<std::string> WindowArguments::WordList(std::span<const std::string> args) {
+    const common::TCommandLine commandLine = common::ParseCommandLine(args, Options);
+    if (commandLine.Operands.size() > 1) throw common::EUsageError("extra operand '" + commandLine.Operands[1] + "'");
     if (commandLine.Operands.empty()) return std::nullopt;
     return commandLine.Operands[0];
 }
 
-std::string WindowArguments::UsageErrorText(std::string_view Message) {
+std::string WindowArguments::UsageErrorText(std::string_view message) {
     std::string text = "dictconv: ";
-    text += Message;
+    text += message;
     text += "\nTry 'dictconv --help' for more information.\n";
     return text;
 }
+
+}  // namespace dictconv::window

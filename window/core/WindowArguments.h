@@ -12,37 +12,41 @@
 
 #include "CommandLine.h"
 
+namespace dictconv::window {
+
 namespace WindowArguments {
 
 // The exit code for a command line that cannot be used.
 inline constexpr int UsageExitCode = 2;
 
-// The help: the usage, the options and the exit codes. ToolkitOptions, when
+// The help: the usage, the options and the exit codes. toolkitOptions, when
 // not empty, is a paragraph on the options the window's toolkit takes too,
 // put before the exit codes.
-std::string HelpText(std::string_view ToolkitOptions = {});
+std::string HelpText(std::string_view toolkitOptions = {});
 // "dictconv (Dictionary Converter) VERSION" and a line end.
 std::string VersionText();
 
-enum class EAnswer {
+enum class TAnswer {
     None,     // the window is to be shown
     Help,     // -h or --help
     Version,  // --version
 };
-// What Args (after the program's name) ask for instead of the window: the
+// What args (after the program's name) ask for instead of the window: the
 // first of -h, --help and --version before any "--", each given as it is
 // (the rest unread, so that an option of the toolkit's own does not stand
 // in the way).
-EAnswer AnswerFor(std::span<const std::string> Args);
+TAnswer AnswerFor(std::span<const std::string> args);
 
-// The word list the window starts with: Args' one operand, none without
+// The word list the window starts with: args' one operand, none without
 // one. Throws EUsageError for an option the program does not know
 // ("unrecognized option '--x'", "invalid option -- 'x'") and for a second
 // operand ("extra operand 'NAME'").
-std::optional<std::string> WordList(std::span<const std::string> Args);
+std::optional<std::string> WordList(std::span<const std::string> args);
 
-// The usage error's report: "dictconv: " Message, a line end, and where to
+// The usage error's report: "dictconv: " message, a line end, and where to
 // look for help, with a line end.
-std::string UsageErrorText(std::string_view Message);
+std::string UsageErrorText(std::string_view message);
 
 }  // namespace WindowArguments
+
+}  // namespace dictconv::window

@@ -5,17 +5,19 @@
 
 #include "DawgErrors.h"
 
-std::string ErrorText(const std::exception_ptr& Error, std::string_view ModuleName) {
+namespace dictconv::window {
+
+std::string ErrorText(const std::exception_ptr& error, std::string_view moduleName) {
     std::string kind = "Exception";
     std::string message;
     std::string fileName;
     try {
-        std::rethrow_exception(Error);
-    } catch (const EInOutError& e) {
+        std::rethrow_exception(error);
+    } catch (const common::EInOutError& e) {
         kind = "EInOutError";
         message = e.what();
         fileName = e.FileName;
-    } catch (const EConvertError& e) {
+    } catch (const common::EConvertError& e) {
         kind = "EConvertError";
         message = e.what();
         fileName = e.FileName;
@@ -29,8 +31,10 @@ std::string ErrorText(const std::exception_ptr& Error, std::string_view ModuleNa
     }
     if (message.empty() || message.back() != '.') message += '.';
     std::string text = "Exception " + kind + " in module ";
-    text += ModuleName;
+    text += moduleName;
     text += ".\n" + message;
     if (!fileName.empty()) text += "\nFile: " + fileName;
     return text;
 }
+
+}  // namespace dictconv::window

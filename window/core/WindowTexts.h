@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace dictconv::window {
+
 namespace WindowTexts {
 
 inline constexpr char Caption[] = "Dictionary Converter";
@@ -46,10 +48,12 @@ inline constexpr char ErrorBoxTitle[] = "Application Error";
 
 }  // namespace WindowTexts
 
-// The text of the "Application Error" box for Error, which ended a
+// The text of the "Application Error" box for error, which ended a
 // conversion or escaped an event handler: "Exception KIND in module MODULE.",
 // a line with the message ending in a full stop, and "File: NAME" when the
 // error names a file. KIND is EInOutError, EConvertError, EOutOfMemory
-// (std::bad_alloc) or Exception; ModuleName is the program file's name
+// (std::bad_alloc) or Exception; moduleName is the program file's name
 // without its folder ("dictconv", "dictconv.exe").
-std::string ErrorText(const std::exception_ptr& Error, std::string_view ModuleName);
+std::string ErrorText(const std::exception_ptr& error, std::string_view moduleName);
+
+}  // namespace dictconv::window

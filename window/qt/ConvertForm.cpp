@@ -1,18 +1,15 @@
-// The converter window in Qt: its controls and their layout, the file
-// dialogs, dropped files, keys, and the core's view calls.
+// The converter window in Qt: its controls and their layout, dropped files,
+// keys, and the core's view calls.
 #include "ConvertForm.h"
 
-#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCloseEvent>
-#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -33,8 +30,12 @@
 #include <mutex>
 #include <span>
 
+#include "ConvertThread.h"
+#include "FileDialogs.h"
 #include "FormLayout.h"
 #include "WindowTexts.h"
+
+namespace dictconv::window {
 
 namespace {
 
@@ -153,84 +154,6 @@ QAccessibleInterface* AccessibleForm(const QString& /*className*/, QObject* obje
 
 }  // namespace
 
-
-std::string CoreName(const QString& Text) {
-#ifdef Q_OS_WIN
-    const QByteArray bytes = Text.toUtf8();
-#else
-    const QByteArray bytes = QFile::encodeName(Text);
-#endif
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-QString FromCoreName(const std::string& Name) {
-    const QByteArray bytes(Name.data(), static_cast<qsizetype>(Name.size()));
-#ifdef Q_OS_WIN
-    return QString::fromUtf8(bytes);
-#else
-    return QFile::decodeName(bytes);
-#endif
-}
-
-TConvertThread::TConvertThread(TForm1& Form) : QThread(&Form), TConvertWorker(Form.Core()) {
-    setObjectName(QStringLiteral("ConvertThread"));
-}
-
-TConvertThread::~TConvertThread() {
-    TConvertThread::RequestStop();
-    wait();
-}
-
-void TConvertThread::RequestStop() {
-    TConvertWorker::RequestStop();
-    requestInterruption();
-}
-
-bool TConvertThread::StopRequested() const { return TConvertWorker::StopRequested() || isInterruptionRequested(); }
-
-QString FromStatusText(const std::string& Text) {
-    return QString::fromLocal8Bit(Text.data(), static_cast<qsizetype>(Text.size()));
-}
-
-void TConvertThread::StatusQueued(const std::string& Text) { emit StatusChanged(FromStatusText(Text)); }
-
-void TConvertThread::ProgressQueued(std::int32_t Percent) { emit ProgressChanged(Percent); }
-
-void TFileDialog::done(int result) {
-    for (QCompleter* completer : findChildren<QCompleter*>()) {
-        QAbstractItemView* const list = completer->popup();
-        if (list != nullptr && list->isVisible()) list->hide();
-    }
-    QFileDialog::done(result);
-}
-
-void TOpenDialog::accept() {
-    // Qt's own dialog appends the default suffix to every typed name without
-    // one, so a list named "polish" could not be opened: the suffix is left
-    // off for this accept when the name exists as typed.
-    const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    const QString suffix = defaultSuffix();
-    if (edit == nullptr || suffix.isEmpty() || edit->text().isEmpty()) {
-        QFileDialog::accept();
-        return;
-    }
-    const QString typed = QDir(directory()).absoluteFilePath(edit->text());
-    const std::string name = CoreName(QDir::toNativeSeparators(typed));
-    if (TypedFileName(name, CoreName(suffix)) != name) {
-        QFileDialog::accept();
-        return;
-    }
-    // Off until the chosen name has been read: selectedFiles() applies it
-    // too. TForm1::ExecuteFileDialog puts it back. The list's selection,
-    // made while typing with the suffix on ("words" selects "words.TXT"),
-    // would win over the typed name: it goes.
-    setDefaultSuffix(QString());
-    for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
-        if (view->selectionModel() != nullptr) view->selectionModel()->clearSelection();
-    }
-    TFileDialog::accept();
-}
-
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent),
       Label1(NewLabel(this, "Label1", Design.Label1, FromUtf8(WindowTexts::WordListLabel))),
@@ -314,26 +237,28 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1() { Core_.Stop(); }
 
-QLineEdit* TForm1::Field(TNameField Field) const {
-    return Field == TNameField::WordList ? InputFileField : OutputFileField;
+QLineEdit* TForm1::Field(TNameField field) const {
+    return field == TNameField::WordList ? InputFileField : OutputFileField;
 }
 
-std::string TForm1::FieldText(TNameField Field) const { return CoreName(this->Field(Field)->text()); }
+std::string TForm1::FieldText(TNameField field) const { return CoreName(this->Field(field)->text()); }
 
 // The cursor goes to the end of the name: a long one shows its end, the file
 // name, rather than its folders.
-void TForm1::SetFieldText(TNameField Field, const std::string& Name) { this->Field(Field)->setText(FromCoreName(Name)); }
+void TForm1::SetFieldText(TNameField field, const std::string& name) {
+    this->Field(field)->setText(FromCoreName(name));
+}
 
-std::optional<std::string> TForm1::ExecuteFileDialog(TNameField Field, std::string_view DefaultExtension) {
-    QFileDialog& dialog = Field == TNameField::WordList ? *OpenDialog1 : *SaveDialog1;
-    const QString suffix = QString::fromUtf8(DefaultExtension.data(), static_cast<qsizetype>(DefaultExtension.size()));
+std::optional<std::string> TForm1::ExecuteFileDialog(TNameField field, std::string_view defaultExtension) {
+    QFileDialog& dialog = field == TNameField::WordList ? *OpenDialog1 : *SaveDialog1;
+    const QString suffix = QString::fromUtf8(defaultExtension.data(), static_cast<qsizetype>(defaultExtension.size()));
     dialog.setDefaultSuffix(suffix);
     // Opens where the user is: the folder of the name in the field, else the
     // last one chosen; the field's file name is offered again.
-    const std::string folder = Core_.DialogFolder(Field);
+    const std::string folder = Core_.DialogFolder(field);
     if (!folder.empty()) {
         dialog.setDirectory(FromCoreName(folder));
-        const QString name = this->Field(Field)->text();
+        const QString name = this->Field(field)->text();
         const QString inFolder = QFileInfo(name).fileName();
         if (!inFolder.isEmpty() && QFileInfo(name).absoluteDir() == QDir(FromCoreName(folder)))
             dialog.selectFile(inFolder);
@@ -345,13 +270,13 @@ std::optional<std::string> TForm1::ExecuteFileDialog(TNameField Field, std::stri
     return CoreName(*fileName);
 }
 
-void TForm1::ShowWarning(const std::string& Text, TNameField Field) {
-    QMessageBox::warning(this, windowTitle(), FromCoreName(Text));
-    this->Field(Field)->setFocus();
+void TForm1::ShowWarning(const std::string& text, TNameField field) {
+    QMessageBox::warning(this, windowTitle(), FromCoreName(text));
+    this->Field(field)->setFocus();
 }
 
-bool TForm1::AskYesNo(const std::string& Text) {
-    QMessageBox box(QMessageBox::Question, windowTitle(), FromCoreName(Text), QMessageBox::Yes | QMessageBox::No,
+bool TForm1::AskYesNo(const std::string& text) {
+    QMessageBox box(QMessageBox::Question, windowTitle(), FromCoreName(text), QMessageBox::Yes | QMessageBox::No,
                     this);
     box.setObjectName(QStringLiteral("StopQuestionBox"));
     box.setDefaultButton(QMessageBox::No);
@@ -365,11 +290,11 @@ void TForm1::CloseQuestion() {
     if (StopQuestion_) StopQuestion_->done(QMessageBox::No);
 }
 
-void TForm1::ShowSummary(const std::vector<std::string>& Lines) {
+void TForm1::ShowSummary(const std::vector<std::string>& lines) {
     Summary_.clear();
     // The first line names the dictionary; the warning's holds a line of
     // the word list as read.
-    for (const std::string& line : Lines)
+    for (const std::string& line : lines)
         Summary_.push_back(Summary_.empty() ? FromCoreName(line) : FromStatusText(line));
     if (!Summary_.empty() && static_cast<int>(Summary_.size()) != SummaryRows_) {
         // The window grows (or shrinks) by the strip's change; the controls
@@ -409,16 +334,16 @@ void TForm1::DrawSummary() {
     SummaryLabel->setVisible(!Summary_.empty());
 }
 
-void TForm1::ShowStatus(const std::string& Text) { ApplyStatus(FromStatusText(Text)); }
+void TForm1::ShowStatus(const std::string& text) { ApplyStatus(FromStatusText(text)); }
 
 // The window's own text, not one of the builder's notifications: drawn as
 // they are, without passing through ApplyStatus.
-void TForm1::ShowStartStatus(const std::string& Text) { SetStatusText(FromCoreName(Text)); }
+void TForm1::ShowStartStatus(const std::string& text) { SetStatusText(FromCoreName(text)); }
 
-void TForm1::ShowProgress(std::int32_t Percent) { ApplyProgress(Percent); }
+void TForm1::ShowProgress(std::int32_t percent) { ApplyProgress(percent); }
 
-void TForm1::SetConvertEnabled(bool Enabled) {
-    if (Enabled) {
+void TForm1::SetConvertEnabled(bool enabled) {
+    if (enabled) {
         Button1->setEnabled(true);
         if (std::exchange(ButtonHadFocus_, false)) Button1->setFocus();
         return;
@@ -431,47 +356,47 @@ void TForm1::SetConvertEnabled(bool Enabled) {
     Button1->setEnabled(false);
 }
 
-void TForm1::ShowFatalError(const std::string& /*Text*/, const std::exception_ptr& Error) {
+void TForm1::ShowFatalError(const std::string& /*text*/, const std::exception_ptr& error) {
     // The program's handler shows the box, with the same ErrorText, for this
     // error as for one escaping an event handler.
-    emit ConversionFailed(Error);
+    emit ConversionFailed(error);
 }
 
 std::string TForm1::ModuleName() const {
     return CoreName(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 }
 
-void TForm1::PostToUiThread(std::function<void()> Call) {
+void TForm1::PostToUiThread(std::function<void()> call) {
     // Queued on the window: dropped when the window is gone.
-    QMetaObject::invokeMethod(this, std::move(Call), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
 }
 
-std::unique_ptr<TConvertWorker> TForm1::NewWorker(TConverterCore& /*Core*/) {
+std::unique_ptr<TConvertWorker> TForm1::NewWorker(TConverterCore& /*core*/) {
     return std::make_unique<TConvertThread>(*this);
 }
 
-void TForm1::SetStatusText(const QString& Text) {
-    StatusPanel1->setText(Text);
-    ProgressLabel->setText(Text);
+void TForm1::SetStatusText(const QString& text) {
+    StatusPanel1->setText(text);
+    ProgressLabel->setText(text);
     // Grows to the right: the left edge stays where it is.
-    ProgressLabel->resize(Text.isEmpty() ? FormLayout::EmptyLabelWidth : ProgressLabel->sizeHint().width(),
+    ProgressLabel->resize(text.isEmpty() ? FormLayout::EmptyLabelWidth : ProgressLabel->sizeHint().width(),
                           Design.ProgressLabel.Height);
 }
 
-void TForm1::ApplyStatus(const QString& Text) { SetStatusText(Text); }
+void TForm1::ApplyStatus(const QString& text) { SetStatusText(text); }
 
-void TForm1::ApplyProgress(int Percent) {
-    if (Percent < 0) {
+void TForm1::ApplyProgress(int percent) {
+    if (percent < 0) {
         ProgressBar1->hide();
         return;
     }
-    ProgressBar1->setValue(Percent);
+    ProgressBar1->setValue(percent);
     ProgressBar1->show();
 }
 
-std::optional<QString> TForm1::ExecuteDialog(QFileDialog& Dialog) {
-    if (Dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList fileNames = Dialog.selectedFiles();
+std::optional<QString> TForm1::ExecuteDialog(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList fileNames = dialog.selectedFiles();
     if (fileNames.isEmpty()) return std::nullopt;
     return QDir::toNativeSeparators(fileNames.first());
 }
@@ -577,3 +502,5 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             return false;
     }
 }
+
+}  // namespace dictconv::window

@@ -18,6 +18,8 @@
 #include "WindowArguments.h"
 #include "WindowTexts.h"
 
+namespace dictconv::window {
+
 namespace {
 
 // The paragraph of the help on the options Qt takes.
@@ -31,13 +33,13 @@ constexpr char QtOptions[] =
 int AnswerWithoutDisplay(int argc, char** argv) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     switch (WindowArguments::AnswerFor(args)) {
-    case WindowArguments::EAnswer::Help:
+    case WindowArguments::TAnswer::Help:
         std::fputs(WindowArguments::HelpText(QtOptions).c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
-    case WindowArguments::EAnswer::Version:
+    case WindowArguments::TAnswer::Version:
         std::fputs(WindowArguments::VersionText().c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
-    case WindowArguments::EAnswer::None:
+    case WindowArguments::TAnswer::None:
         break;
     }
     return -1;
@@ -86,7 +88,7 @@ private:
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+int Main(int argc, char* argv[]) {
 #ifdef SIGXFSZ
     // A write beyond the file size limit then fails as "Disk full" instead
     // of ending the program.
@@ -103,7 +105,7 @@ int main(int argc, char* argv[]) {
     std::optional<std::string> wordList;
     try {
         wordList = WindowArguments::WordList(args);
-    } catch (const EUsageError& error) {
+    } catch (const common::EUsageError& error) {
         return UsageError(error.what());
     }
     TForm1 Form1;
@@ -112,4 +114,10 @@ int main(int argc, char* argv[]) {
                      [&application](std::exception_ptr error) { application.HandleException(error); });
     Form1.show();
     return application.exec();
+}
+
+}  // namespace dictconv::window
+
+int main(int argc, char* argv[]) {
+    return dictconv::window::Main(argc, argv);
 }

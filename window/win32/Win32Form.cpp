@@ -11,8 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "Win32Text.h"
+#include "Text.h"
 #include "WindowTexts.h"
+
+namespace dictconv::window {
 
 namespace {
 
@@ -119,7 +121,7 @@ BOOL CALLBACK FindOwnedBox(HWND window, LPARAM search) {
     return FALSE;
 }
 
-// The file name of Name, without its folder.
+// The file name of name, without its folder.
 std::wstring FileNameOf(const std::wstring& name) {
     const std::size_t slash = name.find_last_of(L"\\/");
     return slash == std::wstring::npos ? name : name.substr(slash + 1);
@@ -127,7 +129,7 @@ std::wstring FileNameOf(const std::wstring& name) {
 
 // Puts the caption of an Alt key in front of its letter: "&Convert".
 std::wstring WithKey(const char* caption, char key) {
-    std::wstring text = WideFromUtf8(caption);
+    std::wstring text = common::WideFromUtf8(caption);
     const auto at = std::find_if(text.begin(), text.end(), [key](wchar_t c) {
         return c == static_cast<unsigned char>(key) || c == static_cast<unsigned char>(key + ('a' - 'A'));
     });
@@ -137,10 +139,11 @@ std::wstring WithKey(const char* caption, char key) {
 
 }  // namespace
 
-TForm1::TForm1(HINSTANCE Instance) : Instance_(Instance) {
-    LargeIcon_.Reset(static_cast<HICON>(LoadImageW(Instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                                   GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR)));
-    SmallIcon_.Reset(static_cast<HICON>(LoadImageW(Instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+TForm1::TForm1(HINSTANCE instance) : Instance_(instance) {
+    LargeIcon_.Reset(
+        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                      GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR)));
+    SmallIcon_.Reset(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
                                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
                                                    LR_DEFAULTCOLOR)));
     // A dialog's window class, so that the dialog manager gives the window
@@ -149,7 +152,7 @@ TForm1::TForm1(HINSTANCE Instance) : Instance_(Instance) {
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = &TForm1::WindowProc;
     windowClass.cbWndExtra = DLGWINDOWEXTRA;
-    windowClass.hInstance = Instance;
+    windowClass.hInstance = instance;
     windowClass.hIcon = LargeIcon_.Get();
     windowClass.hIconSm = SmallIcon_.Get();
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -159,10 +162,10 @@ TForm1::TForm1(HINSTANCE Instance) : Instance_(Instance) {
 
     constexpr DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     constexpr DWORD exStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
-    const std::wstring caption = WideFromUtf8(WindowTexts::Caption);
+    const std::wstring caption = common::WideFromUtf8(WindowTexts::Caption);
     Handle_ = CreateWindowExW(exStyle, WindowClassName, caption.c_str(), style, FormLayout::FormLeft,
                               FormLayout::FormTop, FormLayout::FormClientWidth, FormLayout::FormClientHeight, nullptr,
-                              nullptr, Instance, this);
+                              nullptr, instance, this);
     if (Handle_ == nullptr) throw std::runtime_error("The window could not be created");
     try {
         {
@@ -187,14 +190,14 @@ TForm1::~TForm1() {
     Core_.reset();
 }
 
-void TForm1::Show(int CmdShow) {
-    ShowWindow(Handle_, CmdShow);
+void TForm1::Show(int cmdShow) {
+    ShowWindow(Handle_, cmdShow);
     UpdateWindow(Handle_);
     SetFocus(InputFileField);
 }
 
-bool TForm1::PreTranslateMessage(MSG& Message) {
-    return Handle_ != nullptr && IsDialogMessageW(Handle_, &Message) != 0;
+bool TForm1::PreTranslateMessage(MSG& message) {
+    return Handle_ != nullptr && IsDialogMessageW(Handle_, &message) != 0;
 }
 
 int TForm1::Scale(int value) const { return MulDiv(value, static_cast<int>(Dpi_), USER_DEFAULT_SCREEN_DPI); }
@@ -211,11 +214,11 @@ void TForm1::CreateControls() {
     // focus by Tab.
     Label1 = make(0, WC_STATICW, WithKey(WindowTexts::WordListLabel, WindowTexts::WordListKey), SS_RIGHT, IdLabel1);
     InputFileField = make(WS_EX_CLIENTEDGE, WC_EDITW, L"", WS_TABSTOP | ES_AUTOHSCROLL, IdInputFileField);
-    InputSelectButton = make(0, WC_BUTTONW, WideFromUtf8(WindowTexts::SelectCaption),
+    InputSelectButton = make(0, WC_BUTTONW, common::WideFromUtf8(WindowTexts::SelectCaption),
                              WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, IdInputSelectButton);
     Label2 = make(0, WC_STATICW, WithKey(WindowTexts::DictionaryLabel, WindowTexts::DictionaryKey), SS_RIGHT, IdLabel2);
     OutputFileField = make(WS_EX_CLIENTEDGE, WC_EDITW, L"", WS_TABSTOP | ES_AUTOHSCROLL, IdOutputFileField);
-    OutputSelectButton = make(0, WC_BUTTONW, WideFromUtf8(WindowTexts::SelectCaption),
+    OutputSelectButton = make(0, WC_BUTTONW, common::WideFromUtf8(WindowTexts::SelectCaption),
                               WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, IdOutputSelectButton);
     Button1 = make(0, WC_BUTTONW, WithKey(WindowTexts::ConvertCaption, WindowTexts::ConvertKey),
                    WS_TABSTOP | BS_DEFPUSHBUTTON | BS_NOTIFY, IdButton1);
@@ -340,25 +343,25 @@ void TForm1::SizeToDesign(bool keepPlace) {
     Layout();
 }
 
-HWND TForm1::FieldWindow(TNameField Field) const {
-    return Field == TNameField::WordList ? InputFileField : OutputFileField;
+HWND TForm1::FieldWindow(TNameField field) const {
+    return field == TNameField::WordList ? InputFileField : OutputFileField;
 }
 
-std::string TForm1::FieldText(TNameField Field) const { return Utf8FromWide(WindowText(FieldWindow(Field))); }
+std::string TForm1::FieldText(TNameField field) const { return common::Utf8FromWide(WindowText(FieldWindow(field))); }
 
-void TForm1::SetFieldText(TNameField Field, const std::string& Name) {
-    const HWND field = FieldWindow(Field);
-    SetWindowTextW(field, WideFromUtf8(Name).c_str());
+void TForm1::SetFieldText(TNameField field, const std::string& name) {
+    const HWND edit = FieldWindow(field);
+    SetWindowTextW(edit, common::WideFromUtf8(name).c_str());
     // A name longer than the field shows its end, the file name, with the
     // caret after it, as when it has just been typed.
-    const int length = GetWindowTextLengthW(field);
-    SendMessageW(field, EM_SETSEL, static_cast<WPARAM>(length), static_cast<LPARAM>(length));
-    SendMessageW(field, EM_SCROLLCARET, 0, 0);
+    const int length = GetWindowTextLengthW(edit);
+    SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(length), static_cast<LPARAM>(length));
+    SendMessageW(edit, EM_SCROLLCARET, 0, 0);
 }
 
-std::optional<std::string> TForm1::ExecuteFileDialog(TNameField Field, std::string_view DefaultExtension) {
-    const bool open = Field == TNameField::WordList;
-    const std::wstring extension = WideFromUtf8(DefaultExtension);
+std::optional<std::string> TForm1::ExecuteFileDialog(TNameField field, std::string_view defaultExtension) {
+    const bool open = field == TNameField::WordList;
+    const std::wstring extension = common::WideFromUtf8(defaultExtension);
     std::vector<wchar_t> name(LongestPath, L'\0');
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
@@ -369,8 +372,8 @@ std::optional<std::string> TForm1::ExecuteFileDialog(TNameField Field, std::stri
     // The dialog starts in the core's folder for the field, the field's file
     // name offered in it. A folder and name in lpstrFile is what the system
     // starts in before any folder it remembers of its own.
-    const std::wstring folder = WideFromUtf8(Core_->DialogFolder(Field));
-    const std::wstring fileName = FileNameOf(WideFromUtf8(FieldText(Field)));
+    const std::wstring folder = common::WideFromUtf8(Core_->DialogFolder(field));
+    const std::wstring fileName = FileNameOf(common::WideFromUtf8(FieldText(field)));
     if (!folder.empty()) {
         std::wstring start = folder;
         if (start.back() != L'\\') start += L'\\';
@@ -383,17 +386,18 @@ std::optional<std::string> TForm1::ExecuteFileDialog(TNameField Field, std::stri
     dialog.Flags |= open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT;
     const BOOL chosen = open ? GetOpenFileNameW(&dialog) : GetSaveFileNameW(&dialog);
     if (!chosen) return std::nullopt;
-    return Utf8FromWide(name.data());
+    return common::Utf8FromWide(name.data());
 }
 
-void TForm1::ShowWarning(const std::string& Text, TNameField Field) {
-    MessageBoxW(Handle_, WideFromUtf8(Text).c_str(), WideFromUtf8(WindowTexts::Caption).c_str(), MB_OK | MB_ICONWARNING);
-    SendMessageW(Handle_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(FieldWindow(Field)), TRUE);
+void TForm1::ShowWarning(const std::string& text, TNameField field) {
+    MessageBoxW(Handle_, common::WideFromUtf8(text).c_str(), common::WideFromUtf8(WindowTexts::Caption).c_str(),
+                MB_OK | MB_ICONWARNING);
+    SendMessageW(Handle_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(FieldWindow(field)), TRUE);
 }
 
-bool TForm1::AskYesNo(const std::string& Text) {
+bool TForm1::AskYesNo(const std::string& text) {
     QuestionShown_ = true;
-    const int answer = MessageBoxW(Handle_, WideFromUtf8(Text).c_str(), WideFromUtf8(WindowTexts::Caption).c_str(),
+    const int answer = MessageBoxW(Handle_, common::WideFromUtf8(text).c_str(), common::WideFromUtf8(WindowTexts::Caption).c_str(),
                                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     QuestionShown_ = false;
     return answer == IDYES;
@@ -407,12 +411,12 @@ void TForm1::CloseQuestion() {
     if (box.Found != nullptr) EndDialog(box.Found, IDNO);
 }
 
-void TForm1::ShowStatus(const std::string& Text) {
+void TForm1::ShowStatus(const std::string& text) {
     // The screen shows only the last text of those applied between two
     // turns of the message loop: the controls get it once the message in
     // hand is handled (DrawStatus), so that a burst of texts costs no more
     // than one.
-    ProgressText_ = WideFromUtf8(Text);
+    ProgressText_ = common::WideFromUtf8(text);
     StatusDrawn_ = false;
 }
 
@@ -423,24 +427,24 @@ void TForm1::DrawStatus() {
     SetWindowTextW(ProgressLabel, ProgressText_.c_str());
 }
 
-void TForm1::ShowProgress(std::int32_t Percent) {
-    if (Percent < 0) {
+void TForm1::ShowProgress(std::int32_t percent) {
+    if (percent < 0) {
         ShowWindow(ProgressBar1, SW_HIDE);
         return;
     }
-    SendMessageW(ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(std::min(Percent, 100)), 0);
+    SendMessageW(ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(std::min(percent, 100)), 0);
     ShowWindow(ProgressBar1, SW_SHOWNA);
 }
 
-void TForm1::ShowSummary(const std::vector<std::string>& Lines) {
+void TForm1::ShowSummary(const std::vector<std::string>& lines) {
     for (HWND label : SummaryLabels) DestroyWindow(label);
     SummaryLabels.clear();
     int id = IdFirstSummaryLabel;
-    for (const std::string& line : Lines) {
+    for (const std::string& line : lines) {
         // The first line names the dictionary: too long for the window, it
         // keeps its file name and loses letters in the middle of the path.
         const DWORD ellipsis = SummaryLabels.empty() ? SS_PATHELLIPSIS : SS_ENDELLIPSIS;
-        HWND label = CreateWindowExW(0, WC_STATICW, WideFromUtf8(line).c_str(),
+        HWND label = CreateWindowExW(0, WC_STATICW, common::WideFromUtf8(line).c_str(),
                                      WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | ellipsis, 0, 0, 0, 0, Handle_,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), Instance_, nullptr);
         if (label == nullptr) throw std::runtime_error("A control of the window could not be created");
@@ -459,8 +463,8 @@ void TForm1::ShowSummary(const std::vector<std::string>& Lines) {
     Layout();
 }
 
-void TForm1::SetConvertEnabled(bool Enabled) {
-    if (!Enabled) {
+void TForm1::SetConvertEnabled(bool enabled) {
+    if (!enabled) {
         // A disabled button that keeps the focus takes the keys nowhere; the
         // window holds the focus instead, and the button gets it back.
         ButtonHadFocus_ = GetFocus() == Button1;
@@ -473,16 +477,16 @@ void TForm1::SetConvertEnabled(bool Enabled) {
     ButtonHadFocus_ = false;
 }
 
-void TForm1::ShowFatalError(const std::string& Text, const std::exception_ptr& /*Error*/) {
+void TForm1::ShowFatalError(const std::string& text, const std::exception_ptr& /*error*/) {
     if (FatalText_) return;
-    FatalText_ = WideFromUtf8(Text);
+    FatalText_ = common::WideFromUtf8(text);
     // Shown from the message loop, once the core's call has returned.
     PostMessageW(Handle_, WmShowError, 0, 0);
 }
 
 void TForm1::ShowErrorBox() {
     // No owner window: the window stays as it is, answering, behind the box.
-    MessageBoxW(nullptr, FatalText_->c_str(), WideFromUtf8(WindowTexts::ErrorBoxTitle).c_str(),
+    MessageBoxW(nullptr, FatalText_->c_str(), common::WideFromUtf8(WindowTexts::ErrorBoxTitle).c_str(),
                 MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
     // The box alone ends the program, and with the core's exit code.
     if (Handle_ != nullptr) DestroyWindow(Handle_);
@@ -495,9 +499,9 @@ int TForm1::ExitCode() const {
     return FatalText_ ? std::max(Core_->ExitCode(), 1) : Core_->ExitCode();
 }
 
-void TForm1::HandleException(const std::exception_ptr& Error) {
+void TForm1::HandleException(const std::exception_ptr& error) {
     if (FatalText_) return;
-    ShowFatalError(ErrorText(Error, ModuleName()), Error);
+    ShowFatalError(ErrorText(error, ModuleName()), error);
 }
 
 std::string TForm1::ModuleName() const {
@@ -506,14 +510,14 @@ std::string TForm1::ModuleName() const {
     std::wstring name(path.data(), std::min<DWORD>(length, LongestPath));
     const std::size_t slash = name.find_last_of(L"\\/");
     if (slash != std::wstring::npos) name.erase(0, slash + 1);
-    return Utf8FromWide(name);
+    return common::Utf8FromWide(name);
 }
 
-void TForm1::PostToUiThread(std::function<void()> Call) {
+void TForm1::PostToUiThread(std::function<void()> call) {
     const std::lock_guard<std::mutex> guard(PostedLock_);
     // Once the window is gone the calls are dropped, as the core expects.
     if (PostTarget_ == nullptr) return;
-    Posted_.push_back(std::move(Call));
+    Posted_.push_back(std::move(call));
     if (!std::exchange(RoundPending_, true)) PostMessageW(PostTarget_, WmRunPosted, 0, 0);
 }
 
@@ -559,8 +563,8 @@ void TForm1::FileDropped(HDROP drop) {
     DragQueryPoint(drop, &at);
     // Onto OutputFileField the file names the dictionary; anywhere else it is the word list.
     const HWND target = ChildWindowFromPointEx(Handle_, at, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
-    if (target == OutputFileField) Core_->DroppedDictionary(Utf8FromWide(name));
-    else Core_->DroppedFile(Utf8FromWide(name));
+    if (target == OutputFileField) Core_->DroppedDictionary(common::Utf8FromWide(name));
+    else Core_->DroppedFile(common::Utf8FromWide(name));
 }
 
 void TForm1::Command(int id, int code) {
@@ -679,3 +683,5 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     return DefDlgProcW(Handle_, message, wParam, lParam);
 }
+
+}  // namespace dictconv::window

@@ -20,12 +20,14 @@
 #include "ConverterCore.h"
 #include "FormLayout.h"
 
+namespace dictconv::window {
+
 // The program's one window. A test may make it with a worker of its own
 // (NewWorker).
 class TForm1 : public IConverterView {
 public:
     // Makes the window and its controls, hidden; Show shows it.
-    explicit TForm1(HINSTANCE Instance);
+    explicit TForm1(HINSTANCE instance);
     // Destroys the window, stopping a running conversion first.
     ~TForm1() override;
     TForm1(const TForm1&) = delete;
@@ -33,15 +35,15 @@ public:
 
     // Shows the window as the program was asked to (nCmdShow), the focus in
     // InputFileField.
-    void Show(int CmdShow);
-    // Gives Message to the window's keyboard handling (Tab, Enter, Space,
+    void Show(int cmdShow);
+    // Gives message to the window's keyboard handling (Tab, Enter, Space,
     // Alt+letter); true when it was handled there.
-    bool PreTranslateMessage(MSG& Message);
-    // Starts with Name as the word list, as the program's command line asks.
-    void StartWith(const std::string& Name) { Core_->StartedWith(Name); }
+    bool PreTranslateMessage(MSG& message);
+    // Starts with name as the word list, as the program's command line asks.
+    void StartWith(const std::string& name) { Core_->StartedWith(name); }
     // The window, until it is destroyed.
     HWND Handle() const { return Handle_; }
-    // Value, in the design's pixels at 96 dpi, in the window's pixels.
+    // value, in the design's pixels at 96 dpi, in the window's pixels.
     int Scale(int value) const;
 
     // The controls, children of the window, destroyed with it.
@@ -60,23 +62,23 @@ public:
     std::vector<HWND> SummaryLabels;
 
     // IConverterView
-    std::string FieldText(TNameField Field) const override;
-    void SetFieldText(TNameField Field, const std::string& Name) override;
-    std::optional<std::string> ExecuteFileDialog(TNameField Field, std::string_view DefaultExtension) override;
-    void ShowWarning(const std::string& Text, TNameField Field) override;
-    bool AskYesNo(const std::string& Text) override;
+    std::string FieldText(TNameField field) const override;
+    void SetFieldText(TNameField field, const std::string& name) override;
+    std::optional<std::string> ExecuteFileDialog(TNameField field, std::string_view defaultExtension) override;
+    void ShowWarning(const std::string& text, TNameField field) override;
+    bool AskYesNo(const std::string& text) override;
     void CloseQuestion() override;
-    void ShowStatus(const std::string& Text) override;
-    void ShowProgress(std::int32_t Percent) override;
-    void ShowSummary(const std::vector<std::string>& Lines) override;
-    void SetConvertEnabled(bool Enabled) override;
-    void ShowFatalError(const std::string& Text, const std::exception_ptr& Error) override;
-    void PostToUiThread(std::function<void()> Call) override;
+    void ShowStatus(const std::string& text) override;
+    void ShowProgress(std::int32_t percent) override;
+    void ShowSummary(const std::vector<std::string>& lines) override;
+    void SetConvertEnabled(bool enabled) override;
+    void ShowFatalError(const std::string& text, const std::exception_ptr& error) override;
+    void PostToUiThread(std::function<void()> call) override;
     std::string ModuleName() const override;
 
     // Reports an error that escaped a message handler as a failed
     // conversion does: the error box, then the end with exit code 1.
-    void HandleException(const std::exception_ptr& Error);
+    void HandleException(const std::exception_ptr& error);
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -100,7 +102,7 @@ private:
     void DrawStatus();
     // The exit code once the window is gone.
     int ExitCode() const;
-    HWND FieldWindow(TNameField Field) const;
+    HWND FieldWindow(TNameField field) const;
     void FileDropped(HDROP drop);
     // Runs the calls posted from other threads, the ones waiting now; asks
     // for another round when more were posted meanwhile, after the input
@@ -136,3 +138,5 @@ private:
     // Made last, destroyed first: its worker posts to the members above.
     std::unique_ptr<TConverterCore> Core_;
 };
+
+}  // namespace dictconv::window

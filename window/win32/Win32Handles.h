@@ -2,14 +2,13 @@
 // once, when it goes out of scope.
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
 
 #include <utility>
+
+namespace dictconv::window {
 
 // Owns a handle of type THandle, freed by TFree::operator(); an empty owner
 // holds Empty.
@@ -84,3 +83,5 @@ public:
 private:
     bool Initialized_;
 };
+
+}  // namespace dictconv::window

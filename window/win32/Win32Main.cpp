@@ -18,9 +18,12 @@
 
 #include "SystemArguments.h"
 #include "SystemFile.h"
+#include "SystemPaths.h"
+#include "Text.h"
 #include "WindowArguments.h"
 #include "WindowTexts.h"
-#include "Win32Text.h"
+
+namespace dictconv::window {
 
 namespace {
 
@@ -73,19 +76,19 @@ bool LeaveTheProgramFolder() {
     return SUCCEEDED(result) && documents && SetCurrentDirectoryW(documents.get());
 }
 
-// Text, made for a console of 80 columns, for a message box, which breaks
+// text, made for a console of 80 columns, for a message box, which breaks
 // its lines itself where it is as wide as it gets: the lines of a paragraph
 // are joined, the first line (the usage, the error) and the indented ones
 // (the options) stay lines of their own, and the last line end, which would
 // be a blank line at the box's foot, goes.
-std::string BoxText(std::string_view Text) {
-    if (!Text.empty() && Text.back() == '\n') Text.remove_suffix(1);
+std::string BoxText(std::string_view text) {
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
     const auto inParagraph = [](std::string_view line) { return !line.empty() && line.front() != ' '; };
     std::string result;
     std::string_view previous;
-    for (std::size_t start = 0, lines = 0; start <= Text.size(); ++lines) {
-        const std::size_t end = std::min(Text.find('\n', start), Text.size());
-        const std::string_view line = Text.substr(start, end - start);
+    for (std::size_t start = 0, lines = 0; start <= text.size(); ++lines) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
         if (lines > 0) result += lines > 1 && inParagraph(previous) && inParagraph(line) ? ' ' : '\n';
         result += line;
         previous = line;
@@ -96,29 +99,29 @@ std::string BoxText(std::string_view Text) {
 
 // The program has no console as a rule: the help, the version and a usage
 // error are shown in a message box, as Windows programs show them, captioned
-// as the window is. Returns ExitCode once the box is closed.
-int ShowAnswer(std::string_view Text, UINT Icon, int ExitCode) {
-    MessageBoxW(nullptr, WideFromUtf8(BoxText(Text)).c_str(), WideFromUtf8(WindowTexts::Caption).c_str(), MB_OK | Icon);
-    return ExitCode;
+// as the window is. Returns exitCode once the box is closed.
+int ShowAnswer(std::string_view text, UINT icon, int exitCode) {
+    MessageBoxW(nullptr, common::WideFromUtf8(BoxText(text)).c_str(), common::WideFromUtf8(WindowTexts::Caption).c_str(), MB_OK | icon);
+    return exitCode;
 }
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int cmdShow) {
+int Win32Main(HINSTANCE instance, int cmdShow) {
     // wWinMain has no argv: the arguments come from the wide command line.
-    const std::vector<std::string> args = SystemArguments::FromCommandLine(0, nullptr);
+    const std::vector<std::string> args = platform::CommandLineArguments(0, nullptr);
     switch (WindowArguments::AnswerFor(args)) {
-    case WindowArguments::EAnswer::Help:
+    case WindowArguments::TAnswer::Help:
         return ShowAnswer(WindowArguments::HelpText(), MB_ICONINFORMATION, 0);
-    case WindowArguments::EAnswer::Version:
+    case WindowArguments::TAnswer::Version:
         return ShowAnswer(WindowArguments::VersionText(), MB_ICONINFORMATION, 0);
-    case WindowArguments::EAnswer::None:
+    case WindowArguments::TAnswer::None:
         break;
     }
     std::optional<std::string> wordList;
     try {
         wordList = WindowArguments::WordList(args);
-    } catch (const EUsageError& error) {
+    } catch (const common::EUsageError& error) {
         return ShowAnswer(WindowArguments::UsageErrorText(error.what()), MB_ICONERROR, WindowArguments::UsageExitCode);
     }
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
@@ -126,7 +129,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
     const TComApartment com;
     // A word list named in the program's folder stays the one named there.
     const std::optional<std::string> fullWordList =
-        wordList ? std::optional(SystemFiles::FullPath(*wordList)) : std::nullopt;
+        wordList ? std::optional(platform::FullPath(*wordList)) : std::nullopt;
     if (LeaveTheProgramFolder()) wordList = fullWordList;
     try {
         TForm1 Form1(instance);
@@ -143,8 +146,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
         }
     } catch (...) {
         // The window could not be made: the error box without it.
-        MessageBoxW(nullptr, WideFromUtf8(ErrorText(std::current_exception(), "dictconv.exe")).c_str(),
-                    WideFromUtf8(WindowTexts::ErrorBoxTitle).c_str(), MB_OK | MB_ICONERROR);
+        MessageBoxW(nullptr, common::WideFromUtf8(ErrorText(std::current_exception(), "dictconv.exe")).c_str(),
+                    common::WideFromUtf8(WindowTexts::ErrorBoxTitle).c_str(), MB_OK | MB_ICONERROR);
         return 1;
     }
+}
+
+}  // namespace dictconv::window
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int cmdShow) {
+    return dictconv::window::Win32Main(instance, cmdShow);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dictconv/Errors.h"
+#include "dictconv/Format.h"
 
 namespace dictconv {
 
@@ -21,9 +22,7 @@ class TNodeList;
 
 // Returns c with "A".."Z" folded to "a".."z", as a build folds the words it
 // reads; every other byte stays as it is. The graph holds folded letters.
-constexpr std::uint8_t FoldLetter(std::uint8_t c) noexcept {
-    return (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + ('a' - 'A')) : c;
-}
+using format::FoldLetter;
 
 // Returns word with "A".."Z" folded to "a".."z".
 inline std::string FoldWord(std::string_view word) {
@@ -54,17 +53,17 @@ public:
     // same node gives the same number, so it can key a table of nodes.
     constexpr std::uint32_t Index() const noexcept { return Record_; }
     // The node's letter byte.
-    constexpr std::uint8_t Letter() const noexcept { return static_cast<std::uint8_t>(Value() & 0xFFu); }
+    constexpr std::uint8_t Letter() const noexcept { return format::LetterOf(Value()); }
     // Tells whether a word ends at the node.
-    constexpr bool EndsWord() const noexcept { return (Value() & (1u << 8)) != 0; }
+    constexpr bool EndsWord() const noexcept { return format::EndsWord(Value()); }
     // Tells whether the node is the last of its list.
-    constexpr bool IsLast() const noexcept { return (Value() & (1u << 9)) != 0; }
+    constexpr bool IsLast() const noexcept { return format::IsLast(Value()); }
     // Tells whether the node has a child list.
     constexpr bool HasChildren() const noexcept { return Child().Record_ != 0; }
 
     // The first node of the node's child list; no node when it has none.
     constexpr TCursor Child() const noexcept {
-        const std::uint32_t child = Value() >> 10;
+        const std::uint32_t child = format::ChildOf(Value());
         return child != 0 && child <= Count_ ? TCursor(Records_, Count_, child) : TCursor();
     }
     // The next node of the node's list; no node after its last.
@@ -110,10 +109,7 @@ private:
 
     // The node's record, most significant byte first in the file; 0 at no node.
     constexpr std::uint32_t Value() const noexcept {
-        if (Record_ == 0) return 0;
-        const std::uint8_t* at = Records_ + std::size_t{Record_} * 4;
-        return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) | (std::uint32_t{at[2]} << 8) |
-               std::uint32_t{at[3]};
+        return Record_ == 0 ? 0 : format::LoadRecord(Records_ + std::size_t{Record_} * format::RecordSize);
     }
 
     const std::uint8_t* Records_ = nullptr;  // the file's bytes, the header first

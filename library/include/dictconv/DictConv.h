@@ -1,10 +1,11 @@
 // The whole dictconv library: dictionaries and their cursors, the queries,
-// building, the errors and the version.
+// building, the errors, the version and the file format.
 #pragma once
 
 #include "dictconv/Build.h"
 #include "dictconv/Cursor.h"
 #include "dictconv/Dictionary.h"
 #include "dictconv/Errors.h"
+#include "dictconv/Format.h"
 #include "dictconv/Queries.h"
 #include "dictconv/Version.h"

@@ -1,0 +1,77 @@
+// A file written in place of a target and moved over it once complete, and
+// the signal handlers that remove such files when a program is interrupted:
+// SystemReplacementPosix.cpp (anonymous files, rename, the handlers) and
+// SystemReplacementWin32.cpp (a file marked for deletion, MoveFileEx).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "SystemFile.h"
+
+namespace dictconv::platform {
+
+// A file written in place of a target: built beside it under another name,
+// or with no name at all where the system allows it, and moved over the
+// target by Commit once it is complete and on the disk. Until then, and if
+// anything fails, the target stays as it was; a file not committed is
+// removed by the destructor, and by the signals that end a program once
+// RemoveTemporaryFilesOnSignals has been called.
+//
+// Linux: an anonymous file (O_TMPFILE) in the target's folder, synced,
+// linked in under a temporary name and renamed over the target, after which
+// the folder is synced. Where the file system has no anonymous files, a
+// named temporary file. Windows: a named temporary file marked for deletion
+// until the commit, so that it goes when the program ends in any way;
+// flushed, then moved over the target with MOVEFILE_WRITE_THROUGH.
+// A target that is a device (NUL, /dev/null) is written directly.
+class TReplacementFile {
+public:
+    TReplacementFile() = default;
+    TReplacementFile(const TReplacementFile&) = delete;
+    TReplacementFile& operator=(const TReplacementFile&) = delete;
+    ~TReplacementFile();
+
+    // Starts the file that is to replace fileName; a link is followed, so
+    // that the file it names is replaced.
+    void Create(const std::string& fileName);
+    void Write(const void* data, std::size_t size);
+    // Puts the whole file on the disk and closes it; it is not yet moved.
+    void Finish();
+    // Finishes the file and moves it over the target.
+    void Commit();
+    // Removes the file unless it has been committed; never fails.
+    void Discard() noexcept;
+
+    // The temporary file's name while one exists; empty while the file has
+    // no name and when the target is written directly.
+    const std::string& TempName() const { return TempName_; }
+
+private:
+    // Gives the finished file a temporary name (an anonymous file).
+    void LinkTemporaryName();
+
+    TSystemFile File_;
+    std::string FileName_;   // the name as given, for messages
+    std::string FinalName_;  // where Commit moves the file (a link resolved)
+    std::string TempName_;
+    bool Direct_ = false;     // a device, written in place
+    // The file goes by itself when the program ends: an anonymous file not
+    // yet linked in, or on Windows one marked for deletion.
+    bool Provisional_ = false;
+    bool Finished_ = false;
+    bool Committed_ = false;
+    int Slot_ = -1;           // where the signal handlers find TempName_
+};
+
+// Makes interruption signals (Ctrl-C, SIGTERM, SIGHUP) remove the temporary
+// files of uncommitted replacement files before they end the program. On
+// Windows nothing is needed: such files go when the program ends.
+void RemoveTemporaryFilesOnSignals();
+
+// A fresh name for a temporary file beside target, "NAME.~xxxxxxxx.tmp",
+// with NAME the target's file name cut to at most 32 bytes: the temporary
+// name fits wherever the target's does, however long that is.
+std::string TemporaryName(const std::string& target);
+
+}  // namespace dictconv::platform

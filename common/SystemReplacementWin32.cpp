@@ -1,0 +1,111 @@
+// Replacement files on Windows: a named temporary file marked for deletion
+// until it is complete, then moved over the target with MOVEFILE_WRITE_THROUGH.
+#include <string>
+
+#include "SystemReplacement.h"
+#include "SystemWin32.h"
+
+namespace dictconv::platform {
+
+namespace {
+
+// Marks an open file for deletion when its last handle closes, or takes the
+// mark back. A file so marked goes however the program ends.
+bool MarkForDeletion(HANDLE handle, bool deletion) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deletion ? TRUE : FALSE;
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+}  // namespace
+
+TReplacementFile::~TReplacementFile() { Discard(); }
+
+void TReplacementFile::Discard() noexcept {
+    // Closing the last handle of a file marked for deletion deletes it.
+    File_.Release();
+    if (!Committed_ && !TempName_.empty()) {
+        std::wstring wide;
+        if (ToWide(TempName_, wide)) DeleteFileW(wide.c_str());
+        TempName_.clear();
+    }
+}
+
+void TReplacementFile::Create(const std::string& fileName) {
+    FileName_ = fileName;
+    FinalName_ = fileName;
+    const std::wstring wide = WideName(fileName, fileName);
+    // The target, where it exists, must be one that can be replaced: not a
+    // folder, not read-only, and not held open by another program, which the
+    // probe finds out now rather than at the final move.
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+        RaiseSystemError(ERROR_ACCESS_DENIED, fileName);
+    const HANDLE probe =
+        CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        if (GetFileType(probe) != FILE_TYPE_DISK) {
+            // A device such as NUL has no content to keep safe: write to it directly.
+            File_ = TSystemFile(Stored(probe), fileName);
+            Direct_ = true;
+            return;
+        }
+        CloseHandle(probe);
+    } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+        RaiseLastError(fileName, TOperation::Create);
+    }
+    for (int attempt = 0;; ++attempt) {
+        TempName_ = TemporaryName(FinalName_);
+        // DELETE access and FILE_SHARE_DELETE, for the mark below.
+        const HANDLE handle = CreateFileW(WideName(TempName_, fileName).c_str(), GENERIC_WRITE | DELETE,
+                                          FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            File_ = TSystemFile(Stored(handle), fileName);
+            break;
+        }
+        const int error = LastSystemError();
+        TempName_.clear();
+        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100)
+            RaiseSystemError(error, fileName, TOperation::Create);
+    }
+    // Windows has no anonymous files. The named one is marked for deletion
+    // until it is complete, so that a program ended by Ctrl-C, Ctrl-Break,
+    // a closed console or the task manager leaves nothing behind. A file
+    // system that cannot mark it still has the destructor remove it.
+    Provisional_ = MarkForDeletion(Native(File_.Handle_), true);
+}
+
+void TReplacementFile::Write(const void* data, std::size_t size) { File_.Write(data, size); }
+
+// Not needed on Windows: the file already has its name.
+void TReplacementFile::LinkTemporaryName() {}
+
+void TReplacementFile::Finish() {
+    if (Finished_) return;
+    if (!Direct_) {
+        File_.Sync();
+        // Provisional_ here: the file is still marked for deletion.
+        if (Provisional_ && !MarkForDeletion(Native(File_.Handle_), false)) RaiseLastError(FileName_);
+        Provisional_ = false;
+    }
+    File_.Close();
+    Finished_ = true;
+}
+
+void TReplacementFile::Commit() {
+    Finish();
+    if (!Direct_) {
+        // MOVEFILE_WRITE_THROUGH: the move is on the disk when it returns.
+        if (!MoveFileExW(WideName(TempName_, FileName_).c_str(), WideName(FinalName_, FileName_).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            RaiseLastError(FileName_);
+        TempName_.clear();
+    }
+    Committed_ = true;
+}
+
+// Not needed on Windows: a file marked for deletion goes however the
+// program ends.
+void RemoveTemporaryFilesOnSignals() {}
+
+}  // namespace dictconv::platform

@@ -1,0 +1,36 @@
+// The converter window's rules for names and texts that need no window:
+// a name typed into a file dialog, the summary of a conversion.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "MakeDawg.h"
+
+namespace dictconv::window {
+
+// The name to take for typed, a name typed into a file dialog (its folder
+// already joined): typed itself when a file of that name exists, or when its
+// file name has a dot; otherwise typed with "." and defaultExtension
+// appended. exists defaults to a check of the file system.
+std::string TypedFileName(const std::string& typed, std::string_view defaultExtension,
+                          const std::function<bool(const std::string&)>& exists = {});
+
+// True when name names an existing file that is not a folder.
+bool FileExists(const std::string& name);
+
+// The summary of a completed conversion that wrote dictionaryPath (a full
+// path) with stats, in makedawg's words (SummaryTexts): "Wrote PATH", then
+// "Words: N, Duplicates: N, Records: N, Bytes: N", and when words hold bytes
+// outside a-z the warning naming the first of them (its word cut to
+// TConvertWorker::LongestStatus bytes) and the hint after it.
+std::vector<std::string> SummaryLines(const builder::TConvertStats& stats, const std::string& dictionaryPath);
+
+// text cut to at most longest bytes, before a UTF-8 sequence the cut would
+// split.
+std::string CutText(const std::string& text, std::size_t longest);
+
+}  // namespace dictconv::window
