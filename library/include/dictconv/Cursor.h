@@ -54,7 +54,8 @@ public:
     constexpr explicit operator bool() const noexcept { return Record_ != 0; }
 
     // The node's record number in the file, 1 and up (0 at no node): the
-    // same node gives the same number, so it can key a table of nodes.
+    // same node gives the same number, so it can key a table of nodes, and
+    // TDictionary::CursorAt makes the cursor again from it.
     constexpr std::uint32_t Index() const noexcept { return Record_; }
     // The node's letter byte.
     constexpr std::uint8_t Letter() const noexcept { return format::LetterOf(Value()); }
