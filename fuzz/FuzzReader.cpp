@@ -212,8 +212,13 @@ int TestOneInput(const std::uint8_t* data, std::size_t size) {
             (void)dictconv::Has(dictionary, "abcdeabcdeq");
             (void)dictionary.NumberOf("abcdeabcdeq");
             (void)dictionary.WordAt(dictionary.WordCount() / 2);
-            dictconv::TWordWalker from = dictconv::LowerBound(dictionary, "abcdeabcdeq");
-            for (int i = 0; i < 100 && from.Next(); ++i) {
+            // A walk from a word ends, or says that the bytes are no
+            // dictionary, as every walk does.
+            try {
+                dictconv::TWordWalker from = dictconv::LowerBound(dictionary, "abcdeabcdeq");
+                for (int i = 0; i < 100 && from.Next(); ++i) {
+                }
+            } catch (const dictconv::EFormatError&) {
             }
             dictconv::TWordWalker walker(dictionary.Root());
             try {
