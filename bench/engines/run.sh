@@ -10,7 +10,8 @@
 # Usage: bash bench/engines/run.sh
 #   BUILD_DIR  build and scratch folder (default: build-engines)
 #   CPU        the core every program is pinned to (default: 2)
-#   RUNS       hyperfine runs a program (default: 5, after one warm-up)
+#   RUNS       timed rounds, each program once a round (default: 7, after a
+#              warm-up round)
 #   JOBS       build jobs (default: 8)
 #   BEFORE     a git revision of this tree whose library is timed beside
 #              (built with C++20, as its headers may need), e.g. BEFORE=main
@@ -25,7 +26,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${BUILD_DIR:-$root/build-engines}
 cpu=${CPU:-2}
-runs=${RUNS:-5}
+runs=${RUNS:-7}
 jobs=${JOBS:-8}
 before=${BEFORE:-}
 words_list=${WORDS:-/usr/share/dict/american-english-insane}
@@ -135,22 +136,35 @@ report=$build/results.md
         "$(basename "$words_list")" "$(wc -l <"$data/words.txt")"
 } >"$report"
 
-# Times each program on one task with hyperfine; appends a table.
+# Times each program on one task with hyperfine, interleaved so that a
+# change of the machine's load falls on every program alike: RUNS rounds
+# after a warm-up, each a hyperfine run of every program once; appends a
+# table of the medians, the spread of the rounds, and the ratio to dawgdic.
 time_task() {
-    local mode=$1 input=$2 title=$3 commands=() i
+    local mode=$1 input=$2 title=$3 commands=() i round
     for i in "${!names[@]}"; do
         commands+=(-n "${names[$i]}" "$pin ${programs[$i]} $data/words.${suffixes[$i]} $mode $input")
     done
     note "Timing $mode"
-    hyperfine -N --style basic --runs "$runs" --warmup 1 --export-csv "$build/$mode.csv" "${commands[@]}" >>"$log" 2>&1
+    : >"$build/$mode.rounds"
+    for ((round = 0; round <= runs; round++)); do
+        hyperfine -N --style basic --runs 1 --export-csv "$build/$mode.round.csv" "${commands[@]}" >>"$log" 2>&1
+        [ "$round" -eq 0 ] && continue  # the warm-up
+        awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next } { print $col["command"] "\t" $col["mean"] }' \
+            "$build/$mode.round.csv" >>"$build/$mode.rounds"
+    done
     {
         printf '## %s\n\n' "$title"
-        printf '| library | median s | mean s | ± s | / dawgdic |\n|---|---|---|---|---|\n'
-        awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next }
-            { name[NR] = $col["command"]; med[NR] = $col["median"]; mean[NR] = $col["mean"]; sd[NR] = $col["stddev"]
-              if ($col["command"] == "dawgdic") d = $col["median"]; n = NR }
-            END { for (r = 2; r <= n; r++) printf "| %s | %.3f | %.3f | %.3f | %.2f |\n", name[r], med[r], mean[r], sd[r], med[r] / d }' \
-            "$build/$mode.csv"
+        printf '| library | median s | fastest s | slowest s | / dawgdic |\n|---|---|---|---|---|\n'
+        awk -F'\t' '{ t[$1, ++n[$1]] = $2; if (!($1 in seen)) { seen[$1] = 1; order[++k] = $1 } }
+            function median(name,   m, i, j, x, v) {
+                m = n[name]; for (i = 1; i <= m; i++) v[i] = t[name, i]
+                for (i = 2; i <= m; i++) { x = v[i]; for (j = i - 1; j >= 1 && v[j] > x; j--) v[j + 1] = v[j]; v[j + 1] = x }
+                lo[name] = v[1]; hi[name] = v[m]
+                return m % 2 ? v[(m + 1) / 2] : (v[m / 2] + v[m / 2 + 1]) / 2 }
+            END { for (i = 1; i <= k; i++) med[order[i]] = median(order[i]); d = med["dawgdic"]
+                  for (i = 1; i <= k; i++) printf "| %s | %.3f | %.3f | %.3f | %.2f |\n", order[i], med[order[i]], lo[order[i]], hi[order[i]], med[order[i]] / d }' \
+            "$build/$mode.rounds"
         printf '\n'
     } >>"$report"
 }
