@@ -171,34 +171,53 @@ time_task() {
 time_task boggle "$data/boards.txt" "Boggle: $(wc -l <"$data/boards.txt") boards, 4x4, words of 3 letters or more, \"qu\" on one die face ($(cut -d' ' -f2 "$data/boggle.DAW.0.answer") words found)"
 time_task moves "$data/positions.txt" "One-row Scrabble moves: $(wc -l <"$data/positions.txt") positions, a rack of 7 with blanks, cross-checks ($(cut -d' ' -f2 "$data/moves.DAW.0.answer") moves)"
 
+# Runs what each program times itself (lookups, opening) in three rounds,
+# every program once a round; prints for each line key (program index and
+# what) the best: the most lookups a second, the shortest median open.
+passes=3
+self_timed() {
+    local pass i
+    for ((pass = 0; pass < passes; pass++)); do
+        for i in "${!names[@]}"; do
+            printf '%s shuffled %s\n' "$i" "$($pin "${programs[$i]}" "$data/words.${suffixes[$i]}" lookup "$data/queries.txt" |
+                sed 's/.*, \([0-9.]*\) M a second.*/\1/')"
+            printf '%s sorted %s\n' "$i" "$($pin "${programs[$i]}" "$data/words.${suffixes[$i]}" lookup "$data/queries-sorted.txt" |
+                sed 's/.*, \([0-9.]*\) M a second.*/\1/')"
+            printf '%s open %s\n' "$i" "$($pin "${programs[$i]}" "$data/open.${suffixes[$i]}" open 100 |
+                sed 's/open: \([0-9.]*\) ms median.*/\1/')"
+            case ${names[$i]} in dictconv*)
+                printf '%s unchecked %s\n' "$i" "$($pin "${programs[$i]}" "$data/open.DAW" open 100 unchecked |
+                    sed 's/open: \([0-9.]*\) ms median.*/\1/')" ;;
+            esac
+        done
+    done | awk '{ key = $1 " " $2; v = $3 + 0
+        if (!(key in best) || ($2 ~ /open|unchecked/ ? v < best[key] : v > best[key])) best[key] = v }
+        END { for (key in best) print key, best[key] }' >"$build/self-timed"
+}
+best_of() { awk -v key="$1 $2" '$1 " " $2 == key { print $3 }' "$build/self-timed"; }
+
 note "Timing lookups and opening"
+self_timed
 {
-    printf '## Lookups (a word and one not there for each word of the list), best of 5 rounds in the program\n\n'
+    printf '## Lookups (a word and one not there for each word of the list): the best of %s rounds, each the best of 5 passes in the program\n\n' "$passes"
     printf '| library | M lookups a second, in no order | M lookups a second, in byte order |\n|---|---|---|\n'
     for i in "${!names[@]}"; do
-        shuffled=$($pin "${programs[$i]}" "$data/words.${suffixes[$i]}" lookup "$data/queries.txt" | sed 's/.*, \([0-9.]*\) M a second.*/\1/')
-        sorted=$($pin "${programs[$i]}" "$data/words.${suffixes[$i]}" lookup "$data/queries-sorted.txt" | sed 's/.*, \([0-9.]*\) M a second.*/\1/')
-        printf '| %s | %s | %s |\n' "${names[$i]}" "$shuffled" "$sorted"
+        printf '| %s | %s | %s |\n' "${names[$i]}" "$(best_of "$i" shuffled)" "$(best_of "$i" sorted)"
     done
-    printf '\n## Opening the dictionary of `%s` (all its %s words, lower-cased), median of 100 in the program\n\n' \
-        "$(basename "$open_list")" "$(wc -l <"$data/open.txt")"
-    printf '| library | how | median ms |\n|---|---|---|\n'
+    printf '\n## Opening the dictionary of `%s` (all its %s words, lower-cased): the best of %s rounds, each the median of 100 opens in the program\n\n' \
+        "$(basename "$open_list")" "$(wc -l <"$data/open.txt")" "$passes"
+    printf '| library | how | ms |\n|---|---|---|\n'
     for i in "${!names[@]}"; do
-        how="from the file"
         case ${names[$i]} in
         dictconv*)
-            printf '| %s | TDictionary::Open, checked | %s |\n' "${names[$i]}" \
-                "$($pin "${programs[$i]}" "$data/open.DAW" open 100 | sed 's/open: \([0-9.]*\) ms median.*/\1/')"
-            how="TDictionary::Open, unchecked"
-            printf '| %s | %s | %s |\n' "${names[$i]}" "$how" \
-                "$($pin "${programs[$i]}" "$data/open.DAW" open 100 unchecked | sed 's/open: \([0-9.]*\) ms median.*/\1/')"
+            printf '| %s | TDictionary::Open, checked | %s |\n' "${names[$i]}" "$(best_of "$i" open)"
+            printf '| %s | TDictionary::Open, unchecked | %s |\n' "${names[$i]}" "$(best_of "$i" unchecked)"
             continue ;;
         dawgdic) how="Dictionary::Read from a file stream" ;;
         marisa) how="Trie::mmap" ;;
         fst) how="fs::read and Fst::from_bytes" ;;
         esac
-        printf '| %s | %s | %s |\n' "${names[$i]}" "$how" \
-            "$($pin "${programs[$i]}" "$data/open.${suffixes[$i]}" open 100 | sed 's/open: \([0-9.]*\) ms median.*/\1/')"
+        printf '| %s | %s | %s |\n' "${names[$i]}" "$how" "$(best_of "$i" open)"
     done
     printf '\n## Lines of each move generator\n\n'
     printf 'Between the markers `move generator` and `end of move generator`, without blank and comment lines.\n\n'
