@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "ConverterCore.h"
-#include "MakeDawg.h"
+#include "dictconv/Build.h"
 
 namespace dictconv::bench {
 

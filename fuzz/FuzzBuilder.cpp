@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "DawgReader.h"
-#include "MakeDawg.h"
-#include "MakeDawg.h"
+#include "dictconv/DictConv.h"
+#include "dictconv/Build.h"
+#include "dictconv/Build.h"
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
 #include "dictconv/Format.h"
@@ -53,7 +53,7 @@ TOutcome ConvertWithBuilder(const std::string& wordList, bool parallel) {
     const std::string dictionaryName = Scratch() / "words.DAW";
     std::filesystem::remove(dictionaryName);
     support::WriteFile(listName, wordList);
-    builder::TConvertOptions options;
+    TBuildOptions options;
     if (parallel) {
         options.Threads = 3;
         options.ParallelFrom = 0;
@@ -64,9 +64,9 @@ TOutcome ConvertWithBuilder(const std::string& wordList, bool parallel) {
             listName, dictionaryName, [&](const std::string& text) { outcome.Events.push_back("S:" + text); },
             [&](std::int32_t percent) { outcome.Events.push_back("P:" + std::to_string(percent)); }, options);
         outcome.Bytes = support::ReadBytes(dictionaryName);
-    } catch (const common::EConvertError& error) {
+    } catch (const EBuildError& error) {
         outcome.Error = error.what();
-    } catch (const common::EInOutError& error) {
+    } catch (const EIoError& error) {
         Fail("a file operation failed", error.what());
     }
     const std::vector<std::string> left = Scratch().Entries();
@@ -130,7 +130,7 @@ std::vector<std::string> ReadBackWords(const std::vector<std::uint8_t>& bytes) {
         reader.ListWords([&](std::string_view word) { words.emplace_back(word); });
         for (const std::string& word : words)
             if (!reader.Has(word)) Fail("the reader lists a word it does not have", word);
-    } catch (const common::EDawgFormatError& error) {
+    } catch (const EFormatError& error) {
         Fail("the reader refuses the builder's dictionary", error.what());
     }
     return words;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "DawgReader.h"
+#include "dictconv/DictConv.h"
 #include "WordQueries.h"
 #include "dictconv/DictConv.h"
 #include "dictconv/Format.h"
@@ -120,7 +120,7 @@ void ProbeUnchecked(const reader::TDawgReader& reader) {
         try {
             query(Collector(words, 1000));
         } catch (const TEnough&) {
-        } catch (const common::EDawgFormatError& error) {
+        } catch (const EFormatError& error) {
             if (std::string_view(error.what()).rfind("fuzz.DAW is not a dictionary file: ", 0) != 0)
                 Fail("a format error that does not name the file", error.what());
         }
@@ -201,7 +201,7 @@ int TestOneInput(const std::uint8_t* data, std::size_t size) {
     std::optional<reader::TDawgReader> reader;
     try {
         reader.emplace(bytes, "fuzz.DAW");
-    } catch (const common::EDawgFormatError& error) {
+    } catch (const EFormatError& error) {
         if (std::string_view(error.what()).rfind("fuzz.DAW is not a dictionary file: ", 0) != 0)
             Fail("a format error that does not name the file", error.what());
         try {
@@ -216,7 +216,7 @@ int TestOneInput(const std::uint8_t* data, std::size_t size) {
                     if (walker.Word().size() > dictionary.RecordCount()) Fail("a walked word longer than the records");
             } catch (const dictconv::EFormatError&) {
             }
-        } catch (const common::EDawgFormatError&) {
+        } catch (const EFormatError&) {
         }
         return 0;
     }

@@ -23,17 +23,17 @@ struct TValidatedFile {
 // cycle; then that every record is reachable from the top-level list or lies
 // in an earlier copy of it (which the builder writes when a child list is a
 // tail of the top-level list). Takes time and memory linear in the size.
-// Throws EDawgFormatError naming fileName and the first rule broken.
+// Throws EFormatError naming fileName and the first rule broken.
 TValidatedFile ValidateDictionary(std::span<const std::uint8_t> bytes, const std::string& fileName);
 
 // Checks the size, the header and that the last record ends a list, the
 // first rules of ValidateDictionary, in constant time (and finds the
 // top-level list): for bytes that were checked before. Throws
-// EDawgFormatError as ValidateDictionary does.
+// EFormatError as ValidateDictionary does.
 TValidatedFile LocateDictionary(std::span<const std::uint8_t> bytes, const std::string& fileName);
 
 // Refuses a file of more bytes than a dictionary file can hold, before its
-// bytes are read. Throws EDawgFormatError.
+// bytes are read. Throws EFormatError.
 void CheckDictionaryFileSize(std::uint64_t size, const std::string& fileName);
 
 }  // namespace dictconv::reader

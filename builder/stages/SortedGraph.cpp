@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "DawgErrors.h"
+#include "dictconv/Errors.h"
 
 #include "Letters.h"
 #include "dictconv/Format.h"
@@ -13,7 +13,7 @@
 namespace dictconv::builder {
 
 void RefuseTooManyRecords(const std::string& dictionaryName) {
-    throw common::EConvertError("Dictionary too large: more than " + std::to_string(format::MaxChildIndex) +
+    throw EBuildError("Dictionary too large: more than " + std::to_string(format::MaxChildIndex) +
                             " records, the format holds at most " + std::to_string(format::MaxChildIndex),
                         dictionaryName);
 }

@@ -13,14 +13,14 @@
 
 #include "ConversionProgress.h"
 #include "Letters.h"
-#include "MakeDawg.h"
 #include "PageAllocator.h"
 #include "TextReader.h"
+#include "dictconv/Build.h"
 #include "dictconv/Format.h"
 
 namespace dictconv::builder {
 
-// The letters that the words to keep are made of (TConvertOptions::
+// The letters that the words to keep are made of (TBuildOptions::
 // KeepOnlyLetters): single bytes, and whole UTF-8 sequences, "A".."Z" folded.
 class TLetterSet {
 public:
@@ -148,7 +148,7 @@ private:
 
     std::string WordListName_;
     TTextReader Reader_;
-    bool CanReadAgain_ = true;                // false for standard input
+    bool CanReadAgain_ = true;                // false for standard input and streams
     bool InMemory_ = false;                   // the list is Memory_, read in place
     std::string_view Memory_;
     TLineTally Tally_;

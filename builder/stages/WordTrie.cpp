@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "DawgErrors.h"
 #include "Letters.h"
 #include "TaskRunner.h"
+#include "dictconv/Errors.h"
 #include "dictconv/Format.h"
 
 namespace dictconv::builder {
@@ -26,7 +26,7 @@ TWordTrie::TWordTrie(std::string wordListName) : WordListName_(std::move(wordLis
 }
 
 void TWordTrie::ThrowTooLarge() const {
-    throw common::EConvertError(
+    throw EBuildError(
         "Word list too large: its letter trie needs more than " + std::to_string(MaxNodes) + " nodes", WordListName_);
 }
 

@@ -39,7 +39,7 @@ enum class TCheck {
 class DICTCONV_API TDictionary {
 public:
     // The most records after the header that a dictionary can hold.
-    static constexpr std::uint32_t MaxRecords = (std::uint32_t{1} << 22) - 1;
+    static constexpr std::uint32_t MaxRecords = format::MaxChildIndex;
 
     // An empty dictionary: no words, no bytes.
     TDictionary() noexcept;
@@ -56,6 +56,11 @@ public:
     // cannot be opened or read, EFormatError when its bytes are no
     // dictionary file (also when it is larger than one can be).
     static TDictionary Open(const std::string& fileName, TCheck check = TCheck::Checked);
+
+    // Reads the process's standard input to its end (in binary mode) and
+    // checks it as Open does; errors name "standard input". Throws as Open
+    // does.
+    static TDictionary OpenStandardInput(TCheck check = TCheck::Checked);
 
     // Views bytes that the caller keeps alive and unchanged while the
     // dictionary and its cursors are in use; name is used in messages only.

@@ -1,8 +1,9 @@
 // The exceptions of the dictconv library: one base for every failure that
-// concerns a file or a build, and one type a kind of failure. A query that
-// cannot be asked is a std::invalid_argument of its own. Besides these, a
-// function that allocates may throw std::bad_alloc, and an exception thrown
-// by the caller's own sink or notification passes through unchanged.
+// concerns a file or a build, and one type a kind of failure, thrown where
+// the failure happens. A query that cannot be asked is a
+// std::invalid_argument of its own. Besides these, a function that
+// allocates may throw std::bad_alloc, and an exception thrown by the
+// caller's own sink or notification passes through unchanged.
 #pragma once
 
 #include <stdexcept>
@@ -11,6 +12,10 @@
 #include "dictconv/Export.h"
 
 namespace dictconv {
+
+// The names that the errors about the process's standard streams carry.
+inline constexpr const char* StandardInputName = "standard input";
+inline constexpr const char* StandardOutputName = "standard output";
 
 // A failure about one file, or about the words of a build. what() is the
 // message; FileName() the file as the caller named it (empty for bytes in
@@ -33,7 +38,16 @@ private:
 // of the code ("File not found").
 class DICTCONV_API EIoError : public EError {
 public:
+    // The error of code, with the text of the code as its message.
+    EIoError(int code, std::string fileName);
     EIoError(int code, const std::string& message, std::string fileName);
+
+    // The error of a failed operation on fileName, from the system's error
+    // number (errno; GetLastError() on Windows), mapped as every file
+    // operation of the library maps it: a program that writes a file of
+    // its own (its answers to standard output) reports a failure in the
+    // same words.
+    static EIoError FromSystemError(int systemError, std::string fileName);
 
     // The run-time error code.
     int Code() const noexcept { return Code_; }
@@ -60,15 +74,18 @@ private:
 // Words that cannot become a dictionary: a control character in a line of a
 // word list ("Line 3 of the word list contains the control character 0x01"),
 // in a word given in memory ("Word 2 contains the control character 0x0A",
-// counted from 0 as the caller's words are; a line end is one), or more
-// records than the format can address ("Dictionary too large: ...").
+// counted from 0 as the caller's words are; a line end is one), a word list
+// that is a dictionary file, a dictionary that would replace its own word
+// list, or more records than the format can address ("Dictionary too
+// large: ...").
 class DICTCONV_API EBuildError : public EError {
 public:
     using EError::EError;
 };
 
 // A build that ended because its caller asked it to stop (through
-// TBuildOptions::StopRequested); nothing was written.
+// TBuildOptions::StopRequested, or by throwing it from a notification);
+// nothing was written.
 class DICTCONV_API EStopped : public EError {
 public:
     using EError::EError;

@@ -2,12 +2,16 @@
 // it, the words with a prefix, the anagrams of a rack with blanks, and the
 // words a wildcard pattern matches. Each folds "A".."Z" in its argument as a
 // build folds words, and gives words in byte order, each once. A word is
-// bytes: a letter of two UTF-8 bytes is two letters of it.
+// bytes: a letter of two UTF-8 bytes is two letters of it. The words of a
+// query come through a sink (ForEach...), in a list, or, for anagrams and
+// matches, from a TWordSearch that the caller advances and may leave at any
+// word (TWordWalker does as much for every word and a prefix's).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +48,39 @@ inline constexpr std::uint64_t MaxMatchStates = 67108864;
 // more steps than records without a word), the query throws EFormatError
 // naming the dictionary, after the words it has sent.
 using TWordSink = std::function<void(std::string_view word)>;
+
+// The words of an anagram or match query, found one at a time: each call of
+// Next finds the next word, so that the caller takes as many as it wants
+// and the search holds no more than its memo however many there are. Moved,
+// not copied; it must not outlive its dictionary.
+class DICTCONV_API TWordSearch {
+public:
+    // A search that finds nothing.
+    TWordSearch() noexcept;
+    TWordSearch(TWordSearch&& other) noexcept;
+    TWordSearch& operator=(TWordSearch&& other) noexcept;
+    TWordSearch(const TWordSearch&) = delete;
+    TWordSearch& operator=(const TWordSearch&) = delete;
+    ~TWordSearch();
+
+    // The words of at least minLength letters that rack spells, as
+    // ForEachAnagram says, which throws what this throws at once; Next
+    // throws what ForEachAnagram throws after the words it has sent.
+    static TWordSearch Anagrams(const TDictionary& dictionary, std::string_view rack, std::size_t minLength);
+    // The words that pattern matches, as ForEachMatch says and throws.
+    static TWordSearch Matches(const TDictionary& dictionary, std::string_view pattern);
+
+    // Moves to the next word; false when there is none left.
+    bool Next();
+    // The word Next moved to; valid until the next call.
+    std::string_view Word() const noexcept;
+
+private:
+    struct TImpl;
+    explicit TWordSearch(std::unique_ptr<TImpl> impl) noexcept;
+
+    std::unique_ptr<TImpl> Impl_;
+};
 
 // Tells whether word is in the dictionary.
 DICTCONV_API bool Has(const TDictionary& dictionary, std::string_view word);

@@ -4,32 +4,32 @@
 
 #include <string_view>
 
-#include "MakeDawg.h"
-#include "MakeDawg.h"
+#include "dictconv/Build.h"
+#include "dictconv/Errors.h"
 
 namespace dictconv::builder {
 
 // Converts argv[1] into argv[2], with "threaded" as argv[3] read whole and
 // built on several threads as large lists are. Exits 0 on success; on failure
-// prints "EInOutError <code> <message>" or "EConvertError <message>" and exits 1.
+// prints "EIoError <code> <message>" or "EBuildError <message>" and exits 1.
 int FaultDriverMain(int argc, char** argv) {
     const bool threaded = argc == 4 && std::string_view(argv[3]) == "threaded";
     if (argc != 3 && !threaded) {
         std::fprintf(stderr, "usage: %s WORDLIST DICTIONARY [threaded]\n", argv[0]);
         return 2;
     }
-    TConvertOptions options;
+    TBuildOptions options;
     if (threaded) {
         options.Threads = 3;
         options.ParallelFrom = 0;
     }
     try {
-        ConvertWordList(argv[1], argv[2], nullptr, nullptr, options);
-    } catch (const common::EInOutError& error) {
-        std::printf("EInOutError %d %s\n", error.ErrorCode, error.what());
+        ConvertFile(argv[1], argv[2], options);
+    } catch (const EIoError& error) {
+        std::printf("EIoError %d %s\n", error.Code(), error.what());
         return 1;
-    } catch (const common::EConvertError& error) {
-        std::printf("EConvertError %s\n", error.what());
+    } catch (const EBuildError& error) {
+        std::printf("EBuildError %s\n", error.what());
         return 1;
     }
     return 0;

@@ -1,14 +1,19 @@
-// The letter set of --letters: ranges of bytes and of code points, a dash
-// that stands for itself, UTF-8 letters kept whole and single bytes kept
-// apart from them, and the sets refused.
+// Letter sets as makedawg's --letters takes them: ranges of bytes and of
+// code points, a dash that stands for itself, UTF-8 letters kept whole and
+// single bytes kept apart from them, and the sets refused, named as the
+// caller names them.
 #include <gtest/gtest.h>
 
-#include "CommandLine.h"
-#include "LetterSet.h"
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
-namespace dictconv::cli {
+#include "dictconv/Build.h"
 
 namespace {
+
+using dictconv::ExpandLetterSet;
 
 struct TSet {
     const char* Name;
@@ -51,14 +56,19 @@ TEST(LetterSets, RefusedSets) {
              {"\xe9-\xc3\xa9", "invalid --letters range '\xe9-\xc3\xa9': a single byte and a UTF-8 letter"},
              {"\xc3\xa9-\xff", "invalid --letters range '\xc3\xa9-\xff': a single byte and a UTF-8 letter"}}) {
         try {
-            ExpandLetterSet(set);
+            ExpandLetterSet(set, "--letters");
             ADD_FAILURE() << "taken: " << set;
-        } catch (const common::EUsageError& error) {
+        } catch (const std::invalid_argument& error) {
             EXPECT_EQ(error.what(), message);
         }
+    }
+    // Named by default as the option of the web package and the bindings.
+    try {
+        ExpandLetterSet("z-a");
+        ADD_FAILURE() << "taken: z-a";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "invalid letters range 'z-a'");
     }
 }
 
 }  // namespace
-
-}  // namespace dictconv::cli

@@ -1,14 +1,13 @@
-// The letter set of --letters, ranges expanded.
-#include "LetterSet.h"
-
-#include <algorithm>
+// A set of letters such as "a-z'", ranges expanded, for the letters a
+// build keeps (makedawg's --letters).
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
-#include "CommandLine.h"
 #include "Text.h"
+#include "dictconv/Build.h"
 
-namespace dictconv::cli {
+namespace dictconv {
 
 namespace {
 
@@ -30,8 +29,8 @@ TLetter LetterAt(std::string_view set, std::size_t i) {
 
 }  // namespace
 
-std::string ExpandLetterSet(std::string_view set) {
-    if (set.empty()) throw common::EUsageError("--letters needs at least one letter");
+std::string ExpandLetterSet(std::string_view set, std::string_view name) {
+    if (set.empty()) throw std::invalid_argument(std::string(name) + " needs at least one letter");
     std::string letters;          // code points, in UTF-8
     std::vector<bool> bytes(256);  // single bytes above 7F
     const auto add = [&](std::uint32_t value, bool byte) {
@@ -47,9 +46,10 @@ std::string ExpandLetterSet(std::string_view set) {
             // Two single bytes make a range of bytes, two code points a range
             // of code points; ASCII is either.
             const bool byteRange = first.Length == 1 && last.Length == 1;
+            const std::string refused = "invalid " + std::string(name) + " range '" + range + "'";
             if (!byteRange && (first.Byte || last.Byte))
-                throw common::EUsageError("invalid --letters range '" + range + "': a single byte and a UTF-8 letter");
-            if (last.Value < first.Value) throw common::EUsageError("invalid --letters range '" + range + "'");
+                throw std::invalid_argument(refused + ": a single byte and a UTF-8 letter");
+            if (last.Value < first.Value) throw std::invalid_argument(refused);
             for (std::uint32_t value = first.Value; value <= last.Value; ++value) {
                 if (value >= 0xD800 && value <= 0xDFFF) continue;  // surrogates, no letters
                 add(value, byteRange && value >= 0x80);
@@ -65,4 +65,4 @@ std::string ExpandLetterSet(std::string_view set) {
     return letters;
 }
 
-}  // namespace dictconv::cli
+}  // namespace dictconv
