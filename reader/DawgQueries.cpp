@@ -117,7 +117,6 @@ private:
 // sets of all depths lie in one array, a row of bits each.
 class TPatternWalker {
 public:
-    static constexpr bool EntersEveryList = false;
 
     TPatternWalker(const TGraph& graph, const TPattern& pattern, const TWalkBounds& bounds)
         : Policy_(pattern),
@@ -354,7 +353,6 @@ private:
 
 class TRackWalker {
 public:
-    static constexpr bool EntersEveryList = false;
 
     TRackWalker(const TGraph& graph, TRackPolicy& policy, const TWalkBounds& bounds)
         : Policy_(policy), Liveness_(graph, policy, TBoundedMemo(), bounds) {
