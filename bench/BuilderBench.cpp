@@ -40,17 +40,17 @@ std::map<std::string, double> TimedConversion(TBuildStats& stats) {
     std::map<std::string, double> seconds;
     std::string phase = "trie";
     auto start = TClock::now();
-    stats = builder::ConvertWordList(
-        WordList(), Output(),
-        [&](const std::string& text) {
-            const auto found = PhaseOf.find(text);
-            if (found == PhaseOf.end()) return;  // a line of the word list
-            const auto now = TClock::now();
-            seconds[phase] += std::chrono::duration<double>(now - start).count();
-            phase = found->second;
-            start = now;
-        },
-        [](std::int32_t) {});
+    TBuildOptions options;
+    options.Status = [&](const std::string& text) {
+        const auto found = PhaseOf.find(text);
+        if (found == PhaseOf.end()) return;  // a line of the word list
+        const auto now = TClock::now();
+        seconds[phase] += std::chrono::duration<double>(now - start).count();
+        phase = found->second;
+        start = now;
+    };
+    options.Progress = [](std::int32_t) {};
+    stats = ConvertFile(WordList(), Output(), options);
     return seconds;
 }
 
@@ -90,7 +90,7 @@ void ReadingLines(benchmark::State& state) {
 
 void WholeConversion(benchmark::State& state) {
     TBuildStats stats;
-    for (auto _ : state) stats = builder::ConvertWordList(WordList(), Output(), nullptr, nullptr);
+    for (auto _ : state) stats = ConvertFile(WordList(), Output());
     SetCounters(state, stats);
     state.counters["words/s"] =
         benchmark::Counter(static_cast<double>(stats.WordsAdded), benchmark::Counter::kIsIterationInvariantRate);

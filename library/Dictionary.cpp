@@ -18,7 +18,7 @@ namespace {
 
 // No more than the largest dictionary file and one byte is read, enough to
 // tell that a file is too large.
-constexpr std::size_t Limit = (std::size_t{TDictionary::MaxRecords} + 1) * format::RecordSize;
+constexpr std::size_t Limit = reader::MaxDictionaryBytes + 1;
 
 }  // namespace
 
@@ -47,7 +47,7 @@ TDictionary::~TDictionary() = default;
 
 TDictionary TDictionary::Open(const std::string& fileName, TCheck check) {
     auto impl = std::make_unique<TImpl>();
-    impl->File = platform::TMappedFile::Open(fileName, Limit + 1);
+    impl->File = platform::TMappedFile::Open(fileName, Limit);
     reader::CheckDictionaryFileSize(impl->File.Bytes().size(), fileName);
     impl->Bytes = impl->File.Bytes();
     impl->Name = fileName;
@@ -55,7 +55,7 @@ TDictionary TDictionary::Open(const std::string& fileName, TCheck check) {
 }
 
 TDictionary TDictionary::OpenStandardInput(TCheck check) {
-    std::vector<std::uint8_t> bytes = platform::ReadWholeStandardInput(Limit + 1);
+    std::vector<std::uint8_t> bytes = platform::ReadWholeStandardInput(Limit);
     reader::CheckDictionaryFileSize(bytes.size(), StandardInputName);
     return Adopt(std::move(bytes), check, StandardInputName);
 }

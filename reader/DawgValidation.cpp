@@ -121,8 +121,7 @@ TValidatedFile LocateDictionary(std::span<const std::uint8_t> bytes, const std::
 }
 
 void CheckDictionaryFileSize(std::uint64_t size, const std::string& fileName) {
-    constexpr auto Limit = (std::uint64_t{format::MaxChildIndex} + 1) * format::RecordSize;
-    if (size > Limit)
+    if (size > MaxDictionaryBytes)
         throw EFormatError(fileName, "it is larger than a dictionary file can be (" +
                                              std::to_string(format::MaxChildIndex) + " records after the header)");
 }

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "dictconv/Format.h"
+
 namespace dictconv::reader {
 
 // Where a valid file's parts are.
@@ -31,6 +33,9 @@ TValidatedFile ValidateDictionary(std::span<const std::uint8_t> bytes, const std
 // top-level list): for bytes that were checked before. Throws
 // EFormatError as ValidateDictionary does.
 TValidatedFile LocateDictionary(std::span<const std::uint8_t> bytes, const std::string& fileName);
+
+// The most bytes a dictionary file holds: the header and the most records.
+inline constexpr std::uint64_t MaxDictionaryBytes = (std::uint64_t{format::MaxChildIndex} + 1) * format::RecordSize;
 
 // Refuses a file of more bytes than a dictionary file can hold, before its
 // bytes are read. Throws EFormatError.
