@@ -217,6 +217,12 @@ void TTextReader::LimitLines(std::size_t maxLength, TMayKeep mayKeep) {
     MayKeep_ = std::move(mayKeep);
 }
 
+std::string_view TTextReader::LineOf(bool spans, std::string_view last) {
+    if (!spans) return last;
+    LongLine_.append(last);
+    return LongLine_;
+}
+
 TLine TTextReader::ReadLine() {
     TLine line;
     if (ControlSeen_ || LimitSeen_) return line;
@@ -236,13 +242,7 @@ TLine TTextReader::ReadLine() {
             line.ControlChar = b;
             ControlSeen_ = true;
             Pos_ = p;
-            const std::string_view before(reinterpret_cast<const char*>(Data_ + start), p - start);
-            if (spans) {
-                LongLine_.append(before);
-                line.Text = LongLine_;
-            } else {
-                line.Text = before;
-            }
+            line.Text = LineOf(spans, std::string_view(reinterpret_cast<const char*>(Data_ + start), p - start));
             return line;
         }
         if (p == End_) {
@@ -273,12 +273,7 @@ TLine TTextReader::ReadLine() {
                 if (Data_[Pos_] == 10) ++Pos_;
             }
         }
-        if (spans) {
-            LongLine_.append(text);
-            line.Text = LongLine_;
-        } else {
-            line.Text = text;
-        }
+        line.Text = LineOf(spans, text);
         return line;
     }
     line.Text = LongLine_;

@@ -124,6 +124,9 @@ private:
     // Ends a line that passed the limit: its first bytes from start on are
     // its last held ones.
     TLine CutLine(std::size_t start, std::size_t take);
+    // The line whose last bytes are last: those alone, or, when it spans
+    // refills, LongLine_ with them appended.
+    std::string_view LineOf(bool spans, std::string_view last);
     // Reads past the rest of a line, up to its end or to what ends the input.
     void SkipRestOfLine(TLine& line);
 

@@ -376,14 +376,18 @@ private:
 static_assert(MaxRackLength <= 64, "a rack's letters are the bits of one 64-bit state");
 static_assert(MaxAnagramStates == TBoundedMemo::MaxStates);
 
-// A search of anagrams: its rack, its walker and the walk, which refer to
-// one another and so stay where they are made.
-class TAnagramSearch : public TSearch {
+// A search of a query's words: the query (the rack's policy or the
+// pattern), its walker and the walk, which refer to one another and so stay
+// where they are made.
+template <class TQuery, class TWalker>
+class TQuerySearch : public TSearch {
 public:
-    TAnagramSearch(std::span<const std::uint8_t> bytes, std::uint32_t top, const std::string& fileName,
-                   std::string_view rack, std::size_t minLength)
-        : FileName_(fileName), Graph_(bytes), Bounds_(Graph_, FileName_), Policy_(Graph_, top, rack, minLength),
-          Walker_(Graph_, Policy_, Bounds_), Walk_(Graph_, top, Walker_, Bounds_) {}
+    // makeQuery makes the query of the graph.
+    template <class TMakeQuery>
+    TQuerySearch(std::span<const std::uint8_t> bytes, std::uint32_t top, const std::string& fileName,
+                 TMakeQuery makeQuery)
+        : FileName_(fileName), Graph_(bytes), Bounds_(Graph_, FileName_), Query_(makeQuery(Graph_)),
+          Walker_(Graph_, Query_, Bounds_), Walk_(Graph_, top, Walker_, Bounds_) {}
 
     bool Next() override { return Walk_.Next(); }
     std::string_view Word() const override { return Walk_.Word(); }
@@ -392,29 +396,9 @@ private:
     std::string FileName_;
     TGraph Graph_;
     TWalkBounds Bounds_;
-    TRackPolicy Policy_;
-    TRackWalker Walker_;
-    TWordWalk<TRackWalker> Walk_;
-};
-
-// A search of the words a pattern matches.
-class TMatchSearch : public TSearch {
-public:
-    TMatchSearch(std::span<const std::uint8_t> bytes, std::uint32_t top, const std::string& fileName,
-                 TPattern pattern)
-        : FileName_(fileName), Graph_(bytes), Bounds_(Graph_, FileName_), Pattern_(std::move(pattern)),
-          Walker_(Graph_, Pattern_, Bounds_), Walk_(Graph_, top, Walker_, Bounds_) {}
-
-    bool Next() override { return Walk_.Next(); }
-    std::string_view Word() const override { return Walk_.Word(); }
-
-private:
-    std::string FileName_;
-    TGraph Graph_;
-    TWalkBounds Bounds_;
-    TPattern Pattern_;
-    TPatternWalker Walker_;
-    TWordWalk<TPatternWalker> Walk_;
+    TQuery Query_;
+    TWalker Walker_;
+    TWordWalk<TWalker> Walk_;
 };
 
 // The search of a dictionary with no word, or of a query no word answers.
@@ -435,7 +419,8 @@ std::unique_ptr<TSearch> SearchMatches(std::span<const std::uint8_t> bytes, cons
         throw EQueryError("the pattern is too long for this dictionary: its " + std::to_string(positions) +
                           " positions times " + std::to_string(file.Records) + " records pass " +
                           std::to_string(MaxMatchStates));
-    return std::make_unique<TMatchSearch>(bytes, file.TopLevel, fileName, std::move(compiled));
+    return std::make_unique<TQuerySearch<TPattern, TPatternWalker>>(
+        bytes, file.TopLevel, fileName, [&compiled](const TGraph&) { return std::move(compiled); });
 }
 
 std::unique_ptr<TSearch> SearchAnagrams(std::span<const std::uint8_t> bytes, const TValidatedFile& file,
@@ -443,7 +428,9 @@ std::unique_ptr<TSearch> SearchAnagrams(std::span<const std::uint8_t> bytes, con
     if (rack.size() > MaxRackLength)
         throw EQueryError("a rack holds at most " + std::to_string(MaxRackLength) + " letters");
     if (file.TopLevel > file.Records || minLength > rack.size() || rack.empty()) return std::make_unique<TNoSearch>();
-    return std::make_unique<TAnagramSearch>(bytes, file.TopLevel, fileName, rack, minLength);
+    return std::make_unique<TQuerySearch<TRackPolicy, TRackWalker>>(
+        bytes, file.TopLevel, fileName,
+        [&](const TGraph& graph) { return TRackPolicy(graph, file.TopLevel, rack, minLength); });
 }
 
 }  // namespace dictconv::reader
