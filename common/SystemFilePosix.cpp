@@ -60,8 +60,10 @@ EIoError SystemError(int systemError, const std::string& fileName, TOperation op
     int code = MapSystemError(systemError);
     if (code == 2 && operation == TOperation::Create) code = 3;
     if (code == 2 && operation == TOperation::OpenForReading && !IsExistingFolder(FolderOf(fileName))) code = 3;
-    if (NumberMeansSomethingElse(systemError)) return EIoError(code, "I/O error " + std::to_string(code), fileName);
-    return EIoError(code, fileName);
+    const std::error_code system(systemError, std::generic_category());
+    if (NumberMeansSomethingElse(systemError))
+        return EIoError(code, "I/O error " + std::to_string(code), fileName, system);
+    return EIoError(code, InOutErrorMessage(code), fileName, system);
 }
 
 void RaiseLastError(const std::string& fileName, TOperation operation) { RaiseSystemError(errno, fileName, operation); }

@@ -29,7 +29,7 @@ EIoError SystemError(int systemError, const std::string& fileName, TOperation op
     int code = MapSystemError(systemError);
     if (code == 2 && operation == TOperation::Create) code = 3;
     if (code == 2 && operation == TOperation::OpenForReading && !IsExistingFolder(FolderOf(fileName))) code = 3;
-    return EIoError(code, fileName);
+    return EIoError(code, InOutErrorMessage(code), fileName, std::error_code(systemError, std::system_category()));
 }
 
 void RaiseLastError(const std::string& fileName, TOperation operation) {
@@ -116,7 +116,8 @@ void TSystemFile::Write(const void* data, std::size_t size) {
         DWORD written = 0;
         if (!WriteFile(Native(Handle_), bytes, chunk, &written, nullptr)) RaiseLastError(FileName_);
         // A write that stores nothing means the medium is full.
-        if (written == 0) throw EIoError(101, FileName_);
+        if (written == 0)
+            throw EIoError(101, InOutErrorMessage(101), FileName_, std::error_code(ERROR_DISK_FULL, std::system_category()));
         bytes += written;
         size -= written;
     }

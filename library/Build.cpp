@@ -52,6 +52,15 @@ TBuildStats BuildFile(const std::string_view* words, std::size_t count, const st
     return ConvertWordList(TWordListSource::Memory(text), TDictionaryTarget::File(dictionaryName), options);
 }
 
+TBuildResult BuildBytes(std::span<const std::string_view> words, const TBuildOptions& options) {
+    return BuildBytes(words.data(), words.size(), options);
+}
+
+TBuildStats BuildFile(std::span<const std::string_view> words, const std::string& dictionaryName,
+                      const TBuildOptions& options) {
+    return BuildFile(words.data(), words.size(), dictionaryName, options);
+}
+
 TBuildResult ConvertBytes(std::string_view wordList, const TBuildOptions& options) {
     TBuildResult result;
     result.Stats = ConvertWordList(TWordListSource::Memory(wordList), TDictionaryTarget::Memory(result.Bytes), options);

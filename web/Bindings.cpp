@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "WordNumbers.h"
 #include "dictconv/DictConv.h"
 
 #define DICTCONV_EXPORT(name) extern "C" __attribute__((export_name(#name), used))
@@ -75,8 +74,7 @@ struct TBuildReply : TReply {
     TBuildResult Result;
 };
 
-// A dictionary, the cursor that JavaScript moves through it, and its word
-// numbers once asked for.
+// A dictionary and the cursor that JavaScript moves through it.
 struct TWebDictionary {
     explicit TWebDictionary(TDictionary dictionary) : Dictionary(std::move(dictionary)) {}
 
@@ -85,12 +83,6 @@ struct TWebDictionary {
     // in before a step and the result out after it. TCursor is trivially
     // copyable, so the bytes copied back are the cursor itself.
     TCursor Cursor;
-    std::optional<TWordNumbers> Numbers;
-
-    TWordNumbers& WordNumbers() {
-        if (!Numbers) Numbers.emplace(Dictionary);
-        return *Numbers;
-    }
 };
 
 struct TOpenReply : TReply {
@@ -444,11 +436,11 @@ DICTCONV_EXPORT(dc_words_ends) const std::uint32_t* WordsEnds(const TWordsReply*
 // ---- Word numbers ----
 
 DICTCONV_EXPORT(dc_word_count) double WordCount(TWebDictionary* dictionary) {
-    return static_cast<double>(dictionary->WordNumbers().WordCount());
+    return static_cast<double>(dictionary->Dictionary.WordCount());
 }
 // The number of word, or -1 when it is not there.
 DICTCONV_EXPORT(dc_number_of) double NumberOf(TWebDictionary* dictionary, const char* word, std::size_t size) {
-    const std::optional<std::uint64_t> number = dictionary->WordNumbers().NumberOf(View(word, size));
+    const std::optional<std::uint64_t> number = dictionary->Dictionary.NumberOf(View(word, size));
     return number ? static_cast<double>(*number) : -1.0;
 }
 // The word numbered number as a reply of one word, or of none past the last.
@@ -457,7 +449,7 @@ DICTCONV_EXPORT(dc_word_at) TWordsReply* WordAt(TWebDictionary* dictionary, doub
     if (reply == nullptr) return nullptr;
     Answer(*reply, [&] {
         if (!(number >= 0) || number >= 18446744073709551615.0) return;
-        if (const std::optional<std::string> word = dictionary->WordNumbers().WordAt(static_cast<std::uint64_t>(number)))
+        if (const std::optional<std::string> word = dictionary->Dictionary.WordAt(static_cast<std::uint64_t>(number)))
             reply->Add(*word);
     });
     return reply;
@@ -495,7 +487,7 @@ DICTCONV_EXPORT(dc_cursor_follow) std::int32_t CursorFollow(TWebDictionary* dict
     return dictionary->Cursor ? 1 : 0;
 }
 DICTCONV_EXPORT(dc_cursor_count) double CursorCount(TWebDictionary* dictionary) {
-    return static_cast<double>(dictionary->WordNumbers().CountBelow(dictionary->Cursor));
+    return static_cast<double>(dictionary->Dictionary.WordCount(dictionary->Cursor));
 }
 
 // ---- Walks ----

@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -20,10 +22,7 @@
 #include "dictconv/Export.h"
 
 #if __cplusplus >= 202002L
-#include <concepts>
-#include <ranges>
 #include <span>
-#include <type_traits>
 #endif
 
 namespace dictconv {
@@ -213,6 +212,14 @@ DICTCONV_API TBuildResult BuildBytes(const std::string_view* words, std::size_t 
 DICTCONV_API TBuildStats BuildFile(const std::string_view* words, std::size_t count,
                                    const std::string& dictionaryName, const TBuildOptions& options = {});
 
+#if __cplusplus >= 202002L
+// The words of a span, as the pointer form takes them.
+DICTCONV_API TBuildResult BuildBytes(std::span<const std::string_view> words, const TBuildOptions& options = {});
+// The words of a span into dictionaryName, as the pointer form takes them.
+DICTCONV_API TBuildStats BuildFile(std::span<const std::string_view> words, const std::string& dictionaryName,
+                                   const TBuildOptions& options = {});
+#endif
+
 // Builds a dictionary of a word list in memory, read as ConvertWordList
 // reads one, and throws as it does.
 DICTCONV_API TBuildResult ConvertBytes(std::string_view wordList, const TBuildOptions& options = {});
@@ -242,6 +249,58 @@ DICTCONV_API std::string ExpandLetterSet(std::string_view set, std::string_view 
 // ends in any way.
 DICTCONV_API void RemoveTemporaryFilesOnSignals();
 
+namespace detail {
+#if __cplusplus >= 202002L
+template <class TRange>
+using IsSpanOfViews = std::is_convertible<TRange, std::span<const std::string_view>>;
+#else
+template <class TRange>
+using IsSpanOfViews = std::false_type;
+#endif
+// Tells whether TRange is a range of words that BuildBytes and BuildFile take.
+template <class TRange, class = void>
+struct TIsWordRange : std::false_type {};
+template <class TRange>
+struct TIsWordRange<TRange, std::void_t<decltype(std::begin(std::declval<TRange&>()) != std::end(std::declval<TRange&>())),
+                                        decltype(*std::begin(std::declval<TRange&>()))>> {
+    using TReference = decltype(*std::begin(std::declval<TRange&>()));
+    static constexpr bool value = std::is_convertible_v<TReference, std::string_view> &&
+                                  (std::is_lvalue_reference_v<TReference> ||
+                                   std::is_trivially_copyable_v<std::remove_reference_t<TReference>>) &&
+                                  !IsSpanOfViews<TRange>::value;
+};
+}  // namespace detail
+
+// Tells whether TRange is a range of words that BuildBytes and BuildFile
+// take: elements that convert to std::string_view and outlive the step that
+// reads them (references, or views and pointers). A range of std::string
+// made on the fly does not.
+template <class TRange>
+inline constexpr bool IsWordRange = detail::TIsWordRange<std::remove_reference_t<TRange>>::value;
+
+#if __cplusplus >= 202002L
+// IsWordRange as a concept.
+template <class TRange>
+concept WordRange = IsWordRange<TRange>;
+#endif
+
+// Builds a dictionary of a range of words (std::vector<std::string>, a list
+// of C strings, ...) as the pointer form does.
+template <class TRange, class = std::enable_if_t<IsWordRange<TRange>>>
+TBuildResult BuildBytes(TRange&& words, const TBuildOptions& options = {}) {
+    std::vector<std::string_view> views;
+    for (auto&& word : words) views.emplace_back(word);
+    return BuildBytes(views.data(), views.size(), options);
+}
+
+// Builds a range of words into dictionaryName as the pointer form does.
+template <class TRange, class = std::enable_if_t<IsWordRange<TRange>>>
+TBuildStats BuildFile(TRange&& words, const std::string& dictionaryName, const TBuildOptions& options = {}) {
+    std::vector<std::string_view> views;
+    for (auto&& word : words) views.emplace_back(word);
+    return BuildFile(views.data(), views.size(), dictionaryName, options);
+}
+
 // Builds a dictionary of the words of a braced list, BuildBytes({"cat", "dog"}).
 inline TBuildResult BuildBytes(std::initializer_list<std::string_view> words, const TBuildOptions& options = {}) {
     return BuildBytes(words.begin(), words.size(), options);
@@ -252,45 +311,5 @@ inline TBuildStats BuildFile(std::initializer_list<std::string_view> words, cons
                              const TBuildOptions& options = {}) {
     return BuildFile(words.begin(), words.size(), dictionaryName, options);
 }
-
-#if __cplusplus >= 202002L
-// Builds a dictionary of a span of words.
-inline TBuildResult BuildBytes(std::span<const std::string_view> words, const TBuildOptions& options = {}) {
-    return BuildBytes(words.data(), words.size(), options);
-}
-
-// Builds a span of words into dictionaryName.
-inline TBuildStats BuildFile(std::span<const std::string_view> words, const std::string& dictionaryName,
-                             const TBuildOptions& options = {}) {
-    return BuildFile(words.data(), words.size(), dictionaryName, options);
-}
-
-// A range of words that BuildBytes and BuildFile take: elements that convert
-// to std::string_view and outlive the step that reads them (references, or
-// views and pointers). A range of std::string made on the fly does not.
-template <class TRange>
-concept WordRange = std::ranges::input_range<TRange> &&
-                    std::convertible_to<std::ranges::range_reference_t<TRange>, std::string_view> &&
-                    (std::is_lvalue_reference_v<std::ranges::range_reference_t<TRange>> ||
-                     std::is_trivially_copyable_v<std::ranges::range_reference_t<TRange>>) &&
-                    !std::convertible_to<TRange, std::span<const std::string_view>>;
-
-// Builds a dictionary of a range of words (std::vector<std::string>, a list
-// of C strings, ...) as the span form does.
-template <WordRange TRange>
-TBuildResult BuildBytes(TRange&& words, const TBuildOptions& options = {}) {
-    std::vector<std::string_view> views;
-    for (auto&& word : words) views.emplace_back(word);
-    return BuildBytes(views.data(), views.size(), options);
-}
-
-// Builds a range of words into dictionaryName as the span form does.
-template <WordRange TRange>
-TBuildStats BuildFile(TRange&& words, const std::string& dictionaryName, const TBuildOptions& options = {}) {
-    std::vector<std::string_view> views;
-    for (auto&& word : words) views.emplace_back(word);
-    return BuildFile(views.data(), views.size(), dictionaryName, options);
-}
-#endif
 
 }  // namespace dictconv
