@@ -11,7 +11,7 @@ TLetterIndex::TLetterIndex(TCursor root) {
         if (Slots_[first.Letter()] != 0) continue;
         Slots_[first.Letter()] = ++rows;
         Records_.resize(std::size_t{rows} * Width, 0);
-        std::uint32_t* row = Records_.data() + std::size_t{rows - 1} * Width;
+        std::uint32_t* row = Records_.data() + (std::size_t{rows} - 1) * Width;
         row[0] = first.Index();
         for (const TCursor second : first.Child().List())
             if (row[1 + second.Letter()] == 0) row[1 + second.Letter()] = second.Index();

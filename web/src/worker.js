@@ -55,26 +55,37 @@ async function handle(message) {
   }
 }
 
-// Reads a Blob (a File) for a streamed build: each call reads the next
-// piece straight into the module's memory, as the build asks for it. A file
-// that can no longer be read (changed or gone since it was chosen) is
-// refused as the library refuses a file it may not read; one that ends
-// before the size it had when chosen, as a read past its end.
+// Reads a Blob (a File) for a streamed build: each call gives the next
+// piece, straight into the module's memory, as the build asks for it. The
+// file is read a chunk of ChunkBytes at a time, of which the build takes
+// its pieces: each read is a round trip to the browser's process, which
+// pieces of the build's size would make too many. A file that can no
+// longer be read (changed or gone since it was chosen) is refused as the
+// library refuses a file it may not read; one that ends before the size
+// it had when chosen, as a read past its end.
+const ChunkBytes = 8 << 20;
+
 function readerOf(blob) {
   const reader = new FileReaderSync();
-  let read = 0;
+  let chunk = new Uint8Array(0);
+  let used = 0; // of chunk
+  let read = 0; // of the blob, chunk included
   return (at, size) => {
-    const end = Math.min(blob.size, read + size);
-    if (end === read) return 0;
-    let piece;
-    try {
-      piece = new Uint8Array(reader.readAsArrayBuffer(blob.slice(read, end)));
-    } catch {
-      return -5;
+    if (used === chunk.length) {
+      const end = Math.min(blob.size, read + ChunkBytes);
+      if (end === read) return 0;
+      try {
+        chunk = new Uint8Array(reader.readAsArrayBuffer(blob.slice(read, end)));
+      } catch {
+        return -5;
+      }
+      if (chunk.length !== end - read) return -100;
+      used = 0;
+      read = end;
     }
-    if (piece.length !== end - read) return -100;
+    const piece = chunk.subarray(used, used + size);
     engine.heap().set(piece, at);
-    read = end;
+    used += piece.length;
     return piece.length;
   };
 }
