@@ -13,7 +13,7 @@ root=$(pwd)
 source .ci/packages.sh
 ci_install_packages windows-window windows-window.sh
 ci_require_programs windows-window x86_64-w64-mingw32-g++-posix wine wineserver Xvfb xdotool xclip import convert \
-  compare makensis
+  compare makensis python3
 
 # A program it needs that is not there is named at once, before anything is
 # built: here xclip, hidden from the script with every other program left.
@@ -31,7 +31,9 @@ if [[ "$output" != *"xclip is missing"* ]] || [[ "$output" == *Cross-building* ]
   echo "windows-window: FAILED: without xclip the script said: $output" >&2
   exit 1
 fi
-echo "without xclip: $output"
+# Its refusal is what this check expects, not a failure of the step: the log
+# says so without the word the script fails with.
+echo "without xclip the script stops before building, saying: ${output//FAILED: /}"
 
 # Each script is bounded: the step must never hold CI up.
 for part in window zip install uninstall; do

@@ -9,6 +9,6 @@ root=$(pwd)
 # The packages the script itself would install; a failed install fails the step.
 source .ci/packages.sh
 ci_install_packages windows windows.sh
-ci_require_programs windows x86_64-w64-mingw32-g++-posix wine wineserver
+ci_require_programs windows x86_64-w64-mingw32-g++-posix wine wineserver python3
 
 BUILD_DIR="$root/build-ci-mingw" bash scripts/windows.sh
