@@ -216,6 +216,20 @@ TBuildOptions Options(const char* letters, std::size_t lettersSize, std::int32_t
     return options;
 }
 
+// Runs a build into a new reply with the options of letters and notify (see
+// Options): work fills the reply's result; what it throws is the reply's
+// error. None when there is no memory even for the reply.
+template <class TWork>
+TBuildReply* BuildReply(const char* letters, std::size_t lettersSize, std::int32_t notify, TWork&& work) {
+    TBuildReply* reply = Handed<TBuildReply>();
+    if (reply == nullptr) return nullptr;
+    Answer(*reply, [&] {
+        std::atomic<bool> stop{false};
+        work(*reply, Options(letters, lettersSize, notify, stop));
+    });
+    return reply;
+}
+
 // Collects the words a query sends, up to limit of them (0: all).
 class TCollector {
 public:
@@ -293,14 +307,10 @@ DICTCONV_EXPORT(dc_reply_free) void ReplyFree(TReply* reply) { Taken(reply); }
 DICTCONV_EXPORT(dc_build) TBuildReply* Build(TBuffer* input, std::int32_t words, std::size_t count,
                                              const std::uint32_t* lengths, const char* letters,
                                              std::size_t lettersSize, std::int32_t notify) {
-    TBuildReply* reply = Handed<TBuildReply>();
-    if (reply == nullptr) return nullptr;
-    Answer(*reply, [&] {
-        std::atomic<bool> stop{false};
-        const TBuildOptions options = Options(letters, lettersSize, notify, stop);
+    return BuildReply(letters, lettersSize, notify, [&](TBuildReply& reply, const TBuildOptions& options) {
         const std::string_view text(reinterpret_cast<const char*>(input->Bytes.data()), input->Bytes.size());
         if (words == 0) {
-            reply->Result = ConvertBytes(text, options);
+            reply.Result = ConvertBytes(text, options);
             return;
         }
         std::vector<std::string_view> split;
@@ -318,13 +328,12 @@ DICTCONV_EXPORT(dc_build) TBuildReply* Build(TBuffer* input, std::int32_t words,
                 split.push_back(text.substr(at, end - at));
             split.push_back(text.substr(at));
             if (split.size() != count) {
-                reply->Kind = TKind::WordHoldsLineFeed;
+                reply.Kind = TKind::WordHoldsLineFeed;
                 return;
             }
         }
-        reply->Result = BuildBytes(std::span<const std::string_view>(split), options);
+        reply.Result = BuildBytes(std::span<const std::string_view>(split), options);
     });
-    return reply;
 }
 
 // Builds the dictionary of a word list that the build reads piece by piece
@@ -332,21 +341,16 @@ DICTCONV_EXPORT(dc_build) TBuildReply* Build(TBuffer* input, std::int32_t words,
 // build needs them, never the whole list; name names the list in errors.
 DICTCONV_EXPORT(dc_build_stream) TBuildReply* BuildStream(const char* name, std::size_t nameSize, const char* letters,
                                                           std::size_t lettersSize, std::int32_t notify) {
-    TBuildReply* reply = Handed<TBuildReply>();
-    if (reply == nullptr) return nullptr;
-    Answer(*reply, [&] {
-        std::atomic<bool> stop{false};
-        const TBuildOptions options = Options(letters, lettersSize, notify, stop);
+    return BuildReply(letters, lettersSize, notify, [&](TBuildReply& reply, const TBuildOptions& options) {
         const std::string listName(View(name, nameSize));
         const auto read = [&listName](char* buffer, std::size_t size) -> std::size_t {
             const std::int32_t got = DictConvRead(buffer, size);
             if (got < 0) throw EIoError(-got, listName);
             return static_cast<std::size_t>(got);
         };
-        reply->Result.Stats = ConvertWordList(TWordListSource::Stream(read, listName),
-                                       TDictionaryTarget::Memory(reply->Result.Bytes, listName), options);
+        reply.Result.Stats = ConvertWordList(TWordListSource::Stream(read, listName),
+                                             TDictionaryTarget::Memory(reply.Result.Bytes, listName), options);
     });
-    return reply;
 }
 
 DICTCONV_EXPORT(dc_build_bytes) const std::uint8_t* BuildBytesData(const TBuildReply* reply) {
