@@ -24,8 +24,11 @@ TEST(IoErrors, CarryTheSystemsErrorBesideTheRunTimeCode) {
     };
     const TCase cases[] = {
         {"a missing file", dir / "missing.DAW", 2, ENOENT},
+#ifdef _WIN32
+        // Windows' own number for a path not found is the run-time code 3.
+        {"a missing folder", dir / "missing/words.DAW", 3, ENOENT},
+#else
         {"a missing folder", dir / "missing/words.DAW", 2, ENOENT},
-#ifndef _WIN32
         {"a path through a file", dir / "words.txt/words.DAW", 3, ENOTDIR},
         {"a folder", dir.Path().string(), 5, EISDIR},
 #endif
