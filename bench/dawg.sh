@@ -64,20 +64,20 @@ cmp -s "$data/dawg.out" "$data/marisa.out" || { note "dawg bench: dawg and maris
 peers_wait_for_load
 load_before=$(peers_loadavg)
 pin="taskset -c $cpu"
-commands=(
-    "$pin $dawg has $data/list.DAW < $data/asked.txt > /dev/null"
-    "$pin marisa-lookup $data/list.marisa < $data/asked.txt > /dev/null"
-    "$pin $dawg check $data/list.DAW > /dev/null"
-    "$pin marisa-lookup $data/list.marisa < /dev/null > /dev/null"
-)
-[ -n "$before" ] && commands+=("$pin $before check $data/list.DAW > /dev/null")
-hyperfine --warmup 3 --runs "$runs" --ignore-failure --export-json "$data/times.json" "${commands[@]}" >>"$log"
+# The lookups read standard input through a shell, whose own start hyperfine
+# subtracts; the openings run with no shell, their output discarded.
+hyperfine --warmup 3 --runs "$runs" --ignore-failure --export-json "$data/lookups.json" \
+    "$pin $dawg has $data/list.DAW < $data/asked.txt > /dev/null" \
+    "$pin marisa-lookup $data/list.marisa < $data/asked.txt > /dev/null" >>"$log"
+openings=("$pin $dawg check $data/list.DAW" "$pin marisa-lookup $data/list.marisa")
+[ -n "$before" ] && openings+=("$pin $before check $data/list.DAW")
+hyperfine -N --warmup 3 --runs "$runs" --export-json "$data/openings.json" "${openings[@]}" >>"$log"
 load_after=$(peers_loadavg)
 
 median() {
     python3 -c 'import json, statistics, sys
 times = json.load(open(sys.argv[1]))["results"][int(sys.argv[2])]["times"]
-print(f"{statistics.median(times) * 1000:.1f}")' "$data/times.json" "$1"
+print(f"{statistics.median(times) * 1000:.1f}")' "$data/$1.json" "$2"
 }
 ratio() { python3 -c 'import sys; print(f"{float(sys.argv[1]) / float(sys.argv[2]):.2f}")' "$1" "$2"; }
 {
@@ -87,11 +87,11 @@ ratio() { python3 -c 'import sys; print(f"{float(sys.argv[1]) / float(sys.argv[2
     printf 'medians of %s runs after 3 warm-ups, milliseconds; load average %s before, %s after.\n\n' \
         "$runs" "$load_before" "$load_after"
     printf '| task | dawg | marisa-lookup | dawg / marisa |\n|---|---:|---:|---:|\n'
-    has=$(median 0) lookup=$(median 1) check=$(median 2) open=$(median 3)
+    has=$(median lookups 0) lookup=$(median lookups 1) check=$(median openings 0) open=$(median openings 1)
     printf '| 100,000 words from standard input (half absent) | %s | %s | %s |\n' "$has" "$lookup" \
         "$(ratio "$has" "$lookup")"
     printf '| opening the dictionary (`dawg check`; marisa-lookup of no words) | %s | %s | %s |\n' "$check" "$open" \
         "$(ratio "$check" "$open")"
-    [ -n "$before" ] && printf '\nThe dawg before (`%s`): opening %s.\n' "$before" "$(median 4)"
+    [ -n "$before" ] && printf '\nThe dawg of `DAWG_BEFORE` (an earlier build): opening %s.\n' "$(median openings 2)"
 } >"$results"
 cat "$results"
