@@ -33,16 +33,16 @@ class DictionaryTest(unittest.TestCase):
 
     def test_queries_give_the_folded_words_in_byte_order(self):
         cases = [
-            (lambda d: d.words(), FOLDED),
+            (lambda d: list(d.words()), FOLDED),
             (lambda d: list(d), FOLDED),
-            (lambda d: d.with_prefix("DO"), ["do", "dog", "dogs"]),
-            (lambda d: d.with_prefix("x"), []),
-            (lambda d: d.anagrams("tac"), ["act", "cat", "tac"]),
-            (lambda d: d.anagrams("stac", min_length=4), ["cats"]),
-            (lambda d: d.anagrams("to?", min_length=3), ["cot"]),
-            (lambda d: d.anagrams("dogs", 2), ["do", "dog", "dogs"]),
-            (lambda d: d.matches("*s"), ["cats", "dogs"]),
-            (lambda d: d.matches("c?t"), ["cat", "cot"]),
+            (lambda d: list(d.with_prefix("DO")), ["do", "dog", "dogs"]),
+            (lambda d: list(d.with_prefix("x")), []),
+            (lambda d: list(d.anagrams("tac")), ["act", "cat", "tac"]),
+            (lambda d: list(d.anagrams("stac", min_length=4)), ["cats"]),
+            (lambda d: list(d.anagrams("to?", min_length=3)), ["cot"]),
+            (lambda d: list(d.anagrams("dogs", 2)), ["do", "dog", "dogs"]),
+            (lambda d: list(d.matches("*s")), ["cats", "dogs"]),
+            (lambda d: list(d.matches("c?t")), ["cat", "cot"]),
             (lambda d: [w for w in ["cat", "CATS", b"dog", "ca", "x", ""] if d.has(w)], ["cat", "CATS", b"dog"]),
             (lambda d: [w for w in ["do", "d", "dogsx"] if w in d], ["do"]),
         ]
@@ -71,8 +71,8 @@ class DictionaryTest(unittest.TestCase):
         self.assertEqual(c, root.find(ord("c")))
         self.assertEqual(c, root.follow(b"c"))
         self.assertEqual(hash(c), hash(root.find(b"c")))
-        self.assertEqual(c.child().words("c"), ["cat", "cats", "cot"])
-        self.assertEqual(root.words(), FOLDED)
+        self.assertEqual(list(c.child().words("c")), ["cat", "cats", "cot"])
+        self.assertEqual(list(root.words()), FOLDED)
         self.assertEqual(root.next(), c)
         self.assertTrue(root.follow("cat").ends_word)
         self.assertFalse(root.follow("ca").ends_word)
@@ -83,7 +83,7 @@ class DictionaryTest(unittest.TestCase):
         none = root.follow("cow")
         self.assertEqual((none.index, none.letter, none.ends_word), (0, 0, False))
         self.assertFalse(none.child() or none.next())
-        self.assertEqual(none.words(), [])
+        self.assertEqual(list(none.words()), [])
         for letter in (256, -1, "ab", ""):
             with self.subTest(letter=letter), self.assertRaises(ValueError):
                 root.find(letter)
@@ -93,25 +93,25 @@ class DictionaryTest(unittest.TestCase):
         import gc
 
         gc.collect()
-        self.assertEqual(cursor.child().words("do"), ["dog", "dogs"])
+        self.assertEqual(list(cursor.child().words("do")), ["dog", "dogs"])
 
     def test_an_empty_list_gives_a_dictionary_without_words(self):
         empty = dictconv.Dictionary.from_bytes(dictconv.build([]))
         self.assertFalse(empty.root)
-        self.assertEqual(empty.words(), [])
-        self.assertEqual(empty.anagrams("abc", 1), [])
+        self.assertEqual(list(empty.words()), [])
+        self.assertEqual(list(empty.anagrams("abc", 1)), [])
 
 
 class BytesTest(unittest.TestCase):
     def test_words_outside_utf8_go_back_to_their_bytes(self):
         dictionary = dictconv.Dictionary.from_words([b"caf\xe9", "café", b"\xff"])
-        words = dictionary.words()
+        words = list(dictionary.words())
         self.assertEqual([w.encode("utf-8", "surrogateescape") for w in words], sorted([b"caf\xe9", "café".encode(), b"\xff"]))
         self.assertIn("café", words)
         for word in words:
             self.assertTrue(dictionary.has(word))
         self.assertTrue(dictionary.has(b"caf\xe9"))
-        self.assertEqual(dictionary.anagrams("caf??", 5), ["café"], "a two-byte letter takes two blanks")
+        self.assertEqual(list(dictionary.anagrams("caf??", 5)), ["café"], "a two-byte letter takes two blanks")
 
     def test_build_and_convert_give_makedawgs_bytes(self):
         makedawg = os.environ.get("DICTCONV_MAKEDAWG")

@@ -1,0 +1,106 @@
+// A query that sends its words to a sink, run on a thread of its own and
+// handed over in batches, so that its caller takes the words one at a time:
+// the first word as soon as it is found, the rest as they are asked for,
+// never more than a few batches held.
+#pragma once
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace dictconv::python {
+
+// Words one after the other in one buffer.
+class TWordBatch {
+public:
+    void Add(std::string_view word) {
+        Text_.append(word);
+        Ends_.push_back(Text_.size());
+    }
+    void Clear() noexcept {
+        Text_.clear();
+        Ends_.clear();
+    }
+    std::size_t Count() const noexcept { return Ends_.size(); }
+    std::size_t Bytes() const noexcept { return Text_.size(); }
+    bool Empty() const noexcept { return Ends_.empty(); }
+    // The word at index, valid until the batch changes.
+    std::string_view Word(std::size_t index) const noexcept {
+        const std::size_t start = index == 0 ? 0 : Ends_[index - 1];
+        return std::string_view(Text_).substr(start, Ends_[index] - start);
+    }
+    void Swap(TWordBatch& other) noexcept {
+        Text_.swap(other.Text_);
+        Ends_.swap(other.Ends_);
+    }
+
+private:
+    std::string Text_;
+    std::vector<std::size_t> Ends_;
+};
+
+// Runs a query on a thread and hands its words over. The query gets a sink
+// for its words; once the feed is cancelled, the sink throws to end it.
+class TQueryFeed {
+public:
+    using TSink = std::function<void(std::string_view word)>;
+    using TQuery = std::function<void(const TSink& sink)>;
+
+    // The most words and bytes a batch holds before it is handed over (a
+    // batch always takes at least one word, however long).
+    static constexpr std::size_t BatchWords = 4096;
+    static constexpr std::size_t BatchBytes = 64 * 1024;
+
+    // Starts query on a thread of its own.
+    explicit TQueryFeed(TQuery query);
+    TQueryFeed(const TQueryFeed&) = delete;
+    TQueryFeed& operator=(const TQueryFeed&) = delete;
+    // Cancels the query and waits for its thread.
+    ~TQueryFeed();
+
+    // Waits for words and moves those found into batch (which it empties
+    // first); leaves it empty once the query has ended and every word has
+    // been taken. Throws what the query threw, once, after its words.
+    // Throws std::logic_error in a process forked from the one that
+    // started the query, where its thread does not run.
+    void Take(TWordBatch& batch);
+
+    // Ends the query at its next word and waits for its thread (a search
+    // between two words runs on until its next word or its end). Take
+    // gives no word after it.
+    void Cancel();
+
+    // Tells the query to end at its next word, without waiting for it.
+    void RequestCancel();
+
+private:
+    struct TCancelled {};
+
+    void Run();
+    // The query's sink: adds word to Ready_, waiting while it is full.
+    void Put(std::string_view word);
+    bool InOtherProcess() const noexcept;
+
+    TQuery Query_;
+    std::mutex Mutex_;
+    std::condition_variable Changed_;
+    // Under Mutex_:
+    TWordBatch Ready_;          // found, not yet taken
+    bool Waiting_ = false;      // Take waits for a word
+    bool Done_ = false;         // the query has ended
+    bool Cancelled_ = false;
+    std::exception_ptr Error_;  // what the query threw, once Done_
+    // The process that started the thread.
+    pid_t Process_;
+    std::thread Thread_;
+};
+
+}  // namespace dictconv::python
