@@ -43,6 +43,15 @@ py::bytes BytesOf(const std::vector<std::uint8_t>& bytes) {
     return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+// Refuses to pickle objects of cls: pickle's older protocols would make one
+// that was never built.
+template <class TClass>
+void RefusePickling(TClass& cls, const char* what) {
+    cls.def("__reduce_ex__", [what](const py::object&, int) -> py::object {
+        throw py::type_error(std::string("cannot pickle ") + what);
+    });
+}
+
 TPyDictionary& DictionaryOf(const py::object& self) { return self.cast<TPyDictionary&>(); }
 
 // A dictionary of a copy of bytes, as from_bytes and pickle make one.
@@ -66,6 +75,7 @@ std::unique_ptr<TPyWords> WordsWithPrefix(const py::object& self, std::string_vi
 void DefineBuildStats(py::module_& module) {
     py::class_<TBuildStats> stats(module, "BuildStats", "The figures of one build.");
     stats.attr("__module__") = "dictconv";
+    RefusePickling(stats, "a BuildStats");
     stats.def_readonly("lines_read", &TBuildStats::LinesRead, "Every line, empty ones included.")
         .def_readonly("empty_lines", &TBuildStats::EmptyLines, "Lines skipped because they hold nothing.")
         .def_readonly("words_added", &TBuildStats::WordsAdded, "Non-empty lines.")
@@ -96,6 +106,7 @@ void DefineWordIterator(py::module_& module) {
         "first word (and raises what the query raises before it), each next() the next one. Holds its\n"
         "dictionary; raises ValueError once the dictionary is closed. close() ends it early.");
     words.attr("__module__") = "dictconv";
+    RefusePickling(words, "a WordIterator: make it again from its dictionary");
     words.def("__iter__", [](const py::object& self) { return self; })
         .def("__next__", &TPyWords::Next)
         .def("close", &TPyWords::Close, "Ends the iteration: next() raises StopIteration from now on.");
@@ -108,6 +119,7 @@ void DefineCursor(py::module_& module) {
         "and may have a child list of the letters that can follow it. Holds its dictionary; once the\n"
         "dictionary is closed, everything that reads the node raises ValueError.");
     cursor.attr("__module__") = "dictconv";
+    RefusePickling(cursor, "a Cursor: pickle its dictionary");
     cursor.def("__bool__", [](const TPyCursor& at) { return static_cast<bool>(at.Position); })
         .def_property_readonly(
             "index", [](const TPyCursor& at) { return at.Position.Index(); },
@@ -254,19 +266,17 @@ void DefineDictionary(py::module_& module) {
                  return py::bool_(std::equal(a.begin(), a.end(), b.begin(), b.end()));
              })
         .def("__hash__", &TPyDictionary::Hash)
-        .def(py::pickle(
+        .def(
+            "__reduce__",
             [](const TPyDictionary& opened) {
+                // Made again by dictconv's own function, which pickle finds
+                // by its name in every protocol.
                 const auto bytes = opened.Get().Bytes();
-                return py::make_tuple(py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                      opened.IsChecked(), NameText(opened.Name()));
+                return py::make_tuple(py::module_::import("dictconv").attr("_dictionary_of"),
+                                      py::make_tuple(py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                                     opened.IsChecked(), NameText(opened.Name())));
             },
-            [](const py::tuple& state) {
-                if (state.size() != 3) throw py::value_error("a pickled Dictionary holds its bytes, check and name");
-                const py::buffer data = state[0].cast<py::buffer>();
-                const py::buffer_info info = data.request();
-                return FromBytes(BufferBytes(info, "a pickled Dictionary holds its bytes"), state[1].cast<bool>(),
-                                 state[2].cast<TFileNameArg>().Name);
-            }))
+            "Pickled as its bytes, whether they were checked, and its name.")
         .def(
             "has", [](const TPyDictionary& opened, const TWordArg& word) { return Has(opened.Get(), word.Bytes); },
             py::arg("word"), "Whether word (capitals folded) is in the dictionary.")

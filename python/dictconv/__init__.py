@@ -27,6 +27,13 @@ from ._dictconv import (
     convert_file,
 )
 
+
+
+def _dictionary_of(data, checked, name):
+    """Makes a pickled Dictionary again, of its bytes."""
+    return Dictionary.from_bytes(data, checked, name)
+
+
 __all__ = [
     "MAX_ANAGRAM_STATES",
     "MAX_ANAGRAM_STEPS",
