@@ -174,7 +174,7 @@ void DefineCursor(py::module_& module) {
         .def("__eq__",
              [](const TPyCursor& at, const py::object& other) {
                  return py::isinstance<TPyCursor>(other) && at.Position == other.cast<const TPyCursor&>().Position;
-             })
+             }, py::arg("other"))
         .def("__hash__",
              [](const TPyCursor& at) {
                  return py::hash(py::make_tuple(reinterpret_cast<std::uintptr_t>(at.Owner.ptr()), at.Position.Index()));
@@ -264,7 +264,7 @@ void DefineDictionary(py::module_& module) {
                  const auto a = mine.Get().Bytes();
                  const auto b = theirs.Get().Bytes();
                  return py::bool_(std::equal(a.begin(), a.end(), b.begin(), b.end()));
-             })
+             }, py::arg("other"))
         .def("__hash__", &TPyDictionary::Hash)
         .def(
             "__reduce__",
@@ -281,7 +281,7 @@ void DefineDictionary(py::module_& module) {
             "has", [](const TPyDictionary& opened, const TWordArg& word) { return Has(opened.Get(), word.Bytes); },
             py::arg("word"), "Whether word (capitals folded) is in the dictionary.")
         .def("__contains__",
-             [](const TPyDictionary& opened, const TWordArg& word) { return Has(opened.Get(), word.Bytes); })
+             [](const TPyDictionary& opened, const TWordArg& word) { return Has(opened.Get(), word.Bytes); }, py::arg("word"))
         .def(
             "words", [](const py::object& self) { return WordsWithPrefix(self, {}); },
             "Every word, in byte order: a WordIterator (list(d.words()) for a list).")

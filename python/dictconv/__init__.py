@@ -29,7 +29,7 @@ from ._dictconv import (
 
 
 
-def _dictionary_of(data, checked, name):
+def _dictionary_of(data: bytes, checked: bool, name: str) -> Dictionary:
     """Makes a pickled Dictionary again, of its bytes."""
     return Dictionary.from_bytes(data, checked, name)
 

@@ -3,6 +3,7 @@ cursor, the queries and the builds, checked against makedawg's own files."""
 
 import os
 import pathlib
+import pickle
 import subprocess
 import tempfile
 import unittest
@@ -167,6 +168,37 @@ class ErrorTest(unittest.TestCase):
                     self.assertEqual(getattr(raised.exception, name), value)
             self.assertFalse(os.path.exists(os.path.join(folder, "out.DAW")))
         self.assertTrue(issubclass(dictconv.IoError, dictconv.Error))
+
+    def test_a_file_that_cannot_be_read_raises_the_oserror_python_raises(self):
+        with tempfile.TemporaryDirectory() as folder:
+            plain = os.path.join(folder, "plain.txt")
+            with open(plain, "wb") as out:
+                out.write(b"cat\n")
+            cases = [
+                ("missing", os.path.join(folder, "missing.DAW"), FileNotFoundError),
+                ("below a file", os.path.join(plain, "words.DAW"), NotADirectoryError),
+            ]
+            for name, path, kind in cases:
+                with self.subTest(case=name):
+                    with self.assertRaises(OSError) as own:
+                        open(path, "rb")
+                    self.assertIs(type(own.exception), kind)
+                    with self.assertRaises(kind) as raised:
+                        dictconv.Dictionary.open(path)
+                    error = raised.exception
+                    self.assertIsInstance(error, dictconv.IoError)
+                    self.assertIsInstance(error, dictconv.Error)
+                    self.assertIs(type(error), getattr(dictconv.IoError, kind.__name__))
+                    self.assertEqual((error.errno, error.filename, error.file_name), (own.exception.errno, path, path))
+                    self.assertEqual(str(error), "[Errno %d] %s: %r" % (error.errno, error.strerror, path))
+                    copied = pickle.loads(pickle.dumps(error))
+                    self.assertIs(type(copied), type(error))
+                    self.assertEqual((copied.errno, copied.filename, copied.code), (error.errno, path, error.code))
+            try:
+                dictconv.convert_file(os.path.join(folder, "missing.txt"), os.path.join(folder, "out.DAW"))
+                self.fail("a missing word list was converted")
+            except FileNotFoundError as error:
+                self.assertEqual(error.filename, os.path.join(folder, "missing.txt"))
 
     def test_names_outside_utf8_are_no_error(self):
         with tempfile.TemporaryDirectory() as folder:

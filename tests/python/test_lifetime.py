@@ -151,6 +151,17 @@ class PicklingTest(unittest.TestCase):
             pickle.loads(broken)
         self.assertEqual(raised.exception.file_name, "mem")
 
+    def test_what_holds_no_dictionary_of_its_own_refuses_to_be_pickled(self):
+        # pickle's protocols 0 and 1 used to make such an object without
+        # building it, which ended the interpreter.
+        with tempfile.TemporaryDirectory() as folder:
+            stats = dictconv.build_file(WORDS, os.path.join(folder, "words.DAW"))
+        dictionary = dictconv.Dictionary.from_words(WORDS)
+        for what in [dictionary.root, dictionary.words(), dictionary.anagrams("tac"), stats]:
+            for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
+                with self.subTest(what=type(what).__name__, protocol=protocol), self.assertRaises(TypeError):
+                    pickle.dumps(what, protocol)
+
     def test_dictionaries_are_equal_when_their_bytes_are(self):
         a = dictconv.Dictionary.from_words(WORDS)
         b = dictconv.Dictionary.from_bytes(dictconv.build(reversed(WORDS)))
