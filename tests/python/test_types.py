@@ -9,6 +9,7 @@ import inspect
 import os
 import pathlib
 import re
+import site
 import subprocess
 import sys
 import tempfile
@@ -41,6 +42,17 @@ MYPY = mypy_python()
 
 def package_folder():
     return str(pathlib.Path(dictconv.__file__).resolve().parent.parent)
+
+
+def mypy_environment():
+    """The environment in which mypy finds the package: through MYPYPATH
+    where it was put on PYTHONPATH; where it is installed, as any installed
+    package is found, by its py.typed."""
+    folder = package_folder()
+    installed = {str(pathlib.Path(p).resolve()) for p in site.getsitepackages() + [site.getusersitepackages()]}
+    if folder in installed:
+        return dict(os.environ)
+    return dict(os.environ, MYPYPATH=folder, PYTHONPATH=folder)
 
 
 def stub_tree():
@@ -146,8 +158,7 @@ class StubTest(unittest.TestCase):
     def test_mypys_stubtest_finds_the_stub_true_to_the_module(self):
         checked = subprocess.run(
             [MYPY, "-m", "mypy.stubtest", "dictconv", "--allowlist", str(HERE / "stubtest-allowlist.txt")],
-            capture_output=True, text=True, env=dict(os.environ, MYPYPATH=package_folder(), PYTHONPATH=package_folder()),
-            cwd=tempfile.gettempdir())
+            capture_output=True, text=True, env=mypy_environment(), cwd=tempfile.gettempdir())
         self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
 
 
@@ -190,7 +201,7 @@ class TypedProgramTest(unittest.TestCase):
                 out.write(program)
             return subprocess.run(
                 [MYPY, "-m", "mypy", "--strict", "--no-incremental", "--cache-dir", os.path.join(folder, "cache"),
-                 path], capture_output=True, text=True, env=dict(os.environ, MYPYPATH=package_folder()), cwd=folder)
+                 path], capture_output=True, text=True, env=mypy_environment(), cwd=folder)
 
     def test_a_program_that_uses_the_package_right_passes(self):
         checked = self.mypy(self.PROGRAM)
