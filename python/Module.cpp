@@ -47,12 +47,14 @@ py::bytes BytesOf(const std::vector<std::uint8_t>& bytes) {
 // that was never built.
 template <class TClass>
 void RefusePickling(TClass& cls, const char* what) {
-    cls.def("__reduce_ex__", [what](const py::object&, int) -> py::object {
-        throw py::type_error(std::string("cannot pickle ") + what);
-    });
+    cls.def(
+        "__reduce_ex__",
+        [what](const typename TClass::type&, int) -> py::object {
+            throw py::type_error(std::string("cannot pickle ") + what);
+        },
+        py::arg("protocol"));
 }
 
-TPyDictionary& DictionaryOf(const py::object& self) { return self.cast<TPyDictionary&>(); }
 
 // A dictionary of a copy of bytes, as from_bytes and pickle make one.
 TPyDictionary FromBytes(std::string_view bytes, bool checked, std::string name) {
@@ -62,14 +64,14 @@ TPyDictionary FromBytes(std::string_view bytes, bool checked, std::string name) 
 }
 
 // The words that begin with prefix, prefix itself included.
-std::unique_ptr<TPyWords> WordsWithPrefix(const py::object& self, std::string_view prefix) {
-    const TDictionary& dictionary = DictionaryOf(self).Get();
+std::unique_ptr<TPyWords> WordsWithPrefix(const TDictionarySelf& self, std::string_view prefix) {
+    const TDictionary& dictionary = self.Dictionary->Get();
     std::string folded = FoldWord(prefix);
-    if (folded.empty()) return TPyWords::Walk(self, dictionary.Root(), {}, false);
+    if (folded.empty()) return TPyWords::Walk(self.Object, dictionary.Root(), {}, false);
     // No word of a valid dictionary is longer than its records.
     const TCursor node = folded.size() > dictionary.RecordCount() ? TCursor() : dictionary.Root().Follow(folded);
-    if (!node) return TPyWords::Walk(self, TCursor(), {}, false);
-    return TPyWords::Walk(self, node.Child(), std::move(folded), node.EndsWord());
+    if (!node) return TPyWords::Walk(self.Object, TCursor(), {}, false);
+    return TPyWords::Walk(self.Object, node.Child(), std::move(folded), node.EndsWord());
 }
 
 void DefineBuildStats(py::module_& module) {
@@ -107,7 +109,7 @@ void DefineWordIterator(py::module_& module) {
         "dictionary; raises ValueError once the dictionary is closed. close() ends it early.");
     words.attr("__module__") = "dictconv";
     RefusePickling(words, "a WordIterator: make it again from its dictionary");
-    words.def("__iter__", [](const py::object& self) { return self; })
+    words.def("__iter__", [](TPyWords& self) -> TPyWords& { return self; }, py::return_value_policy::reference)
         .def("__next__", &TPyWords::Next)
         .def("close", &TPyWords::Close, "Ends the iteration: next() raises StopIteration from now on.");
 }
@@ -227,9 +229,8 @@ void DefineDictionary(py::module_& module) {
             py::arg("words"), "A dictionary built of words (str or bytes), as build() builds it.")
         .def_property_readonly(
             "root",
-            [](const py::object& self) {
-                TPyDictionary& opened = DictionaryOf(self);
-                return TPyCursor{opened.Get().Root(), self, &opened};
+            [](const TDictionarySelf& self) {
+                return TPyCursor{self.Dictionary->Get().Root(), self.Object, self.Dictionary};
             },
             "The first node of the top-level list; no node when the dictionary holds no word.")
         .def_property_readonly(
@@ -245,7 +246,7 @@ void DefineDictionary(py::module_& module) {
              "Lets the dictionary's file (or bytes) go; what reads it from now on raises ValueError, and its\n"
              "iterators and cursors too. Queries under way on other threads end at their next word; the\n"
              "bytes go once the last of them has. Closing again does nothing.")
-        .def("__enter__", [](const py::object& self) { return self; })
+        .def("__enter__", [](const TDictionarySelf& self) { return self; })
         .def("__exit__", [](TPyDictionary& opened, const py::args&) { opened.Close(); })
         .def(
             "__bytes__",
@@ -255,11 +256,11 @@ void DefineDictionary(py::module_& module) {
             },
             "The dictionary file's bytes, the header included.")
         .def("__eq__",
-             [](const py::object& self, const py::object& other) -> py::object {
+             [](const TDictionarySelf& self, const py::object& other) -> py::object {
                  if (!py::isinstance<TPyDictionary>(other)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-                 if (self.is(other)) return py::bool_(true);
-                 const TPyDictionary& mine = DictionaryOf(self);
-                 const TPyDictionary& theirs = DictionaryOf(other);
+                 if (self.Object.is(other)) return py::bool_(true);
+                 const TPyDictionary& mine = *self.Dictionary;
+                 const TPyDictionary& theirs = other.cast<const TPyDictionary&>();
                  if (mine.Closed() || theirs.Closed()) return py::bool_(false);
                  const auto a = mine.Get().Bytes();
                  const auto b = theirs.Get().Bytes();
@@ -283,17 +284,17 @@ void DefineDictionary(py::module_& module) {
         .def("__contains__",
              [](const TPyDictionary& opened, const TWordArg& word) { return Has(opened.Get(), word.Bytes); }, py::arg("word"))
         .def(
-            "words", [](const py::object& self) { return WordsWithPrefix(self, {}); },
+            "words", [](const TDictionarySelf& self) { return WordsWithPrefix(self, {}); },
             "Every word, in byte order: a WordIterator (list(d.words()) for a list).")
-        .def("__iter__", [](const py::object& self) { return WordsWithPrefix(self, {}); })
+        .def("__iter__", [](const TDictionarySelf& self) { return WordsWithPrefix(self, {}); })
         .def(
-            "with_prefix", [](const py::object& self, const TWordArg& prefix) { return WordsWithPrefix(self, prefix.Bytes); },
+            "with_prefix", [](const TDictionarySelf& self, const TWordArg& prefix) { return WordsWithPrefix(self, prefix.Bytes); },
             py::arg("prefix"), "The words that begin with prefix, prefix itself included: a WordIterator.")
         .def(
             "anagrams",
-            [](const py::object& self, const TWordArg& rack, std::optional<std::size_t> minLength) {
+            [](const TDictionarySelf& self, const TWordArg& rack, std::optional<std::size_t> minLength) {
                 const std::size_t least = minLength.value_or(rack.Bytes.size());
-                return TPyWords::Search(self, [letters = rack.Bytes, least](const TDictionary& opened,
+                return TPyWords::Search(self.Object, [letters = rack.Bytes, least](const TDictionary& opened,
                                                                            const TWordSink& sink) {
                     ForEachAnagram(opened, letters, least, sink);
                 });
@@ -306,8 +307,8 @@ void DefineDictionary(py::module_& module) {
             "word.")
         .def(
             "matches",
-            [](const py::object& self, const TWordArg& pattern) {
-                return TPyWords::Search(self, [letters = pattern.Bytes](const TDictionary& opened, const TWordSink& sink) {
+            [](const TDictionarySelf& self, const TWordArg& pattern) {
+                return TPyWords::Search(self.Object, [letters = pattern.Bytes](const TDictionary& opened, const TWordSink& sink) {
                     ForEachMatch(opened, letters, sink);
                 });
             },

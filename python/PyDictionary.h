@@ -72,4 +72,29 @@ struct TPyCursor {
 // Returns the error for a dictionary that is closed.
 [[noreturn]] void RaiseClosed(const std::string& name);
 
+// A Python Dictionary as a call's self, for the calls whose results hold it.
+struct TDictionarySelf {
+    py::object Object;
+    TPyDictionary* Dictionary = nullptr;
+};
+
 }  // namespace dictconv::python
+
+namespace pybind11::detail {
+
+template <>
+struct type_caster<dictconv::python::TDictionarySelf> {
+    PYBIND11_TYPE_CASTER(dictconv::python::TDictionarySelf, const_name("dictconv.Dictionary"));
+
+    bool load(handle source, bool) {
+        if (!isinstance<dictconv::python::TPyDictionary>(source)) return false;
+        value.Object = reinterpret_borrow<object>(source);
+        value.Dictionary = &source.cast<dictconv::python::TPyDictionary&>();
+        return true;
+    }
+    static handle cast(const dictconv::python::TDictionarySelf& self, return_value_policy, handle) {
+        return self.Object.inc_ref();
+    }
+};
+
+}  // namespace pybind11::detail

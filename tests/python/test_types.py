@@ -150,7 +150,7 @@ class StubTest(unittest.TestCase):
                     continue
                 for signature in runtime_signatures(member):
                     for parameter, annotation, _ in signature:
-                        if annotation == "object" and parameter not in ("other", "self"):
+                        if annotation == "object" and parameter != "other":
                             untyped.append("%s(%s)" % (name, parameter))
         self.assertEqual(untyped, [])
 
