@@ -8,9 +8,14 @@
 
 namespace dictconv::python {
 
-TQueryFeed::TQueryFeed(TQuery query) : Query_(std::move(query)), Process_(::getpid()), Thread_([this] { Run(); }) {}
+TQueryFeed::TQueryFeed(TQuery query)
+    : Query_(std::move(query)), Shared_(std::make_unique<TShared>()), Process_(::getpid()),
+      Thread_([this] { Run(); }) {}
 
-TQueryFeed::~TQueryFeed() { Cancel(); }
+TQueryFeed::~TQueryFeed() {
+    Cancel();
+    if (InOtherProcess()) static_cast<void>(Shared_.release());
+}
 
 void TQueryFeed::Run() {
     std::exception_ptr error;
@@ -22,45 +27,49 @@ void TQueryFeed::Run() {
     }
     // What the query holds (the dictionary it reads) goes as soon as it ends.
     Query_ = nullptr;
-    const std::lock_guard lock(Mutex_);
-    Error_ = std::move(error);
-    Done_ = true;
-    Changed_.notify_all();
+    TShared& shared = *Shared_;
+    const std::lock_guard lock(shared.Mutex);
+    shared.Error = std::move(error);
+    shared.Done = true;
+    shared.Changed.notify_all();
 }
 
 void TQueryFeed::Put(std::string_view word) {
-    std::unique_lock lock(Mutex_);
-    Changed_.wait(lock, [this] {
-        return Cancelled_ || (Ready_.Count() < BatchWords && Ready_.Bytes() < BatchBytes);
+    TShared& shared = *Shared_;
+    std::unique_lock lock(shared.Mutex);
+    shared.Changed.wait(lock, [&shared] {
+        return shared.Cancelled || (shared.Ready.Count() < BatchWords && shared.Ready.Bytes() < BatchBytes);
     });
-    if (Cancelled_) throw TCancelled();
-    Ready_.Add(word);
-    if (Waiting_) Changed_.notify_all();
+    if (shared.Cancelled) throw TCancelled();
+    shared.Ready.Add(word);
+    if (shared.Waiting) shared.Changed.notify_all();
 }
 
 void TQueryFeed::Take(TWordBatch& batch) {
     if (InOtherProcess())
         throw std::logic_error("the words of a query cannot be taken in a process forked from the one that asked it");
     batch.Clear();
-    std::unique_lock lock(Mutex_);
-    Waiting_ = true;
-    Changed_.wait(lock, [this] { return Cancelled_ || Done_ || !Ready_.Empty(); });
-    Waiting_ = false;
-    if (Cancelled_) return;
-    if (!Ready_.Empty()) {
-        Ready_.Swap(batch);
-        Changed_.notify_all();
+    TShared& shared = *Shared_;
+    std::unique_lock lock(shared.Mutex);
+    shared.Waiting = true;
+    shared.Changed.wait(lock, [&shared] { return shared.Cancelled || shared.Done || !shared.Ready.Empty(); });
+    shared.Waiting = false;
+    if (shared.Cancelled) return;
+    if (!shared.Ready.Empty()) {
+        shared.Ready.Swap(batch);
+        shared.Changed.notify_all();
         return;
     }
-    if (Error_) std::rethrow_exception(std::exchange(Error_, nullptr));
+    if (shared.Error) std::rethrow_exception(std::exchange(shared.Error, nullptr));
 }
 
 void TQueryFeed::RequestCancel() {
     if (InOtherProcess()) return;
-    const std::lock_guard lock(Mutex_);
-    Cancelled_ = true;
-    Ready_.Clear();
-    Changed_.notify_all();
+    TShared& shared = *Shared_;
+    const std::lock_guard lock(shared.Mutex);
+    shared.Cancelled = true;
+    shared.Ready.Clear();
+    shared.Changed.notify_all();
 }
 
 void TQueryFeed::Cancel() {

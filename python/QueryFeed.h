@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -85,19 +86,27 @@ private:
     struct TCancelled {};
 
     void Run();
-    // The query's sink: adds word to Ready_, waiting while it is full.
+    // The query's sink: adds word to Ready, waiting while it is full.
     void Put(std::string_view word);
     bool InOtherProcess() const noexcept;
 
+    // What the two threads share, under its Mutex. A process forked from
+    // this one has a copy of it that the query's thread, which does not
+    // run there, may have held or waited on at the fork: such a copy is
+    // never destroyed (pthread_cond_destroy would wait for that waiter
+    // forever), only let go.
+    struct TShared {
+        std::mutex Mutex;
+        std::condition_variable Changed;
+        TWordBatch Ready;          // found, not yet taken
+        bool Waiting = false;      // Take waits for a word
+        bool Done = false;         // the query has ended
+        bool Cancelled = false;
+        std::exception_ptr Error;  // what the query threw, once Done
+    };
+
     TQuery Query_;
-    std::mutex Mutex_;
-    std::condition_variable Changed_;
-    // Under Mutex_:
-    TWordBatch Ready_;          // found, not yet taken
-    bool Waiting_ = false;      // Take waits for a word
-    bool Done_ = false;         // the query has ended
-    bool Cancelled_ = false;
-    std::exception_ptr Error_;  // what the query threw, once Done_
+    std::unique_ptr<TShared> Shared_;
     // The process that started the thread.
     pid_t Process_;
     std::thread Thread_;

@@ -7,6 +7,7 @@ import concurrent.futures
 import os
 import struct
 import threading
+import time
 import unittest
 
 import dictconv
@@ -139,10 +140,14 @@ class SearchTest(unittest.TestCase):
             answers = list(pool.map(lambda _: list(self.dictionary.matches("w*")), range(8)))
         self.assertEqual(answers, [MANY] * 8)
 
-    @unittest.skipUnless(hasattr(os, "fork"), "no fork here")
+    @unittest.skipUnless(hasattr(os, "fork") and os.path.isdir("/proc/self/task"), "no fork or /proc here")
     def test_a_search_that_crosses_a_fork_fails_there_and_goes_on_here(self):
         words = self.dictionary.matches("*")
         first = next(words)
+        # Fork while the search's thread waits for room, its batch full: the
+        # child then holds a copy of a condition that a thread it does not
+        # have waits on, which it must never destroy (that waited forever).
+        self.assertTrue(wait_for(others_sleep), "the search's thread never waited")
         child = os.fork()
         if child == 0:
             code = 3
@@ -156,10 +161,49 @@ class SearchTest(unittest.TestCase):
                 del words
             finally:
                 os._exit(code)
-        _, status = os.waitpid(child, 0)
-        self.assertTrue(os.WIFEXITED(status))
-        self.assertEqual(os.WEXITSTATUS(status), 0, "the child ended its walk with RuntimeError")
+        ended = {}
+
+        def reaped():
+            pid, status = os.waitpid(child, os.WNOHANG)
+            if pid:
+                ended["status"] = status
+            return bool(pid)
+
+        if not wait_for(reaped):
+            os.kill(child, 9)
+            os.waitpid(child, 0)
+            self.fail("the child hangs")
+        self.assertTrue(os.WIFEXITED(ended["status"]))
+        self.assertEqual(os.WEXITSTATUS(ended["status"]), 0, "the child ended its walk with RuntimeError")
         self.assertEqual([first] + list(words), MANY)
+
+
+def others_sleep():
+    """Whether every thread of this process but this one sleeps."""
+    me = threading.get_native_id()
+    for task in os.listdir("/proc/self/task"):
+        if int(task) == me:
+            continue
+        try:
+            with open("/proc/self/task/%s/stat" % task) as stat:
+                state = stat.read().rsplit(")", 1)[1].split()[0]
+        except FileNotFoundError:
+            continue
+        if state != "S":
+            return False
+    return True
+
+
+def wait_for(condition, seconds=60):
+    """condition's first true value, or None after seconds."""
+    deadline = time.monotonic() + seconds
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            return None
+        time.sleep(0.01)
 
 
 def spells(rack, word):
