@@ -15,6 +15,7 @@
 #include "Errors.h"
 #include "PyDictionary.h"
 #include "PyWords.h"
+#include "Unlocked.h"
 #include "dictconv/DictConv.h"
 
 namespace py = pybind11;
@@ -59,8 +60,7 @@ void RefusePickling(TClass& cls, const char* what) {
 // A dictionary of a copy of bytes, as from_bytes and pickle make one.
 TPyDictionary FromBytes(std::string_view bytes, bool checked, std::string name) {
     std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
-    py::gil_scoped_release unlocked;
-    return TPyDictionary(TDictionary::Adopt(std::move(copy), CheckOf(checked), std::move(name)));
+    return Unlocked([&] { return TPyDictionary(TDictionary::Adopt(std::move(copy), CheckOf(checked), std::move(name))); });
 }
 
 // The words that begin with prefix, prefix itself included.
@@ -203,8 +203,7 @@ void DefineDictionary(py::module_& module) {
         .def_static(
             "open",
             [](const TFileNameArg& fileName, bool checked) {
-                py::gil_scoped_release unlocked;
-                return TPyDictionary(TDictionary::Open(fileName.Name, CheckOf(checked)));
+                return Unlocked([&] { return TPyDictionary(TDictionary::Open(fileName.Name, CheckOf(checked))); });
             },
             py::arg("file_name"), py::arg("checked") = true,
             "Opens a dictionary file (mapped into memory where the system allows). checked=False checks the\n"
@@ -223,8 +222,7 @@ void DefineDictionary(py::module_& module) {
             "from_words",
             [](const py::iterable& words) {
                 std::vector<std::string> bytes = WordsOf(words);
-                py::gil_scoped_release unlocked;
-                return TPyDictionary(TDictionary::Adopt(BuildBytes(bytes).Bytes, TCheck::Unchecked));
+                return Unlocked([&] { return TPyDictionary(TDictionary::Adopt(BuildBytes(bytes).Bytes, TCheck::Unchecked)); });
             },
             py::arg("words"), "A dictionary built of words (str or bytes), as build() builds it.")
         .def_property_readonly(
@@ -329,12 +327,7 @@ void DefineBuilds(py::module_& module) {
         "build",
         [](const py::iterable& words, unsigned threads) {
             std::vector<std::string> bytes = WordsOf(words);
-            std::vector<std::uint8_t> built;
-            {
-                py::gil_scoped_release unlocked;
-                built = BuildBytes(bytes, OptionsOf(threads)).Bytes;
-            }
-            return BytesOf(built);
+            return BytesOf(Unlocked([&] { return BuildBytes(bytes, OptionsOf(threads)).Bytes; }));
         },
         py::arg("words"), py::arg("threads") = 0,
         "Builds a dictionary of words (str or bytes) and gives its file's bytes: the bytes makedawg writes\n"
@@ -345,12 +338,7 @@ void DefineBuilds(py::module_& module) {
         [](const py::buffer& wordList, unsigned threads) {
             const py::buffer_info info = wordList.request();
             const std::string_view text = BufferBytes(info, "the bytes of a word list are wanted");
-            std::vector<std::uint8_t> built;
-            {
-                py::gil_scoped_release unlocked;
-                built = ConvertBytes(text, OptionsOf(threads)).Bytes;
-            }
-            return BytesOf(built);
+            return BytesOf(Unlocked([&] { return ConvertBytes(text, OptionsOf(threads)).Bytes; }));
         },
         py::arg("word_list"), py::arg("threads") = 0,
         "Builds a dictionary of the bytes of a word list (bytes, bytearray, memoryview) read as a word list\n"
@@ -360,8 +348,7 @@ void DefineBuilds(py::module_& module) {
         "build_file",
         [](const py::iterable& words, const TFileNameArg& dictionary, unsigned threads) {
             std::vector<std::string> bytes = WordsOf(words);
-            py::gil_scoped_release unlocked;
-            return BuildFile(bytes, dictionary.Name, OptionsOf(threads));
+            return Unlocked([&] { return BuildFile(bytes, dictionary.Name, OptionsOf(threads)); });
         },
         py::arg("words"), py::arg("dictionary"), py::arg("threads") = 0,
         "Builds a dictionary of words into the file dictionary (replaced only once the new one is complete)\n"
@@ -369,8 +356,7 @@ void DefineBuilds(py::module_& module) {
     module.def(
         "convert_file",
         [](const TFileNameArg& wordList, const TFileNameArg& dictionary, unsigned threads) {
-            py::gil_scoped_release unlocked;
-            return ConvertFile(wordList.Name, dictionary.Name, OptionsOf(threads));
+            return Unlocked([&] { return ConvertFile(wordList.Name, dictionary.Name, OptionsOf(threads)); });
         },
         py::arg("word_list"), py::arg("dictionary"), py::arg("threads") = 0,
         "Converts the word list file into the dictionary file as makedawg does and gives the BuildStats.");

@@ -30,7 +30,7 @@ std::shared_ptr<const TDictionary> TPyDictionary::Shared() const {
 
 void TPyDictionary::Close() {
     for (const std::weak_ptr<TQueryFeed>& watched : Feeds_)
-        if (const std::shared_ptr<TQueryFeed> feed = watched.lock()) feed->RequestCancel();
+        if (const std::shared_ptr<TQueryFeed> feed = watched.lock()) feed->Cancel();
     Feeds_.clear();
     Dictionary_.reset();
 }

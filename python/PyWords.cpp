@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Arguments.h"
+#include "Unlocked.h"
 
 namespace dictconv::python {
 
@@ -16,12 +17,12 @@ struct TBatchFull {};
 
 }  // namespace
 
-TPyWords::TPyWords(py::object owner) : Owner_(std::move(owner)), Dictionary_(&Owner_.cast<TPyDictionary&>()) {}
+TPyWords::TPyWords(TKey, py::object owner) : Owner_(std::move(owner)), Dictionary_(&Owner_.cast<TPyDictionary&>()) {}
 
 TPyWords::~TPyWords() { StopFeed(); }
 
 std::unique_ptr<TPyWords> TPyWords::Walk(py::object owner, TCursor list, std::string prefix, bool prefixIsWord) {
-    std::unique_ptr<TPyWords> words(new TPyWords(std::move(owner)));
+    auto words = std::make_unique<TPyWords>(TKey(), std::move(owner));
     words->Dictionary_->Get();
     words->Walking_ = true;
     words->Prefix_ = std::move(prefix);
@@ -33,15 +34,14 @@ std::unique_ptr<TPyWords> TPyWords::Walk(py::object owner, TCursor list, std::st
 }
 
 std::unique_ptr<TPyWords> TPyWords::Search(py::object owner, TSearch search) {
-    std::unique_ptr<TPyWords> words(new TPyWords(std::move(owner)));
+    auto words = std::make_unique<TPyWords>(TKey(), std::move(owner));
     words->Search_ = std::move(search);
     const std::shared_ptr<const TDictionary> dictionary = words->Dictionary_->Shared();
     TWordBatch& batch = words->Batch_;
     bool full = false;
-    {
-        // A small answer is found whole here; a larger one is found again
-        // on a thread, which sends the words after this first batch.
-        py::gil_scoped_release unlocked;
+    // A small answer is found whole here; a larger one is found again on a
+    // thread, which sends the words after this first batch.
+    Unlocked([&] {
         try {
             words->Search_(*dictionary, [&batch](std::string_view word) {
                 if (batch.Count() >= TQueryFeed::BatchWords || batch.Bytes() >= TQueryFeed::BatchBytes)
@@ -56,7 +56,7 @@ std::unique_ptr<TPyWords> TPyWords::Search(py::object owner, TSearch search) {
             if (batch.Empty()) throw;
             words->Error_ = std::current_exception();
         }
-    }
+    });
     if (full) words->Feed(batch.Count());
     words->HasWord_ = words->Fetch();
     words->Primed_ = true;
@@ -64,7 +64,7 @@ std::unique_ptr<TPyWords> TPyWords::Search(py::object owner, TSearch search) {
 }
 
 void TPyWords::Feed(std::size_t skip) {
-    Feed_ = std::make_shared<TQueryFeed>(
+    Feed_ = TQueryFeed::Start(
         [dictionary = Dictionary_->Shared(), search = Search_, skip](const TWordSink& sink) {
             std::size_t seen = 0;
             search(*dictionary, [&](std::string_view word) {
@@ -128,10 +128,7 @@ bool TPyWords::FetchFound() {
         return true;
     }
     if (Feed_) {
-        {
-            py::gil_scoped_release unlocked;
-            Feed_->Take(Batch_);
-        }
+        Unlocked([this] { Feed_->Take(Batch_); });
         Taken_ = 0;
         if (!Batch_.Empty()) {
             Word_ = Batch_.Word(Taken_++);
@@ -144,11 +141,9 @@ bool TPyWords::FetchFound() {
     return false;
 }
 
-void TPyWords::StopFeed() noexcept {
+void TPyWords::StopFeed() {
     if (!Feed_) return;
-    // The thread may be in the middle of a search: let other Python threads
-    // run while it ends.
-    py::gil_scoped_release unlocked;
+    Feed_->Cancel();
     Feed_.reset();
 }
 

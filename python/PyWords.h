@@ -23,6 +23,10 @@ namespace dictconv::python {
 namespace py = pybind11;
 
 class TPyWords {
+    struct TKey {
+        explicit TKey() = default;
+    };
+
 public:
     // A search: sends the words of its answer to the sink, in byte order,
     // the same words each time it runs.
@@ -34,10 +38,12 @@ public:
     // The words of search over owner's dictionary.
     static std::unique_ptr<TPyWords> Search(py::object owner, TSearch search);
 
+    // Made by Walk and Search.
+    TPyWords(TKey, py::object owner);
     // Word_ views the object's own buffers: it stays where it is made.
     TPyWords(const TPyWords&) = delete;
     TPyWords& operator=(const TPyWords&) = delete;
-    // Ends a search's thread, without the interpreter's lock while it waits.
+    // Tells a search's thread to end.
     ~TPyWords();
 
     // The next word; py::stop_iteration after the last one, ValueError once
@@ -47,7 +53,6 @@ public:
     void Close();
 
 private:
-    explicit TPyWords(py::object owner);
 
     // Moves Word_ to the next word of the source; false at its end.
     bool Fetch();
@@ -55,7 +60,7 @@ private:
     bool FetchFound();
     // Starts the search's thread, to send the words after the first skip.
     void Feed(std::size_t skip);
-    void StopFeed() noexcept;
+    void StopFeed();
 
     py::object Owner_;
     TPyDictionary* Dictionary_;

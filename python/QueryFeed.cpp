@@ -4,16 +4,21 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace dictconv::python {
 
-TQueryFeed::TQueryFeed(TQuery query)
-    : Query_(std::move(query)), Shared_(std::make_unique<TShared>()), Process_(::getpid()),
-      Thread_([this] { Run(); }) {}
+TQueryFeed::TQueryFeed(TKey, TQuery query)
+    : Query_(std::move(query)), Shared_(std::make_unique<TShared>()), Process_(::getpid()) {}
+
+std::shared_ptr<TQueryFeed> TQueryFeed::Start(TQuery query) {
+    auto feed = std::make_shared<TQueryFeed>(TKey(), std::move(query));
+    std::thread([self = feed] { self->Run(); }).detach();
+    return feed;
+}
 
 TQueryFeed::~TQueryFeed() {
-    Cancel();
     if (InOtherProcess()) static_cast<void>(Shared_.release());
 }
 
@@ -63,24 +68,13 @@ void TQueryFeed::Take(TWordBatch& batch) {
     if (shared.Error) std::rethrow_exception(std::exchange(shared.Error, nullptr));
 }
 
-void TQueryFeed::RequestCancel() {
+void TQueryFeed::Cancel() {
     if (InOtherProcess()) return;
     TShared& shared = *Shared_;
     const std::lock_guard lock(shared.Mutex);
     shared.Cancelled = true;
     shared.Ready.Clear();
     shared.Changed.notify_all();
-}
-
-void TQueryFeed::Cancel() {
-    RequestCancel();
-    if (!Thread_.joinable()) return;
-    // A forked child has the thread's handle but not the thread: it lets
-    // the handle go instead of waiting for a thread that never ends there.
-    if (InOtherProcess())
-        Thread_.detach();
-    else
-        Thread_.join();
 }
 
 bool TQueryFeed::InOtherProcess() const noexcept { return ::getpid() != Process_; }

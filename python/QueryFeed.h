@@ -14,7 +14,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace dictconv::python {
@@ -49,8 +48,15 @@ private:
 };
 
 // Runs a query on a thread and hands its words over. The query gets a sink
-// for its words; once the feed is cancelled, the sink throws to end it.
+// for its words; once the feed is cancelled, the sink throws to end it. The
+// thread holds the feed until the query has ended, and nobody waits for it:
+// neither a caller that lets go of the feed nor one that cancels it waits
+// for a search to reach its next word.
 class TQueryFeed {
+    struct TKey {
+        explicit TKey() = default;
+    };
+
 public:
     using TSink = std::function<void(std::string_view word)>;
     using TQuery = std::function<void(const TSink& sink)>;
@@ -61,26 +67,26 @@ public:
     static constexpr std::size_t BatchBytes = 64 * 1024;
 
     // Starts query on a thread of its own.
-    explicit TQueryFeed(TQuery query);
+    static std::shared_ptr<TQueryFeed> Start(TQuery query);
+
+    // A feed of query, whose thread Start starts.
+    TQueryFeed(TKey, TQuery query);
     TQueryFeed(const TQueryFeed&) = delete;
     TQueryFeed& operator=(const TQueryFeed&) = delete;
-    // Cancels the query and waits for its thread.
     ~TQueryFeed();
 
     // Waits for words and moves those found into batch (which it empties
     // first); leaves it empty once the query has ended and every word has
-    // been taken. Throws what the query threw, once, after its words.
-    // Throws std::logic_error in a process forked from the one that
-    // started the query, where its thread does not run.
+    // been taken, or once the feed is cancelled. Throws what the query
+    // threw, once, after its words. Throws std::logic_error in a process
+    // forked from the one that started the query, where its thread does
+    // not run.
     void Take(TWordBatch& batch);
 
-    // Ends the query at its next word and waits for its thread (a search
-    // between two words runs on until its next word or its end). Take
-    // gives no word after it.
+    // Tells the query to end at its next word (a search between two words
+    // runs on until its next word or its end) and drops the words found;
+    // Take gives no word after it.
     void Cancel();
-
-    // Tells the query to end at its next word, without waiting for it.
-    void RequestCancel();
 
 private:
     struct TCancelled {};
@@ -105,11 +111,10 @@ private:
         std::exception_ptr Error;  // what the query threw, once Done
     };
 
-    TQuery Query_;
+    TQuery Query_;  // the query's thread's, until it ends
     std::unique_ptr<TShared> Shared_;
     // The process that started the thread.
     pid_t Process_;
-    std::thread Thread_;
 };
 
 }  // namespace dictconv::python
