@@ -21,7 +21,7 @@ struct TWordArg {
     std::string Bytes;
 };
 
-// A letter: an int 0..255, or a str or bytes of one byte; checked by
+// A letter: an int 0..255, or a str, bytes or bytearray of one byte; checked by
 // LetterOf, so that a wrong value is a ValueError rather than a wrong type.
 struct TLetterArg {
     py::object Value;
@@ -71,7 +71,8 @@ struct type_caster<dictconv::python::TLetterArg> {
     PYBIND11_TYPE_CASTER(dictconv::python::TLetterArg, const_name("int | str | bytes"));
 
     bool load(handle source, bool) {
-        if (!PyLong_Check(source.ptr()) && !PyUnicode_Check(source.ptr()) && !PyBytes_Check(source.ptr()))
+        if (!PyLong_Check(source.ptr()) && !PyUnicode_Check(source.ptr()) && !PyBytes_Check(source.ptr()) &&
+            !PyByteArray_Check(source.ptr()))
             return false;
         value.Value = reinterpret_borrow<object>(source);
         return true;
