@@ -123,6 +123,9 @@ void DefineCursor(py::module_& module) {
     cursor.attr("__module__") = "dictconv";
     RefusePickling(cursor, "a Cursor: pickle its dictionary");
     cursor.def("__bool__", [](const TPyCursor& at) { return static_cast<bool>(at.Position); })
+        // A cursor never changes: a copy is the cursor itself.
+        .def("__copy__", [](const TPyCursor& at) { return at; })
+        .def("__deepcopy__", [](const TPyCursor& at, const py::dict&) { return at; }, py::arg("memo"))
         .def_property_readonly(
             "index", [](const TPyCursor& at) { return at.Position.Index(); },
             "The node's record number in the file, 1 and up (0 at no node).")

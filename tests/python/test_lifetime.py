@@ -141,6 +141,8 @@ class PicklingTest(unittest.TestCase):
                         self.assertEqual((copied.name, copied.is_checked), (dictionary.name, dictionary.is_checked))
                         self.assertFalse(copied.is_mapped)
             self.assertEqual(copy.deepcopy(dictionaries["open"]), dictionaries["open"])
+            node = dictionaries["open"].root.follow("ca")
+            self.assertEqual((copy.copy(node), copy.deepcopy(node)), (node, node))
 
     def test_pickled_bytes_that_are_no_dictionary_fail_as_bytes_do(self):
         data = pickle.dumps(dictconv.Dictionary.from_bytes(dictconv.build(WORDS), name="mem"))
