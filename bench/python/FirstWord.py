@@ -1,7 +1,8 @@
 """Times the Python module's first word and whole walk beside marisa's Python
 module: each round in a fresh interpreter, the dictionary opened, then the
-first word of iter(d), then every word; the resident memory after opening,
-after the first word and at the end. Prints a markdown table of the medians.
+first word of iter(d) (and of the search d.matches("*")), then every word;
+the resident memory after opening, after the first word and at the end.
+Prints a markdown table of the medians.
 
 Usage: python3 bench/python/FirstWord.py DICTIONARY.DAW [MARISA_TRIE] [ROUNDS]
 The module imported is the first dictconv on PYTHONPATH; marisa's is
@@ -25,13 +26,13 @@ def rss():
     return 0
 
 kind, path = sys.argv[1], sys.argv[2]
-if kind == "dictconv":
+if kind.startswith("dictconv"):
     import dictconv
     start = time.perf_counter()
     d = dictconv.Dictionary.open(path)
     opened = time.perf_counter()
     rss_open = rss()
-    words = iter(d)
+    words = iter(d.matches("*")) if kind == "dictconv matches" else iter(d)
     first = next(words)
     firsted = time.perf_counter()
     rss_first = rss()
@@ -73,11 +74,12 @@ def main():
     dictionary = sys.argv[1]
     trie = sys.argv[2] if len(sys.argv) > 2 and sys.argv[2] != "-" else None
     count = int(sys.argv[3]) if len(sys.argv) > 3 else 5
-    rows = [("dictconv", rounds("dictconv", dictionary, count))]
+    rows = [("dictconv, `iter(d)`", rounds("dictconv", dictionary, count)),
+            ("dictconv, `d.matches(\"*\")`", rounds("dictconv matches", dictionary, count))]
     if trie:
         try:
             import marisa  # noqa: F401
-            rows.append(("marisa", rounds("marisa", trie, count)))
+            rows.append(("marisa, `predictive_search`", rounds("marisa", trie, count)))
         except ImportError:
             print("marisa's Python module is not installed (python3-marisa)", file=sys.stderr)
     mib = 1024 * 1024
