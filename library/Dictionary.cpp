@@ -1,24 +1,31 @@
-// Dictionaries opened from files, bytes viewed and bytes taken over: each
-// checked by the reader's validation, then walked by cursors and answered by
-// the reader's queries over the same bytes.
+// Dictionaries opened from files or standard input, bytes viewed and bytes
+// taken over: each checked by the reader's validation, then walked by
+// cursors and searched by the reader's walks over the same bytes.
 #include "dictconv/Dictionary.h"
 
-#include <array>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <utility>
 
-#include "DawgReader.h"
 #include "DawgValidation.h"
 #include "Internal.h"
-#include "SystemMap.h"
 #include "LetterIndex.h"
+#include "SystemFile.h"
+#include "SystemMap.h"
 #include "WordCounts.h"
 #include "dictconv/Errors.h"
 #include "dictconv/Format.h"
 
 namespace dictconv {
+
+namespace {
+
+// No more than the largest dictionary file and one byte is read, enough to
+// tell that a file is too large.
+constexpr std::size_t Limit = reader::MaxDictionaryBytes + 1;
+
+}  // namespace
 
 struct TDictionary::TImpl {
     platform::TMappedFile File;          // the file, when one was opened
@@ -26,41 +33,44 @@ struct TDictionary::TImpl {
     std::span<const std::uint8_t> Bytes;
     std::string Name;
     bool Checked = false;
-    std::optional<reader::TDawgReader> Reader;   // made once Bytes is in place
-    TLetterIndex Letters;                        // made once the reader is
+    reader::TValidatedFile Layout;               // found once Bytes is in place
+    TLetterIndex Letters;                        // made once the layout is found
     TWordCounts Counts;                          // the check's, or made by WordCounts
     std::once_flag Counted;
 
-    // Checks impl's bytes as check says and makes its reader. The check
+    // Checks impl's bytes as check says and finds their layout. The check
     // counts the words from each record on as it walks the graph: those
     // counts become the word numbers' table.
     static std::unique_ptr<TImpl> Prepared(std::unique_ptr<TImpl> impl, TCheck check) {
         impl->Checked = check == TCheck::Checked;
         if (impl->Checked) {
-            reader::TValidatedFile file = reader::ValidateDictionary(impl->Bytes, impl->Name, true);
-            if (!file.WordCounts.empty()) {
-                impl->Counts = TWordCounts(std::move(file.WordCounts));
+            impl->Layout = reader::ValidateDictionary(impl->Bytes, impl->Name, true);
+            if (!impl->Layout.WordCounts.empty()) {
+                impl->Counts = TWordCounts(std::move(impl->Layout.WordCounts));
+                impl->Layout.WordCounts = {};
                 std::call_once(impl->Counted, [] {});
             }
+        } else {
+            impl->Layout = reader::LocateDictionary(impl->Bytes, impl->Name);
         }
-        // Checked above, the reader only finds the top-level list.
-        impl->Reader.emplace(impl->Bytes, impl->Name, reader::TDawgReader::TCheck::Layout);
         impl->Letters = TLetterIndex(impl->Root());
         return impl;
     }
 
+    // The records after the header.
+    std::uint32_t Records() const noexcept { return static_cast<std::uint32_t>(Layout.Records); }
+
     // The first node of the top-level list; no node when there is none.
     TCursor Root() const noexcept {
-        const auto records = static_cast<std::uint32_t>(Reader->RecordCount());
-        if (Reader->TopLevelList() > records) return TCursor();
-        return TCursor(Bytes.data(), records, Reader->TopLevelList());
+        if (Layout.TopLevel > Records()) return TCursor();
+        return TCursor(Bytes.data(), Records(), Layout.TopLevel);
     }
 
     // The word counts: the check's, else made on the first call by a walk
     // that takes any bytes.
     const TWordCounts& WordCounts() {
         std::call_once(Counted, [this] {
-            Counts = TWordCounts::Count(Bytes.data(), static_cast<std::uint32_t>(Reader->RecordCount()));
+            Counts = TWordCounts::Count(Bytes.data(), Records());
         });
         return Counts;
     }
@@ -73,17 +83,18 @@ TDictionary& TDictionary::operator=(TDictionary&& other) noexcept = default;
 TDictionary::~TDictionary() = default;
 
 TDictionary TDictionary::Open(const std::string& fileName, TCheck check) {
-    return Translated([&] {
-        // No more than the largest dictionary file and one byte, enough to
-        // tell that a file is too large.
-        constexpr std::size_t Limit = (std::size_t{MaxRecords} + 1) * format::RecordSize;
-        auto impl = std::make_unique<TImpl>();
-        impl->File = platform::TMappedFile::Open(fileName, Limit + 1);
-        reader::CheckDictionaryFileSize(impl->File.Bytes().size(), fileName);
-        impl->Bytes = impl->File.Bytes();
-        impl->Name = fileName;
-        return TDictionary(TImpl::Prepared(std::move(impl), check));
-    });
+    auto impl = std::make_unique<TImpl>();
+    impl->File = platform::TMappedFile::Open(fileName, Limit);
+    reader::CheckDictionaryFileSize(impl->File.Bytes().size(), fileName);
+    impl->Bytes = impl->File.Bytes();
+    impl->Name = fileName;
+    return TDictionary(TImpl::Prepared(std::move(impl), check));
+}
+
+TDictionary TDictionary::OpenStandardInput(TCheck check) {
+    std::vector<std::uint8_t> bytes = platform::ReadWholeStandardInput(Limit);
+    reader::CheckDictionaryFileSize(bytes.size(), StandardInputName);
+    return Adopt(std::move(bytes), check, StandardInputName);
 }
 
 TDictionary TDictionary::View(const std::uint8_t* data, std::size_t size, TCheck check, std::string name) {
@@ -91,29 +102,23 @@ TDictionary TDictionary::View(const std::uint8_t* data, std::size_t size, TCheck
 }
 
 TDictionary TDictionary::View(std::span<const std::uint8_t> bytes, TCheck check, std::string name) {
-    return Translated([&] {
-        auto impl = std::make_unique<TImpl>();
-        impl->Bytes = bytes;
-        impl->Name = std::move(name);
-        return TDictionary(TImpl::Prepared(std::move(impl), check));
-    });
+    auto impl = std::make_unique<TImpl>();
+    impl->Bytes = bytes;
+    impl->Name = std::move(name);
+    return TDictionary(TImpl::Prepared(std::move(impl), check));
 }
 
 TDictionary TDictionary::Adopt(std::vector<std::uint8_t> bytes, TCheck check, std::string name) {
-    return Translated([&] {
-        auto impl = std::make_unique<TImpl>();
-        impl->Adopted = std::move(bytes);
-        impl->Bytes = impl->Adopted;
-        impl->Name = std::move(name);
-        return TDictionary(TImpl::Prepared(std::move(impl), check));
-    });
+    auto impl = std::make_unique<TImpl>();
+    impl->Adopted = std::move(bytes);
+    impl->Bytes = impl->Adopted;
+    impl->Name = std::move(name);
+    return TDictionary(TImpl::Prepared(std::move(impl), check));
 }
 
 TCursor TDictionary::Root() const noexcept { return Impl_ ? Impl_->Root() : TCursor(); }
 
-std::uint32_t TDictionary::RecordCount() const noexcept {
-    return Impl_ ? static_cast<std::uint32_t>(Impl_->Reader->RecordCount()) : 0;
-}
+std::uint32_t TDictionary::RecordCount() const noexcept { return Impl_ ? Impl_->Records() : 0; }
 
 std::span<const std::uint8_t> TDictionary::Bytes() const noexcept {
     return Impl_ ? Impl_->Bytes : std::span<const std::uint8_t>();
@@ -209,11 +214,9 @@ const TLetterIndex& TDictionaryAccess::Letters(const TDictionary& dictionary) {
     return dictionary.Impl_ ? dictionary.Impl_->Letters : None;
 }
 
-const reader::TDawgReader& TDictionaryAccess::Reader(const TDictionary& dictionary) {
-    if (dictionary.Impl_) return *dictionary.Impl_->Reader;
-    static constexpr std::array<std::uint8_t, 4> Header = {0x00, 0x00, 0x03, 0x00};
-    static const reader::TDawgReader Empty(Header, std::string());
-    return Empty;
+const reader::TValidatedFile& TDictionaryAccess::Layout(const TDictionary& dictionary) {
+    static const reader::TValidatedFile Empty;
+    return dictionary.Impl_ ? dictionary.Impl_->Layout : Empty;
 }
 
 }  // namespace dictconv

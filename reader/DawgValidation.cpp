@@ -7,9 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "DawgErrors.h"
+#include "dictconv/Errors.h"
 #include "DawgGraph.h"
-#include "DawgReader.h"
 #include "dictconv/Format.h"
 
 namespace dictconv::reader {
@@ -59,7 +58,7 @@ public:
 
 
 private:
-    [[noreturn]] void Fail(const std::string& reason) const { throw common::EDawgFormatError(FileName_, reason); }
+    [[noreturn]] void Fail(const std::string& reason) const { throw EFormatError(FileName_, reason); }
     [[noreturn]] void Fail(std::uint32_t record, const std::string& rule) const {
         Fail("record " + std::to_string(record) + " " + rule);
     }
@@ -74,9 +73,9 @@ private:
         if (size % format::RecordSize != 0)
             Fail("its size, " + std::to_string(size) + (size == 1 ? " byte" : " bytes") + ", is not a multiple of 4");
         const std::uint64_t records = size / format::RecordSize - 1;
-        if (records > static_cast<std::uint64_t>(TDawgReader::MaxRecords))
+        if (records > std::uint64_t{format::MaxChildIndex})
             Fail("it holds " + std::to_string(records) + " records after the header, more than " +
-                 std::to_string(TDawgReader::MaxRecords));
+                 std::to_string(format::MaxChildIndex));
         if (Graph_.Value(0) != format::HeaderRecord)
             Fail("its header is " + Hex2(Bytes_[0]) + " " + Hex2(Bytes_[1]) + " " + Hex2(Bytes_[2]) + " " +
                  Hex2(Bytes_[3]) + ", not 00 00 03 00");
@@ -237,10 +236,9 @@ TValidatedFile LocateDictionary(std::span<const std::uint8_t> bytes, const std::
 }
 
 void CheckDictionaryFileSize(std::uint64_t size, const std::string& fileName) {
-    constexpr auto Limit = static_cast<std::uint64_t>(TDawgReader::MaxRecords + 1) * format::RecordSize;
-    if (size > Limit)
-        throw common::EDawgFormatError(fileName, "it is larger than a dictionary file can be (" +
-                                             std::to_string(TDawgReader::MaxRecords) + " records after the header)");
+    if (size > MaxDictionaryBytes)
+        throw EFormatError(fileName, "it is larger than a dictionary file can be (" +
+                                             std::to_string(format::MaxChildIndex) + " records after the header)");
 }
 
 }  // namespace dictconv::reader

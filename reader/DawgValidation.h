@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "dictconv/Format.h"
+
 namespace dictconv::reader {
 
 // Where a valid file's parts are.
@@ -30,18 +32,21 @@ struct TValidatedFile {
 // tail of the top-level list). Takes time and memory linear in the size: a
 // pass over the records, and one walk of the graph that also counts the
 // words from each record on, given back when countWords is true.
-// Throws EDawgFormatError naming fileName and the first rule broken.
+// Throws EFormatError naming fileName and the first rule broken.
 TValidatedFile ValidateDictionary(std::span<const std::uint8_t> bytes, const std::string& fileName,
                                   bool countWords = false);
 
 // Checks the size, the header and that the last record ends a list, the
 // first rules of ValidateDictionary, in constant time (and finds the
 // top-level list): for bytes that were checked before. Throws
-// EDawgFormatError as ValidateDictionary does.
+// EFormatError as ValidateDictionary does.
 TValidatedFile LocateDictionary(std::span<const std::uint8_t> bytes, const std::string& fileName);
 
+// The most bytes a dictionary file holds: the header and the most records.
+inline constexpr std::uint64_t MaxDictionaryBytes = (std::uint64_t{format::MaxChildIndex} + 1) * format::RecordSize;
+
 // Refuses a file of more bytes than a dictionary file can hold, before its
-// bytes are read. Throws EDawgFormatError.
+// bytes are read. Throws EFormatError.
 void CheckDictionaryFileSize(std::uint64_t size, const std::string& fileName);
 
 }  // namespace dictconv::reader

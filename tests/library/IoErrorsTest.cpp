@@ -24,8 +24,11 @@ TEST(IoErrors, CarryTheSystemsErrorBesideTheRunTimeCode) {
     };
     const TCase cases[] = {
         {"a missing file", dir / "missing.DAW", 2, ENOENT},
+#ifdef _WIN32
+        // Windows' own number for a path not found is the run-time code 3.
+        {"a missing folder", dir / "missing/words.DAW", 3, ENOENT},
+#else
         {"a missing folder", dir / "missing/words.DAW", 2, ENOENT},
-#ifndef _WIN32
         {"a path through a file", dir / "words.txt/words.DAW", 3, ENOTDIR},
         {"a folder", dir.Path().string(), 5, EISDIR},
 #endif
@@ -78,3 +81,26 @@ TEST(IoErrors, WithoutTheSystemsErrorStandForTheirCode) {
 }
 
 }  // namespace
+
+// A program's own failed write, as the library reports a file's: the code,
+// the message and the system's error of each.
+TEST(IoErrors, FromASystemErrorAsTheLibrarysOwn) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the system's numbers are Windows' own there";
+#else
+    struct TCase {
+        int SystemError;
+        int Code;
+        const char* Message;
+    };
+    for (const TCase& c : {TCase{ENOSPC, 101, "Disk full"}, TCase{ENOENT, 2, "File not found"},
+                           TCase{EACCES, 5, "File access denied"}, TCase{EIO, 5, "I/O error 5"},
+                           TCase{EPIPE, EPIPE, "I/O error 32"}}) {
+        const dictconv::EIoError error = dictconv::EIoError::FromSystemError(c.SystemError, "standard output");
+        EXPECT_EQ(error.Code(), c.Code) << c.SystemError;
+        EXPECT_STREQ(error.what(), c.Message) << c.SystemError;
+        EXPECT_EQ(error.FileName(), "standard output");
+        EXPECT_EQ(error.Errno(), c.SystemError);
+    }
+#endif
+}
