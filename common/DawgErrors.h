@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace dictconv::common {
 
@@ -28,6 +29,10 @@ public:
     EInOutError(int errorCode, const std::string& message, std::string fileName);
 
     int ErrorCode;
+    // The system's own error behind it (errno in the generic category on
+    // POSIX, GetLastError in the system category on Windows); empty when
+    // the failure was found without the system saying so.
+    std::error_code SystemError;
 };
 
 // Thrown when the word list or the graph cannot be turned into a dictionary:

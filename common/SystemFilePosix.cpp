@@ -61,9 +61,11 @@ void RaiseSystemError(int systemError, const std::string& fileName, TOperation o
     int code = MapSystemError(systemError);
     if (code == 2 && operation == TOperation::Create) code = 3;
     if (code == 2 && operation == TOperation::OpenForReading && !IsExistingFolder(FolderOf(fileName))) code = 3;
-    if (NumberMeansSomethingElse(systemError))
-        throw common::EInOutError(code, "I/O error " + std::to_string(code), fileName);
-    throw common::EInOutError(code, fileName);
+    common::EInOutError error = NumberMeansSomethingElse(systemError)
+                                    ? common::EInOutError(code, "I/O error " + std::to_string(code), fileName)
+                                    : common::EInOutError(code, fileName);
+    error.SystemError = std::error_code(systemError, std::generic_category());
+    throw error;
 }
 
 void RaiseLastError(const std::string& fileName, TOperation operation) { RaiseSystemError(errno, fileName, operation); }
@@ -164,7 +166,11 @@ void TSystemFile::Write(const void* data, std::size_t size) {
         // A write that stores nothing means the medium is full. After a short
         // write the rest is written again; a full disk then reports itself
         // through the system's error.
-        if (n == 0) throw common::EInOutError(101, FileName_);
+        if (n == 0) {
+            common::EInOutError error(101, FileName_);
+            error.SystemError = std::make_error_code(std::errc::no_space_on_device);
+            throw error;
+        }
         bytes += n;
         size -= static_cast<std::size_t>(n);
     }

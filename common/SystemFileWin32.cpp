@@ -30,7 +30,9 @@ void RaiseSystemError(int systemError, const std::string& fileName, TOperation o
     int code = MapSystemError(systemError);
     if (code == 2 && operation == TOperation::Create) code = 3;
     if (code == 2 && operation == TOperation::OpenForReading && !IsExistingFolder(FolderOf(fileName))) code = 3;
-    throw common::EInOutError(code, fileName);
+    common::EInOutError error(code, fileName);
+    error.SystemError = std::error_code(systemError, std::system_category());
+    throw error;
 }
 
 void RaiseLastError(const std::string& fileName, TOperation operation) {
@@ -117,7 +119,11 @@ void TSystemFile::Write(const void* data, std::size_t size) {
         DWORD written = 0;
         if (!WriteFile(Native(Handle_), bytes, chunk, &written, nullptr)) RaiseLastError(FileName_);
         // A write that stores nothing means the medium is full.
-        if (written == 0) throw common::EInOutError(101, FileName_);
+        if (written == 0) {
+            common::EInOutError error(101, FileName_);
+            error.SystemError = std::error_code(ERROR_DISK_FULL, std::system_category());
+            throw error;
+        }
         bytes += written;
         size -= written;
     }

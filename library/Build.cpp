@@ -77,6 +77,15 @@ TBuildResult Convert(const builder::TWordListSource& source, const TBuildOptions
 
 }  // namespace
 
+TBuildResult BuildBytes(const std::string_view* words, std::size_t count, const TBuildOptions& options) {
+    return BuildBytes(std::span<const std::string_view>(words, count), options);
+}
+
+TBuildStats BuildFile(const std::string_view* words, std::size_t count, const std::string& dictionaryName,
+                      const TBuildOptions& options) {
+    return BuildFile(std::span<const std::string_view>(words, count), dictionaryName, options);
+}
+
 TBuildResult BuildBytes(std::span<const std::string_view> words, const TBuildOptions& options) {
     const std::string text = WordListOf(words);
     return Translated([&] { return Convert(builder::TWordListSource::Memory(text, std::string()), options); });

@@ -4,13 +4,17 @@
 #include "dictconv/Dictionary.h"
 
 #include <array>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "DawgReader.h"
 #include "DawgValidation.h"
 #include "Internal.h"
 #include "SystemMap.h"
+#include "LetterIndex.h"
+#include "WordCounts.h"
 #include "dictconv/Errors.h"
 #include "dictconv/Format.h"
 
@@ -23,13 +27,35 @@ struct TDictionary::TImpl {
     std::string Name;
     bool Checked = false;
     std::optional<reader::TDawgReader> Reader;   // made once Bytes is in place
+    TLetterIndex Letters;                        // made once the reader is
+    TWordCounts Counts;                          // the check's, or made by WordCounts
+    std::once_flag Counted;
 
-    // Checks impl's bytes as check says and makes its reader.
+    // Checks impl's bytes as check says and makes its reader. The check
+    // counts the words from each record on as it walks the graph: those
+    // counts become the word numbers' table.
     static std::unique_ptr<TImpl> Prepared(std::unique_ptr<TImpl> impl, TCheck check) {
         impl->Checked = check == TCheck::Checked;
-        impl->Reader.emplace(impl->Bytes, impl->Name,
-                             impl->Checked ? reader::TDawgReader::TCheck::Full : reader::TDawgReader::TCheck::Layout);
+        if (impl->Checked) {
+            reader::TValidatedFile file = reader::ValidateDictionary(impl->Bytes, impl->Name, true);
+            if (!file.WordCounts.empty()) {
+                impl->Counts = TWordCounts(std::move(file.WordCounts));
+                std::call_once(impl->Counted, [] {});
+            }
+        }
+        // Checked above, the reader only finds the top-level list.
+        impl->Reader.emplace(impl->Bytes, impl->Name, reader::TDawgReader::TCheck::Layout);
+        impl->Letters = TLetterIndex(TDictionary::RootOf(*impl));
         return impl;
+    }
+
+    // The word counts: the check's, else made on the first call by a walk
+    // that takes any bytes.
+    const TWordCounts& WordCounts() {
+        std::call_once(Counted, [this] {
+            Counts = TWordCounts::Count(Bytes.data(), static_cast<std::uint32_t>(Reader->RecordCount()));
+        });
+        return Counts;
     }
 };
 
@@ -53,6 +79,10 @@ TDictionary TDictionary::Open(const std::string& fileName, TCheck check) {
     });
 }
 
+TDictionary TDictionary::View(const std::uint8_t* data, std::size_t size, TCheck check, std::string name) {
+    return View(std::span<const std::uint8_t>(data, size), check, std::move(name));
+}
+
 TDictionary TDictionary::View(std::span<const std::uint8_t> bytes, TCheck check, std::string name) {
     return Translated([&] {
         auto impl = std::make_unique<TImpl>();
@@ -72,13 +102,14 @@ TDictionary TDictionary::Adopt(std::vector<std::uint8_t> bytes, TCheck check, st
     });
 }
 
-TCursor TDictionary::Root() const noexcept {
-    if (!Impl_) return TCursor();
-    const reader::TDawgReader& reader = *Impl_->Reader;
+TCursor TDictionary::RootOf(const TImpl& impl) noexcept {
+    const reader::TDawgReader& reader = *impl.Reader;
     const auto records = static_cast<std::uint32_t>(reader.RecordCount());
     if (reader.TopLevelList() > records) return TCursor();
-    return TCursor(Impl_->Bytes.data(), records, reader.TopLevelList());
+    return TCursor(impl.Bytes.data(), records, reader.TopLevelList());
 }
+
+TCursor TDictionary::Root() const noexcept { return Impl_ ? RootOf(*Impl_) : TCursor(); }
 
 std::uint32_t TDictionary::RecordCount() const noexcept {
     return Impl_ ? static_cast<std::uint32_t>(Impl_->Reader->RecordCount()) : 0;
@@ -88,6 +119,82 @@ std::span<const std::uint8_t> TDictionary::Bytes() const noexcept {
     return Impl_ ? Impl_->Bytes : std::span<const std::uint8_t>();
 }
 
+const std::uint8_t* TDictionary::Data() const noexcept { return Impl_ ? Impl_->Bytes.data() : nullptr; }
+
+std::size_t TDictionary::Size() const noexcept { return Impl_ ? Impl_->Bytes.size() : 0; }
+
+TCursor TDictionary::CursorAt(std::uint32_t index) const noexcept {
+    if (!Impl_ || index == 0 || index > RecordCount()) return TCursor();
+    return TCursor(Impl_->Bytes.data(), RecordCount(), index);
+}
+
+namespace {
+
+constexpr std::uint64_t Saturated = ~std::uint64_t{0};
+
+std::uint64_t Plus(std::uint64_t a, std::uint64_t b) noexcept { return a > Saturated - b ? Saturated : a + b; }
+
+}  // namespace
+
+std::uint64_t TDictionary::WordCount() const {
+    const TCursor root = Root();
+    return root ? Impl_->WordCounts().From(root.Index()) : 0;
+}
+
+std::uint64_t TDictionary::WordCount(TCursor node) const {
+    if (!node || !Impl_ || node.Records_ != Impl_->Bytes.data()) return 0;
+    return Plus(node.EndsWord() ? 1 : 0, Impl_->WordCounts().From(node.Child().Index()));
+}
+
+std::optional<std::uint64_t> TDictionary::NumberOf(std::string_view word) const {
+    const TCursor root = Root();
+    if (word.empty() || !root) return std::nullopt;
+    const TWordCounts& counts = Impl_->WordCounts();
+    std::uint64_t number = 0;
+    TCursor list = root;
+    for (std::size_t i = 0;; ++i) {
+        const TCursor node = list.Find(FoldLetter(static_cast<std::uint8_t>(word[i])));
+        if (!node) return std::nullopt;
+        // The words of the list before node's letter.
+        const std::uint64_t from = counts.From(list.Index());
+        const std::uint64_t rest = counts.From(node.Index());
+        number = Plus(number, from > rest ? from - rest : 0);
+        if (i + 1 == word.size()) {
+            if (!node.EndsWord()) return std::nullopt;
+            return number;
+        }
+        if (node.EndsWord()) number = Plus(number, 1);
+        list = node.Child();
+    }
+}
+
+bool TDictionary::WordAt(std::uint64_t number, std::string& word) const {
+    word.clear();
+    TCursor list = Root();
+    if (!list || number >= Impl_->WordCounts().From(list.Index())) return false;
+    const TWordCounts& counts = Impl_->WordCounts();
+    std::uint64_t left = number;  // the words still to pass
+    // No word of a valid dictionary is longer than its records.
+    for (std::uint32_t depth = 0; list && depth < RecordCount(); ++depth) {
+        TCursor node = list;
+        for (; node; node = node.Next()) {
+            const std::uint64_t here = Plus(node.EndsWord() ? 1 : 0, counts.From(node.Child().Index()));
+            if (left < here) break;
+            left -= here;
+        }
+        if (!node) break;
+        word.push_back(static_cast<char>(node.Letter()));
+        if (node.EndsWord()) {
+            if (left == 0) return true;
+            --left;
+        }
+        list = node.Child();
+    }
+    word.clear();
+    return false;
+}
+
+
 const std::string& TDictionary::Name() const noexcept {
     static const std::string NoName;
     return Impl_ ? Impl_->Name : NoName;
@@ -96,6 +203,11 @@ const std::string& TDictionary::Name() const noexcept {
 bool TDictionary::IsMapped() const noexcept { return Impl_ && Impl_->File.IsMapped(); }
 
 bool TDictionary::IsChecked() const noexcept { return Impl_ && Impl_->Checked; }
+
+const TLetterIndex& TDictionaryAccess::Letters(const TDictionary& dictionary) {
+    static const TLetterIndex None;
+    return dictionary.Impl_ ? dictionary.Impl_->Letters : None;
+}
 
 const reader::TDawgReader& TDictionaryAccess::Reader(const TDictionary& dictionary) {
     if (dictionary.Impl_) return *dictionary.Impl_->Reader;

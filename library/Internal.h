@@ -25,10 +25,14 @@ decltype(auto) Translated(TWork&& work) {
     }
 }
 
-// The reader that answers a dictionary's queries; for an empty (or
-// moved-from) dictionary one of no words.
+class TLetterIndex;
+
+// The reader that answers a dictionary's queries, for an empty (or
+// moved-from) dictionary one of no words; and the index of its first two
+// letters.
 struct TDictionaryAccess {
     static const reader::TDawgReader& Reader(const TDictionary& dictionary);
+    static const TLetterIndex& Letters(const TDictionary& dictionary);
 };
 
 }  // namespace dictconv

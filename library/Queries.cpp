@@ -4,6 +4,7 @@
 
 #include "DawgReader.h"
 #include "Internal.h"
+#include "LetterIndex.h"
 #include "dictconv/Cursor.h"
 #include "dictconv/Errors.h"
 
@@ -30,7 +31,14 @@ static_assert(MaxMatchStates == reader::TDawgReader::MaxMatchStates);
 
 bool Has(const TDictionary& dictionary, std::string_view word) {
     if (word.empty()) return false;
-    return dictionary.Root().Follow(FoldWord(word)).EndsWord();
+    // The first two letters from the index, the rest down the graph, each
+    // letter folded as the walk goes, so that no call allocates.
+    const TLetterIndex& letters = TDictionaryAccess::Letters(dictionary);
+    const auto letterAt = [word](std::size_t i) { return FoldLetter(static_cast<std::uint8_t>(word[i])); };
+    TCursor node = dictionary.CursorAt(word.size() == 1 ? letters.First(letterAt(0))
+                                                        : letters.Second(letterAt(0), letterAt(1)));
+    for (std::size_t i = 2; i < word.size() && node; ++i) node = node.Child().Find(letterAt(i));
+    return node.EndsWord();
 }
 
 void ForEachWord(const TDictionary& dictionary, const TWordSink& sink) {

@@ -126,6 +126,37 @@ TEST(Cursor, ListsAndFindAgreeOnEveryList) {
     EXPECT_GT(nodes, 8u);
 }
 
+// Find from any node of any list, for every letter byte, against a scan of
+// one node at a time along Next: lists of every length from 1 to 40, which
+// the file may hold before other lists (whose letters Find must not take)
+// or as its last records.
+TEST(Cursor, FindAgreesWithAScanOfTheListFromEveryNode) {
+    std::mt19937 random(40);
+    for (int round = 0; round < 40; ++round) {
+        Words list;
+        const int letters = 1 + round;
+        for (int w = 0; w < 60; ++w) {
+            std::string word;
+            for (int n = std::uniform_int_distribution<int>(1, 3)(random); n > 0; --n)
+                word.push_back(static_cast<char>("abcdefghijklmnopqrstuvwxyz'-\x80\x90\xA0\xB0\xC0\xD0\xE0\xF0\xF5\xFA\xFE\xFF"
+                                                     [std::uniform_int_distribution<int>(0, letters - 1)(random)]));
+            list.push_back(word);
+        }
+        const auto bytes = DictionaryOf(list);
+        const auto dictionary = dictconv::TDictionary::View(bytes);
+        for (std::uint32_t record = 1; record <= dictionary.RecordCount(); ++record) {
+            const dictconv::TCursor from = dictionary.CursorAt(record);
+            for (int letter = 0; letter < 256; ++letter) {
+                dictconv::TCursor expected;
+                for (dictconv::TCursor node = from; node; node = node.Next())
+                    if (node.Letter() == letter) expected = node;
+                ASSERT_EQ(from.Find(static_cast<std::uint8_t>(letter)), expected)
+                    << "round " << round << ", record " << record << ", letter " << letter;
+            }
+        }
+    }
+}
+
 TEST(Cursor, WalksAndWalkerGiveEveryWordOfRandomLists) {
     std::mt19937 random(18);
     const std::string alphabets[] = {"ab", "abcAB", "aeiou", "abcdefghijklmnopqrstuvwxyz", "xy'-\x80\xFF"};

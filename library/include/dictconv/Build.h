@@ -5,18 +5,22 @@
 #pragma once
 
 #include <atomic>
-#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <ranges>
-#include <span>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "dictconv/Export.h"
+
+#if __cplusplus >= 202002L
+#include <span>
+#endif
 
 namespace dictconv {
 
@@ -76,19 +80,28 @@ struct TBuildResult {
     TBuildStats Stats;
 };
 
-// Builds a dictionary of words in memory. "A".."Z" are folded to "a".."z";
+// Builds a dictionary of the count words from words on. "A".."Z" are folded to "a".."z";
 // an empty word is skipped; a word holding a control character (bytes 0..31
 // and 127, the line ends CR and LF included) is refused. Throws EBuildError
 // for such a word (naming its index, from 0) or for more words than the
 // format can hold, EStopped when stopped.
-DICTCONV_API TBuildResult BuildBytes(std::span<const std::string_view> words, const TBuildOptions& options = {});
+DICTCONV_API TBuildResult BuildBytes(const std::string_view* words, std::size_t count,
+                                     const TBuildOptions& options = {});
 
-// Builds a dictionary of words in memory as BuildBytes does and writes it to
+// Builds a dictionary of the count words from words on as BuildBytes does and writes it to
 // dictionaryName: to a temporary file beside it, moved over it once complete
 // and on the disk, so that a failure leaves an existing file as it was.
 // Throws EIoError when the file cannot be written, and as BuildBytes does.
+DICTCONV_API TBuildStats BuildFile(const std::string_view* words, std::size_t count, const std::string& dictionaryName,
+                                   const TBuildOptions& options = {});
+
+#if __cplusplus >= 202002L
+// The words of a span, as the pointer form takes them.
+DICTCONV_API TBuildResult BuildBytes(std::span<const std::string_view> words, const TBuildOptions& options = {});
+// The words of a span into dictionaryName, as the pointer form takes them.
 DICTCONV_API TBuildStats BuildFile(std::span<const std::string_view> words, const std::string& dictionaryName,
                                    const TBuildOptions& options = {});
+#endif
 
 // Builds a dictionary of a word list in memory, read as a word list file
 // is: a line ends at CR, CR LF or LF, byte 26 ends the list, a leading UTF-8
@@ -107,42 +120,67 @@ DICTCONV_API TBuildResult ConvertBytes(std::string_view wordList, const TBuildOp
 DICTCONV_API TBuildStats ConvertFile(const std::string& wordListName, const std::string& dictionaryName,
                                      const TBuildOptions& options = {});
 
-// A range of words that BuildBytes and BuildFile take: elements that convert
-// to std::string_view and outlive the step that reads them (references, or
-// views and pointers). A range of std::string made on the fly does not.
+namespace detail {
+#if __cplusplus >= 202002L
 template <class TRange>
-concept WordRange = std::ranges::input_range<TRange> &&
-                    std::convertible_to<std::ranges::range_reference_t<TRange>, std::string_view> &&
-                    (std::is_lvalue_reference_v<std::ranges::range_reference_t<TRange>> ||
-                     std::is_trivially_copyable_v<std::ranges::range_reference_t<TRange>>) &&
-                    !std::convertible_to<TRange, std::span<const std::string_view>>;
+using IsSpanOfViews = std::is_convertible<TRange, std::span<const std::string_view>>;
+#else
+template <class TRange>
+using IsSpanOfViews = std::false_type;
+#endif
+// Tells whether TRange is a range of words that BuildBytes and BuildFile take.
+template <class TRange, class = void>
+struct TIsWordRange : std::false_type {};
+template <class TRange>
+struct TIsWordRange<TRange, std::void_t<decltype(std::begin(std::declval<TRange&>()) != std::end(std::declval<TRange&>())),
+                                        decltype(*std::begin(std::declval<TRange&>()))>> {
+    using TReference = decltype(*std::begin(std::declval<TRange&>()));
+    static constexpr bool value = std::is_convertible_v<TReference, std::string_view> &&
+                                  (std::is_lvalue_reference_v<TReference> ||
+                                   std::is_trivially_copyable_v<std::remove_reference_t<TReference>>) &&
+                                  !IsSpanOfViews<TRange>::value;
+};
+}  // namespace detail
+
+// Tells whether TRange is a range of words that BuildBytes and BuildFile
+// take: elements that convert to std::string_view and outlive the step that
+// reads them (references, or views and pointers). A range of std::string
+// made on the fly does not.
+template <class TRange>
+inline constexpr bool IsWordRange = detail::TIsWordRange<std::remove_reference_t<TRange>>::value;
+
+#if __cplusplus >= 202002L
+// IsWordRange as a concept.
+template <class TRange>
+concept WordRange = IsWordRange<TRange>;
+#endif
 
 // Builds a dictionary of a range of words (std::vector<std::string>, a list
-// of C strings, ...) as the span form does.
-template <WordRange TRange>
+// of C strings, ...) as the pointer form does.
+template <class TRange, class = std::enable_if_t<IsWordRange<TRange>>>
 TBuildResult BuildBytes(TRange&& words, const TBuildOptions& options = {}) {
     std::vector<std::string_view> views;
     for (auto&& word : words) views.emplace_back(word);
-    return BuildBytes(std::span<const std::string_view>(views), options);
+    return BuildBytes(views.data(), views.size(), options);
 }
 
-// Builds a range of words into dictionaryName as the span form does.
-template <WordRange TRange>
+// Builds a range of words into dictionaryName as the pointer form does.
+template <class TRange, class = std::enable_if_t<IsWordRange<TRange>>>
 TBuildStats BuildFile(TRange&& words, const std::string& dictionaryName, const TBuildOptions& options = {}) {
     std::vector<std::string_view> views;
     for (auto&& word : words) views.emplace_back(word);
-    return BuildFile(std::span<const std::string_view>(views), dictionaryName, options);
+    return BuildFile(views.data(), views.size(), dictionaryName, options);
 }
 
 // Builds a dictionary of the words of a braced list, BuildBytes({"cat", "dog"}).
 inline TBuildResult BuildBytes(std::initializer_list<std::string_view> words, const TBuildOptions& options = {}) {
-    return BuildBytes(std::span<const std::string_view>(words.begin(), words.size()), options);
+    return BuildBytes(words.begin(), words.size(), options);
 }
 
 // Builds the words of a braced list into dictionaryName.
 inline TBuildStats BuildFile(std::initializer_list<std::string_view> words, const std::string& dictionaryName,
                              const TBuildOptions& options = {}) {
-    return BuildFile(std::span<const std::string_view>(words.begin(), words.size()), dictionaryName, options);
+    return BuildFile(words.begin(), words.size(), dictionaryName, options);
 }
 
 }  // namespace dictconv

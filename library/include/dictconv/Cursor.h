@@ -15,6 +15,10 @@
 #include "dictconv/Errors.h"
 #include "dictconv/Format.h"
 
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#include <emmintrin.h>
+#endif
+
 namespace dictconv {
 
 class TDictionary;
@@ -74,20 +78,45 @@ public:
     // The node of letter among this node and the ones after it in its list
     // (from a list's first node: in the whole list); no node when there is
     // none. The letter is compared as it is: fold it first (FoldLetter).
-    constexpr TCursor Find(std::uint8_t letter) const noexcept {
-        for (TCursor node = *this; node; node = node.Next()) {
-            const std::uint8_t own = node.Letter();
-            if (own == letter) return node;
-            if (own > letter) break;
+    TCursor Find(std::uint8_t letter) const noexcept {
+        // A list's nodes lie one after another: the scan reads them four at
+        // a time where the processor can, then one at a time.
+        std::uint32_t record = Record_;
+        if (record == 0) return TCursor();
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+        const __m128i wanted = _mm_set1_epi8(static_cast<char>(letter));
+        const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
+        for (; record + 3 <= Count_; record += 4) {
+            const __m128i block =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(Records_ + std::size_t{record} * format::RecordSize));
+            // A record is 4 bytes, most significant first: its letter is
+            // byte 3, its last bit bit 1 of byte 2.
+            const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted))) & 0x8888u;
+            const unsigned larger = static_cast<unsigned>(_mm_movemask_epi8(
+                                        _mm_cmpgt_epi8(_mm_xor_si128(block, sign), _mm_xor_si128(wanted, sign)))) &
+                                    0x8888u;
+            const unsigned last = (static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(block, 6))) & 0x4444u) << 1;
+            if (const unsigned stop = equal | larger | last; stop != 0) {
+                const unsigned first = static_cast<unsigned>(__builtin_ctz(stop));
+                if ((equal >> first & 1u) == 0) return TCursor();
+                return TCursor(Records_, Count_, record + first / 4);
+            }
         }
-        return TCursor();
+#endif
+        for (;;) {
+            const std::uint32_t value = format::LoadRecord(Records_ + std::size_t{record} * format::RecordSize);
+            const std::uint8_t own = format::LetterOf(value);
+            if (own == letter) return TCursor(Records_, Count_, record);
+            if (own > letter || format::IsLast(value) || record >= Count_) return TCursor();
+            ++record;
+        }
     }
     // Follows letters down from the list this node starts: the first letter
     // in it, each further letter in the child list of the node before. Gives
     // the node of the last letter, no node when one is missing, and *this
     // for no letters. The word is spelt, and Follow(word).EndsWord() tells,
     // whether it is in the dictionary (fold it first).
-    constexpr TCursor Follow(std::string_view letters) const noexcept {
+    TCursor Follow(std::string_view letters) const noexcept {
         if (letters.empty()) return *this;
         TCursor node = Find(static_cast<std::uint8_t>(letters.front()));
         for (std::size_t i = 1; i < letters.size() && node; ++i)
@@ -98,7 +127,10 @@ public:
     constexpr TNodeList List() const noexcept;
 
     // Tells whether two cursors are at the same node of the same dictionary.
-    friend constexpr bool operator==(const TCursor&, const TCursor&) noexcept = default;
+    friend constexpr bool operator==(const TCursor& a, const TCursor& b) noexcept {
+        return a.Records_ == b.Records_ && a.Count_ == b.Count_ && a.Record_ == b.Record_;
+    }
+    friend constexpr bool operator!=(const TCursor& a, const TCursor& b) noexcept { return !(a == b); }
 
 private:
     friend class TDictionary;
@@ -147,7 +179,10 @@ public:
             return before;
         }
         // Tells whether two iterators are at the same node.
-        friend constexpr bool operator==(const TIterator&, const TIterator&) noexcept = default;
+        friend constexpr bool operator==(const TIterator& a, const TIterator& b) noexcept {
+            return a.Node_ == b.Node_;
+        }
+        friend constexpr bool operator!=(const TIterator& a, const TIterator& b) noexcept { return !(a == b); }
 
     private:
         TCursor Node_;
@@ -169,21 +204,25 @@ constexpr TNodeList TCursor::List() const noexcept { return TNodeList(*this); }
 
 // Spells the words below a list one at a time, in byte order: every word
 // that starts with a letter of the list and runs down child lists to a node
-// that ends a word, each behind a prefix the caller gives. Its buffers grow
-// to the longest word (a record number and a letter for each letter) and
-// are kept by Start, so a walk allocates only while it goes deeper than
-// before. The walk keeps no stack of calls: a word of any length costs no
-// stack.
+// that ends a word, each behind a prefix the caller gives. A walk may start
+// at the first word from a given one on (StartAt) or after one (StartAfter),
+// and end before a word (StopBefore): "the words from qu to qz", "the ten
+// words after cater". The words given to these are compared with the words
+// below the list (without the prefix) byte by byte, "A".."Z" folded as a
+// build folds them. Its buffers grow to the longest word (a record number
+// and a letter for each letter) and are kept by Start, so a walk allocates
+// only while it goes deeper than before. The walk keeps no stack of calls: a
+// word of any length costs no stack.
 //
 // A dictionary opened unchecked and not made by a build may hold a cycle,
 // or records that lead to no word. The walk still ends, holding no more
 // than a valid dictionary of as many records would make it hold: where a
-// valid one could not go on, Next throws EFormatError (with no file name),
-// "Not a dictionary file: its lists form a cycle: a path through them is
-// longer than its 2 records", or "...: its lists lead to no word: a walk
-// through them takes more than 3 steps without one". No word of a valid
-// dictionary is longer than its records, and from any word the next one
-// is found within one record more.
+// valid one could not go on, Next (or StartAt, StartAfter) throws
+// EFormatError (with no file name), "Not a dictionary file: its lists form a
+// cycle: a path through them is longer than its 2 records", or "...: its
+// lists lead to no word: a walk through them takes more than 3 steps without
+// one". No word of a valid dictionary is longer than its records, and from
+// any word the next one is found within one record more.
 class TWordWalker {
 public:
     // A walker with nothing to walk.
@@ -191,38 +230,66 @@ public:
     // A walker of the words below list, each behind prefix.
     explicit TWordWalker(TCursor list, std::string_view prefix = {}) { Start(list, prefix); }
 
-    // Starts over with the words below list, each behind prefix.
+    // Starts over with the words below list, each behind prefix, with no end
+    // set (StopBefore).
     void Start(TCursor list, std::string_view prefix = {}) {
         Path_.clear();
-        Word_.assign(prefix);
+        Word_.assign(prefix.data(), prefix.size());
         Prefix_ = prefix.size();
         Records_ = list.Records_;
         Count_ = list.Count_;
         First_ = list.Record_;
-        Fresh_ = true;
+        Resume_ = First_ == 0 ? TResume::Done : TResume::Fresh;
+        Stop_.clear();
+        Stops_ = false;
+    }
+
+    // Starts over as Start does, Next then moving to the first word below
+    // list that is from or comes after it (the lower bound of from).
+    void StartAt(TCursor list, std::string_view from, std::string_view prefix = {}) {
+        Start(list, prefix);
+        Seek(from, false);
+    }
+
+    // Starts over as Start does, Next then moving to the first word below
+    // list that comes after word, whether word is there or not.
+    void StartAfter(TCursor list, std::string_view word, std::string_view prefix = {}) {
+        Start(list, prefix);
+        Seek(word, true);
+    }
+
+    // Ends the walk before the first word that is to or comes after it: Next
+    // gives false there. Set it after Start, StartAt or StartAfter, which
+    // clear it.
+    void StopBefore(std::string_view to) {
+        Stop_.assign(to.data(), to.size());
+        for (char& ch : Stop_) ch = static_cast<char>(FoldLetter(static_cast<std::uint8_t>(ch)));
+        Stops_ = true;
     }
 
     // Moves to the next word; false when there is none left. Throws
     // EFormatError on bytes that are no dictionary, as above.
     bool Next() {
         for (std::uint64_t steps = 1;; ++steps) {
-            if (steps > std::uint64_t{Count_} + 1) Fail("its lists lead to no word: a walk through them takes more than " +
-                                                       std::to_string(std::uint64_t{Count_} + 1) + " steps without one");
-            if (Fresh_) {
-                Fresh_ = false;
-                if (First_ == 0) return false;
-                Path_.push_back(First_);
-            } else if (Path_.empty()) {
+            if (steps > std::uint64_t{Count_} + 1) FailWordless();
+            const TResume resume = Resume_;
+            Resume_ = TResume::Descend;
+            if (resume == TResume::Done) {
+                Resume_ = TResume::Done;
                 return false;
-            } else if (const TCursor child = At(Path_.back()).Child()) {
-                if (Path_.size() >= Count_)
-                    Fail("its lists form a cycle: a path through them is longer than its " + std::to_string(Count_) +
-                         (Count_ == 1 ? " record" : " records"));
+            }
+            if (resume == TResume::Fresh) {
+                Path_.push_back(First_);
+            } else if (resume == TResume::Consider) {
+                // The seek left the path at a node not yet looked at.
+            } else if (const TCursor child = resume == TResume::Descend ? At(Path_.back()).Child() : TCursor()) {
+                if (Path_.size() >= Count_) FailCycle();
                 Path_.push_back(child.Record_);
             } else {
                 while (!Path_.empty() && !At(Path_.back()).Next()) Path_.pop_back();
                 if (Path_.empty()) {
                     Word_.resize(Prefix_);
+                    Resume_ = TResume::Done;
                     return false;
                 }
                 Path_.back() = At(Path_.back()).Next().Record_;
@@ -230,7 +297,12 @@ public:
             const TCursor node = At(Path_.back());
             Word_.resize(Prefix_ + Path_.size() - 1);
             Word_.push_back(static_cast<char>(node.Letter()));
-            if (node.EndsWord()) return true;
+            if (!node.EndsWord()) continue;
+            if (Stops_ && !Before(Stop_)) {
+                Resume_ = TResume::Done;
+                return false;
+            }
+            return true;
         }
     }
 
@@ -240,16 +312,78 @@ public:
     TCursor Node() const noexcept { return Path_.empty() ? TCursor() : At(Path_.back()); }
 
 private:
+    // What Next does first: push the list's first node, look at the node the
+    // path ends at, go below that node (it was given), skip everything
+    // below it, or nothing (the walk is over).
+    enum class TResume : std::uint8_t { Fresh, Consider, Descend, Skip, Done };
+
     TCursor At(std::uint32_t record) const noexcept { return TCursor(Records_, Count_, record); }
     [[noreturn]] static void Fail(const std::string& reason) { throw EFormatError(std::string(), reason); }
+    [[noreturn]] void FailCycle() const {
+        Fail("its lists form a cycle: a path through them is longer than its " + std::to_string(Count_) +
+             (Count_ == 1 ? " record" : " records"));
+    }
+    [[noreturn]] void FailWordless() const {
+        Fail("its lists lead to no word: a walk through them takes more than " +
+             std::to_string(std::uint64_t{Count_} + 1) + " steps without one");
+    }
+
+    // Tells whether the word walked to (without the prefix) comes before
+    // bound in byte order.
+    bool Before(std::string_view bound) const noexcept {
+        return std::string_view(Word_).substr(Prefix_) < bound;
+    }
+
+    // Leaves the path where Next finds the first word from word on (after
+    // word when after is true): down the word's letters as far as the lists
+    // hold them, at the first node of a larger letter where one is missing.
+    void Seek(std::string_view word, bool after) {
+        if (Resume_ == TResume::Done || word.empty()) {
+            // Every word comes after the empty one.
+            return;
+        }
+        TCursor list = At(First_);
+        for (std::size_t i = 0;; ++i) {
+            const std::uint8_t letter = FoldLetter(static_cast<std::uint8_t>(word[i]));
+            TCursor node = list;
+            while (node && node.Letter() < letter) node = node.Next();
+            if (!node) {
+                // Every word through this list comes before word: go on after
+                // the node above it, or end when there is none.
+                Resume_ = Path_.empty() ? TResume::Done : TResume::Skip;
+                return;
+            }
+            if (Path_.size() >= Count_) FailCycle();
+            Path_.push_back(node.Record_);
+            Word_.push_back(static_cast<char>(node.Letter()));
+            if (node.Letter() > letter) {
+                // This node's word and every one below it come after word.
+                Resume_ = TResume::Consider;
+                return;
+            }
+            if (i + 1 == word.size()) {
+                // The node spells word: from it on, or from the words below it.
+                Resume_ = after ? TResume::Descend : TResume::Consider;
+                return;
+            }
+            list = node.Child();
+            if (!list) {
+                // The node's word is a beginning of word, which comes after it.
+                Resume_ = TResume::Skip;
+                return;
+            }
+        }
+    }
 
     std::vector<std::uint32_t> Path_;  // the record of each letter after the prefix
     std::string Word_;
+    std::string Stop_;  // the end set by StopBefore, folded
     std::size_t Prefix_ = 0;
     const std::uint8_t* Records_ = nullptr;  // the list's dictionary
     std::uint32_t Count_ = 0;
     std::uint32_t First_ = 0;  // the list's first record, 0 for none
-    bool Fresh_ = false;       // Start has been called and Next not yet
+    TResume Resume_ = TResume::Done;
+    bool Stops_ = false;  // StopBefore was given
 };
 
 }  // namespace dictconv

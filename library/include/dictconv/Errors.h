@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "dictconv/Export.h"
 
@@ -30,16 +31,31 @@ private:
 // system's error mapped to the classic run-time codes: 2 file not found,
 // 3 invalid filename, 4 too many open files, 5 access denied, 32 sharing
 // violation, 100 read beyond end of file, 101 disk full; what() is the text
-// of the code ("File not found").
+// of the code ("File not found"). ErrorCode() is the system's own error, to
+// compare with std::errc (error.ErrorCode() == std::errc::no_such_file_or_directory
+// for a missing file, or folder), and Errno() its errno value.
 class DICTCONV_API EIoError : public EError {
 public:
     EIoError(int code, const std::string& message, std::string fileName);
+    // With the system's own error; an empty one is made from code.
+    EIoError(int code, const std::string& message, std::string fileName, std::error_code systemError);
 
     // The run-time error code.
     int Code() const noexcept { return Code_; }
+    // The system's error: errno in std::generic_category on POSIX systems,
+    // GetLastError in std::system_category on Windows (which compares equal
+    // to the std::errc condition it stands for). Where the system reported
+    // none (a file that ends too soon, a write of no bytes), the errno value
+    // that Code() stands for: ENOENT for 2 and 3, EMFILE for 4, EACCES for 5,
+    // EBUSY for 32, EIO for 100, ENOSPC for 101.
+    std::error_code ErrorCode() const noexcept { return SystemError_; }
+    // ErrorCode() as an errno value: on Windows its std::errc condition's,
+    // or where it has none the value that Code() stands for, as above.
+    int Errno() const noexcept;
 
 private:
     int Code_;
+    std::error_code SystemError_;
 };
 
 // Bytes that are not a dictionary file. what() names the file and the first

@@ -48,6 +48,34 @@ using TWordSink = std::function<void(std::string_view word)>;
 // Tells whether word is in the dictionary.
 DICTCONV_API bool Has(const TDictionary& dictionary, std::string_view word);
 
+// A walker whose Next moves to the first word that is word or comes after
+// it (in byte order, "A".."Z" folded), then on word by word: the lower bound
+// of word. Its Next throws EFormatError without the dictionary's name on
+// bytes opened unchecked that are no dictionary (see TWordWalker).
+inline TWordWalker LowerBound(const TDictionary& dictionary, std::string_view word) {
+    TWordWalker walker;
+    walker.StartAt(dictionary.Root(), word);
+    return walker;
+}
+
+// A walker of the words from from, included, to to, left out: with "qu" and
+// "qz", the words that begin with "qu" to "qy". As LowerBound otherwise.
+inline TWordWalker WordsBetween(const TDictionary& dictionary, std::string_view from, std::string_view to) {
+    TWordWalker walker;
+    walker.StartAt(dictionary.Root(), from);
+    walker.StopBefore(to);
+    return walker;
+}
+
+// A walker of the words that come after word, whether word is there or
+// not: a page of n words after the last one shown is n calls of its Next.
+// As LowerBound otherwise.
+inline TWordWalker WordsAfter(const TDictionary& dictionary, std::string_view word) {
+    TWordWalker walker;
+    walker.StartAfter(dictionary.Root(), word);
+    return walker;
+}
+
 // Sends every word of the dictionary.
 DICTCONV_API void ForEachWord(const TDictionary& dictionary, const TWordSink& sink);
 
