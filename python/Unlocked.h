@@ -25,22 +25,15 @@ namespace dictconv::python {
 template <class TWork>
 auto Unlocked(TWork&& work) {
     using TResult = std::invoke_result_t<TWork>;
-    std::exception_ptr error;
-    PyThreadState* const state = PyEval_SaveThread();
     if constexpr (std::is_void_v<TResult>) {
-        try {
+        Unlocked([&work] {
             std::forward<TWork>(work)();
-#ifdef __GLIBCXX__
-        } catch (abi::__forced_unwind&) {
-            throw;
-#endif
-        } catch (...) {
-            error = std::current_exception();
-        }
-        PyEval_RestoreThread(state);
-        if (error) std::rethrow_exception(error);
+            return true;
+        });
     } else {
         std::optional<TResult> result;
+        std::exception_ptr error;
+        PyThreadState* const state = PyEval_SaveThread();
         try {
             result.emplace(std::forward<TWork>(work)());
 #ifdef __GLIBCXX__
