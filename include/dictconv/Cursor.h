@@ -86,20 +86,18 @@ public:
         if (record == 0) return TCursor();
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
         const __m128i wanted = _mm_set1_epi8(static_cast<char>(letter));
-        const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
-        const __m128i flipped = _mm_xor_si128(wanted, sign);
         for (; record + 3 <= Count_; record += 4) {
             const __m128i block =
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(Records_ + std::size_t{record} * format::RecordSize));
-            // A record is 4 bytes, most significant first: its letter is
-            // byte 3, its last bit bit 1 of byte 2. The scan stops at the
-            // letter, at a larger one, or at the list's last node.
-            const __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(block, wanted),
-                                               _mm_cmpgt_epi8(_mm_xor_si128(block, sign), flipped));
-            const unsigned stop = (static_cast<unsigned>(_mm_movemask_epi8(stops)) & 0x8888u) |
-                                  ((static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(block, 6))) & 0x4444u) << 1);
-            if (stop != 0) {
-                const std::uint32_t at = record + static_cast<unsigned>(__builtin_ctz(stop)) / 4;
+            // A record is 4 bytes, most significant first: read as a 32-bit
+            // lane with the least significant byte first, its letter is bits
+            // 24-31 and its last bit bit 17. The scan stops at the letter, at
+            // a larger one (the larger of the two bytes is the record's), or
+            // at the list's last node: a lane whose top bit the two set.
+            const __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(block, wanted), block),
+                                               _mm_slli_epi32(block, 31 - 17));
+            if (const int stop = _mm_movemask_ps(_mm_castsi128_ps(stops)); stop != 0) {
+                const std::uint32_t at = record + static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(stop)));
                 const std::uint8_t own = Records_[std::size_t{at} * format::RecordSize + 3];
                 return own == letter ? TCursor(Records_, Count_, at) : TCursor();
             }
