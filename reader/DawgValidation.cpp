@@ -177,7 +177,13 @@ private:
     // not reached yet, as DepthFirst does; a list's records are walked once
     // the walk has left them. Returns a record on the first cycle met, else 0.
     std::uint32_t Walk(std::uint32_t root) {
-        Stack_.clear();
+        // The states, the records and the stack through locals: a store of
+        // a state byte may alias any member, which would then be read again
+        // after every record.
+        std::uint8_t* const states = States_.data();
+        const std::uint8_t* const bytes = Bytes_.data();
+        TFrame* frames = Stack_.data();
+        std::size_t depth = 0;
         // The list being read: entered at first, at the next record to read
         // while more (the record before it did not end the list).
         std::uint32_t first = root;
@@ -185,34 +191,40 @@ private:
         bool more = true;
         for (;;) {
             std::uint32_t enter = 0;  // a child list to walk first
+            // One branch a record leaves the list, for its end or a child
+            // list to walk first.
             while (more) {
-                if (const std::uint8_t state = States_[at]; state != NotReached) {
+                if (const std::uint8_t state = states[at]; state != NotReached) {
                     if (state == Busy) return at;
                     break;  // the rest of the list is walked
                 }
-                const std::uint32_t value = Value(at);
-                if (const std::uint32_t child = format::ChildOf(value); child != 0) {
-                    const std::uint8_t below = States_[child];
-                    if (below == Busy) return child;
-                    if (below == NotReached) enter = child;
-                }
-                States_[at] = Busy;
+                const std::uint32_t value = format::LoadRecord(bytes + std::size_t{at} * format::RecordSize);
+                // A record without a child has child 0, the header's, which
+                // is never on the walk's path and never entered.
+                const std::uint32_t child = format::ChildOf(value);
+                const std::uint8_t below = states[child];
+                if (below == Busy) return child;
+                enter = below == NotReached ? child : 0;  // 0 for child 0 too
+                states[at] = Busy;
                 ++at;
                 more = !format::IsLast(value);
-                if (enter != 0) break;
+                if ((enter != 0) | !more) break;
             }
             if (enter != 0) {
-                Stack_.push_back({first, at, more});
+                if (depth == Stack_.size()) {
+                    Stack_.resize(depth * 2 + 64);
+                    frames = Stack_.data();
+                }
+                frames[depth++] = {first, at, more};
                 first = at = enter;
                 more = true;
                 continue;
             }
-            std::fill(States_.begin() + first, States_.begin() + at, Walked);
-            if (Stack_.empty()) return 0;
+            std::fill(states + first, states + at, Walked);
+            if (depth == 0) return 0;
             // The list was the child list of the record read last in the one
             // above it.
-            const TFrame above = Stack_.back();
-            Stack_.pop_back();
+            const TFrame above = frames[--depth];
             first = above.First;
             at = above.At;
             more = above.More;
