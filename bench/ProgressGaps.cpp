@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s WORDLIST [THREADS]\n", argv[0]);
         return 2;
     }
-    TConvertOptions options;
+    dictconv::builder::TConvertOptions options;
     options.Threads = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 0;
     const std::string output = (std::filesystem::temp_directory_path() / "progress-gaps.DAW").string();
     std::vector<TPhase> phases{TPhase{"reading"}};
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
             phases.push_back(TPhase{text, now, now});
         }
     };
-    ConvertWordList(
+    dictconv::builder::ConvertWordList(
         argv[1], output, [&](const std::string& text) { note(IsPhaseText(text), text); },
         [&](std::int32_t) { note(false, std::string()); }, options);
     std::filesystem::remove(output);
