@@ -33,7 +33,7 @@ public:
     std::int64_t NextIndex = 1;
 
 private:
-    void NumberList(const TNodeClasses& classes, std::uint32_t headClass, std::uint32_t head);
+    void NumberList(const TNodeClasses& classes, std::uint32_t headClass);
 
     // The record number of each class's representative, -1 until numbered.
     TPageVector<std::int32_t> Index_;

@@ -12,10 +12,9 @@ TRecordWriter::TRecordWriter(const TNodeClasses& classes, const TNumbering& numb
     : Classes_(classes), Numbering_(numbering) {}
 
 std::uint32_t TRecordWriter::NodeRecord(std::uint32_t nodeClass) const {
-    const TClassKey& key = Classes_[nodeClass].Key;
-    const std::uint32_t childIndex = key.ChildClass == 0 ? 0 : Numbering_.RecordOf(key.ChildClass);
-    return format::PackRecord(childIndex, key.NextClass == 0, (key.Meta & format::EndOfWordBit) != 0,
-                              static_cast<std::uint8_t>(key.Meta & format::LetterMask));
+    const TClassKey key = Classes_.Key(nodeClass);
+    const std::uint32_t childIndex = key.ChildClass() == 0 ? 0 : Numbering_.RecordOf(key.ChildClass());
+    return format::PackRecord(childIndex, key.NextClass() == 0, key.EndOfWord(), key.Letter());
 }
 
 void TRecordWriter::WriteNodes(TDictionaryWriter& writer, TConversionProgress& progress, unsigned threads) {
@@ -37,7 +36,7 @@ void TRecordWriter::WriteNodes(TDictionaryWriter& writer, TConversionProgress& p
         for (std::size_t i = task * ListsPerTask; i < end; ++i) {
             poll.Step();
             std::uint8_t* out = records.data() + std::size_t{lists[i].First - 1} * Size;
-            for (std::uint32_t id = lists[i].HeadClass; id != 0; id = Classes_[id].Key.NextClass, out += Size)
+            for (std::uint32_t id = lists[i].HeadClass; id != 0; id = Classes_.Key(id).NextClass(), out += Size)
                 format::StoreRecord(NodeRecord(id), out);
         }
     }, [] {});
