@@ -184,6 +184,8 @@ void TConversion::Run(const TDictionaryTarget& target) {
     Numbering_.ComputeOffsets(Classes_, Progress_, dictionaryName);
     Stats_.StoredLists = static_cast<std::int64_t>(Numbering_.ListOrder().size());
     Stats_.Records = Numbering_.Records();
+    // Writing needs the keys and the record numbers alone.
+    TPageVector<std::uint32_t>().swap(Classes_.HeadClasses);
 
     Progress_.ShowStatus(common::PhaseTexts::WritingNodes);
     Progress_.StartTicks();

@@ -21,7 +21,8 @@ void TNumbering::NumberList(const TNodeClasses& classes, std::uint32_t headClass
         if (classes.HeadClass(id) == headClass)
             Index_[id - 1] = static_cast<std::int32_t>(std::min<std::int64_t>(number, 0x7FFFFFFF));
     }
-    ListOrder_.push_back(TStoredList{headClass, first});
+    if (ListOrder_.size() % Stride == 0) StrideFirst_.push_back(first);
+    ListOrder_.push_back(headClass);
 }
 
 // The top-level list takes the last numbers even when it was reached (and
@@ -30,6 +31,11 @@ void TNumbering::ComputeOffsets(const TNodeClasses& classes, TConversionProgress
                                 const std::string& dictionaryName) {
     Index_.assign(classes.Count, -1);
     ListOrder_.clear();
+    StrideFirst_.clear();
+    // Every list stored holds a class's representative, and the top-level
+    // list may be stored twice: room for that many, of which only the pages
+    // written count.
+    ListOrder_.reserve(std::size_t{classes.Count} + 1);
     if (classes.RootClass != 0) {
         progress.ProgressTick();
         std::vector<std::uint32_t> cursors{classes.RootClass};
