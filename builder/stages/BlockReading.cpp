@@ -25,10 +25,9 @@ TBlockReader::TBlockReader(TConversionProgress& progress, unsigned threads, std:
 TBlockReader::~TBlockReader() = default;
 
 std::size_t TBlockReader::BlockBytes(std::uint64_t readSoFar) const {
-    // Every thread has a block at once: on several, each takes half of what
-    // one would, so that the memory stays near that of one thread while the
-    // merges, each of the whole set, stay few.
-    const std::size_t most = std::max(MinBlockBytes_, MaxBlockBytes_ / std::min(Threads_, 2u));
+    // Every sorter has a block at once: they share what one would take, so
+    // that the memory stays that of one thread.
+    const std::size_t most = std::max(MinBlockBytes_, MaxBlockBytes_ / Sorters());
     return static_cast<std::size_t>(std::clamp<std::uint64_t>(readSoFar, MinBlockBytes_, most));
 }
 
@@ -112,7 +111,7 @@ void TBlockReader::Submit(std::unique_ptr<TWordBlock> block) {
     }
     Pending_.push_back(std::move(pending));
     // One thread reads while the others sort.
-    while (Pending_.size() >= Threads_) FinishOldest();
+    while (Pending_.size() >= Sorters()) FinishOldest();
 }
 
 void TBlockReader::FinishAll() {

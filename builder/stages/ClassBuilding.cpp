@@ -2,6 +2,9 @@
 #include "ClassBuilding.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -66,7 +69,7 @@ TNodeClasses BuildClasses(TSortedWordSet words, std::unique_ptr<TSortedGraphBuil
             }
             last = reader.Word();
             if (release && (k + 1 == spans.size() || spans[k + 1].Segment != span.Segment))
-                words.ReleaseBefore(span.Segment + 1);
+                words.Release(span.Segment);
         }
     };
     TStopPoll poll(progress);
@@ -78,24 +81,70 @@ TNodeClasses BuildClasses(TSortedWordSet words, std::unique_ptr<TSortedGraphBuil
         for (const TPart& part : parts) all.insert(all.end(), part.Spans.begin(), part.Spans.end());
         build(graph, all, poll, [&](std::int64_t nodes) { progress.ProgressTicksUpTo(nodes); }, true);
     } else {
+        // The parts are taken in byte order, and one starts only while fewer
+        // than twice the threads are built and not yet adopted, so that the
+        // memory of the parts waiting for one slow part stays bounded. A
+        // segment is freed once every part that reads it is built.
+        const std::size_t ahead = 2 * std::size_t{threads};
         std::vector<std::unique_ptr<TSortedGraphBuilder>> partGraphs(parts.size());
         std::vector<std::atomic<bool>> done(parts.size());
-        std::size_t adopted = 0;
+        std::vector<std::atomic<std::uint32_t>> readers(segments.size());
+        for (const TPart& part : parts)
+            for (const TSpan& span : part.Spans) readers[span.Segment].fetch_add(1, std::memory_order_relaxed);
+        std::atomic<std::size_t> adopted{0};
+        std::atomic<bool> abandoned{false};  // a part failed, or the adoption did
+        std::mutex adoptedLock;
+        std::condition_variable adoptedChanged;
         const auto adoptReady = [&] {
-            while (adopted < parts.size() && done[adopted].load(std::memory_order_acquire)) {
-                graph.Adopt(*partGraphs[adopted], poll);
-                partGraphs[adopted].reset();
-                ++adopted;
-                progress.ProgressTicksUpTo(graph.NodeCount);
+            try {
+                for (std::size_t next = adopted.load(); next < parts.size() && done[next].load(std::memory_order_acquire);
+                     ++next) {
+                    graph.Adopt(*partGraphs[next], poll);
+                    partGraphs[next].reset();
+                    {
+                        const std::lock_guard<std::mutex> guard(adoptedLock);
+                        adopted.store(next + 1);
+                    }
+                    adoptedChanged.notify_all();
+                    progress.ProgressTicksUpTo(graph.NodeCount);
+                }
+            } catch (...) {
+                {
+                    const std::lock_guard<std::mutex> guard(adoptedLock);
+                    abandoned.store(true);
+                }
+                adoptedChanged.notify_all();
+                throw;
             }
         };
         RunTasks(parts.size(), threads, [&](std::size_t i) {
-            auto part = std::make_unique<TSortedGraphBuilder>(dictionaryName, 0, true);
             TStopPoll partPoll(progress);
-            build(*part, parts[i].Spans, partPoll, [](std::int64_t) {}, false);
-            part->FinishPart(partPoll);
-            partGraphs[i] = std::move(part);
-            done[i].store(true, std::memory_order_release);
+            {
+                std::unique_lock<std::mutex> lock(adoptedLock);
+                while (i >= adopted.load() + ahead && !abandoned.load()) {
+                    adoptedChanged.wait_for(lock, std::chrono::milliseconds(10));
+                    lock.unlock();
+                    partPoll.Check();
+                    lock.lock();
+                }
+            }
+            if (abandoned.load()) return;
+            try {
+                auto part = std::make_unique<TSortedGraphBuilder>(dictionaryName, 0, true);
+                build(*part, parts[i].Spans, partPoll, [](std::int64_t) {}, false);
+                part->FinishPart(partPoll);
+                for (const TSpan& span : parts[i].Spans)
+                    if (readers[span.Segment].fetch_sub(1, std::memory_order_acq_rel) == 1) words.Release(span.Segment);
+                partGraphs[i] = std::move(part);
+                done[i].store(true, std::memory_order_release);
+            } catch (...) {
+                {
+                    const std::lock_guard<std::mutex> guard(adoptedLock);
+                    abandoned.store(true);
+                }
+                adoptedChanged.notify_all();
+                throw;
+            }
         }, adoptReady);
         adoptReady();
     }

@@ -239,11 +239,9 @@ std::size_t TSortedWordSet::Bytes() const {
     return bytes;
 }
 
-void TSortedWordSet::ReleaseBefore(std::size_t end) {
-    for (std::size_t i = 0; i < end && i < Segments_.size(); ++i) {
-        Segments_[i].Words.Clear();
-        std::string().swap(Segments_[i].First);
-    }
+void TSortedWordSet::Release(std::size_t segment) {
+    Segments_[segment].Words.Clear();
+    std::string().swap(Segments_[segment].First);
 }
 
 void TSortedWordSet::Merge(TFrontCodedWords& run, std::string_view last, std::uint32_t* shared, unsigned threads,

@@ -58,8 +58,9 @@ public:
     void PutBack(TFrontCodedWords words, std::string first);
     std::size_t Bytes() const;
     const std::vector<TSegment>& Segments() const { return Segments_; }
-    // Frees the segments before index end.
-    void ReleaseBefore(std::size_t end);
+    // Frees the segment of that index (its place stays); segments apart may
+    // be freed on different threads.
+    void Release(std::size_t segment);
 
 private:
     std::vector<TSegment> Segments_;
