@@ -93,6 +93,7 @@ void TBlockReader::ShowLines(std::size_t count) {
 
 void TBlockReader::Submit(std::unique_ptr<TWordBlock> block) {
     auto pending = std::make_unique<TPending>();
+    block->RepeatsLikely = RepeatsLikely_;
     pending->Block = std::move(block);
     if (Threads_ <= 1) {
         TStopPoll poll(Progress_);
@@ -129,6 +130,8 @@ void TBlockReader::FinishOldest() {
     } else {
         if (block.Sorted()) block.MakeSortedRun();
         MergeBlock(block);
+        // A list read over and over again.
+        RepeatsLikely_ = block.Run.Count() * 2 < block.Count();
     }
     NonLetterWords += block.NonLetterWords;
     block.Clear();

@@ -111,6 +111,7 @@ private:
     std::size_t SinceLine_ = 0;
     std::size_t NextBlockBytes_ = 0;
     bool Building_ = true;    // the words are built as they come
+    bool RepeatsLikely_ = false;  // the block merged last held more repeats than distinct words
     std::string BuiltLast_;   // the last word built
     std::deque<std::unique_ptr<TPending>> Pending_;  // in reading order
     std::vector<std::unique_ptr<TWordBlock>> Free_;   // merged blocks, for the next words

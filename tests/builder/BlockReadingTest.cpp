@@ -107,6 +107,52 @@ TEST(BlockReading, ManySmallBlocksShowTheReferencesLinesAndKeepEveryWord) {
     }
 }
 
+// Blocks that repeat a few words over and over set the repeats apart before
+// they sort; the lines (each with its own spelling as read) and the words
+// must stay those of the reference, whether the repeats are found in a
+// block's first words or expected from the block before.
+TEST(BlockReading, BlocksOfFewWordsReadOverAndOverShowTheReferencesLines) {
+    std::mt19937 random(2301);
+    const std::vector<std::string> few{"apple", "Apple", "APPLE", "app", "apples", "b", "banana", "bandana",
+                                       "ban", "x'y", "\xC3\xA9t\xC3\xA9", "zz", "zzz"};
+    for (int round = 0; round < 12; ++round) {
+        std::string list;
+        // Fresh words now and then, so that blocks of few repeats come too.
+        for (int w = 0; w < 400; ++w) {
+            if (round % 2 == 1 && random() % 3 == 0) {
+                std::string word;
+                for (int i = 1 + static_cast<int>(random() % 7); i > 0; --i) word += static_cast<char>('a' + random() % 26);
+                list += word + "\n";
+            } else {
+                list += few[random() % (3 + round % (few.size() - 2))] + "\n";
+            }
+        }
+        const auto reference = support::ReferenceConvertBytes(list);
+        std::vector<std::string> lines;
+        for (const std::string& event : reference.Events) {
+            if (event == "S:Updating counts") break;
+            lines.push_back(event);
+        }
+        for (const unsigned threads : {1u, 3u}) {
+            for (const std::size_t blockBytes : {std::size_t{40}, std::size_t{300}, std::size_t{5000}}) {
+                const TBlockResult got = ReadInBlocks(list, threads, blockBytes, 1 + round % 4);
+                const std::string how = "round " + std::to_string(round) + ", threads " + std::to_string(threads) +
+                                        ", blocks of " + std::to_string(blockBytes) + " bytes:\n" + list;
+                ASSERT_EQ(got.Lines, lines) << how;
+                std::set<std::string> distinct;
+                std::set<std::string> prefixes;
+                for (std::size_t at = 0, end; (end = list.find('\n', at)) != std::string::npos; at = end + 1) {
+                    const std::string word = Folded(list.substr(at, end - at));
+                    distinct.insert(word);
+                    for (std::size_t length = 1; length <= word.size(); ++length) prefixes.insert(word.substr(0, length));
+                }
+                ASSERT_EQ(got.NodeCount, static_cast<std::int64_t>(prefixes.size())) << how;
+                ASSERT_EQ(got.Words, std::vector<std::string>(distinct.begin(), distinct.end())) << how;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace dictconv::builder
