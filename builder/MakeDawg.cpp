@@ -17,6 +17,8 @@
 #include "MakeDawg.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -48,6 +50,16 @@ unsigned UsableCores() {
     return std::min(platform::UsableCores(), 8u);
 }
 
+// A name in the system's folder for temporary files (the working folder
+// when there is none), for scratch files of a dictionary that has no folder.
+std::string ScratchFolderFile() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) return "dictconv";
+    const std::u8string name = (folder / "dictconv").u8string();
+    return std::string(name.begin(), name.end());
+}
+
 // One conversion: made fresh for every run, so runs never share state.
 class TConversion {
 public:
@@ -57,7 +69,8 @@ public:
           Progress_(std::move(status), std::move(progress), options.StopRequested, source.Name()),
           Stats_(stats),
           Threads_(options.Threads != 0 ? options.Threads : UsableCores()),
-          KeepOnly_(options.KeepOnlyLetters) {}
+          KeepOnly_(options.KeepOnlyLetters),
+          WordMemory_(options.WordMemory != 0 ? options.WordMemory : DefaultWordMemory) {}
 
     void Run(const TDictionaryTarget& target);
 
@@ -79,6 +92,9 @@ private:
     TConvertStats& Stats_;
     unsigned Threads_;
     TLetterSet KeepOnly_;
+    std::size_t WordMemory_;
+    static constexpr std::size_t DefaultWordMemory = std::size_t{128} << 20;
+    std::string ScratchBeside_;  // a file in the folder of the words' scratch file
 
     TSortedWordSet Words_;
     std::unique_ptr<TSortedGraphBuilder> Built_;  // the words' graph, when built as they were read
@@ -95,6 +111,7 @@ private:
 void TConversion::ReadWordList() {
     TWordListReader reader(Source_, &KeepOnly_, Progress_);
     TBlockReader blocks(Progress_, Threads_, DictionaryName_);
+    blocks.Words.KeepInMemoryUpTo(WordMemory_, ScratchBeside_);
     blocks.Read(reader);
     RefuseLongWord(reader);
     const TLineTally& tally = reader.Tally();
@@ -157,6 +174,7 @@ void TConversion::Run(const TDictionaryTarget& target) {
     if (target.Kind() == TTargetKind::File && dictionaryName.empty()) throw common::EInOutError(3, dictionaryName);
     RefuseSameFile(target);
     DictionaryName_ = dictionaryName;
+    ScratchBeside_ = target.Kind() == TTargetKind::File ? dictionaryName : ScratchFolderFile();
 
     ReadWordList();
     Progress_.NodeCount = NodeCount;

@@ -53,6 +53,13 @@ struct TConvertOptions {
     // added nor as a duplicate; so every notification and byte is that of
     // the list without it.
     std::string KeepOnlyLetters;
+    // The bytes that the distinct words read so far may take in memory,
+    // sorted and front-coded; past them they go to a scratch file in the
+    // dictionary's folder (the system's folder for temporary files when the
+    // dictionary goes to standard output or memory), which has no name and
+    // is gone when the conversion ends, however it ends. 0 takes 128 MiB.
+    // The dictionary is the same either way.
+    std::size_t WordMemory = 0;
 };
 
 // Where a conversion reads its word list: a named file, the process's

@@ -196,8 +196,9 @@ void TBlockReader::MergeBlock(TWordBlock& block) {
 void TBlockReader::BuildWords() {
     if (!Graph) Graph = std::make_unique<TSortedGraphBuilder>(DictionaryName_);
     TStopPoll poll(Progress_);
-    for (const TSortedWordSet::TSegment& segment : Words.TakeSegments()) {
-        TFrontCodedWords::TReader reader(segment.Words);
+    for (std::size_t i = 0; i < Words.Segments().size(); ++i) {
+        if (Words.Segments()[i].InFile) Words.Load(i);
+        TFrontCodedWords::TReader reader(Words.Segments()[i].Words);
         bool first = true;
         while (reader.Next()) {
             const std::string_view word = reader.Word();
@@ -205,7 +206,9 @@ void TBlockReader::BuildWords() {
             first = false;
         }
         BuiltLast_ = reader.Word();
+        Words.Release(i);
     }
+    Words.ForgetSegments();
 }
 
 void TBlockReader::SpellWords() {

@@ -110,6 +110,19 @@ public:
         Count_ = 0;
         std::vector<TLead>().swap(Leads_);
     }
+    // The entries' bytes, Bytes() of them, to keep elsewhere.
+    const std::uint8_t* Data() const { return Data_.Get(); }
+    // Frees the entries' bytes but keeps what is known of them: the words
+    // are kept elsewhere until Load.
+    void Unload() { Data_.Reset(); }
+    bool Loaded() const { return Size_ == 0 || Data_.Get() != nullptr; }
+    // Room for the entries' bytes again, to fill with the ones kept
+    // elsewhere.
+    std::uint8_t* Load() {
+        Data_ = TPageArray<std::uint8_t>(Size_ + Padding);
+        std::memset(Data_.Get() + Size_, 0, Padding);
+        return Data_.Get();
+    }
     // Forgets the words but keeps the memory, for the next block.
     void Reuse() {
         Size_ = 0;

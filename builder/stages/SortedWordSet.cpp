@@ -225,17 +225,60 @@ void MergeSegment(const TFrontCodedWords& words, const TFrontCodedWords& part, s
 
 }  // namespace
 
+TSortedWordSet::TSortedWordSet(std::size_t segmentWords)
+    : FileLock_(std::make_unique<std::mutex>()), SegmentWords_(segmentWords) {}
+TSortedWordSet::TSortedWordSet(TSortedWordSet&&) noexcept = default;
+TSortedWordSet& TSortedWordSet::operator=(TSortedWordSet&&) noexcept = default;
+TSortedWordSet::~TSortedWordSet() = default;
+
+void TSortedWordSet::KeepInMemoryUpTo(std::size_t budget, std::string beside) {
+    Budget_ = budget;
+    Beside_ = std::move(beside);
+}
+
+void TSortedWordSet::KeepToBudget() {
+    if (File_ || Budget_ == 0 || Bytes() <= Budget_) return;
+    File_ = std::make_unique<platform::TScratchFile>(Beside_);
+    FileEnd_ = 0;
+    for (TSegment& segment : Segments_)
+        if (segment.Words.Loaded()) WriteOut(segment, *File_, FileEnd_);
+}
+
+void TSortedWordSet::WriteOut(TSegment& segment, platform::TScratchFile& file, std::uint64_t& end) {
+    const std::size_t bytes = segment.Words.Bytes();
+    std::uint64_t at;
+    {
+        const std::lock_guard<std::mutex> guard(*FileLock_);
+        at = end;
+        end += bytes;
+    }
+    file.WriteAt(at, segment.Words.Data(), bytes);
+    segment.FileOffset = at;
+    segment.InFile = true;
+    segment.Words.Unload();
+}
+
+void TSortedWordSet::Load(std::size_t segment) {
+    TSegment& loading = Segments_[segment];
+    const std::lock_guard<std::mutex> guard(*FileLock_);
+    if (loading.Words.Loaded()) return;
+    File_->ReadAt(loading.FileOffset, loading.Words.Load(), loading.Words.Bytes());
+}
+
 void TSortedWordSet::PutBack(TFrontCodedWords words, std::string first) {
     TSegment segment;
     segment.Words = std::move(words);
     segment.First = std::move(first);
     Segments_.clear();
     Segments_.push_back(std::move(segment));
+    File_.reset();
+    KeepToBudget();
 }
 
 std::size_t TSortedWordSet::Bytes() const {
     std::size_t bytes = 0;
-    for (const TSegment& segment : Segments_) bytes += segment.Words.Bytes() + segment.First.capacity();
+    for (const TSegment& segment : Segments_)
+        if (segment.Words.Loaded()) bytes += segment.Words.Bytes() + segment.First.capacity();
     return bytes;
 }
 
@@ -267,6 +310,8 @@ void TSortedWordSet::Merge(TFrontCodedWords& run, std::string_view last, std::ui
         segment.Words = std::move(run);
         Segments_.push_back(std::move(segment));
         Last_ = last;
+        if (File_) WriteOut(Segments_.back(), *File_, FileEnd_);
+        KeepToBudget();
         return;
     }
     if (last > std::string_view(Last_)) Last_ = last;
@@ -290,19 +335,39 @@ void TSortedWordSet::Merge(TFrontCodedWords& run, std::string_view last, std::ui
             ++index;
         }
     }
+    // Kept in a file, every segment goes to a new one, and the old one
+    // with it.
     std::vector<std::size_t> touched;
     for (std::size_t i = 0; i < segments; ++i)
-        if (!parts[i].Empty()) touched.push_back(i);
+        if (!parts[i].Empty() || File_) touched.push_back(i);
     std::vector<std::vector<TSegment>> merged(touched.size());
+    std::unique_ptr<platform::TScratchFile> nextFile;
+    std::uint64_t nextEnd = 0;
+    if (File_) nextFile = std::make_unique<platform::TScratchFile>(Beside_);
     RunTasks(touched.size(), threads, [&](std::size_t task) {
         const std::size_t i = touched[task];
         TStopPoll taskPoll(progress);
-        const std::string_view following = i + 1 < segments ? std::string_view(Segments_[i + 1].First) : std::string_view();
-        MergeSegment(Segments_[i].Words, parts[i], following, shared + firstIndex[i], merged[task], SegmentWords_,
-                     taskPoll);
-        parts[i].Clear();
-        Segments_[i].Words.Clear();  // its first word stays, for the task of the segment before it
+        if (Segments_[i].InFile) Load(i);
+        if (parts[i].Empty()) {
+            // Its first word stays, for the task of the segment before it.
+            TSegment& copied = merged[task].emplace_back();
+            copied.Words = std::move(Segments_[i].Words);
+            copied.First = Segments_[i].First;
+        } else {
+            const std::string_view following =
+                i + 1 < segments ? std::string_view(Segments_[i + 1].First) : std::string_view();
+            MergeSegment(Segments_[i].Words, parts[i], following, shared + firstIndex[i], merged[task], SegmentWords_,
+                         taskPoll);
+            parts[i].Clear();
+            Segments_[i].Words.Clear();  // its first word stays, for the task of the segment before it
+        }
+        if (nextFile)
+            for (TSegment& segment : merged[task]) WriteOut(segment, *nextFile, nextEnd);
     }, [] {});
+    if (nextFile) {
+        File_ = std::move(nextFile);
+        FileEnd_ = nextEnd;
+    }
     std::vector<TSegment> next;
     next.reserve(segments + touched.size());
     std::size_t task = 0;
@@ -317,6 +382,7 @@ void TSortedWordSet::Merge(TFrontCodedWords& run, std::string_view last, std::ui
     }
     for (const TSegment& segment : next) Count_ += segment.Words.Count();
     Segments_ = std::move(next);
+    KeepToBudget();
 }
 
 }  // namespace dictconv::builder

@@ -12,6 +12,7 @@
 
 #include "dictconv/Format.h"
 #include "ReferenceDawg.h"
+#include "TestFiles.h"
 #include "stages/BlockReading.h"
 
 namespace dictconv::builder {
@@ -24,13 +25,19 @@ struct TBlockResult {
     std::vector<std::string> Words;
 };
 
-TBlockResult ReadInBlocks(const std::string& list, unsigned threads, std::size_t blockBytes, std::size_t segmentWords) {
+// Reads list in blocks; with inFile, the set keeps its words in a scratch
+// file from the first merge on, which must leave nothing behind.
+TBlockResult ReadInBlocks(const std::string& list, unsigned threads, std::size_t blockBytes, std::size_t segmentWords,
+                          bool inFile = false) {
     TBlockResult result;
     TConversionProgress progress([&](const std::string& text) { result.Lines.push_back("S:" + text); }, nullptr,
                                  nullptr, "words");
     TWordListReader reader(TWordListSource::Memory(list, "words"), nullptr, progress);
+    support::TScratchDir dir;
     TBlockReader blocks(progress, threads, "words.DAW", blockBytes, blockBytes, segmentWords);
+    if (inFile) blocks.Words.KeepInMemoryUpTo(1, dir / "words.DAW");
     blocks.Read(reader);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
     result.NodeCount = blocks.NodeCount;
     // Blocks that came in byte order are built as they come: their words
     // are spelled back from the graph.
@@ -38,8 +45,9 @@ TBlockResult ReadInBlocks(const std::string& list, unsigned threads, std::size_t
         TStopPoll poll(progress);
         blocks.Graph->SpellWords([&](std::string_view word) { result.Words.emplace_back(word); }, poll);
     }
-    for (const TSortedWordSet::TSegment& segment : blocks.Words.Segments()) {
-        TFrontCodedWords::TReader words(segment.Words);
+    for (std::size_t i = 0; i < blocks.Words.Segments().size(); ++i) {
+        if (blocks.Words.Segments()[i].InFile) blocks.Words.Load(i);
+        TFrontCodedWords::TReader words(blocks.Words.Segments()[i].Words);
         while (words.Next()) result.Words.emplace_back(words.Word());
     }
     return result;
@@ -95,10 +103,12 @@ TEST(BlockReading, ManySmallBlocksShowTheReferencesLinesAndKeepEveryWord) {
         for (const unsigned threads : {1u, 3u}) {
             for (const std::size_t blockBytes : {std::size_t{1}, std::size_t{13}}) {
                 const std::size_t segmentWords = 1 + round % 5;
-                const TBlockResult got = ReadInBlocks(list, threads, blockBytes, segmentWords);
+                const bool inFile = round % 4 == 3;
+                const TBlockResult got = ReadInBlocks(list, threads, blockBytes, segmentWords, inFile);
                 const std::string how = "round " + std::to_string(round) + ", threads " + std::to_string(threads) +
                                         ", blocks of " + std::to_string(blockBytes) + " bytes, segments of " +
-                                        std::to_string(segmentWords) + " words:\n" + list;
+                                        std::to_string(segmentWords) + " words" + (inFile ? ", in a file" : "") +
+                                        ":\n" + list;
                 ASSERT_EQ(got.Lines, lines) << how;
                 ASSERT_EQ(got.NodeCount, nodes) << how;
                 ASSERT_EQ(got.Words, expectedWords) << how;
@@ -135,7 +145,7 @@ TEST(BlockReading, BlocksOfFewWordsReadOverAndOverShowTheReferencesLines) {
         }
         for (const unsigned threads : {1u, 3u}) {
             for (const std::size_t blockBytes : {std::size_t{40}, std::size_t{300}, std::size_t{5000}}) {
-                const TBlockResult got = ReadInBlocks(list, threads, blockBytes, 1 + round % 4);
+                const TBlockResult got = ReadInBlocks(list, threads, blockBytes, 1 + round % 4, round % 3 == 2);
                 const std::string how = "round " + std::to_string(round) + ", threads " + std::to_string(threads) +
                                         ", blocks of " + std::to_string(blockBytes) + " bytes:\n" + list;
                 ASSERT_EQ(got.Lines, lines) << how;

@@ -86,6 +86,19 @@ std::vector<std::uint8_t> Convert(const std::string& wordList, TRecorder* record
         EXPECT_EQ(fromPipe.Events, lineByLine.Events) << "through a pipe, threads " << threads;
 #endif
     }
+    // The words kept in a scratch file beside the dictionary from the first
+    // block on, which leaves nothing behind.
+    for (const unsigned threads : {1u, 3u}) {
+        support::TScratchDir spillDir;
+        TConvertOptions options;
+        options.Threads = threads;
+        options.WordMemory = 1;
+        TRecorder spilled;
+        ConvertWordList(dir / "words.txt", spillDir / "words.DAW", spilled.Status(), spilled.Progress(), options);
+        EXPECT_EQ(support::ReadBytes(spillDir / "words.DAW"), bytes) << "words in a file, threads " << threads;
+        EXPECT_EQ(spilled.Events, lineByLine.Events) << "words in a file, threads " << threads;
+        EXPECT_EQ(spillDir.Entries(), std::vector<std::string>{"words.DAW"}) << "words in a file, threads " << threads;
+    }
     if (recorder != nullptr) recorder->Events = lineByLine.Events;
     return bytes;
 }

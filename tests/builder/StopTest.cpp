@@ -101,6 +101,16 @@ class StopsLongWords : public testing::TestWithParam<TStopCase> {};
 
 TEST_P(StopsLongWords, InByteOrder) { ExpectStopped(LongWords(false), OneThread(), GetParam()); }
 TEST_P(StopsLongWords, Shuffled) { ExpectStopped(LongWords(true), OneThread(), GetParam()); }
+// The words kept in a scratch file from the first block on, which goes with
+// the stop, on one thread and three.
+TEST_P(StopsLongWords, WithTheWordsInAFile) {
+    for (const unsigned threads : {1u, 3u}) {
+        TConvertOptions options;
+        options.Threads = threads;
+        options.WordMemory = 1;
+        ExpectStopped(LongWords(true), options, GetParam());
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Stops, StopsLongWords,
                          testing::Values(TStopCase{"WhileReading", -1ms, nullptr, 0, true},
