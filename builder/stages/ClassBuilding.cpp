@@ -85,10 +85,10 @@ TNodeClasses BuildClasses(TSortedWordSet words, std::unique_ptr<TSortedGraphBuil
         });
     } else {
         // The parts are taken in byte order, and one starts only while fewer
-        // than twice the threads are built and not yet adopted, so that the
+        // than the threads are built and not yet adopted, so that the
         // memory of the parts waiting for one slow part stays bounded. A
         // segment is freed once every part that reads it has read it.
-        const std::size_t ahead = 2 * std::size_t{threads};
+        const std::size_t ahead = threads;
         std::vector<std::unique_ptr<TSortedGraphBuilder>> partGraphs(parts.size());
         std::vector<std::atomic<bool>> done(parts.size());
         std::vector<std::atomic<std::uint32_t>> readers(segments.size());

@@ -46,20 +46,14 @@ std::uint32_t TSortedGraphBuilder::Intern(const TClassKey& key, std::uint64_t ha
         if (Keys_.size() == format::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
         Keys_.push_back(key);
         HeadClasses_.push_back(0);
-        if (Part_) ClassHashes_.push_back(hash);
     }
     return id;
 }
 
-// A part keeps its classes' hashes; the whole graph's are worked out again
-// from the keys, children first, as ids come: a class's key names only
-// classes made before it.
+// The hashes are worked out again from the keys, children first, as ids
+// come: a class's key names only classes made before it.
 void TSortedGraphBuilder::ContentHashes(std::uint64_t* hashOf, TStopPoll& poll) const {
     const std::size_t count = Keys_.size();
-    if (Part_) {
-        std::copy(ClassHashes_.begin(), ClassHashes_.end(), hashOf);
-        return;
-    }
     for (std::size_t i = 0; i < count; ++i) {
         poll.Step();
         const TClassKey key = Keys_[i];
@@ -157,14 +151,16 @@ void TSortedGraphBuilder::FinishPart(TStopPoll& poll) {
 void TSortedGraphBuilder::Adopt(TSortedGraphBuilder& part, TStopPoll& poll) {
     const std::size_t count = part.Keys_.size();
     std::vector<std::uint32_t> ids(count + 1, 0);
+    TPageVector<std::uint64_t> hashOf(count);
+    part.ContentHashes(hashOf.data(), poll);
     const bool prefetch = Table_.Large();
     constexpr std::size_t Ahead = 16;
     for (std::size_t local = 1; local <= count; ++local) {
         poll.Step();
-        if (prefetch && local + Ahead <= count) Table_.Prefetch(part.ClassHashes_[local + Ahead - 1]);
+        if (prefetch && local + Ahead <= count) Table_.Prefetch(hashOf[local + Ahead - 1]);
         const TClassKey key = part.Keys_[local - 1];
         const TClassKey mapped(key.Meta(), ids[key.ChildClass()], ids[key.NextClass()]);
-        ids[local] = Intern(mapped, part.ClassHashes_[local - 1], poll);
+        ids[local] = Intern(mapped, hashOf[local - 1], poll);
     }
     for (std::size_t local = 1; local <= count; ++local) {
         poll.Step();
@@ -177,7 +173,6 @@ void TSortedGraphBuilder::Adopt(TSortedGraphBuilder& part, TStopPoll& poll) {
     NodeCount += part.NodeCount;
     TPageVector<TClassKey>().swap(part.Keys_);
     TPageVector<std::uint32_t>().swap(part.HeadClasses_);
-    TPageVector<std::uint64_t>().swap(part.ClassHashes_);
 }
 
 }  // namespace dictconv::builder

@@ -34,9 +34,8 @@ public:
     // Starts the class table at room for expectedClasses classes; it grows
     // as needed. The whole graph's classes' array has room for as many
     // classes as the format holds records, taken page by page as they come,
-    // so that it is never copied. More classes are refused for the dictionary named
-    // dictionaryName. A part's builder keeps each class's content hash, for
-    // Adopt.
+    // so that it is never copied; a part's arrays grow as needed. More
+    // classes are refused for the dictionary named dictionaryName.
     explicit TSortedGraphBuilder(std::string dictionaryName, std::size_t expectedClasses = 0, bool part = false);
 
     // Adds the next word: folded, after the previous one in byte order,
@@ -94,7 +93,6 @@ private:
 
     TPageVector<TClassKey> Keys_;            // by id - 1
     TPageVector<std::uint32_t> HeadClasses_; // by id - 1
-    TPageVector<std::uint64_t> ClassHashes_; // a part's: by id - 1
     bool Part_;
     TClassTable Table_;
 };
