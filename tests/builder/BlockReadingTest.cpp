@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -26,7 +27,8 @@ struct TBlockResult {
 };
 
 // Reads list in blocks; with inFile, the set keeps its words in a scratch
-// file from the first merge on, which must leave nothing behind.
+// file from the first merge on, which must leave nothing behind once the
+// set is gone (on Windows it is there, marked for deletion, while open).
 TBlockResult ReadInBlocks(const std::string& list, unsigned threads, std::size_t blockBytes, std::size_t segmentWords,
                           bool inFile = false) {
     TBlockResult result;
@@ -34,10 +36,10 @@ TBlockResult ReadInBlocks(const std::string& list, unsigned threads, std::size_t
                                  nullptr, "words");
     TWordListReader reader(TWordListSource::Memory(list, "words"), nullptr, progress);
     support::TScratchDir dir;
-    TBlockReader blocks(progress, threads, "words.DAW", blockBytes, blockBytes, segmentWords);
+    auto reading = std::make_unique<TBlockReader>(progress, threads, "words.DAW", blockBytes, blockBytes, segmentWords);
+    TBlockReader& blocks = *reading;
     if (inFile) blocks.Words.KeepInMemoryUpTo(1, dir / "words.DAW");
     blocks.Read(reader);
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
     result.NodeCount = blocks.NodeCount;
     // Blocks that came in byte order are built as they come: their words
     // are spelled back from the graph.
@@ -50,6 +52,8 @@ TBlockResult ReadInBlocks(const std::string& list, unsigned threads, std::size_t
         TFrontCodedWords::TReader words(blocks.Words.Segments()[i].Words);
         while (words.Next()) result.Words.emplace_back(words.Word());
     }
+    reading.reset();
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
     return result;
 }
 
