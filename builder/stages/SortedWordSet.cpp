@@ -2,6 +2,7 @@
 #include "SortedWordSet.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -83,13 +84,42 @@ private:
     std::string_view Following_;
 };
 
+// The memory of the segments a merge has read, for the ones it writes: a
+// fresh page costs the system a fault and a page of zeros.
+class TMemoryPool {
+public:
+    void Put(TPageArray<std::uint8_t> memory) {
+        if (memory.Size() == 0) return;
+        const std::lock_guard<std::mutex> guard(Lock_);
+        Free_.push_back(std::move(memory));
+    }
+    // Memory of at least bytes, from the pool when it has some.
+    TPageArray<std::uint8_t> Take(std::size_t bytes) {
+        {
+            const std::lock_guard<std::mutex> guard(Lock_);
+            for (std::size_t i = Free_.size(); i-- > 0;) {
+                if (Free_[i].Size() < bytes) continue;
+                TPageArray<std::uint8_t> memory = std::move(Free_[i]);
+                Free_[i] = std::move(Free_.back());
+                Free_.pop_back();
+                return memory;
+            }
+        }
+        return TPageArray<std::uint8_t>(bytes);
+    }
+
+private:
+    std::mutex Lock_;
+    std::vector<TPageArray<std::uint8_t>> Free_;
+};
+
 // Writes merged words into segments of about equal size.
 class TSegmentWriter {
 public:
     // Room for words words that the lists of bytes bytes hold.
     TSegmentWriter(std::vector<TSortedWordSet::TSegment>& out, std::size_t words, std::size_t bytes,
-                   std::size_t segmentWords)
-        : Out_(out) {
+                   std::size_t segmentWords, TMemoryPool& pool)
+        : Out_(out), Pool_(pool) {
         const std::size_t pieces = words <= 2 * segmentWords ? 1 : (words + segmentWords - 1) / segmentWords;
         PieceWords_ = (words + pieces - 1) / pieces;
         PieceBytes_ = bytes / pieces + bytes / pieces / 8 + 64;
@@ -99,7 +129,7 @@ public:
         if (Out_.empty() || Out_.back().Words.Count() >= PieceWords_) {
             Out_.emplace_back();
             Out_.back().First = word;
-            Out_.back().Words.Reserve(PieceBytes_);
+            Out_.back().Words.Reuse(Pool_.Take(PieceBytes_ + TFrontCodedWords::Padding));
             shared = 0;
         }
         Out_.back().Words.Append(shared, word);
@@ -118,6 +148,7 @@ public:
 
 private:
     std::vector<TSortedWordSet::TSegment>& Out_;
+    TMemoryPool& Pool_;
     std::size_t PieceWords_;
     std::size_t PieceBytes_;
 };
@@ -129,8 +160,8 @@ private:
 // known to.
 void MergeSegment(const TFrontCodedWords& words, const TFrontCodedWords& part, std::string_view following,
                   std::uint32_t* shared, std::vector<TSortedWordSet::TSegment>& out, std::size_t segmentWords,
-                  TStopPoll& poll) {
-    TSegmentWriter writer(out, words.Count() + part.Count(), words.Bytes() + part.Bytes(), segmentWords);
+                  TMemoryPool& pool, TStopPoll& poll) {
+    TSegmentWriter writer(out, words.Count() + part.Count(), words.Bytes() + part.Bytes(), segmentWords, pool);
     TSegmentSource a(words, following);
     TFrontCodedWords::TReader b(part);
     bool haveB = b.Next();
@@ -344,6 +375,7 @@ void TSortedWordSet::Merge(TFrontCodedWords& run, std::string_view last, std::ui
     std::unique_ptr<platform::TScratchFile> nextFile;
     std::uint64_t nextEnd = 0;
     if (File_) nextFile = std::make_unique<platform::TScratchFile>(Beside_);
+    TMemoryPool pool;
     RunTasks(touched.size(), threads, [&](std::size_t task) {
         const std::size_t i = touched[task];
         TStopPoll taskPoll(progress);
@@ -357,9 +389,10 @@ void TSortedWordSet::Merge(TFrontCodedWords& run, std::string_view last, std::ui
             const std::string_view following =
                 i + 1 < segments ? std::string_view(Segments_[i + 1].First) : std::string_view();
             MergeSegment(Segments_[i].Words, parts[i], following, shared + firstIndex[i], merged[task], SegmentWords_,
-                         taskPoll);
+                         pool, taskPoll);
             parts[i].Clear();
-            Segments_[i].Words.Clear();  // its first word stays, for the task of the segment before it
+            // Its first word stays, for the task of the segment before it.
+            pool.Put(Segments_[i].Words.TakeMemory());
         }
         if (nextFile)
             for (TSegment& segment : merged[task]) WriteOut(segment, *nextFile, nextEnd);
