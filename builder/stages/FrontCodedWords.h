@@ -148,9 +148,13 @@ public:
     public:
         TReader() = default;
         explicit TReader(const TFrontCodedWords& words) : At_(words.Data_.Get()), End_(At_ + words.Size_) {}
-        // The words from one lead's offset up to another's (or the end).
-        TReader(const TFrontCodedWords& words, std::size_t begin, std::size_t end)
-            : At_(words.Data_.Get() + begin), End_(words.Data_.Get() + end) {}
+        // The words from one lead's offset up to another's (or the end); or
+        // from any entry's offset, when before is the word before it.
+        TReader(const TFrontCodedWords& words, std::size_t begin, std::size_t end, std::string_view before = {})
+            : At_(words.Data_.Get() + begin), End_(words.Data_.Get() + end) {
+            Word_.assign(before.begin(), before.end());
+            Word_.resize(before.size() + Padding);
+        }
 
         bool Next() {
             if (!NextShared()) return false;
@@ -178,6 +182,14 @@ public:
         }
         std::string_view Word() const { return std::string_view(Word_.data(), Length_); }
         std::uint32_t Shared() const { return Shared_; }
+        // Where the entry just read starts in words.
+        std::size_t Offset(const TFrontCodedWords& words) const {
+            return static_cast<std::size_t>(Entry_ - words.Data_.Get());
+        }
+        // Where the next entry starts in words.
+        std::size_t NextOffset(const TFrontCodedWords& words) const {
+            return static_cast<std::size_t>(At_ - words.Data_.Get());
+        }
         // The bytes of the entry just read, as they are kept.
         std::string_view Entry() const {
             return std::string_view(reinterpret_cast<const char*>(Entry_), static_cast<std::size_t>(At_ - Entry_));

@@ -158,12 +158,12 @@ private:
 // and in byte order. The common prefixes of neighbours are carried along, so
 // that bytes are compared only where two words agree as far as both are
 // known to.
-void MergeSegment(const TFrontCodedWords& words, const TFrontCodedWords& part, std::string_view following,
-                  std::uint32_t* shared, std::vector<TSortedWordSet::TSegment>& out, std::size_t segmentWords,
-                  TMemoryPool& pool, TStopPoll& poll) {
-    TSegmentWriter writer(out, words.Count() + part.Count(), words.Bytes() + part.Bytes(), segmentWords, pool);
+void MergeSegment(const TFrontCodedWords& words, TFrontCodedWords::TReader b, std::size_t partCount,
+                  std::size_t partBytes, std::string_view following, std::uint32_t* shared,
+                  std::vector<TSortedWordSet::TSegment>& out, std::size_t segmentWords, TMemoryPool& pool,
+                  TStopPoll& poll) {
+    TSegmentWriter writer(out, words.Count() + partCount, words.Bytes() + partBytes, segmentWords, pool);
     TSegmentSource a(words, following);
-    TFrontCodedWords::TReader b(part);
     bool haveB = b.Next();
     std::uint32_t common = haveB ? CommonPrefix(a.Word, b.Word(), 0) : 0;  // of a and b
     std::uint32_t pending = 0;  // of the word written last and the next one
@@ -349,9 +349,17 @@ void TSortedWordSet::Merge(TFrontCodedWords& run, std::string_view last, std::ui
     // The run's words by the segment whose range holds them: from its first
     // word up to the next segment's (the first segment also takes the words
     // before it).
+    // Each part is a stretch of the run's entries, read from where it
+    // starts with the bytes its first word shares with the word before.
+    struct TPart {
+        std::size_t Begin = 0;
+        std::size_t End = 0;
+        std::size_t Count = 0;
+        std::size_t FirstIndex = 0;
+        std::string Before;
+    };
     const std::size_t segments = Segments_.size();
-    std::vector<TFrontCodedWords> parts(segments);
-    std::vector<std::size_t> firstIndex(segments, 0);
+    std::vector<TPart> parts(segments);
     {
         TFrontCodedWords::TReader reader(run);
         std::size_t segment = 0;
@@ -360,9 +368,14 @@ void TSortedWordSet::Merge(TFrontCodedWords& run, std::string_view last, std::ui
             poll.Step();
             const std::string_view word = reader.Word();
             while (segment + 1 < segments && word >= std::string_view(Segments_[segment + 1].First)) ++segment;
-            TFrontCodedWords& part = parts[segment];
-            if (part.Empty()) firstIndex[segment] = index;
-            part.Append(part.Empty() ? 0 : reader.Shared(), word);
+            TPart& part = parts[segment];
+            if (part.Count == 0) {
+                part.Begin = reader.Offset(run);
+                part.FirstIndex = index;
+                part.Before = word.substr(0, reader.Shared());
+            }
+            part.End = reader.NextOffset(run);
+            ++part.Count;
             ++index;
         }
     }
@@ -370,7 +383,7 @@ void TSortedWordSet::Merge(TFrontCodedWords& run, std::string_view last, std::ui
     // with it.
     std::vector<std::size_t> touched;
     for (std::size_t i = 0; i < segments; ++i)
-        if (!parts[i].Empty() || File_) touched.push_back(i);
+        if (parts[i].Count != 0 || File_) touched.push_back(i);
     std::vector<std::vector<TSegment>> merged(touched.size());
     std::unique_ptr<platform::TScratchFile> nextFile;
     std::uint64_t nextEnd = 0;
@@ -380,7 +393,7 @@ void TSortedWordSet::Merge(TFrontCodedWords& run, std::string_view last, std::ui
         const std::size_t i = touched[task];
         TStopPoll taskPoll(progress);
         if (Segments_[i].InFile) Load(i);
-        if (parts[i].Empty()) {
+        if (parts[i].Count == 0) {
             // Its first word stays, for the task of the segment before it.
             TSegment& copied = merged[task].emplace_back();
             copied.Words = std::move(Segments_[i].Words);
@@ -388,9 +401,10 @@ void TSortedWordSet::Merge(TFrontCodedWords& run, std::string_view last, std::ui
         } else {
             const std::string_view following =
                 i + 1 < segments ? std::string_view(Segments_[i + 1].First) : std::string_view();
-            MergeSegment(Segments_[i].Words, parts[i], following, shared + firstIndex[i], merged[task], SegmentWords_,
-                         pool, taskPoll);
-            parts[i].Clear();
+            const TPart& part = parts[i];
+            MergeSegment(Segments_[i].Words, TFrontCodedWords::TReader(run, part.Begin, part.End, part.Before),
+                         part.Count, part.End - part.Begin, following, shared + part.FirstIndex, merged[task],
+                         SegmentWords_, pool, taskPoll);
             // Its first word stays, for the task of the segment before it.
             pool.Put(Segments_[i].Words.TakeMemory());
         }
