@@ -95,6 +95,16 @@ public:
         ++Count_;
     }
 
+    // Appends count entries, one after another as another list holds them,
+    // none of which starts a first byte of its own (each shares a byte or
+    // more with the word before), when their common prefixes are the same
+    // here.
+    void AppendSharingEntries(std::string_view entries, std::size_t count) {
+        std::memcpy(Room(entries.size()), entries.data(), entries.size());
+        Size_ += entries.size();
+        Count_ += count;
+    }
+
     std::size_t Count() const { return Count_; }
     bool Empty() const { return Count_ == 0; }
     std::size_t Bytes() const { return Size_; }

@@ -137,6 +137,11 @@ public:
     // The segment's current word as its entry is: one that shares with the
     // word before it what it shares in the segment.
     void EmitEntry(const TSegmentSource& source) { Out_.back().Words.AppendEntry(source.Entry()); }
+    // Entries of the segment copied as they are, all sharing a byte or more
+    // with the word before them.
+    void EmitSharingEntries(std::string_view entries, std::size_t count) {
+        if (count > 0) Out_.back().Words.AppendSharingEntries(entries, count);
+    }
     // The same for the segment's current word: its entry is copied as it is
     // where its common prefix stays the same.
     void Emit(const TSegmentSource& source, std::uint32_t shared) {
@@ -191,7 +196,11 @@ void MergeSegment(const TFrontCodedWords& words, TFrontCodedWords::TReader b, st
             // copied as they are, unspelled, and the last of them shares
             // with the next segment's first word the less of common and
             // what b shares with it.
+            // They lie one after another in the segment: one copy takes them.
             std::uint32_t h;
+            const char* copyFrom = nullptr;
+            const char* copyTo = nullptr;
+            std::size_t copies = 0;
             for (;;) {
                 if (!a.SkipNext()) {
                     h = a.ToFollowing(std::min(common, CommonPrefix(bWord, a.Following(), 0)));
@@ -203,8 +212,11 @@ void MergeSegment(const TFrontCodedWords& words, TFrontCodedWords::TReader b, st
                     break;
                 }
                 poll.Step();
-                writer.EmitEntry(a);
+                const std::string_view entry = a.Entry();
+                if (copies++ == 0) copyFrom = entry.data();
+                copyTo = entry.data() + entry.size();
             }
+            writer.EmitSharingEntries(std::string_view(copyFrom, static_cast<std::size_t>(copyTo - copyFrom)), copies);
             if (!a.Valid) {
                 pending = common;
                 continue;
