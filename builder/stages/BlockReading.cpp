@@ -25,9 +25,10 @@ TBlockReader::TBlockReader(TConversionProgress& progress, unsigned threads, std:
 TBlockReader::~TBlockReader() = default;
 
 std::size_t TBlockReader::BlockBytes(std::uint64_t readSoFar) const {
-    // Every sorter has a block at once: they share what one would take, so
-    // that the memory stays that of one thread.
-    const std::size_t most = std::max(MinBlockBytes_, MaxBlockBytes_ / Sorters());
+    // Every sorter has a block at once: on several, each takes half of what
+    // one would, so that the memory stays near that of one thread while the
+    // merges, each of the whole set, stay few.
+    const std::size_t most = std::max(MinBlockBytes_, MaxBlockBytes_ / std::min(Sorters(), 2u));
     return static_cast<std::size_t>(std::clamp<std::uint64_t>(readSoFar, MinBlockBytes_, most));
 }
 
