@@ -44,7 +44,7 @@ void TWordBlock::Clear() {
     Run.Reuse();
     RunLast.clear();
     Sorted_ = false;
-    TBlockVector<std::uint32_t>().swap(Shared_);
+    if (!KeepScratch_) TBlockVector<std::uint32_t>().swap(Shared_);
     NonLetterWords = 0;
 }
 
@@ -64,6 +64,7 @@ void TWordBlock::Sort(TStopPoll& poll) {
     RadixSort(distinct, poll);
     CountEarlier(distinct, poll);
     MakeRun(distinct);
+    KeepScratch_ = distinct != count;
     if (distinct != count) {
         // A repeat shares all of itself with the word read before it.
         for (std::size_t i = 0; i < count; ++i) {
@@ -127,7 +128,11 @@ bool TWordBlock::ManyRepeats() const {
 std::size_t TWordBlock::KeepFirstOccurrences(TStopPoll& poll) {
     const std::size_t count = Count();
     FirstOccurrence_.resize(count);
-    TBlockVector<std::uint32_t> slots(std::size_t{1} << 12, 0);
+    // The table the block before left, emptied, unless it is far too large.
+    TBlockVector<std::uint32_t>& slots = Slots_;
+    constexpr std::size_t FewestSlots = std::size_t{1} << 12;
+    if (slots.size() < FewestSlots || slots.size() > 2 * std::max(count, FewestSlots)) slots.assign(FewestSlots, 0);
+    else std::fill(slots.begin(), slots.end(), 0u);
     constexpr std::size_t Window = 4 * Ahead;
     std::uint64_t hashes[Window] = {};  // of the words ahead, by number % Window
     for (std::size_t k = 0; k < std::min(count, 2 * Ahead); ++k) hashes[k % Window] = HashWord(Word(k));
@@ -187,14 +192,19 @@ void TWordBlock::MakeSortedRun() {
 }
 
 // What the merge and the lines need is kept; the rest would only add to the
-// peak while the block waits and is merged.
+// peak while the block waits and is merged. A block of many repeats keeps
+// it for the next words, which are likely to repeat as much: the words it
+// keeps are few, and fresh pages for every block would cost the system
+// more than the sort.
 void TWordBlock::FreeScratch() {
+    if (KeepScratch_) return;
     TBlockVector<std::uint32_t>().swap(Order_);
     TBlockVector<std::uint32_t>().swap(Shared_);
     TBlockVector<std::uint64_t>().swap(Keys_);
     TBlockVector<std::uint64_t>().swap(MovedKeys_);
     TBlockVector<std::uint32_t>().swap(MovedOrder_);
     TBlockVector<std::uint32_t>().swap(FirstOccurrence_);
+    TBlockVector<std::uint32_t>().swap(Slots_);
 }
 
 // True when the words come in byte order (repeats next to each other); then

@@ -113,6 +113,8 @@ private:
     TBlockVector<std::uint64_t> MovedKeys_;
     TBlockVector<std::uint32_t> MovedOrder_;
     TBlockVector<std::uint32_t> FirstOccurrence_;  // by reading order, when repeats were set apart
+    TBlockVector<std::uint32_t> Slots_;            // the table of the distinct words, then
+    bool KeepScratch_ = false;                     // the last sort set repeats apart
 };
 
 inline void Prefetch(const void* address) {
