@@ -14,10 +14,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -120,6 +122,16 @@ private:
     std::function<void()> BeforeAnswer_;
     QTimer Timer_;
 };
+
+// Waits until every event posted to the window's thread before the call has
+// been delivered: a marker posted behind them has run. What such an event
+// would have done is then done, so that its absence is certain without
+// waiting for time to pass.
+inline bool DeliverPostedEvents(int timeout = 60000) {
+    const auto delivered = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(qApp, [delivered] { *delivered = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&] { return *delivered; }, timeout);
+}
 
 // Writes bytes to the file name.
 inline bool WriteBytes(const QString& name, const QByteArray& bytes) {
