@@ -264,7 +264,8 @@ TScratchFile::TScratchFile(const std::string& target) {
         File_ = TSystemFile(anonymous, target);
         return;
     }
-    if (errno != EOPNOTSUPP && errno != EISDIR) RaiseSystemError(errno, target, TOperation::Create);
+    // A system or file system without anonymous files, or a folder that
+    // cannot take one: a named file says which.
 #endif
     for (int attempt = 0;; ++attempt) {
         const std::string name = TemporaryName(target);
