@@ -120,18 +120,6 @@ public:
         Count_ = 0;
         std::vector<TLead>().swap(Leads_);
     }
-    // Takes the memory of the words out, for other words (see Reuse).
-    TPageArray<std::uint8_t> TakeMemory() {
-        Size_ = 0;
-        Count_ = 0;
-        Leads_.clear();
-        return std::move(Data_);
-    }
-    // Starts the words, none yet, in memory taken from others.
-    void Reuse(TPageArray<std::uint8_t> memory) {
-        Reuse();
-        Data_ = std::move(memory);
-    }
     // The entries' bytes, Bytes() of them, to keep elsewhere.
     const std::uint8_t* Data() const { return Data_.Get(); }
     // Frees the entries' bytes but keeps what is known of them: the words

@@ -2,7 +2,6 @@
 #include "SortedWordSet.h"
 
 #include <algorithm>
-#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -84,42 +83,13 @@ private:
     std::string_view Following_;
 };
 
-// The memory of the segments a merge has read, for the ones it writes: a
-// fresh page costs the system a fault and a page of zeros.
-class TMemoryPool {
-public:
-    void Put(TPageArray<std::uint8_t> memory) {
-        if (memory.Size() == 0) return;
-        const std::lock_guard<std::mutex> guard(Lock_);
-        Free_.push_back(std::move(memory));
-    }
-    // Memory of at least bytes, from the pool when it has some.
-    TPageArray<std::uint8_t> Take(std::size_t bytes) {
-        {
-            const std::lock_guard<std::mutex> guard(Lock_);
-            for (std::size_t i = Free_.size(); i-- > 0;) {
-                if (Free_[i].Size() < bytes) continue;
-                TPageArray<std::uint8_t> memory = std::move(Free_[i]);
-                Free_[i] = std::move(Free_.back());
-                Free_.pop_back();
-                return memory;
-            }
-        }
-        return TPageArray<std::uint8_t>(bytes);
-    }
-
-private:
-    std::mutex Lock_;
-    std::vector<TPageArray<std::uint8_t>> Free_;
-};
-
 // Writes merged words into segments of about equal size.
 class TSegmentWriter {
 public:
     // Room for words words that the lists of bytes bytes hold.
     TSegmentWriter(std::vector<TSortedWordSet::TSegment>& out, std::size_t words, std::size_t bytes,
-                   std::size_t segmentWords, TMemoryPool& pool)
-        : Out_(out), Pool_(pool) {
+                   std::size_t segmentWords)
+        : Out_(out) {
         const std::size_t pieces = words <= 2 * segmentWords ? 1 : (words + segmentWords - 1) / segmentWords;
         PieceWords_ = (words + pieces - 1) / pieces;
         PieceBytes_ = bytes / pieces + bytes / pieces / 8 + 64;
@@ -129,7 +99,7 @@ public:
         if (Out_.empty() || Out_.back().Words.Count() >= PieceWords_) {
             Out_.emplace_back();
             Out_.back().First = word;
-            Out_.back().Words.Reuse(Pool_.Take(PieceBytes_ + TFrontCodedWords::Padding));
+            Out_.back().Words.Reserve(PieceBytes_);
             shared = 0;
         }
         Out_.back().Words.Append(shared, word);
@@ -153,7 +123,6 @@ public:
 
 private:
     std::vector<TSortedWordSet::TSegment>& Out_;
-    TMemoryPool& Pool_;
     std::size_t PieceWords_;
     std::size_t PieceBytes_;
 };
@@ -165,9 +134,8 @@ private:
 // known to.
 void MergeSegment(const TFrontCodedWords& words, TFrontCodedWords::TReader b, std::size_t partCount,
                   std::size_t partBytes, std::string_view following, std::uint32_t* shared,
-                  std::vector<TSortedWordSet::TSegment>& out, std::size_t segmentWords, TMemoryPool& pool,
-                  TStopPoll& poll) {
-    TSegmentWriter writer(out, words.Count() + partCount, words.Bytes() + partBytes, segmentWords, pool);
+                  std::vector<TSortedWordSet::TSegment>& out, std::size_t segmentWords, TStopPoll& poll) {
+    TSegmentWriter writer(out, words.Count() + partCount, words.Bytes() + partBytes, segmentWords);
     TSegmentSource a(words, following);
     bool haveB = b.Next();
     std::uint32_t common = haveB ? CommonPrefix(a.Word, b.Word(), 0) : 0;  // of a and b
@@ -400,7 +368,6 @@ void TSortedWordSet::Merge(TFrontCodedWords& run, std::string_view last, std::ui
     std::unique_ptr<platform::TScratchFile> nextFile;
     std::uint64_t nextEnd = 0;
     if (File_) nextFile = std::make_unique<platform::TScratchFile>(Beside_);
-    TMemoryPool pool;
     RunTasks(touched.size(), threads, [&](std::size_t task) {
         const std::size_t i = touched[task];
         TStopPoll taskPoll(progress);
@@ -416,9 +383,8 @@ void TSortedWordSet::Merge(TFrontCodedWords& run, std::string_view last, std::ui
             const TPart& part = parts[i];
             MergeSegment(Segments_[i].Words, TFrontCodedWords::TReader(run, part.Begin, part.End, part.Before),
                          part.Count, part.End - part.Begin, following, shared + part.FirstIndex, merged[task],
-                         SegmentWords_, pool, taskPoll);
-            // Its first word stays, for the task of the segment before it.
-            pool.Put(Segments_[i].Words.TakeMemory());
+                         SegmentWords_, taskPoll);
+            Segments_[i].Words.Clear();  // its first word stays, for the task of the segment before it
         }
         if (nextFile)
             for (TSegment& segment : merged[task]) WriteOut(segment, *nextFile, nextEnd);
