@@ -14,22 +14,24 @@
 //   "Computing offsets"       TNumbering            record numbers of the stored lists
 //   "Writing nodes"           TRecordWriter         the records
 //   "Conversion complete."    TDictionaryWriter     the file moved into place
-#include "MakeDawg.h"
+#include "dictconv/Build.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
 #include <memory>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "BuildLimits.h"
 #include "DictionaryWriter.h"
-#include "PhaseTexts.h"
 #include "SystemCores.h"
 #include "SystemFile.h"
+#include "SystemIdentity.h"
 #include "SystemPaths.h"
 #include "dictconv/Format.h"
+#include "dictconv/Texts.h"
 #include "stages/BlockReading.h"
 #include "stages/ClassBuilding.h"
 #include "stages/ConversionProgress.h"
@@ -63,14 +65,14 @@ std::string ScratchFolderFile() {
 // One conversion: made fresh for every run, so runs never share state.
 class TConversion {
 public:
-    TConversion(const TWordListSource& source, TStatusProc status, TProgressProc progress, TConvertStats& stats,
-                const TConvertOptions& options)
+    TConversion(const TWordListSource& source, TBuildStats& stats, const TBuildOptions& options,
+                const TBuildLimits& limits)
         : Source_(source),
-          Progress_(std::move(status), std::move(progress), options.StopRequested, source.Name()),
+          Progress_(options.Status, options.Progress, options.StopRequested, source.Name()),
           Stats_(stats),
           Threads_(options.Threads != 0 ? options.Threads : UsableCores()),
           KeepOnly_(options.KeepOnlyLetters),
-          WordMemory_(options.WordMemory != 0 ? options.WordMemory : DefaultWordMemory) {}
+          WordMemory_(limits.WordMemory) {}
 
     void Run(const TDictionaryTarget& target);
 
@@ -89,11 +91,10 @@ private:
     TWordListSource Source_;
     std::string DictionaryName_;
     TConversionProgress Progress_;
-    TConvertStats& Stats_;
+    TBuildStats& Stats_;
     unsigned Threads_;
     TLetterSet KeepOnly_;
     std::size_t WordMemory_;
-    static constexpr std::size_t DefaultWordMemory = std::size_t{128} << 20;
     std::string ScratchBeside_;  // a file in the folder of the words' scratch file
 
     TSortedWordSet Words_;
@@ -147,7 +148,7 @@ void TConversion::ShowMergeSlots() {
 // lost: two names of one file (the same name, a link, another spelling of
 // its path), or a standard stream that is the file on the other side
 // ("makedawg - words.txt < words.txt", "makedawg words.txt - >> words.txt"),
-// or both streams one file. Throws EConvertError "The dictionary file would
+// or both streams one file. Throws EBuildError "The dictionary file would
 // replace the word list" with the dictionary's name. Looks at the files only.
 void TConversion::RefuseSameFile(const TDictionaryTarget& target) const {
     using platform::TOperation;
@@ -163,15 +164,15 @@ void TConversion::RefuseSameFile(const TDictionaryTarget& target) const {
         same = platform::IsStandardStreamFile(TStandardStream::Input, target.Name(), TOperation::Create);
     else if (Source_.Kind() == TSourceKind::StandardInput && target.Kind() == TTargetKind::StandardOutput)
         same = platform::AreStandardStreamsOneFile();
-    if (same) throw common::EConvertError("The dictionary file would replace the word list", target.Name());
+    if (same) throw EBuildError("The dictionary file would replace the word list", target.Name());
 }
 
 void TConversion::Run(const TDictionaryTarget& target) {
     using TSourceKind = TWordListSource::TKind;
     using TTargetKind = TDictionaryTarget::TKind;
     const std::string& dictionaryName = target.Name();
-    if (Source_.Kind() == TSourceKind::File && Source_.Name().empty()) throw common::EInOutError(3, Source_.Name());
-    if (target.Kind() == TTargetKind::File && dictionaryName.empty()) throw common::EInOutError(3, dictionaryName);
+    if (Source_.Kind() == TSourceKind::File && Source_.Name().empty()) throw EIoError(3, Source_.Name());
+    if (target.Kind() == TTargetKind::File && dictionaryName.empty()) throw EIoError(3, dictionaryName);
     RefuseSameFile(target);
     DictionaryName_ = dictionaryName;
     ScratchBeside_ = target.Kind() == TTargetKind::File ? dictionaryName : ScratchFolderFile();
@@ -179,14 +180,14 @@ void TConversion::Run(const TDictionaryTarget& target) {
     ReadWordList();
     Progress_.NodeCount = NodeCount;
 
-    Progress_.ShowStatus(common::PhaseTexts::UpdatingCounts);
+    Progress_.ShowStatus(PhaseTexts::UpdatingCounts);
     Progress_.StartTicks();
     ClassifyNodes();
 
-    Progress_.ShowStatus(common::PhaseTexts::CombiningNodes);
+    Progress_.ShowStatus(PhaseTexts::CombiningNodes);
     ShowMergeSlots();
 
-    Progress_.ShowStatus(common::PhaseTexts::WritingDictionary);
+    Progress_.ShowStatus(PhaseTexts::WritingDictionary);
     TDictionaryWriter writer;
     switch (target.Kind()) {
         case TTargetKind::File: writer.Create(dictionaryName); break;
@@ -197,7 +198,7 @@ void TConversion::Run(const TDictionaryTarget& target) {
     format::StoreRecord(format::HeaderRecord, header);
     writer.Write(header, sizeof header);
 
-    Progress_.ShowStatus(common::PhaseTexts::ComputingOffsets);
+    Progress_.ShowStatus(PhaseTexts::ComputingOffsets);
     Progress_.StartTicks();
     Numbering_.ComputeOffsets(Classes_, Progress_, dictionaryName);
     Stats_.StoredLists = static_cast<std::int64_t>(Numbering_.ListOrder().size());
@@ -205,7 +206,7 @@ void TConversion::Run(const TDictionaryTarget& target) {
     // Writing needs the keys and the record numbers alone.
     TPageVector<std::uint32_t>().swap(Classes_.HeadClasses);
 
-    Progress_.ShowStatus(common::PhaseTexts::WritingNodes);
+    Progress_.ShowStatus(PhaseTexts::WritingNodes);
     Progress_.StartTicks();
     TRecordWriter(Classes_, Numbering_).WriteNodes(writer, Progress_, Threads_);
 
@@ -213,47 +214,26 @@ void TConversion::Run(const TDictionaryTarget& target) {
     Progress_.StopIfRequested();
     writer.Commit();
     Stats_.BytesWritten = static_cast<std::int64_t>(writer.BytesWritten());
-    Progress_.ShowStatus(common::PhaseTexts::ConversionComplete, TConversionProgress::TStop::Ignored);
+    Progress_.ShowStatus(PhaseTexts::ConversionComplete, TConversionProgress::TStop::Ignored);
 }
 
 }  // namespace
 
-TWordListSource TWordListSource::File(std::string fileName) {
-    return TWordListSource(TKind::File, std::move(fileName), {});
-}
-
-TWordListSource TWordListSource::StandardInput() {
-    return TWordListSource(TKind::StandardInput, platform::StandardInputName, {});
-}
-
-TWordListSource TWordListSource::Memory(std::string_view bytes, std::string displayName) {
-    return TWordListSource(TKind::Memory, std::move(displayName), bytes);
-}
-
-TDictionaryTarget TDictionaryTarget::File(std::string fileName) {
-    return TDictionaryTarget(TKind::File, std::move(fileName), nullptr);
-}
-
-TDictionaryTarget TDictionaryTarget::StandardOutput() {
-    return TDictionaryTarget(TKind::StandardOutput, platform::StandardOutputName, nullptr);
-}
-
-TDictionaryTarget TDictionaryTarget::Memory(std::vector<std::uint8_t>& bytes, std::string displayName) {
-    return TDictionaryTarget(TKind::Memory, std::move(displayName), &bytes);
-}
-
-TConvertStats ConvertWordList(const TWordListSource& source, const TDictionaryTarget& target, TStatusProc status,
-                              TProgressProc progress, const TConvertOptions& options) {
-    TConvertStats stats;
-    TConversion conversion(source, std::move(status), std::move(progress), stats, options);
+TBuildStats ConvertWordList(const TWordListSource& source, const TDictionaryTarget& target,
+                            const TBuildOptions& options, const TBuildLimits& limits) {
+    TBuildStats stats;
+    TConversion conversion(source, stats, options, limits);
     conversion.Run(target);
     return stats;
 }
 
-TConvertStats ConvertWordList(const std::string& wordListName, const std::string& dictionaryName, TStatusProc status,
-                              TProgressProc progress, const TConvertOptions& options) {
-    return ConvertWordList(TWordListSource::File(wordListName), TDictionaryTarget::File(dictionaryName),
-                           std::move(status), std::move(progress), options);
+}  // namespace dictconv::builder
+
+namespace dictconv {
+
+TBuildStats ConvertWordList(const TWordListSource& source, const TDictionaryTarget& target,
+                            const TBuildOptions& options) {
+    return builder::ConvertWordList(source, target, options, builder::TBuildLimits{});
 }
 
-}  // namespace dictconv::builder
+}  // namespace dictconv

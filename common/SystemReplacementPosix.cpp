@@ -13,10 +13,11 @@
 #include <cstring>
 #include <string>
 
-#include "DawgErrors.h"
+#include "dictconv/Errors.h"
 #include "SystemPaths.h"
 #include "SystemPosix.h"
 #include "SystemReplacement.h"
+#include "dictconv/Build.h"
 
 namespace dictconv::platform {
 
@@ -243,18 +244,26 @@ void TReplacementFile::Commit() {
     Slot_ = -1;
 }
 
+}  // namespace dictconv::platform
+
+namespace dictconv {
+
 void RemoveTemporaryFilesOnSignals() {
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction action {};
         // A signal the program was started to ignore (nohup) stays ignored.
         if (::sigaction(signalNumber, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
         action = {};
-        action.sa_handler = RemoveTemporaryFilesAndEnd;
+        action.sa_handler = platform::RemoveTemporaryFilesAndEnd;
         action.sa_flags = SA_RESETHAND;
         sigemptyset(&action.sa_mask);
         ::sigaction(signalNumber, &action, nullptr);
     }
 }
+
+}  // namespace dictconv
+
+namespace dictconv::platform {
 
 TScratchFile::TScratchFile(const std::string& target) {
 #ifdef O_TMPFILE
@@ -286,7 +295,7 @@ void TScratchFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) 
     while (size > 0) {
         const ssize_t n = Retry([&] { return ::pread(Descriptor(File_.Handle_), bytes, size, static_cast<off_t>(offset)); });
         if (n < 0) RaiseLastError(File_.FileName_);
-        if (n == 0) throw common::EInOutError(100, File_.FileName_);
+        if (n == 0) throw EIoError(100, File_.FileName_);
         bytes += n;
         size -= static_cast<std::size_t>(n);
         offset += static_cast<std::uint64_t>(n);
@@ -299,7 +308,7 @@ void TScratchFile::WriteAt(std::uint64_t offset, const void* data, std::size_t s
         const ssize_t n = Retry([&] { return ::pwrite(Descriptor(File_.Handle_), bytes, size, static_cast<off_t>(offset)); });
         if (n < 0) RaiseLastError(File_.FileName_);
         // A write that stores nothing means the medium is full.
-        if (n == 0) throw common::EInOutError(101, File_.FileName_);
+        if (n == 0) throw EIoError(101, File_.FileName_);
         bytes += n;
         size -= static_cast<std::size_t>(n);
         offset += static_cast<std::uint64_t>(n);

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "SystemReplacement.h"
+#include "dictconv/Build.h"
+#include "dictconv/Errors.h"
 #include "SystemWin32.h"
 
 namespace dictconv::platform {
@@ -104,9 +106,17 @@ void TReplacementFile::Commit() {
     Committed_ = true;
 }
 
+}  // namespace dictconv::platform
+
+namespace dictconv {
+
 // Not needed on Windows: a file marked for deletion goes however the
 // program ends.
 void RemoveTemporaryFilesOnSignals() {}
+
+}  // namespace dictconv
+
+namespace dictconv::platform {
 
 TScratchFile::TScratchFile(const std::string& target) {
     for (int attempt = 0;; ++attempt) {
@@ -141,10 +151,10 @@ void TScratchFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) 
         OVERLAPPED at = At(offset);
         DWORD got = 0;
         if (!ReadFile(Native(File_.Handle_), bytes, chunk, &got, &at)) {
-            if (GetLastError() == ERROR_HANDLE_EOF) throw common::EInOutError(100, File_.FileName_);
+            if (GetLastError() == ERROR_HANDLE_EOF) throw EIoError(100, File_.FileName_);
             RaiseLastError(File_.FileName_);
         }
-        if (got == 0) throw common::EInOutError(100, File_.FileName_);
+        if (got == 0) throw EIoError(100, File_.FileName_);
         bytes += got;
         size -= got;
         offset += got;
@@ -159,7 +169,7 @@ void TScratchFile::WriteAt(std::uint64_t offset, const void* data, std::size_t s
         DWORD written = 0;
         if (!WriteFile(Native(File_.Handle_), bytes, chunk, &written, &at)) RaiseLastError(File_.FileName_);
         // A write that stores nothing means the medium is full.
-        if (written == 0) throw common::EInOutError(101, File_.FileName_);
+        if (written == 0) throw EIoError(101, File_.FileName_);
         bytes += written;
         size -= written;
         offset += written;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "dictconv/Format.h"
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
+#include "dictconv/Format.h"
 #include "stages/BlockReading.h"
 
 namespace dictconv::builder {

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "dictconv/Version.h"
+
 namespace dictconv::window {
 
 namespace {
@@ -35,7 +37,7 @@ std::string WindowArguments::HelpText(std::string_view toolkitOptions) {
     return text;
 }
 
-std::string WindowArguments::VersionText() { return "dictconv (Dictionary Converter) " DICTCONV_VERSION "\n"; }
+std::string WindowArguments::VersionText() { return "dictconv (Dictionary Converter) " DICTCONV_VERSION_STRING "\n"; }
 
 WindowArguments::TAnswer WindowArguments::AnswerFor(std::span<const std::string> args) {
     for (const std::string& arg : args) {

@@ -1,11 +1,7 @@
-// The window's rules for typed names and for the summary of a conversion.
+// The window's rules for typed names.
 #include "WindowRules.h"
 
-#include "ConvertWorker.h"
-#include "SummaryTexts.h"
-#include "SystemFile.h"
 #include "SystemPaths.h"
-#include "Text.h"
 
 namespace dictconv::window {
 
@@ -25,33 +21,5 @@ std::string TypedFileName(const std::string& typed, std::string_view defaultExte
 }
 
 bool FileExists(const std::string& name) { return platform::IsExistingFile(name); }
-
-std::string CutText(const std::string& text, std::size_t longest) {
-    return text.substr(0, common::CutLength(text, longest));
-}
-
-std::vector<std::string> SummaryLines(const builder::TConvertStats& stats, const std::string& dictionaryPath) {
-    std::vector<std::string> lines;
-    lines.push_back(std::string(common::SummaryTexts::Wrote) + ' ' + dictionaryPath);
-    std::string figures;
-    const auto figure = [&figures](const char* label, std::int64_t value) {
-        if (!figures.empty()) figures += ", ";
-        figures += label;
-        figures += ' ';
-        figures += std::to_string(value);
-    };
-    figure(common::SummaryTexts::Words, stats.WordsAdded - stats.DuplicateWords);
-    figure(common::SummaryTexts::Duplicates, stats.DuplicateWords);
-    figure(common::SummaryTexts::Records, stats.Records);
-    figure(common::SummaryTexts::Bytes, stats.BytesWritten);
-    lines.push_back(figures);
-    if (stats.NonLetterWords > 0) {
-        lines.push_back("Warning: " + common::SummaryTexts::NonLetterWarning(
-                                          stats.NonLetterWords, stats.FirstNonLetterLine,
-                                          CutText(stats.FirstNonLetterWord, TConvertWorker::LongestStatus)));
-        lines.push_back(common::SummaryTexts::NonLetterHint);
-    }
-    return lines;
-}
 
 }  // namespace dictconv::window
