@@ -59,7 +59,7 @@ TEST(ClassTable, GrowingPollsTheStop) {
             table.Intern(HashOf(id), id, none, fill, poll);
             filed = id;
         }
-    } catch (const EConversionStopped&) {
+    } catch (const EStopped&) {
         stopped = true;
     }
     EXPECT_TRUE(stopped) << "a million more classes and no poll";
