@@ -27,8 +27,13 @@ void RefuseTooManyRecords(const std::string& dictionaryName) {
                         dictionaryName);
 }
 
+// A graph is refused before it passes the format's records, so its table is
+// never made for more classes than that: a larger one would only spread the
+// classes over more pages, every one of them touched.
 TSortedGraphBuilder::TSortedGraphBuilder(std::string dictionaryName, std::size_t expectedClasses, bool part)
-    : DictionaryName_(std::move(dictionaryName)), Part_(part), Table_(expectedClasses) {
+    : DictionaryName_(std::move(dictionaryName)),
+      Part_(part),
+      Table_(std::min<std::size_t>(expectedClasses, format::MaxChildIndex)) {
     // A part's arrays grow as needed: the parts are many, and their pages
     // may be huge ones.
     if (!Part_) {
