@@ -435,7 +435,9 @@ TEST_P(DictionaryFiles, AreNamedAsSuchNotAsControlCharacters) {
             EXPECT_EQ(error.what(), message);
             EXPECT_EQ(error.FileName(), source.Name());
         }
-        if (c.Dictionary) EXPECT_EQ(recorder.Events, std::vector<std::string>{}) << "nothing is shown";
+        if (c.Dictionary) {
+            EXPECT_EQ(recorder.Events, std::vector<std::string>{}) << "nothing is shown";
+        }
         EXPECT_TRUE(memory.empty());
     };
     refused(TWordListSource::File(dir / "words.DAW"));
