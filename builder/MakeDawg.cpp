@@ -35,6 +35,7 @@
 #include "SystemCores.h"
 #include "SystemFile.h"
 #include "SystemPaths.h"
+#include "SystemReplacement.h"
 #include "dictconv/Format.h"
 #include "stages/ConversionProgress.h"
 #include "stages/NodeClasses.h"
@@ -82,6 +83,7 @@ public:
 
 private:
     void RefuseSameFile(const TDictionaryTarget& target) const;
+    void CheckTarget() const;
     void ReadWordList();
     bool ReadInByteOrder(TWordListReader& reader);
     void ReadInAnyOrder(TWordListReader& reader, std::size_t shown, bool keep);
@@ -95,6 +97,8 @@ private:
     }
 
     TWordListSource Source_;
+    // Set by Run.
+    const TDictionaryTarget* Target_ = nullptr;
     std::string DictionaryName_;
     TConversionProgress Progress_;
     TConvertStats& Stats_;
@@ -125,6 +129,7 @@ private:
 // before it.
 void TConversion::ReadWordList() {
     auto reader = std::make_unique<TWordListReader>(Source_, &KeepOnly_, Progress_);
+    CheckTarget();
     if (reader->ReadsWhole(Threads_, ParallelFrom_)) {
         const std::vector<TPiece> pieces = reader->ReadPieces(Threads_, ParallelFrom_, Progress_);
         Trie_.AddPieces(pieces, Threads_, Progress_);
@@ -328,6 +333,14 @@ void TConversion::RefuseSameFile(const TDictionaryTarget& target) const {
     if (same) throw common::EConvertError("The dictionary file would replace the word list", target.Name());
 }
 
+// Refuses a dictionary file that cannot be created, before the word list
+// (open by now, so that its own errors come first) is read: a missing
+// folder, one that takes no new file, a target that cannot be replaced.
+// The error is the one creating the file would give after the merge.
+void TConversion::CheckTarget() const {
+    if (Target_->Kind() == TDictionaryTarget::TKind::File) platform::TReplacementFile::CheckCreate(Target_->Name());
+}
+
 void TConversion::Run(const TDictionaryTarget& target) {
     using TSourceKind = TWordListSource::TKind;
     using TTargetKind = TDictionaryTarget::TKind;
@@ -335,6 +348,7 @@ void TConversion::Run(const TDictionaryTarget& target) {
     if (Source_.Kind() == TSourceKind::File && Source_.Name().empty()) throw common::EInOutError(3, Source_.Name());
     if (target.Kind() == TTargetKind::File && dictionaryName.empty()) throw common::EInOutError(3, dictionaryName);
     RefuseSameFile(target);
+    Target_ = &target;
     DictionaryName_ = dictionaryName;
 
     ReadWordList();

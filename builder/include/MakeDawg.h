@@ -123,9 +123,12 @@ private:
 // the dictionary, before anything is read or written: a file source and a
 // file target that are one file, or standard input or output redirected
 // from or to the file on the other side, or both from and to one file. A
-// memory source or target is never compared. Errors on standard input or
-// output name "standard input" or "standard output". Throws EInOutError,
-// EConvertError or EConversionStopped.
+// memory source or target is never compared. A dictionary file that cannot
+// be created (its folder missing or taking no new file, the target a folder
+// or not writable) is refused with the EInOutError creating it would give,
+// once the word list is open and before a line of it is read. Errors on
+// standard input or output name "standard input" or "standard output".
+// Throws EInOutError, EConvertError or EConversionStopped.
 TConvertStats ConvertWordList(const TWordListSource& source, const TDictionaryTarget& target, TStatusProc status,
                               TProgressProc progress, const TConvertOptions& options = {});
 
