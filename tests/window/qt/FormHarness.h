@@ -35,6 +35,7 @@ struct TSnapshot {
     QRect LabelGeometry;
     bool BarVisible;
     int BarValue;
+    bool BarBusy;  // a bar without range: Qt's busy indicator
     bool ButtonEnabled;
 };
 
@@ -60,9 +61,14 @@ public:
 protected:
     std::optional<QString> ExecuteDialog(QFileDialog& dialog) override {
         Shown.emplace_back(&dialog, dialog.defaultSuffix());
+        // The name field as the user would see it; without one, the name
+        // the dialog would give.
         const QStringList offered = dialog.selectedFiles();
+        const auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ShownAt.emplace_back(QDir::cleanPath(dialog.directory().absolutePath()),
-                             offered.isEmpty() ? QString() : QFileInfo(offered.first()).fileName());
+                             edit != nullptr        ? edit->text()
+                             : offered.isEmpty() ? QString()
+                                                 : QFileInfo(offered.first()).fileName());
         if (Answers.empty()) return std::nullopt;
         const QString answer = Answers.front();
         Answers.pop_front();
@@ -80,6 +86,7 @@ private:
                          ProgressLabel->geometry(),
                          ProgressBar1->isVisible(),
                          ProgressBar1->value(),
+                         ProgressBar1->maximum() == 0,
                          Button1->isEnabled()};
     }
 };
@@ -120,6 +127,14 @@ private:
     std::function<void()> BeforeAnswer_;
     QTimer Timer_;
 };
+
+// The text a caption shows: its Alt letter's marker left out.
+inline QString ShownText(const QString& caption) {
+    QString text = caption;
+    const qsizetype at = text.indexOf(QLatin1Char('&'));
+    if (at >= 0) text.remove(at, 1);
+    return text;
+}
 
 // Writes bytes to the file name.
 inline bool WriteBytes(const QString& name, const QByteArray& bytes) {
