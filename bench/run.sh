@@ -21,6 +21,10 @@
 #              on the shuffled and the byte-ordered list in the same rounds
 #   ALL_CORES  with --one-core: the cores of the all-cores column (taskset
 #              -c list; default: every core)
+#   THREE_CORES  with --one-core: the cores of the three-cores columns
+#              (default: CPU and the two after it)
+#   LISTS      with --one-core: the rows to time, of insane polish concat14
+#              random1m refusals (default: all)
 #   MAX_LOAD   if set, wait up to 10 minutes for the 1-minute load average
 #              to drop below it before measuring
 set -euo pipefail
@@ -50,6 +54,7 @@ seed20m=20
 seedshuf=16
 before=${MAKEDAWG_BEFORE:-}
 allcores=${ALL_CORES:-}
+threecores=${THREE_CORES:-}
 
 mkdir -p "$inputs" "$out"
 : >"$log"
@@ -335,9 +340,13 @@ one_core_row() {
         "$pin sh -c 'tr A-Z a-z < $list | LC_ALL=C sort -u > $out/$name.peer.sorted && dawgdic-build $out/$name.peer.sorted $out/$name.2.dic'"
         "${allcores:+taskset -c $allcores }$(q "$makedawg") -q $(q "$shuffled") $(q "$out/$name.all.DAW")"
         "${before:+$pin $(q "$before") -q $(q "$shuffled") $(q "$out/$name.bh.DAW")}"
-        "${before:+$pin $(q "$before") -q $(q "$sorted") $(q "$out/$name.bs.DAW")}")
+        "${before:+$pin $(q "$before") -q $(q "$sorted") $(q "$out/$name.bs.DAW")}"
+        "taskset -c $threecores $(q "$makedawg") -q $(q "$shuffled") $(q "$out/$name.3h.DAW")"
+        "taskset -c $threecores $(q "$makedawg") -q $(q "$sorted") $(q "$out/$name.3s.DAW")"
+        "$pin sh -c 'cat $(q "$shuffled") | $(q "$makedawg") -q - $(q "$out/$name.ph.DAW")'"
+        "${before:+taskset -c $threecores $(q "$before") -q $(q "$shuffled") $(q "$out/$name.b3h.DAW")}")
     [ -z "$fst" ] && commands[4]="true"
-    [ -z "$before" ] && commands[7]="true" && commands[8]="true"
+    [ -z "$before" ] && commands[7]="true" && commands[8]="true" && commands[12]="true"
     local -a t p
     local line i=0
     while IFS=$'\t' read -r line; do
@@ -347,7 +356,9 @@ one_core_row() {
     done < <(interleaved "${commands[@]}")
     awk -v title="$title" -v th="${t[0]}" -v ts="${t[1]}" -v ta="${t[2]}" -v td="${t[3]}" -v tf="${t[4]}" \
         -v tsd="${t[5]}" -v tall="${t[6]}" -v tbh="${t[7]}" -v tbs="${t[8]}" -v ph="${p[0]}" -v ps="${p[1]}" \
-        -v pd="${p[3]}" -v pf="${p[4]}" -v pbh="${p[7]}" -v pbs="${p[8]}" -v hasfst="${fst:+1}" -v hasbefore="${before:+1}" '
+        -v pd="${p[3]}" -v pf="${p[4]}" -v pbh="${p[7]}" -v pbs="${p[8]}" -v hasfst="${fst:+1}" -v hasbefore="${before:+1}" \
+        -v t3h="${t[9]}" -v t3s="${t[10]}" -v tph="${t[11]}" -v tb3h="${t[12]}" -v p3h="${p[9]}" -v p3s="${p[10]}" \
+        -v pph="${p[11]}" '
         function mb(k) { return sprintf("%.0f", k / 1024) }
         function r(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "-" }
         function s(t) { return sprintf("%.2f s", t) }
@@ -355,18 +366,22 @@ one_core_row() {
             best = hasfst && tf < td ? tf : td
             printf "| %s | %s, %s MB | %s, %s MB | %s | %s | %s | %s | %s |", title, s(th), mb(ph), s(ts), mb(ps), s(ta),
                 s(td), hasfst ? s(tf) : "-", s(tsd), s(tall)
-            if (hasbefore) printf " %s, %s MB | %s, %s MB |", s(tbh), mb(pbh), s(tbs), mb(pbs)
-            printf " %s / %s MB | %s | %s | %s | %s |\n", mb(pd), hasfst ? mb(pf) : "-", r(th, tsd), r(th, ts),
-                r(ts, best), r(tall, tsd)
+            printf " %s, %s MB | %s, %s MB | %s, %s MB |", s(t3h), mb(p3h), s(t3s), mb(p3s), s(tph), mb(pph)
+            if (hasbefore) printf " %s, %s MB | %s, %s MB | %s |", s(tbh), mb(pbh), s(tbs), mb(pbs), s(tb3h)
+            printf " %s / %s MB | %s | %s | %s | %s | %s | %s |\n", mb(pd), hasfst ? mb(pf) : "-", r(th, tsd), r(th, ts),
+                r(ts, best), r(tall, tsd), r(t3h, th), r(tph, th)
         }' >>"$report"
 }
 
-# A list the format cannot hold, timed: $1 a title, $2 the list.
+# Whether the row $1 is among LISTS (every row when LISTS is not set).
+wanted() { [ -z "${LISTS:-}" ] || [[ " $LISTS " == *" $1 "* ]]; }
+
+# A list the format cannot hold, timed: $1 a title, $2 the list, $3 the cores.
 one_core_refusal() {
-    local title=$1 list=$2 message status=0 result
-    message=$(taskset -c "$onecore" "$makedawg" -q "$list" "$out/refused.DAW" 2>&1 >/dev/null) || status=$?
+    local title=$1 list=$2 cores=$3 message status=0 result
+    message=$(taskset -c "$cores" "$makedawg" -q "$list" "$out/refused.DAW" 2>&1 >/dev/null) || status=$?
     message=${message//"$out/"/}
-    result=$(interleaved "taskset -c $onecore $(quote "$makedawg") -q $(quote "$list") $(quote "$out/refused.DAW")")
+    result=$(interleaved "taskset -c $cores $(quote "$makedawg") -q $(quote "$list") $(quote "$out/refused.DAW")")
     printf '| %s | %s | `%s` | %s s | %s MB |\n' "$title" "$status" "$message" \
         "$(awk -v s="${result%%$'\t'*}" 'BEGIN { printf "%.2f", s }')" \
         "$(awk -v k="${result#*$'\t'}" 'BEGIN { printf "%.0f", k / 1024 }')" >>"$report"
@@ -381,31 +396,34 @@ one_core_report() {
         printf 'Made by `bash bench/run.sh --one-core=%s` on %s: %s cores (%s), load average %s at the start; %s.\n' \
             "$onecore" "$(date -u +%Y-%m-%d)" "$(nproc)" "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')" \
             "$(loadavg)" "$("$makedawg" --version)"
-        printf 'Every tool but the all-cores column pinned to cpu %s (`taskset`); all cores: %s; medians of %s interleaved rounds after one warm-up; peak is the median of the runs'"'"' largest resident sets (`/usr/bin/time -f %%M`). Byte order: `tr A-Z a-z | LC_ALL=C sort -u` of the list, made beforehand; shuffled: `shuf --random-source=<(yes %s)` of the list; "sort -u + dawgdic-build" times both, on the one core.\n\n' \
-            "$onecore" "${allcores:-every core}" "$runs" "$seedshuf"
-        printf '| list (one core) | makedawg, list shuffled | makedawg, same words in byte order | makedawg, list as it comes | dawgdic-build (byte order) | fst set builder (byte order) | sort -u + dawgdic-build | makedawg, all cores, shuffled |'
-        [ -n "$before" ] && printf ' before: shuffled | before: byte order |'
-        printf ' peak: dawgdic / fst | shuffled / (sort -u + dawgdic) (goal <= 0.35) | shuffled / byte order (goal <= 1.5) | byte order / faster peer (goal <= 0.6) | all cores / (sort -u + dawgdic) (goal <= 0.25) |\n'
-        printf '|---|---:|---:|---:|---:|---:|---:|---:|'
-        [ -n "$before" ] && printf -- '---:|---:|'
-        printf -- '---:|---:|---:|---:|---:|\n'
+        printf 'Every tool but the all-cores and three-cores columns pinned to cpu %s (`taskset`); all cores: %s; three cores: %s; the pipe: `cat LIST | makedawg -q - out.DAW`, both on the one core; medians of %s interleaved rounds after one warm-up; peak is the median of the runs'"'"' largest resident sets (`/usr/bin/time -f %%M`). Byte order: `tr A-Z a-z | LC_ALL=C sort -u` of the list, made beforehand; shuffled: `shuf --random-source=<(yes %s)` of the list; "sort -u + dawgdic-build" times both, on the one core.\n\n' \
+            "$onecore" "${allcores:-every core}" "$threecores" "$runs" "$seedshuf"
+        printf '| list (one core) | makedawg, list shuffled | makedawg, same words in byte order | makedawg, list as it comes | dawgdic-build (byte order) | fst set builder (byte order) | sort -u + dawgdic-build | makedawg, all cores, shuffled | makedawg, three cores, shuffled | makedawg, three cores, byte order | makedawg, shuffled through a pipe |'
+        [ -n "$before" ] && printf ' before: shuffled | before: byte order | before: three cores, shuffled |'
+        printf ' peak: dawgdic / fst | shuffled / (sort -u + dawgdic) (goal <= 0.35) | shuffled / byte order (goal <= 1.5) | byte order / faster peer (goal <= 0.6) | all cores / (sort -u + dawgdic) | three cores / one, shuffled (goal <= 0.5) | pipe / file, shuffled (goal <= 1.2) |\n'
+        printf '|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|'
+        [ -n "$before" ] && printf -- '---:|---:|---:|'
+        printf -- '---:|---:|---:|---:|---:|---:|---:|\n'
     } >"$report"
-    one_core_row insane "american-english-insane" "$dict/american-english-insane"
-    [ -f "$dict/polish" ] && one_core_row polish "polish (4.3 M words)" "$dict/polish"
+    wanted insane && one_core_row insane "american-english-insane" "$dict/american-english-insane"
+    wanted polish && [ -f "$dict/polish" ] && one_core_row polish "polish (4.3 M words)" "$dict/polish"
     for l in "${concat[@]}"; do [ -f "$dict/$l" ] || missing_lists+=("$l"); done
-    if [ ${#missing_lists[@]} -eq 0 ]; then
+    if wanted concat14 && [ ${#missing_lists[@]} -eq 0 ]; then
         (cd "$dict" && cat "${concat[@]}") >"$inputs/concat14.txt"
         one_core_row concat14 "14 of Debian's lists concatenated" "$inputs/concat14.txt"
     fi
-    one_core_row random1m "1 M random words (seed $seed1m)" "$inputs/random1m.txt"
+    wanted random1m && one_core_row random1m "1 M random words (seed $seed1m)" "$inputs/random1m.txt"
     head -c 5000000 /dev/zero | tr '\0' q >"$inputs/longword.txt"
     echo >>"$inputs/longword.txt"
-    {
-        printf '\n| refused, one core (goals: 5 M words in <= 1 s at <= 300 MB, the long word in <= 0.5 s) | exit status | message | time | peak |\n'
-        printf '|---|---:|---|---:|---:|\n'
-    } >>"$report"
-    one_core_refusal "5 M random words (seed $seed5m)" "$inputs/random5m.txt"
-    one_core_refusal "a 5,000,000-letter word" "$inputs/longword.txt"
+    if wanted refusals; then
+        {
+            printf '\n| refused (goals: 5 M words in <= 1 s at <= 300 MB on one core and on three, the long word in <= 0.5 s) | exit status | message | time | peak |\n'
+            printf '|---|---:|---|---:|---:|\n'
+        } >>"$report"
+        one_core_refusal "5 M random words (seed $seed5m), one core" "$inputs/random5m.txt" "$onecore"
+        one_core_refusal "5 M random words (seed $seed5m), three cores" "$inputs/random5m.txt" "$threecores"
+        one_core_refusal "a 5,000,000-letter word, one core" "$inputs/longword.txt" "$onecore"
+    fi
     publish "$report" "$root/bench/results-one-core.md"
     cat "$report"
 }
@@ -426,6 +444,7 @@ concat=(american-english-insane british-english-insane french ngerman spanish it
 [ -n "$onecore" ] || "$build/bench/RandomWords" 20000000 "$seed20m" >"$inputs/random20m.txt"
 
 if [ -n "$onecore" ]; then
+    [ -n "$threecores" ] || threecores="$onecore-$((onecore + 2))"
     wait_for_load
     one_core_report
     exit 0

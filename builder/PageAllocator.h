@@ -64,6 +64,8 @@ public:
     T& operator[](std::size_t i) { return Data_[i]; }
     const T& operator[](std::size_t i) const { return Data_[i]; }
     T* Get() { return Data_; }
+    const T* Get() const { return Data_; }
+    std::size_t Size() const { return Count_; }
 
 private:
     T* Data_ = nullptr;

@@ -166,51 +166,6 @@ void TTextReader::OpenMemory(const unsigned char* data, std::size_t size, bool a
     AtStart_ = atStart;
 }
 
-void TTextReader::ReadAll(TByteBuffer& data) {
-    data.reserve(data.size() + static_cast<std::size_t>(SizeHint_) + 1);
-    // The bytes read when the file was opened come first.
-    data.insert(data.end(), Data_ + Pos_, Data_ + End_);
-    Pos_ = End_ = 0;
-    if (FileDone_) return;
-    for (;;) {
-        if (Poll_) Poll_();
-        const std::size_t used = data.size();
-        // A block at most, into the room reserved for the file while it
-        // lasts: the read that finds the end then needs no more, which would
-        // move the whole list into twice the room.
-        const std::size_t room = data.capacity() - used;
-        const std::size_t block = room > 0 ? std::min(room, ReadBlockSize) : ReadBlockSize;
-        data.resize(used + block);
-        std::size_t got = 0;
-        try {
-            got = File_.Read(data.data() + used, block);
-        } catch (...) {
-            data.resize(used);
-            throw;
-        }
-        data.resize(used + got);
-        if (got == 0) break;
-    }
-    FileDone_ = true;
-}
-
-std::size_t NextLineStart(const unsigned char* data, std::size_t size, std::size_t from) {
-    for (std::size_t i = from; i < size; ++i) {
-        if (data[i] == 10) return i + 1;
-        // A CR ends a line unless an LF follows, which then belongs to it.
-        if (data[i] == 13 && (i + 1 == size || data[i + 1] != 10)) return i + 1;
-    }
-    return size;
-}
-
-std::size_t CompleteLinesLength(const unsigned char* data, std::size_t size) {
-    // A CR as the very last byte is not complete: its LF might have followed.
-    for (std::size_t i = size; i-- > 0;) {
-        if (data[i] == 10 || (data[i] == 13 && i + 1 < size)) return i + 1;
-    }
-    return 0;
-}
-
 bool TTextReader::Fill() {
     if (Utf16_) return FillUtf16();
     if (FileDone_) return false;

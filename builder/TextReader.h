@@ -18,8 +18,6 @@
 
 namespace dictconv::builder {
 
-// Bytes of a whole word list.
-using TByteBuffer = std::vector<unsigned char, TPageAllocator<unsigned char>>;
 
 // Why a line of a UTF-16 word list cannot be read as text.
 enum class TTextFault : std::uint8_t {
@@ -80,25 +78,24 @@ public:
     // kept, its rest is read past without being held (Skipped; a control
     // character there is reported as in any line), and reading goes on.
     void LimitLines(std::size_t maxLength, TMayKeep mayKeep = {});
-    // Calls poll, which may throw, before each block that ReadAll reads and
-    // that reading past the rest of a long line reads: the loops that read
-    // on without returning a line.
+    // Calls poll, which may throw, before each block that reading past the
+    // rest of a long line reads: a loop that reads on without returning a
+    // line.
     void PollBetweenBlocks(std::function<void()> poll) { Poll_ = std::move(poll); }
-    // Appends the whole rest of the opened file to data; on a failure data
-    // holds what was read before it.
-    void ReadAll(TByteBuffer& data);
     // True when no byte is left or the next byte is 26. May read ahead.
     bool Eof();
     // Reads the next line; call only when Eof() is false.
     TLine ReadLine();
-    // True once byte 26 has ended the input.
-    bool EndMarkSeen() const { return EndSeen_; }
+    // True when nothing is buffered and reading more would still wait for
+    // a writer after milliseconds: a pipe or terminal with nothing to read.
+    bool WouldWait(int milliseconds) const {
+        if (Pos_ != End_ || FileDone_ || !File_.IsOpen()) return false;
+        if (Utf16_ && (RawMemory_ != nullptr || RawDone_ || RawEnd_ - RawPos_ >= 2)) return false;
+        return File_.ReadWouldWait(milliseconds);
+    }
     void Close();
     // The file's size when known at opening, else 0; a hint for reserving memory.
     std::uint64_t SizeHint() const { return SizeHint_; }
-    // True when the input is UTF-16 (known once opened); ReadAll then
-    // gives its bytes undecoded, so such input is to be read line by line.
-    bool IsUtf16() const { return Utf16_; }
 
 private:
     // Reads the first bytes, to tell UTF-16 input by its mark.
@@ -149,13 +146,5 @@ private:
     std::uint16_t FaultUnit_ = 0;
     bool FaultReported_ = false;
 };
-
-// Returns the start of the first line that begins at or after from: a
-// place to cut a word list into pieces that TTextReader reads alike.
-std::size_t NextLineStart(const unsigned char* data, std::size_t size, std::size_t from);
-// Returns the length of the longest start of data that ends with a complete
-// line end: the lines that reading line by line would have returned had the
-// input failed right after data.
-std::size_t CompleteLinesLength(const unsigned char* data, std::size_t size);
 
 }  // namespace dictconv::builder

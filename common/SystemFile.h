@@ -63,6 +63,10 @@ public:
 
     // Reads up to size bytes; returns how many, 0 at the end of the file.
     std::size_t Read(void* buffer, std::size_t size);
+    // True when a Read would still wait for a writer after milliseconds
+    // more (POSIX; Windows looks once): a pipe or a terminal with nothing
+    // to read yet. A file never waits.
+    bool ReadWouldWait(int milliseconds = 0) const;
     // Writes all of data. A write that stores nothing means the medium is full.
     void Write(const void* data, std::size_t size);
     // Hands the file's data to the disk and waits until it is there.

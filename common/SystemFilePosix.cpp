@@ -1,5 +1,6 @@
 // The system file layer on POSIX systems: descriptors and errno.
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -108,6 +109,11 @@ std::size_t TSystemFile::Read(void* buffer, std::size_t size) {
     const ssize_t n = Retry([&] { return ::read(Descriptor(Handle_), buffer, size); });
     if (n < 0) RaiseLastError(FileName_);
     return static_cast<std::size_t>(n);
+}
+
+bool TSystemFile::ReadWouldWait(int milliseconds) const {
+    pollfd wanted{Descriptor(Handle_), POLLIN, 0};
+    return Retry([&] { return ::poll(&wanted, 1, milliseconds); }) == 0;
 }
 
 namespace {

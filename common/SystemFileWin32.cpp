@@ -98,6 +98,18 @@ std::size_t TSystemFile::Read(void* buffer, std::size_t size) {
     return got;
 }
 
+bool TSystemFile::ReadWouldWait(int) const {
+    switch (GetFileType(Native(Handle_))) {
+        case FILE_TYPE_PIPE: {
+            DWORD available = 0;
+            // A pipe whose writer is gone reads its end at once.
+            return PeekNamedPipe(Native(Handle_), nullptr, 0, nullptr, &available, nullptr) && available == 0;
+        }
+        case FILE_TYPE_CHAR: return true;
+        default: return false;
+    }
+}
+
 void TSystemFile::Write(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     while (size > 0) {

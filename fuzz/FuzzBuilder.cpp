@@ -46,18 +46,14 @@ const support::TScratchDir& Scratch() {
     return dir;
 }
 
-// Converts with the builder, line by line as read, or with parallel set, read
-// whole and built on several threads as large lists are.
+// Converts with the builder, on one thread, or with parallel set on three.
 TOutcome ConvertWithBuilder(const std::string& wordList, bool parallel) {
     const std::string listName = Scratch() / "words.txt";
     const std::string dictionaryName = Scratch() / "words.DAW";
     std::filesystem::remove(dictionaryName);
     support::WriteFile(listName, wordList);
     builder::TConvertOptions options;
-    if (parallel) {
-        options.Threads = 3;
-        options.ParallelFrom = 0;
-    }
+    options.Threads = parallel ? 3 : 1;
     TOutcome outcome;
     try {
         builder::ConvertWordList(

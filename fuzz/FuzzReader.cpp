@@ -95,7 +95,7 @@ void Probe(const reader::TDawgReader& reader) {
     try {
         reader.Anagrams(std::string(reader::TDawgReader::MaxRackLength + 1, 'a'), 1, [](std::string_view) {});
         Fail("a rack longer than the limit was taken");
-    } catch (const EQueryError&) {
+    } catch (const reader::EQueryError&) {
     }
     // Racks of the limit: every byte value once, and a blank.
     for (int first : {0, 64, 128, 192}) {
@@ -155,7 +155,7 @@ void CheckQueries(const reader::TDawgReader& reader, const TWords& all) {
             try {
                 Matches(reader, pattern);
                 Fail("a pattern that ends in a lone backslash was taken", pattern);
-            } catch (const EQueryError&) {
+            } catch (const reader::EQueryError&) {
             }
         } else if (Sorted(Matches(reader, pattern)) !=
                    Sorted(Pick(all, [&](const std::string& w) { return GlobMatches(pattern, w); }))) {

@@ -17,7 +17,6 @@ namespace {
 builder::TConvertOptions ConvertOptions(const TBuildOptions& options) {
     builder::TConvertOptions convert;
     convert.Threads = options.Threads;
-    convert.ParallelFrom = options.ParallelFrom;
     convert.StopRequested = options.StopRequested;
     convert.KeepOnlyLetters = options.KeepOnlyLetters;
     return convert;

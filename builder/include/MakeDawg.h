@@ -34,14 +34,10 @@ struct TConvertStats {
 // How a conversion is carried out; the dictionary is the same whatever the
 // options.
 struct TConvertOptions {
-    // Threads for building and classifying the subtries and filling the
-    // records; 0 takes the cores the process may run on, at most 8.
+    // Threads for sorting the blocks of the list, merging them and building
+    // the graph and its records; 0 takes the cores the process may run on,
+    // at most 8.
     unsigned Threads = 0;
-    // How much work makes several threads worth their start: a word list of
-    // this many bytes is read whole and its buckets built apart (smaller ones,
-    // and pipes, are built line by line as read); a trie of an eighth as many
-    // nodes is classified, and records of as many bytes are filled, in parallel.
-    std::uint64_t ParallelFrom = std::uint64_t{4} << 20;
     // When given, the conversion polls it, in every phase at least every few
     // thousand nodes or lines, and once it reads true ends with
     // EConversionStopped, leaving no file behind. It is polled last right

@@ -18,8 +18,7 @@ std::uint32_t TRecordWriter::NodeRecord(std::uint32_t nodeClass) const {
                               static_cast<std::uint8_t>(key.Meta & format::LetterMask));
 }
 
-void TRecordWriter::WriteNodes(TDictionaryWriter& writer, TConversionProgress& progress,
-                               unsigned threads, std::uint64_t parallelFrom) {
+void TRecordWriter::WriteNodes(TDictionaryWriter& writer, TConversionProgress& progress, unsigned threads) {
     const auto& lists = Numbering_.ListOrder();
     if (lists.empty()) return;
     progress.ProgressTick();
@@ -29,8 +28,10 @@ void TRecordWriter::WriteNodes(TDictionaryWriter& writer, TConversionProgress& p
     constexpr std::size_t Size = format::RecordSize;
     TPageVector<std::uint8_t> records(static_cast<std::size_t>(Numbering_.Records()) * Size);
     constexpr std::size_t ListsPerTask = 1 << 14;
+    // Fewer records than this are filled on the calling thread alone.
+    constexpr std::size_t ParallelBytes = std::size_t{4} << 20;
     const std::size_t tasks = (lists.size() + ListsPerTask - 1) / ListsPerTask;
-    RunTasks(tasks, records.size() < parallelFrom ? 1 : threads, [&](std::size_t task) {
+    RunTasks(tasks, records.size() < ParallelBytes ? 1 : threads, [&](std::size_t task) {
         TStopPoll poll(progress);
         const std::size_t end = std::min(lists.size(), (task + 1) * ListsPerTask);
         for (std::size_t i = task * ListsPerTask; i < end; ++i) {

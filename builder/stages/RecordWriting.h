@@ -18,8 +18,7 @@ public:
     // Writes the numbered lists in their order, one progress tick per list
     // as ComputeOffsets made them: the top-level list's tick comes first, its
     // records last.
-    void WriteNodes(TDictionaryWriter& writer, TConversionProgress& progress, unsigned threads,
-                    std::uint64_t parallelFrom);
+    void WriteNodes(TDictionaryWriter& writer, TConversionProgress& progress, unsigned threads);
 
     // Returns the record of a node of the given class.
     std::uint32_t NodeRecord(std::uint32_t nodeClass) const;

@@ -1,16 +1,25 @@
-// Building the node classes from a word list in byte order.
+// Building the node classes from words in byte order.
 #include "SortedGraph.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "DawgErrors.h"
-
-#include "Letters.h"
 #include "dictconv/Format.h"
 
 namespace dictconv::builder {
+
+namespace {
+
+void Prefetch(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
+}  // namespace
 
 void RefuseTooManyRecords(const std::string& dictionaryName) {
     throw common::EConvertError("Dictionary too large: more than " + std::to_string(format::MaxChildIndex) +
@@ -18,59 +27,22 @@ void RefuseTooManyRecords(const std::string& dictionaryName) {
                         dictionaryName);
 }
 
-TSortedGraphBuilder::TSortedGraphBuilder(std::string dictionaryName, std::size_t expectedClasses, std::size_t nodes)
-    : DictionaryName_(std::move(dictionaryName)) {
-    Classes_.reserve(nodes);
-    std::size_t slots = std::size_t{1} << 16;
-    while (slots * 7 < expectedClasses * 10) slots *= 2;
-    Slots_.assign(slots, 0);
+TSortedGraphBuilder::TSortedGraphBuilder(std::string dictionaryName, std::size_t expectedClasses, bool part)
+    : DictionaryName_(std::move(dictionaryName)), Part_(part), Table_(expectedClasses) {
+    // A part's arrays grow as needed: the parts are many, and their pages
+    // may be huge ones.
+    if (!Part_) Classes_.reserve(format::MaxChildIndex);
 }
 
-// A slot holds a class id in its low 22 bits (no more classes are made)
-// and ten more bits of its key's hash above them, so that a probe passes
-// over another key's slot without reading that class, a load from anywhere
-// in the table: a lookup reads the class only for the key it finds.
-namespace {
-
-constexpr unsigned IdBits = 22;
-static_assert(format::MaxChildIndex < (1u << IdBits));
-constexpr std::uint32_t IdMask = (1u << IdBits) - 1;
-
-std::uint32_t Tag(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> (64 - (32 - IdBits))) << IdBits; }
-
-}  // namespace
-
-void TSortedGraphBuilder::Grow(TStopPoll& poll) {
-    TPageVector<std::uint32_t> slots(Slots_.size() * 2, 0);
-    const std::size_t mask = slots.size() - 1;
-    for (std::uint32_t id = 1; id <= Classes_.size(); ++id) {
-        poll.Step();
-        const std::uint64_t hash = HashKey(Classes_[id - 1].Key);
-        std::size_t slot = hash & mask;
-        while (slots[slot] != 0) slot = (slot + 1) & mask;
-        slots[slot] = id | Tag(hash);
+std::uint32_t TSortedGraphBuilder::Intern(const TClassKey& key, std::uint64_t hash) {
+    const auto newId = static_cast<std::uint32_t>(Classes_.size() + 1);
+    const std::uint32_t id = Table_.Intern(hash, newId, [&](std::uint32_t found) { return Classes_[found - 1].Key == key; });
+    if (id == newId) {
+        if (Classes_.size() == format::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
+        Classes_.push_back(TClass{key, 0, 0});
+        if (Part_) ClassHashes_.push_back(hash);
     }
-    Slots_.swap(slots);
-}
-
-std::uint32_t TSortedGraphBuilder::Intern(const TClassKey& key, TStopPoll& poll) {
-    if ((Classes_.size() + 1) * 10 > Slots_.size() * 7) Grow(poll);
-    const std::size_t mask = Slots_.size() - 1;
-    const std::uint64_t hash = HashKey(key);
-    const std::uint32_t tag = Tag(hash);
-    std::size_t slot = hash & mask;
-    for (;;) {
-        const std::uint32_t entry = Slots_[slot];
-        if (entry == 0) {
-            if (Classes_.size() == format::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
-            Classes_.push_back(TClass{key, 0, 0});
-            const auto id = static_cast<std::uint32_t>(Classes_.size());
-            Slots_[slot] = id | tag;
-            return id;
-        }
-        if ((entry & ~IdMask) == tag && Classes_[(entry & IdMask) - 1].Key == key) return entry & IdMask;
-        slot = (slot + 1) & mask;
-    }
+    return id;
 }
 
 // A class's representative is its member furthest in preorder, and that is
@@ -87,7 +59,8 @@ std::uint32_t TSortedGraphBuilder::CloseList(TStopPoll& poll) {
     for (std::size_t i = Open_.size(); i-- > start;) {
         poll.Step();
         const TOpenNode& n = Open_[i];
-        next = Intern(TClassKey{n.ChildClass, next, n.Letter | (n.EndOfWord ? format::EndOfWordBit : 0u)}, poll);
+        const std::uint32_t meta = Meta(n);
+        next = Intern(TClassKey{n.ChildClass, next, meta}, Hashes_[i]);
         Members_.push_back(next);
     }
     for (const std::uint32_t id : Members_) {
@@ -100,61 +73,96 @@ std::uint32_t TSortedGraphBuilder::CloseList(TStopPoll& poll) {
     return next;
 }
 
-bool TSortedGraphBuilder::AddWord(std::string_view word, TStopPoll& poll) {
-    const std::size_t length = word.size();
-    const std::size_t previous = Previous_.size();
-    std::size_t shared = 0;
-    while (shared < length && shared < previous &&
-           format::FoldLetter(static_cast<std::uint8_t>(word[shared])) == static_cast<std::uint8_t>(Previous_[shared]))
-        ++shared;
-    if (shared == length) {
-        if (length < previous) return false;  // a start of the previous word comes before it
-    } else if (shared < previous && format::FoldLetter(static_cast<std::uint8_t>(word[shared])) <
-                                        static_cast<std::uint8_t>(Previous_[shared])) {
-        return false;
-    }
-    if (static_cast<std::uint64_t>(NodeCount) + (length - shared) > MaxNodes) return false;
-
-    std::size_t letters = std::min(PreviousLetters_, shared);
-    if (shared == length) {  // the previous word again
-        ++Duplicates;
-    } else {
-        while (ListStart_.size() > shared + 1) CloseList(poll);
-        Previous_.resize(length);
-        for (std::size_t depth = shared; depth < length; ++depth) {
-            if (depth % TStopPoll::Interval == 0) poll.Check();
-            const std::uint8_t c = format::FoldLetter(static_cast<std::uint8_t>(word[depth]));
-            if (letters == depth && common::IsLetter(c)) ++letters;
-            Previous_[depth] = static_cast<char>(c);
-            if (depth == ListStart_.size()) ListStart_.push_back(static_cast<std::uint32_t>(Open_.size()));
-            Open_.push_back(TOpenNode{0, static_cast<std::uint32_t>(NodeCount++), c, false});
+std::uint32_t TSortedGraphBuilder::CloseListsBelow(std::size_t depth, TStopPoll& poll) {
+    if (ListStart_.size() <= depth) return 0;
+    if (Hashes_.size() < Open_.size()) Hashes_.resize(Open_.size());
+    const bool prefetch = Table_.Large();
+    std::size_t end = Open_.size();
+    for (std::size_t list = ListStart_.size(); list-- > depth;) {
+        const std::size_t start = ListStart_[list];
+        std::uint64_t next = 0;
+        for (std::size_t i = end; i-- > start;) {
+            next = TClassTable::Hash(Meta(Open_[i]), Open_[i].ChildHash, next);
+            Hashes_[i] = next;
+            if (prefetch) Table_.Prefetch(next);
         }
-        Open_.back().EndOfWord = true;
-        PreviousLetters_ = letters;
+        if (start > 0) Open_[start - 1].ChildHash = next;
+        end = start;
     }
-    if (letters < length) ++NonLetterWords;
-    return true;
+    // Then the classes the slots name, for the keys to compare.
+    if (prefetch) {
+        for (std::size_t i = end; i < Open_.size(); ++i) {
+            const std::uint32_t candidate = Table_.Candidate(Hashes_[i]);
+            if (candidate != 0) Prefetch(&Classes_[candidate - 1]);
+        }
+    }
+    std::uint32_t head = 0;
+    while (ListStart_.size() > depth) head = CloseList(poll);
+    return head;
+}
+
+void TSortedGraphBuilder::AddNextWord(std::uint32_t shared, std::string_view word, TStopPoll& poll) {
+    CloseListsBelow(shared + 1, poll);
+    const std::size_t length = word.size();
+    for (std::size_t depth = shared; depth < length; ++depth) {
+        if (depth % TStopPoll::Interval == 0) poll.Check();
+        if (depth == ListStart_.size()) ListStart_.push_back(static_cast<std::uint32_t>(Open_.size()));
+        Open_.push_back(
+            TOpenNode{0, static_cast<std::uint32_t>(NodeCount++), static_cast<std::uint8_t>(word[depth]), false, 0});
+    }
+    Open_.back().EndOfWord = true;
 }
 
 TNodeClasses TSortedGraphBuilder::Finish(TStopPoll& poll) {
     TNodeClasses classes;
-    while (ListStart_.size() > 1) CloseList(poll);
+    CloseListsBelow(1, poll);
     if (!ListStart_.empty()) {
-        classes.RootClass = CloseList(poll);
+        classes.RootClass = CloseListsBelow(0, poll);
         classes.RootList = 0;
     }
-    TPageVector<std::uint32_t>().swap(Slots_);
+    Table_.Clear();
     classes.Count = static_cast<std::uint32_t>(Classes_.size());
-    classes.Classes = TPageArray<TClass>(Classes_.size());
-    // In pieces, so that a stop is seen while a long list's classes move.
-    constexpr std::size_t Piece = std::size_t{1} << 16;
-    for (std::size_t done = 0; done < Classes_.size(); done += Piece) {
-        poll.Check();
-        std::memcpy(classes.Classes.Get() + done, Classes_.data() + done,
-                    std::min(Piece, Classes_.size() - done) * sizeof(TClass));
-    }
-    TPageVector<TClass>().swap(Classes_);
+    classes.Classes = std::move(Classes_);
     return classes;
+}
+
+void TSortedGraphBuilder::FinishPart(TStopPoll& poll) {
+    CloseListsBelow(1, poll);
+    Table_.Clear();
+}
+
+// The part's classes come children first (a key names only classes made
+// before it), so each finds its class here once those of its child and next
+// node have theirs; the content hashes are the same here, so the slots are
+// asked for a few classes ahead. A class's representative in the whole graph
+// lies in the last part that holds the class: its lists close last.
+void TSortedGraphBuilder::Adopt(TSortedGraphBuilder& part, TStopPoll& poll) {
+    const std::uint32_t offset = static_cast<std::uint32_t>(NodeCount);
+    const std::size_t count = part.Classes_.size();
+    std::vector<std::uint32_t> ids(count + 1, 0);
+    const bool prefetch = Table_.Large();
+    constexpr std::size_t Ahead = 16;
+    for (std::size_t local = 1; local <= count; ++local) {
+        poll.Step();
+        if (prefetch && local + Ahead <= count) Table_.Prefetch(part.ClassHashes_[local + Ahead - 1]);
+        const TClassKey& key = part.Classes_[local - 1].Key;
+        const TClassKey mapped{ids[key.ChildClass], ids[key.NextClass], key.Meta};
+        ids[local] = Intern(mapped, part.ClassHashes_[local - 1]);
+    }
+    for (std::size_t local = 1; local <= count; ++local) {
+        poll.Step();
+        const TClass& from = part.Classes_[local - 1];
+        TClass& to = Classes_[ids[local] - 1];
+        to.Head = from.Head + offset;
+        to.HeadClass = ids[from.HeadClass];
+    }
+    // The part's top-level node joins the top-level list.
+    const TOpenNode& top = part.Open_.front();
+    if (ListStart_.empty()) ListStart_.push_back(0);
+    Open_.push_back(TOpenNode{ids[top.ChildClass], offset, top.Letter, top.EndOfWord, top.ChildHash});
+    NodeCount += part.NodeCount;
+    TPageVector<TClass>().swap(part.Classes_);
+    TPageVector<std::uint64_t>().swap(part.ClassHashes_);
 }
 
 }  // namespace dictconv::builder

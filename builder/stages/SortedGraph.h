@@ -1,11 +1,14 @@
-// The node classes built straight from a word list whose words come in byte
-// order (after folding), with no trie (or from a walk of a trie, for a list
-// that was not in byte order): in that order the trie's nodes would
-// be made in preorder, and a node list is complete once a word leaves it, so
-// each list is classified, last node first, as soon as the words have passed
-// it. Only the lists on the previous word's path are held open; memory is
-// the class table. The figures match the trie's: a word adds as many nodes
-// as it has letters beyond its common prefix with the word before it.
+// The node classes built straight from words in byte order (after folding),
+// with no trie: in that order the trie's nodes would be made in preorder,
+// and a node list is complete once a word leaves it, so each list is
+// classified, last node first, as soon as the words have passed it. Only
+// the lists on the previous word's path are held open; memory is the class
+// table. A word adds as many nodes as it has letters beyond its common
+// prefix with the word before it.
+//
+// The words of one first byte make a part of the graph below one top-level
+// node, which a builder of its own may build on another thread; Adopt then
+// files the part's classes into the whole graph's, children first.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ClassTable.h"
 #include "ConversionProgress.h"
 #include "NodeClasses.h"
 
@@ -28,35 +32,34 @@ namespace dictconv::builder {
 class TSortedGraphBuilder {
 public:
     // Starts the class table at room for expectedClasses classes; it grows
-    // as needed. With the number of nodes known, the classes' array is
-    // reserved for one class a node (pages never used cost nothing), so that
-    // it is never copied as it grows. More classes than the format holds
-    // records are refused for the dictionary named dictionaryName.
-    explicit TSortedGraphBuilder(std::string dictionaryName, std::size_t expectedClasses = 0, std::size_t nodes = 0);
+    // as needed. The whole graph's classes' array has room for as many
+    // classes as the format holds records, taken page by page as they come,
+    // so that it is never copied. More classes are refused for the dictionary named
+    // dictionaryName. A part's builder keeps each class's content hash, for
+    // Adopt.
+    explicit TSortedGraphBuilder(std::string dictionaryName, std::size_t expectedClasses = 0, bool part = false);
 
-    // Adds the next word. Returns false, and adds nothing, when the word
-    // comes before the previous one in byte order (the list is not sorted)
-    // or would take the node numbers past their range.
-    bool AddWord(std::string_view word, TStopPoll& poll);
+    // Adds the next word: folded, after the previous one in byte order,
+    // shared its common prefix with it (0 for the first word).
+    void AddNextWord(std::uint32_t shared, std::string_view word, TStopPoll& poll);
     // Classifies the lists still open and returns the classes.
     TNodeClasses Finish(TStopPoll& poll);
 
-    // The same from a walk of a trie in preorder, lists in letter order:
-    // OpenList as a node's child list (or the top-level list) begins,
-    // AddNode for each node of the innermost open list, CloseList once the
-    // list is complete.
-    void OpenList() { ListStart_.push_back(static_cast<std::uint32_t>(Open_.size())); }
-    void AddNode(std::uint8_t letter, bool endOfWord) {
-        Open_.push_back(TOpenNode{0, static_cast<std::uint32_t>(NodeCount++), letter, endOfWord});
-    }
-    // Classifies the innermost open list and gives its first node's class to
-    // the node above it; returns that class.
-    std::uint32_t CloseList(TStopPoll& poll);
+    // A part's builder, once its words are added: classifies every list but
+    // the top-level one, which holds the part's one node.
+    void FinishPart(TStopPoll& poll);
+    // Files the classes of a finished part, whose words come after those of
+    // the parts adopted before, and adds its top-level node; frees the part.
+    void Adopt(TSortedGraphBuilder& part, TStopPoll& poll);
+
+    // Spells the words added so far, in byte order, to spell(word): the
+    // words back from the graph, for a list that leaves byte order after
+    // its words were built.
+    template <typename TSpell>
+    void SpellWords(TSpell&& spell, TStopPoll& poll) const;
 
     // Nodes of the trie that the words would make.
     std::int64_t NodeCount = 0;
-    std::int64_t Duplicates = 0;
-    std::int64_t NonLetterWords = 0;  // words with a byte outside a..z
 
 private:
     // A node of a list still open: its preorder number is the count of
@@ -66,21 +69,75 @@ private:
         std::uint32_t Number;
         std::uint8_t Letter;
         bool EndOfWord;
+        std::uint64_t ChildHash;  // the content hash of its child list, 0 for none
     };
 
-    // Returns the class of key, making one if there is none yet.
-    std::uint32_t Intern(const TClassKey& key, TStopPoll& poll);
-    void Grow(TStopPoll& poll);
+    static std::uint32_t Meta(const TOpenNode& node) {
+        return node.Letter | (node.EndOfWord ? 0x100u : 0u);
+    }
+    // Classifies the open lists deeper than depth, innermost first; returns
+    // the class of the first node of the last list classified. Their nodes'
+    // content hashes come first, and with them, in a large table, the slots
+    // of all of them are asked for at once.
+    std::uint32_t CloseListsBelow(std::size_t depth, TStopPoll& poll);
+    // Classifies the innermost open list.
+    std::uint32_t CloseList(TStopPoll& poll);
+    // Returns the class of key, whose content hash is hash, making one if
+    // there is none yet.
+    std::uint32_t Intern(const TClassKey& key, std::uint64_t hash);
 
     std::string DictionaryName_;
-    std::string Previous_;                  // the previous word, folded
-    std::size_t PreviousLetters_ = 0;       // how many of its bytes are a..z from the start
     std::vector<TOpenNode> Open_;           // the open lists, the top-level list first
     std::vector<std::uint32_t> ListStart_;  // where each depth's list starts in Open_
+    std::vector<std::uint64_t> Hashes_;     // the content hash of each open node, while closing
     std::vector<std::uint32_t> Members_;    // the classes of a list's nodes, while closing it
 
-    TPageVector<TClass> Classes_;       // by id - 1
-    TPageVector<std::uint32_t> Slots_;  // open addressing, a power of two
+    TPageVector<TClass> Classes_;            // by id - 1
+    TPageVector<std::uint64_t> ClassHashes_; // a part's: by id - 1
+    bool Part_;
+    TClassTable Table_;
 };
+
+// A walk in preorder, a stack of the nodes still to visit: the open lists'
+// nodes, each list's last node leading to the next open list, and the
+// classes below them through their child and next classes.
+template <typename TSpell>
+void TSortedGraphBuilder::SpellWords(TSpell&& spell, TStopPoll& poll) const {
+    struct TCursor {
+        bool Open;        // an open node by its place in Open_, else a class id
+        std::uint32_t At;
+        std::size_t Depth;
+    };
+    std::vector<TCursor> stack;
+    std::string word;
+    if (!Open_.empty()) stack.push_back(TCursor{true, 0, 0});
+    while (!stack.empty()) {
+        poll.Step();
+        const TCursor cursor = stack.back();
+        stack.pop_back();
+        std::uint8_t letter;
+        bool endOfWord;
+        TCursor child{false, 0, cursor.Depth + 1};
+        if (cursor.Open) {
+            const TOpenNode& node = Open_[cursor.At];
+            const std::size_t end = cursor.Depth + 1 < ListStart_.size() ? ListStart_[cursor.Depth + 1] : Open_.size();
+            if (cursor.At + 1 < end) stack.push_back(TCursor{true, cursor.At + 1, cursor.Depth});
+            letter = node.Letter;
+            endOfWord = node.EndOfWord;
+            if (cursor.At + 1 == end && end < Open_.size()) child = TCursor{true, static_cast<std::uint32_t>(end), cursor.Depth + 1};
+            else child.At = node.ChildClass;
+        } else {
+            const TClassKey& key = Classes_[cursor.At - 1].Key;
+            if (key.NextClass != 0) stack.push_back(TCursor{false, key.NextClass, cursor.Depth});
+            letter = static_cast<std::uint8_t>(key.Meta & 0xFF);
+            endOfWord = (key.Meta & 0x100) != 0;
+            child.At = key.ChildClass;
+        }
+        word.resize(cursor.Depth);
+        word.push_back(static_cast<char>(letter));
+        if (endOfWord) spell(std::string_view(word));
+        if (child.Open || child.At != 0) stack.push_back(child);
+    }
+}
 
 }  // namespace dictconv::builder

@@ -1,11 +1,10 @@
-// Reading the word list, line by line or whole in pieces on several threads.
+// Reading the word list line by line.
 #include "WordListReading.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "DawgErrors.h"
-#include "TaskRunner.h"
 #include "Text.h"
 #include "dictconv/Format.h"
 
@@ -60,25 +59,6 @@ bool TLetterSet::MayAdmit(std::string_view start) const {
     return Admits(start);
 }
 
-void TLineTally::Append(const TLineTally& later) {
-    if (FirstNonLetterLine == 0 && later.FirstNonLetterLine != 0) {
-        FirstNonLetterLine = Lines + later.FirstNonLetterLine;
-        FirstNonLetterWord = later.FirstNonLetterWord;
-    }
-    if (later.ControlLine != 0) {
-        ControlLine = Lines + later.ControlLine;
-        ControlChar = later.ControlChar;
-        Fault = later.Fault;
-        FaultUnit = later.FaultUnit;
-    }
-    if (later.TooLongLine != 0) TooLongLine = Lines + later.TooLongLine;
-    Lines += later.Lines;
-    EmptyLines += later.EmptyLines;
-    Words += later.Words;
-    LeftOut += later.LeftOut;
-    Longest = std::max(Longest, later.Longest);
-}
-
 TWordListReader::TWordListReader(const TWordListSource& source, const TLetterSet* keepOnly,
                                  const TConversionProgress& progress)
     : WordListName_(source.Name()) {
@@ -89,12 +69,9 @@ TWordListReader::TWordListReader(const TWordListSource& source, const TLetterSet
             break;
         case TWordListSource::TKind::StandardInput:
             Reader_.OpenStandardInput();
-            CanReadAgain_ = false;
             break;
         case TWordListSource::TKind::Memory:
-            InMemory_ = true;
-            Memory_ = source.Bytes();
-            Reader_.OpenWhole(reinterpret_cast<const unsigned char*>(Memory_.data()), Memory_.size());
+            Reader_.OpenWhole(reinterpret_cast<const unsigned char*>(source.Bytes().data()), source.Bytes().size());
             break;
     }
     LimitLines(Reader_);
@@ -105,82 +82,6 @@ void TWordListReader::LimitLines(TTextReader& reader) const {
     const TLetterSet* keepOnly = Tally_.KeepOnly;
     if (keepOnly == nullptr) reader.LimitLines(MaxWordLength);
     else reader.LimitLines(MaxWordLength, [keepOnly](std::string_view start) { return keepOnly->MayAdmit(start); });
-}
-
-bool TWordListReader::ReadsWhole(unsigned threads, std::uint64_t parallelFrom) const {
-    return threads > 1 && Reader_.SizeHint() >= parallelFrom && Reader_.SizeHint() != 0 &&
-           Reader_.SizeHint() <= MaxWholeBytes && !Reader_.IsUtf16();
-}
-
-std::vector<TPiece> TWordListReader::ReadPieces(unsigned threads, std::uint64_t parallelFrom,
-                                                const TConversionProgress& progress) {
-    // A list in memory is split where it is; any other is read whole first.
-    TByteBuffer data;
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(Memory_.data());
-    std::size_t size = Memory_.size();
-    if (!InMemory_) {
-        try {
-            Reader_.ReadAll(data);
-        } catch (const EConversionStopped&) {
-            throw;
-        } catch (...) {
-            Failure_ = std::current_exception();
-            data.resize(CompleteLinesLength(data.data(), data.size()));
-        }
-        bytes = data.data();
-        size = data.size();
-    }
-
-    const std::size_t count = size < parallelFrom ? 1 : std::size_t{threads} * 4;
-    std::vector<TPiece> pieces(count);
-    // Each piece ends at the end of the line its share of the bytes ends in;
-    // a share that ends within a line already taken leaves its piece empty,
-    // without searching that line again.
-    std::size_t begin = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        pieces[i].Begin = begin;
-        const std::size_t share = size / count * (i + 1);
-        if (i + 1 == count) begin = size;
-        else if (share >= begin) begin = NextLineStart(bytes, size, share);
-        pieces[i].End = begin;
-    }
-    RunTasks(count, threads, [&](std::size_t i) {
-        TPiece& piece = pieces[i];
-        piece.Tally.KeepOnly = Tally_.KeepOnly;
-        TStopPoll poll(progress);
-        TTextReader lines;
-        lines.OpenMemory(bytes + piece.Begin, piece.End - piece.Begin, piece.Begin == 0);
-        LimitLines(lines);
-        while (!lines.Eof()) {
-            poll.Step();
-            const TLine line = lines.ReadLine();
-            if (!piece.Tally.Take(line)) {
-                if (piece.Tally.Ended()) return;
-                continue;
-            }
-            const std::uint8_t letter = format::FoldLetter(static_cast<std::uint8_t>(line.Text[0]));
-            piece.Order.push_back(letter);
-            piece.Words[letter].append(line.Text).push_back('\n');
-        }
-        piece.EndMark = lines.EndMarkSeen();
-    }, [] {});
-    // Only the pieces up to the first that ends the input count.
-    std::size_t used = 0;
-    while (used < count) {
-        const TPiece& piece = pieces[used++];
-        Tally_.Append(piece.Tally);
-        if (piece.EndMark || piece.Tally.Ended()) break;
-    }
-    pieces.resize(used);
-    TByteBuffer().swap(data);
-    if (!Tally_.Ended() && !Failure_) {
-        try {
-            Reader_.Close();
-        } catch (...) {
-            Failure_ = std::current_exception();
-        }
-    }
-    return pieces;
 }
 
 void TWordListReader::ThrowIfFailed() const {
@@ -204,7 +105,6 @@ void TWordListReader::ThrowIfFailed() const {
         }
         throw common::EConvertError(message, WordListName_);
     }
-    if (Failure_) std::rethrow_exception(Failure_);
 }
 
 }  // namespace dictconv::builder

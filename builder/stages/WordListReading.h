@@ -1,12 +1,10 @@
-// Reading the word list: its lines and what they hold. A list is read line
-// by line as it comes, or, when large, read whole and split into lines in
-// pieces on several threads, each piece's words grouped by first letter.
+// Reading the word list: its lines and what they hold, line by line as they
+// come, from a file, standard input or memory.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +12,6 @@
 #include "ConversionProgress.h"
 #include "Letters.h"
 #include "MakeDawg.h"
-#include "PageAllocator.h"
 #include "TextReader.h"
 #include "dictconv/Format.h"
 
@@ -71,74 +68,44 @@ struct TLineTally {
     bool Take(const TLine& line);
     // True once a line has ended reading.
     bool Ended() const { return ControlLine != 0 || TooLongLine != 0; }
-    // Adds the tally of the lines that follow.
-    void Append(const TLineTally& later);
 };
 
-// A piece of a word list read whole, split into lines by its own thread: its
-// words by their folded first letter, and that letter of each word in order.
-struct TPiece {
-    using TWords = std::basic_string<char, std::char_traits<char>, TPageAllocator<char>>;
-
-    std::size_t Begin = 0;
-    std::size_t End = 0;
-    TLineTally Tally;
-    bool EndMark = false;               // byte 26 ended the input within the piece
-    std::array<TWords, 256> Words;      // each ended by '\n'
-    std::vector<std::uint8_t> Order;
-};
-
-// Reads one word list, either way, and keeps the tally of its lines.
+// Reads one word list line by line and keeps the tally of its lines.
 class TWordListReader {
 public:
     // Opens the word list of a source: a file, standard input or memory,
     // keeping only the words that keepOnly admits (all, if null). The
-    // caller's stop is polled through progress between the blocks of a
-    // whole read and of a long line read past.
+    // caller's stop is polled through progress between the blocks of a long
+    // line read past.
     TWordListReader(const TWordListSource& source, const TLetterSet* keepOnly, const TConversionProgress& progress);
-
-    // True when the list is to be read whole: on several threads, for a list
-    // of known size of at least parallelFrom bytes and at most MaxWholeBytes.
-    // Smaller lists, pipes, and lists so large that holding them whole (and
-    // their words again, split) would cost more than their words' graph are
-    // read line by line.
-    bool ReadsWhole(unsigned threads, std::uint64_t parallelFrom) const;
-    static constexpr std::uint64_t MaxWholeBytes = std::uint64_t{256} << 20;
-    // (A UTF-16 list is always read line by line, as it is decoded.)
 
     // The longest word a dictionary can hold: one of n letters needs n
     // records. A longer line that may hold a word to keep ends reading as
     // soon as its first MaxWordLength + 1 bytes are read (Tally().TooLongLine),
-    // in either way of reading: memory follows this length, not the input's
-    // longest line.
+    // from any source: memory follows this length, not the input's longest
+    // line.
     static constexpr std::size_t MaxWordLength = format::MaxChildIndex;
 
-    // Line by line: reads up to the next line that holds a word, valid until
+    // Reads up to the next line that holds a word, valid until
     // the next call; false at the end of the list or at a line with a control
     // character. A failure to read is thrown at once. Polls the caller's
     // stop on the lines that hold no word (a long run of empty lines shows
     // nothing and adds nothing).
-    bool NextWord(std::string_view& word, TStopPoll& poll);
+    // With returnBeforeWaiting, also false, with Waiting() true, when the
+    // next line would have to wait for more input from a pipe that gives
+    // nothing for WaitMilliseconds: a writer that keeps up is not waited
+    // for.
+    bool NextWord(std::string_view& word, TStopPoll& poll, bool returnBeforeWaiting = false);
+    bool Waiting() const { return Waiting_; }
+    static constexpr int WaitMilliseconds = 20;
 
-    // Whole: reads the rest of the list and splits it into lines in pieces on
-    // several threads. Only the pieces up to the end of the input count.
-    // After a failure to read, the lines complete before it are taken, as
-    // line-by-line reading would have taken them, and the failure waits for
-    // ThrowIfFailed. Polls the caller's stop between the blocks it reads.
-    std::vector<TPiece> ReadPieces(unsigned threads, std::uint64_t parallelFrom, const TConversionProgress& progress);
-
-    // True when the list can be opened and read again from its start: a
-    // file of known size, not a pipe, or bytes in memory.
-    bool CanReadAgain() const { return CanReadAgain_ && Reader_.SizeHint() != 0; }
+    // The list's size when known (a file, or memory), else 0.
+    std::uint64_t SizeHint() const { return Reader_.SizeHint(); }
 
     const TLineTally& Tally() const { return Tally_; }
 
-    // Closes the list before its end, for reading it again; a failure to
-    // close is thrown as any other.
-    void Close() { Reader_.Close(); }
-
-    // Throws for a line with a control character, then for a failure to read
-    // that ReadPieces kept: the order in which line-by-line reading meets them.
+    // Throws for a line with a control character, or one of a UTF-16 list
+    // that cannot be decoded, once the lines before it are shown.
     void ThrowIfFailed() const;
 
 private:
@@ -148,11 +115,8 @@ private:
 
     std::string WordListName_;
     TTextReader Reader_;
-    bool CanReadAgain_ = true;                // false for standard input
-    bool InMemory_ = false;                   // the list is Memory_, read in place
-    std::string_view Memory_;
     TLineTally Tally_;
-    std::exception_ptr Failure_;
+    bool Waiting_ = false;
 };
 
 // Inline: called once a line.
@@ -189,8 +153,14 @@ inline bool TLineTally::Take(const TLine& line) {
     return true;
 }
 
-inline bool TWordListReader::NextWord(std::string_view& word, TStopPoll& poll) {
-    while (!Reader_.Eof()) {
+inline bool TWordListReader::NextWord(std::string_view& word, TStopPoll& poll, bool returnBeforeWaiting) {
+    Waiting_ = false;
+    for (;;) {
+        if (returnBeforeWaiting && Reader_.WouldWait(WaitMilliseconds)) {
+            Waiting_ = true;
+            return false;
+        }
+        if (Reader_.Eof()) break;
         const TLine line = Reader_.ReadLine();
         if (Tally_.Take(line)) {
             word = line.Text;

@@ -29,25 +29,24 @@ std::vector<std::uint32_t> Records(const std::vector<std::uint8_t>& bytes) {
     return records;
 }
 
-// Forces the way large lists go, whatever the list's size: read whole,
-// buckets built and classified on several threads.
+// Three threads: blocks sorted, runs merged and parts of the graph built on
+// several threads.
 TConvertOptions ParallelBuild() {
     TConvertOptions options;
     options.Threads = 3;
-    options.ParallelFrom = 0;
     return options;
 }
 
-// A small list on several threads: read line by line, and one not in byte
-// order sorted with its buckets on several threads.
+// The same options another way: three threads asked for.
 TConvertOptions SortOnThreads() {
     TConvertOptions options;
     options.Threads = 3;
     return options;
 }
 
-// Converts a word list given as bytes, both line by line and read whole on
-// several threads, which must agree; returns the dictionary's bytes.
+// Converts a word list given as bytes in every way: from a file, from
+// memory, through a pipe, on one thread and several, which must all agree;
+// returns the dictionary's bytes.
 std::vector<std::uint8_t> Convert(const std::string& wordList, TRecorder* recorder = nullptr) {
     support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", wordList);
@@ -57,8 +56,8 @@ std::vector<std::uint8_t> Convert(const std::string& wordList, TRecorder* record
     TRecorder parallel;
     ConvertWordList(dir / "words.txt", dir / "parallel.DAW", parallel.Status(), parallel.Progress(),
                     ParallelBuild());
-    EXPECT_EQ(support::ReadBytes(dir / "parallel.DAW"), bytes) << "read whole on several threads";
-    EXPECT_EQ(parallel.Events, lineByLine.Events) << "read whole on several threads";
+    EXPECT_EQ(support::ReadBytes(dir / "parallel.DAW"), bytes) << "on three threads";
+    EXPECT_EQ(parallel.Events, lineByLine.Events) << "on three threads";
     // The same list from memory into memory, either way.
     for (const TConvertOptions& options : {TConvertOptions{}, ParallelBuild(), SortOnThreads()}) {
         std::vector<std::uint8_t> memory;
@@ -67,6 +66,25 @@ std::vector<std::uint8_t> Convert(const std::string& wordList, TRecorder* record
                         inMemory.Status(), inMemory.Progress(), options);
         EXPECT_EQ(memory, bytes) << "in memory, threads " << options.Threads;
         EXPECT_EQ(inMemory.Events, lineByLine.Events) << "in memory, threads " << options.Threads;
+    }
+    // From a file and through a pipe, on one, two and four threads.
+    for (const unsigned threads : {1u, 2u, 4u}) {
+        TConvertOptions options;
+        options.Threads = threads;
+        TRecorder fromFile;
+        ConvertWordList(dir / "words.txt", dir / "threads.DAW", fromFile.Status(), fromFile.Progress(), options);
+        EXPECT_EQ(support::ReadBytes(dir / "threads.DAW"), bytes) << "threads " << threads;
+        EXPECT_EQ(fromFile.Events, lineByLine.Events) << "threads " << threads;
+#ifdef __unix__
+        const std::string pipe = dir / ("pipe" + std::to_string(threads));
+        EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        std::jthread writer([&] { support::WriteFile(pipe, wordList); });
+        TRecorder fromPipe;
+        ConvertWordList(pipe, dir / "pipe.DAW", fromPipe.Status(), fromPipe.Progress(), options);
+        writer.join();
+        EXPECT_EQ(support::ReadBytes(dir / "pipe.DAW"), bytes) << "through a pipe, threads " << threads;
+        EXPECT_EQ(fromPipe.Events, lineByLine.Events) << "through a pipe, threads " << threads;
+#endif
     }
     if (recorder != nullptr) recorder->Events = lineByLine.Events;
     return bytes;
@@ -353,10 +371,10 @@ TEST(Differential, RandomListsMatchTheLiteralMerge) {
     }
 }
 
-// Lists in byte order after folding are built straight into classes, with
-// no trie; one that leaves byte order part way (here and there, or only at
-// its last word) goes back to the trie. Either must give the literal merge's
-// bytes and notifications, and the trie's on several threads.
+// Lists in byte order after folding are built straight into classes as
+// they come; one that leaves byte order part way (here and there, or only
+// at its last word) is spelled back from the graph and merged. Either must
+// give the literal merge's bytes and notifications, on any threads.
 TEST(Differential, ListsInByteOrderMatchTheLiteralMerge) {
     std::mt19937 random(20261223);
     const std::string alphabets[] = {"ab", "abc", "aAbB", "abcdefghijklmnopqrstuvwxyz", "xy'- \x80\xFF"};
@@ -398,7 +416,6 @@ TEST(Limits, TenMillionLetterLineIsRefusedWhileRead) {
         std::vector<std::string> statuses;
         TConvertOptions options;
         options.Threads = threads;
-        options.ParallelFrom = 0;
         try {
             ConvertWordList(dir / "long.txt", dir / "long.DAW",
                             [&](const std::string& text) { statuses.push_back(text.substr(0, 10)); }, nullptr, options);
@@ -473,8 +490,8 @@ struct THashRecorder {
 };
 
 TEST(Threads, AnyNumberGivesTheSameBytesAndNotifications) {
-    // Large enough to be read whole and built on several threads; unsorted,
-    // with repeats, capitals and bytes beyond a..z.
+    // Large enough for several blocks and parts built on several threads;
+    // unsorted, with repeats, capitals and bytes beyond a..z.
     std::mt19937 random(31);
     const std::string alphabet = "aabcdeeilnorstuyzAE\xC3\xA9'";
     std::string list;
@@ -520,10 +537,9 @@ TEST(Threads, AnyNumberGivesTheSameBytesAndNotifications) {
 
 namespace {
 
-// One list in three ways: in byte order read line by line (built straight
-// into classes), shuffled read line by line (kept and sorted in memory), and
-// shuffled read whole on three threads (the trie): same bytes, same
-// notifications, same figures.
+// One list in three ways: in byte order (built straight into classes as its
+// blocks come), shuffled (blocks sorted and merged), and shuffled on three
+// threads: same bytes, same notifications, same figures.
 struct TThreeWays {
     std::vector<std::uint8_t> Bytes[3];
     THashRecorder Events[3];
@@ -558,7 +574,8 @@ TThreeWays ConvertThreeWays(std::vector<std::string> words, unsigned seed) {
 // Over 100,000 records: the class table of a list in byte order, and of
 // the sorted words of a shuffled one, grows past its first 46,000 classes,
 // and every class must keep its place, for the endings of the words recur
-// all along the list; the trie's classes on several threads are the check.
+// all along the list; the classes built in parts on several threads are
+// the check.
 TEST(SortedWords, ManyClassesGiveTheTriesBytes) {
     std::mt19937 random(16);
     const auto letters = [&](int count) {
@@ -619,9 +636,8 @@ INSTANTIATE_TEST_SUITE_P(
 #ifdef __unix__
 namespace {
 
-// A pipe cannot be read twice, nor tried in byte order first: its words go
-// into the trie as they come, and must give the literal merge's bytes and
-// lines.
+// A pipe cannot be read twice: its words come in blocks as they come, and
+// must give the literal merge's bytes and lines.
 TEST(SortedWords, FromAPipeAsFromAFile) {
     std::mt19937 random(23);
     std::string list;

@@ -343,10 +343,9 @@ TEST_P(ControlCharacters, FailTheRunBeforeAnyDictionary) {
     support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", GetParam().WordList);
     support::WriteFile(dir / "old.DAW", OldDictionary);
-    // Line by line, and read whole on several threads: the same lines shown.
+    // On one thread and on three: the same lines shown.
     TConvertOptions parallel;
     parallel.Threads = 3;
-    parallel.ParallelFrom = 0;
     std::vector<std::vector<std::string>> shown;
     for (const TConvertOptions& options : {TConvertOptions{}, parallel}) {
         TRecorder recorder;

@@ -104,7 +104,6 @@ std::vector<std::string> Lists() {
 TConvertOptions Options(unsigned threads) {
     TConvertOptions options;
     options.Threads = threads;
-    options.ParallelFrom = threads > 1 ? 0 : options.ParallelFrom;
     return options;
 }
 
@@ -147,7 +146,7 @@ TResult Convert(const std::string& list, TWordListSource::TKind from, TDictionar
     return result;
 }
 
-// Every source with every target, line by line and read whole on threads,
+// Every source with every target, on one thread and on several,
 // gives the named files' bytes, notifications and figures.
 TEST(SourcesAndTargets, GiveTheBytesOfTheNamedFiles) {
     using S = TWordListSource::TKind;
@@ -238,10 +237,9 @@ TEST(SourcesAndTargets, ALinePastTheLongestWordIsRefusedAsItPassesIt) {
     }
 }
 
-// The loops that read on without returning a line poll the stop between
-// the blocks they read: reading a list whole, and reading past a long line
-// of a letter left out. A stop asked for before the run ends it with most of
-// the list unread. Standard input from the file shares its place in the
+// A stop asked for before the run ends it with most of the list unread:
+// reading in blocks on several threads, and reading past a long line of a
+// letter left out, which polls the stop between the blocks it reads. Standard input from the file shares its place in the
 // file, which tells how far the reading came.
 TEST(SourcesAndTargets, AStopEndsALongReadBetweenItsBlocks) {
     support::TScratchDir dir;
@@ -257,14 +255,13 @@ TEST(SourcesAndTargets, AStopEndsALongReadBetweenItsBlocks) {
         unsigned Threads;
         const char* Letters;
     } cases[] = {
-        {"ReadWhole", words, 3, ""},
+        {"ReadInBlocks", words, 3, ""},
         {"LineReadPast", "#" + std::string(std::size_t{16} << 20, 'q') + "\ncat\n", 1, "act"},
     };
     for (const auto& c : cases) {
         support::WriteFile(dir / "words.txt", c.List);
         TConvertOptions options;
         options.Threads = c.Threads;
-        options.ParallelFrom = std::size_t{1} << 20;
         options.KeepOnlyLetters = c.Letters;
         const std::atomic<bool> stop{true};
         options.StopRequested = &stop;

@@ -120,7 +120,6 @@ TEST_P(StopsAThreadedBuild, OnEveryThread) {
     }
     TConvertOptions options;
     options.Threads = 4;
-    options.ParallelFrom = 0;
     ExpectStopped(list, options, GetParam());
 }
 

@@ -9,8 +9,7 @@
 
 namespace dictconv::builder {
 
-// Converts argv[1] into argv[2], with "threaded" as argv[3] read whole and
-// built on several threads as large lists are. Exits 0 on success; on failure
+// Converts argv[1] into argv[2], with "threaded" as argv[3] on three threads. Exits 0 on success; on failure
 // prints "EInOutError <code> <message>" or "EConvertError <message>" and exits 1.
 int FaultDriverMain(int argc, char** argv) {
     const bool threaded = argc == 4 && std::string_view(argv[3]) == "threaded";
@@ -19,10 +18,7 @@ int FaultDriverMain(int argc, char** argv) {
         return 2;
     }
     TConvertOptions options;
-    if (threaded) {
-        options.Threads = 3;
-        options.ParallelFrom = 0;
-    }
+    options.Threads = threaded ? 3 : 1;
     try {
         ConvertWordList(argv[1], argv[2], nullptr, nullptr, options);
     } catch (const common::EInOutError& error) {

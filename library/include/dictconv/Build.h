@@ -31,10 +31,8 @@ struct TBuildOptions {
     // Threads for the build; 0 takes the cores the process may run on, at
     // most 8.
     unsigned Threads = 0;
-    // How much work makes several threads worth their start: a word list of
-    // this many bytes is built in pieces at once (smaller ones line by line);
-    // a graph of an eighth as many nodes is classified, and records of as
-    // many bytes are filled, in parallel.
+    // No longer used: every build takes one road, on Threads threads. Kept
+    // so that code that sets it still compiles.
     std::uint64_t ParallelFrom = std::uint64_t{4} << 20;
     // When given, the build polls it, in every phase at least every few
     // thousand nodes, and once it reads true ends with EStopped, leaving

@@ -1,16 +1,15 @@
-// Sorting the words of a list in memory, and the node counts of reading order.
-#include "WordSorting.h"
+// Sorting a block of words into its run.
+#include "WordBlock.h"
 
 #include <algorithm>
 #include <bit>
-#include <memory>
-#include <mutex>
+#include <cstring>
 #include <numeric>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "TaskRunner.h"
-#include "dictconv/Format.h"
+#include "Letters.h"
 
 namespace dictconv::builder {
 
@@ -23,63 +22,85 @@ constexpr std::size_t Ahead = 16;
 
 }  // namespace
 
-TWordSorter::TWordSorter() {
-    for (TBucket& bucket : Buckets_) bucket.Offsets.push_back(0);
+std::string_view TWordBlock::Line(std::size_t i) const {
+    const auto found = std::lower_bound(LinesAsRead_.begin(), LinesAsRead_.end(), static_cast<std::uint32_t>(i));
+    if (found == LinesAsRead_.end() || *found != i) return Word(i);
+    const auto k = static_cast<std::size_t>(found - LinesAsRead_.begin());
+    return std::string_view(RawBytes_.data() + RawOffsets_[k], RawOffsets_[k + 1] - RawOffsets_[k]);
 }
 
-bool TWordSorter::Add(std::string_view word) {
-    if (Bytes_ + word.size() + BytesPerWord > MaxBytes) return false;
-    Bytes_ += word.size() + BytesPerWord;
-    const std::uint8_t first = format::FoldLetter(static_cast<std::uint8_t>(word[0]));
-    TBucket& bucket = Buckets_[first];
-    bucket.Bytes.insert(bucket.Bytes.end(), word.begin(), word.end());
-    bucket.Offsets.push_back(static_cast<std::uint32_t>(bucket.Bytes.size()));
-    First_.push_back(first);
+void TWordBlock::Grow(std::size_t bytes) {
+    TPageArray<char> grown(std::max(2 * Bytes_.Size(), Used_ + bytes + 4096));
+    if (Used_ > 0) std::memcpy(grown.Get(), Bytes_.Get(), Used_);
+    Bytes_ = std::move(grown);
+}
+
+void TWordBlock::Clear() {
+    Used_ = 0;
+    Offsets_.resize(1);
+    LinesAsRead_.clear();
+    RawBytes_.clear();
+    RawOffsets_.resize(1);
+    Run.Reuse();
+    RunLast.clear();
+    Sorted_ = false;
+    TBlockVector<std::uint32_t>().swap(Shared_);
+    NonLetterWords = 0;
+}
+
+void TWordBlock::Sort(TStopPoll& poll) {
+    const std::size_t count = Count();
+    Order_.resize(count);
+    Shared_.resize(count);
+    Sorted_ = SortedAlready();
+    if (Sorted_) {
+        // The run waits: a block after every word before it needs none.
+        TBlockVector<std::uint32_t>().swap(Order_);
+        return;
+    }
+    RadixSort(poll);
+    CountEarlier(poll);
+    MakeRun();
+    FreeScratch();
+}
+
+void TWordBlock::MakeSortedRun() {
+    // The nearest word read before each is the one before it.
+    Earlier.assign(Shared_.begin(), Shared_.end());
+    if (Count() > 0) Earlier[0] = 0;
+    Order_.resize(Count());
+    std::iota(Order_.begin(), Order_.end(), 0u);
+    MakeRun();
+    FreeScratch();
+}
+
+// What the merge and the lines need is kept; the rest would only add to the
+// peak while the block waits and is merged.
+void TWordBlock::FreeScratch() {
+    TBlockVector<std::uint32_t>().swap(Order_);
+    TBlockVector<std::uint32_t>().swap(Shared_);
+    TBlockVector<std::uint64_t>().swap(Keys_);
+    TBlockVector<std::uint64_t>().swap(MovedKeys_);
+    TBlockVector<std::uint32_t>().swap(MovedOrder_);
+}
+
+// True when the words come in byte order (repeats next to each other); then
+// Order_ is the reading order and Shared_ is filled.
+bool TWordBlock::SortedAlready() {
+    const std::size_t count = Count();
+    std::uint32_t* shared = Shared_.data();
+    for (std::size_t i = 1; i < count; ++i) {
+        const std::string_view before = Word(i - 1);
+        const std::string_view word = Word(i);
+        const std::uint32_t same = CommonPrefix(before, word);
+        if (same == word.size() ? word.size() < before.size()
+                                : same < before.size() && static_cast<std::uint8_t>(word[same]) <
+                                                              static_cast<std::uint8_t>(before[same]))
+            return false;
+        shared[i] = same;
+    }
+    std::iota(Order_.begin(), Order_.end(), 0u);
     return true;
-}
-
-void TWordSorter::Release() {
-    for (TBucket& bucket : Buckets_) bucket = TBucket{};
-    std::vector<std::uint8_t>().swap(First_);
-}
-
-// Words of different buckets share no prefix, so the buckets are sorted and
-// counted independently, the largest first so that the threads finish
-// together. A task takes a free scratch, or makes one, and hands it back when
-// done: there are never more scratches than threads, and the first, taken
-// for the largest bucket, is never grown.
-void TWordSorter::Sort(unsigned threads, const TConversionProgress& progress) {
-    std::vector<TBucket*> order;
-    for (TBucket& bucket : Buckets_)
-        if (bucket.Count() > 0) order.push_back(&bucket);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const TBucket* a, const TBucket* b) { return a->Count() > b->Count(); });
-    std::vector<std::unique_ptr<TScratch>> free;
-    std::mutex freeLock;
-    RunTasks(order.size(), threads, [&](std::size_t i) {
-        std::unique_ptr<TScratch> scratch;
-        {
-            const std::lock_guard<std::mutex> guard(freeLock);
-            if (!free.empty()) {
-                scratch = std::move(free.back());
-                free.pop_back();
-            }
-        }
-        if (!scratch) scratch = std::make_unique<TScratch>();
-        TBucket& bucket = *order[i];
-        const std::size_t count = bucket.Count();
-        if (scratch->Order.size() < count) {
-            scratch->Order.resize(count);
-            scratch->Keys.resize(count);
-            scratch->MovedKeys.resize(count);
-            scratch->Shared.resize(count);
-        }
-        TStopPoll poll(progress);
-        SortBucket(bucket, *scratch, poll);
-        CountAddedNodes(bucket, *scratch, poll);
-        const std::lock_guard<std::mutex> guard(freeLock);
-        free.push_back(std::move(scratch));
-    }, [] {});
 }
 
 // Most significant byte first: a range of words that agree up to depth is
@@ -87,14 +108,15 @@ void TWordSorter::Sort(unsigned threads, const TConversionProgress& progress) {
 // (they are all equal). The ranges still to split wait on a stack, not in
 // recursion, since a range's depth grows with the words' common prefixes.
 // Each word's next eight folded bytes are kept beside its number, so that
-// the words themselves, anywhere in memory, are read once every eight
-// levels, not at each. The depth at which two words part is their common
-// prefix: scratch.Shared gets that of each word with the word before it in byte
-// order.
-void TWordSorter::SortBucket(TBucket& bucket, TScratch& scratch, TStopPoll& poll) {
-    const std::size_t count = bucket.Count();
-    bucket.Order.resize(count);
-    std::iota(bucket.Order.begin(), bucket.Order.end(), 0u);
+// the words themselves are read once every eight levels, not at each. The
+// depth at which two words part is their common prefix: shared gets that of
+// each word with the word before it in byte order.
+void TWordBlock::RadixSort(TStopPoll& poll) {
+    const std::size_t count = Count();
+    std::iota(Order_.begin(), Order_.end(), 0u);
+    Keys_.resize(count);
+    MovedKeys_.resize(count);
+    MovedOrder_.resize(count);
     struct TRange {
         std::size_t Begin;
         std::size_t End;
@@ -102,26 +124,31 @@ void TWordSorter::SortBucket(TBucket& bucket, TScratch& scratch, TStopPoll& poll
         std::size_t KeyDepth;  // where the kept bytes start
     };
     std::vector<TRange> ranges;
-    std::uint32_t* order = bucket.Order.data();
-    std::uint64_t* keys = scratch.Keys.data();
-    std::uint32_t* shared = scratch.Shared.data();
+    std::uint32_t* order = Order_.data();
+    std::uint64_t* keys = Keys_.data();
+    std::uint32_t* shared = Shared_.data();
     // The eight folded bytes from depth on of each word of the range, 0 past
     // its end (no word holds a byte below 32), the first in the top byte.
     const auto loadKeys = [&](std::size_t begin, std::size_t end, std::size_t depth) {
         for (std::size_t i = begin; i < end; ++i) {
             poll.Step();
-            if (i + 2 * Ahead < end) PrefetchWord(&bucket.Offsets[order[i + 2 * Ahead]]);
-            if (i + Ahead < end) PrefetchWord(bucket.Bytes.data() + bucket.Offsets[order[i + Ahead]] + depth);
-            const std::string_view word = bucket.Word(order[i]);
+            if (i + 2 * Ahead < end) Prefetch(&Offsets_[order[i + 2 * Ahead]]);
+            if (i + Ahead < end) Prefetch(Bytes_.Get() + Offsets_[order[i + Ahead]] + depth);
+            const std::string_view word = Word(order[i]);
             std::uint64_t key = 0;
-            for (std::size_t j = depth; j < depth + 8; ++j)
-                key = key << 8 | (j < word.size() ? format::FoldLetter(static_cast<std::uint8_t>(word[j])) : 0u);
+            if (word.size() >= depth + 8) {
+                std::memcpy(&key, word.data() + depth, 8);
+                if constexpr (std::endian::native == std::endian::little) key = __builtin_bswap64(key);
+            } else {
+                for (std::size_t j = depth; j < depth + 8; ++j)
+                    key = key << 8 | (j < word.size() ? static_cast<std::uint8_t>(word[j]) : 0u);
+            }
             keys[i] = key;
         }
     };
     if (count > 1) {
-        loadKeys(0, count, 1);  // the first byte is the bucket's
-        ranges.push_back(TRange{0, count, 1, 1});
+        loadKeys(0, count, 0);
+        ranges.push_back(TRange{0, count, 0, 0});
     }
     while (!ranges.empty()) {
         TRange range = ranges.back();
@@ -191,8 +218,8 @@ void TWordSorter::SortBucket(TBucket& bucket, TScratch& scratch, TStopPoll& poll
                         ranges.push_back(TRange{next, next + sizes[byte], range.Depth + 1, range.KeyDepth});
                     next += sizes[byte];
                 }
-                std::uint32_t* movedOrder = scratch.Order.data();
-                std::uint64_t* movedKeys = scratch.MovedKeys.data();
+                std::uint32_t* movedOrder = MovedOrder_.data();
+                std::uint64_t* movedKeys = MovedKeys_.data();
                 for (std::size_t i = range.Begin; i < range.End; ++i) {
                     const std::size_t to = starts[keys[i] >> shift & 0xFF]++;
                     movedOrder[to] = order[i];
@@ -214,16 +241,16 @@ void TWordSorter::SortBucket(TBucket& bucket, TScratch& scratch, TStopPoll& poll
 
 // Each word's longest common prefix with a word read before it is the
 // longer of those with the nearest word before it in byte order that was
-// read earlier and the nearest such word after it (words of other buckets
-// share nothing with it). A stack of the words that are still nearest,
-// earliest read at the bottom, finds them in one pass each way; each entry
-// carries the common prefix of all the words in byte order from it to the
-// current one (the least of the adjacent ones).
-void TWordSorter::CountAddedNodes(TBucket& bucket, const TScratch& scratch, TStopPoll& poll) {
-    const std::size_t count = bucket.Count();
-    const std::uint32_t* order = bucket.Order.data();
-    bucket.Added.assign(count, 0);  // the longest common prefix first
-    std::uint32_t* longest = bucket.Added.data();
+// read earlier and the nearest such word after it. A stack of the words that
+// are still nearest, earliest read at the bottom, finds them in one pass
+// each way; each entry carries the common prefix of all the words in byte
+// order from it to the current one (the least of the adjacent ones).
+void TWordBlock::CountEarlier(TStopPoll& poll) {
+    const std::size_t count = Count();
+    const std::uint32_t* order = Order_.data();
+    const std::uint32_t* shared = Shared_.data();
+    Earlier.assign(count, 0);
+    std::uint32_t* longest = Earlier.data();
     struct TEntry {
         std::uint32_t Word;
         std::uint32_t Shared;
@@ -240,23 +267,32 @@ void TWordSorter::CountAddedNodes(TBucket& bucket, const TScratch& scratch, TSto
         if (!stack.empty()) longest[word] = std::max(longest[word], stack.back().Shared);
         stack.push_back(TEntry{word, 0xFFFFFFFFu});
     };
-    for (std::size_t p = 0; p < count; ++p) visit(order[p], p == 0 ? 0 : scratch.Shared[p]);
+    for (std::size_t p = 0; p < count; ++p) visit(order[p], p == 0 ? 0 : shared[p]);
     stack.clear();
-    for (std::size_t p = count; p-- > 0;) visit(order[p], p + 1 == count ? 0 : scratch.Shared[p + 1]);
-    for (std::size_t i = 0; i < count; ++i) longest[i] = bucket.Offsets[i + 1] - bucket.Offsets[i] - longest[i];
+    for (std::size_t p = count; p-- > 0;) visit(order[p], p + 1 == count ? 0 : shared[p + 1]);
 }
 
-std::int64_t TWordSorter::ShowStatuses(std::size_t from, TConversionProgress& progress) {
-    std::int64_t nodes = 0;
-    std::array<std::uint32_t, 256> next{};
-    for (std::size_t i = 0; i < First_.size(); ++i) {
-        const TBucket& bucket = Buckets_[First_[i]];
-        const std::uint32_t number = next[First_[i]]++;
-        if (i >= from && nodes % 100 == 0) progress.ShowStatus(std::string(bucket.Word(number)));
-        nodes += bucket.Added[number];
+// The distinct words in byte order; a repeat is the word before it in byte
+// order with the same length and all of it shared.
+void TWordBlock::MakeRun() {
+    const std::size_t count = Count();
+    RunIndex.resize(count);
+    const std::uint32_t* order = Order_.data();
+    const std::uint32_t* shared = Shared_.data();
+    std::size_t previousLength = 0;
+    std::uint32_t index = 0;
+    for (std::size_t p = 0; p < count; ++p) {
+        if (p + Ahead < count) Prefetch(Bytes_.Get() + Offsets_[order[p + Ahead]]);
+        const std::string_view word = Word(order[p]);
+        if (p > 0 && shared[p] == word.size() && word.size() == previousLength) {
+            RunIndex[order[p]] = index - 1;
+            continue;
+        }
+        Run.Append(p == 0 ? 0 : shared[p], word);
+        previousLength = word.size();
+        RunIndex[order[p]] = index++;
     }
-    for (TBucket& bucket : Buckets_) TPageVector<std::uint32_t>().swap(bucket.Added);
-    return nodes;
+    if (count > 0) RunLast = Word(order[count - 1]);
 }
 
 }  // namespace dictconv::builder
