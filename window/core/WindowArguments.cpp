@@ -1,6 +1,9 @@
 #include "WindowArguments.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <vector>
 
 namespace dictconv::window {
 
@@ -51,6 +54,37 @@ std::optional<std::string> WindowArguments::WordList(std::span<const std::string
     if (commandLine.Operands.size() > 1) throw common::EUsageError("extra operand '" + commandLine.Operands[1] + "'");
     if (commandLine.Operands.empty()) return std::nullopt;
     return commandLine.Operands[0];
+}
+
+void WindowArguments::CheckBeforeToolkit(std::span<const std::string> args, const TToolkitOptions& toolkit) {
+    const auto listed = [](std::span<const std::string_view> names, std::string_view name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    std::vector<std::string> left;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") {
+            left.insert(left.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+            break;
+        }
+        if (arg.size() < 2 || arg[0] != '-') {
+            left.push_back(arg);
+            continue;
+        }
+        std::string_view name(arg);
+        name.remove_prefix(name.starts_with("--") ? 2 : 1);
+        const std::size_t equals = name.find('=');
+        if (equals != std::string_view::npos && listed(toolkit.WithValue, name.substr(0, equals))) continue;
+        if (listed(toolkit.WithValue, name)) {
+            ++i;  // its value
+            continue;
+        }
+        if (listed(toolkit.Flags, name)) continue;
+        // Perhaps an option of the toolkit's that the list lacks.
+        if (arg[1] != '-' && arg.size() > 2) return;
+        left.push_back(arg);
+    }
+    (void)WordList(left);
 }
 
 std::string WindowArguments::UsageErrorText(std::string_view message) {

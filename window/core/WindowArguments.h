@@ -43,6 +43,21 @@ TAnswer AnswerFor(std::span<const std::string> args);
 // operand ("extra operand 'NAME'").
 std::optional<std::string> WordList(std::span<const std::string> args);
 
+// The options a window's toolkit takes out of the command line itself, by
+// their names without the dash; each may be given with one dash or two.
+struct TToolkitOptions {
+    std::span<const std::string_view> WithValue;  // "-style NAME", "-style=NAME"
+    std::span<const std::string_view> Flags;      // "-reverse"
+};
+
+// Reads args before the toolkit starts, as WordList will read what the
+// toolkit leaves of them (its options taken out), so that a command line
+// that cannot be used is refused even where the toolkit cannot start (no
+// display): throws WordList's EUsageError. An argument that may be a
+// toolkit option not listed (one dash and a word: "-foo") leaves the
+// verdict to WordList once the toolkit has taken its own.
+void CheckBeforeToolkit(std::span<const std::string> args, const TToolkitOptions& toolkit);
+
 // The usage error's report: "dictconv: " message, a line end, and where to
 // look for help, with a line end.
 std::string UsageErrorText(std::string_view message);

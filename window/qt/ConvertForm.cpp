@@ -191,6 +191,10 @@ TForm1::TForm1(QWidget* parent)
     setWindowIcon(ProgramIcon());
     const QLabel* const captions[] = {Label1, Label2};
     setFont(FormFont(captions));
+    // A label is as tall as a line of its text, as the design's labels are
+    // for theirs: a font with a deeper descent would lose the bottom of "y"
+    // and the Alt letter's underline.
+    for (QLabel* label : {Label1, Label2, ProgressLabel}) label->resize(label->width(), LabelHeight());
     // The design's size is the smallest that shows every control whole.
     setMinimumSize(FormLayout::FormClientWidth, FormLayout::FormClientHeight);
     resize(FormLayout::FormClientWidth, FormLayout::FormClientHeight);
@@ -322,6 +326,8 @@ void TForm1::ShowSummary(const std::vector<std::string>& lines) {
     DrawSummary();
 }
 
+int TForm1::LabelHeight() const { return std::max(Design.Label1.Height, QFontMetrics(font()).height()); }
+
 int TForm1::SummaryLineHeight() const {
     return std::max(FormLayout::SummaryLineHeight, QFontMetrics(SummaryLabel->font()).lineSpacing());
 }
@@ -395,7 +401,7 @@ void TForm1::SetStatusText(const QString& text) {
     ProgressLabel->setText(text);
     // Grows to the right: the left edge stays where it is.
     ProgressLabel->resize(text.isEmpty() ? FormLayout::EmptyLabelWidth : ProgressLabel->sizeHint().width(),
-                          Design.ProgressLabel.Height);
+                          LabelHeight());
 }
 
 void TForm1::ApplyStatus(const QString& text) { SetStatusText(text); }

@@ -133,6 +133,8 @@ private:
     void PlaceOnScreen();
     // How far apart the summary's lines are in the window's font.
     int SummaryLineHeight() const;
+    // The labels' height: the design's, or a line of the window's font.
+    int LabelHeight() const;
 
     TConverterCore Core_{*this};
     bool ButtonHadFocus_ = false;

@@ -12,6 +12,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ConvertForm.h"
@@ -44,6 +45,15 @@ int AnswerWithoutDisplay(int argc, char** argv) {
     }
     return -1;
 }
+
+// The options Qt's application object takes out of the command line (those
+// of QGuiApplication, QApplication and the X11 platform), which it accepts
+// with one dash or two.
+constexpr std::string_view QtOptionsWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry", "qwindowicon",
+    "qwindowtitle", "qmljsdebugger", "session", "style", "stylesheet", "display", "geometry", "name",
+    "title", "visual", "ncols", "cmap", "im", "inputstyle"};
+constexpr std::string_view QtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
 
 int UsageError(const std::string& message) {
     std::fputs(WindowArguments::UsageErrorText(message).c_str(), stderr);
@@ -96,6 +106,14 @@ int Main(int argc, char* argv[]) {
 #endif
     const int answered = AnswerWithoutDisplay(argc, argv);
     if (answered >= 0) return answered;
+    // Refused before Qt starts, which without a display ends the program
+    // before a word of the reason could be given.
+    try {
+        const std::vector<std::string> given(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+        WindowArguments::CheckBeforeToolkit(given, {QtOptionsWithValue, QtFlags});
+    } catch (const common::EUsageError& error) {
+        return UsageError(error.what());
+    }
     TApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("dictconv"));
     // What Qt has left of the command line, its own options taken out.

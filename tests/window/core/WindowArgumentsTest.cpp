@@ -67,6 +67,50 @@ INSTANTIATE_TEST_SUITE_P(
         TArgumentsCase{"SecondOperand", {"a.txt", "b.txt"}, TAnswer::None, std::nullopt, "extra operand 'b.txt'"}),
     [](const ::testing::TestParamInfo<TArgumentsCase>& info) { return std::string(info.param.Name); });
 
+struct TBeforeToolkitCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    const char* Error;  // "": no error before the toolkit starts
+};
+// Names the case in test listings.
+void PrintTo(const TBeforeToolkitCase& c, std::ostream* out) { *out << c.Name; }
+
+class BeforeTheToolkit : public ::testing::TestWithParam<TBeforeToolkitCase> {};
+
+// A command line that cannot be used is refused before the toolkit starts,
+// its own options (with one dash or two, a value given either way) taken
+// out first; one that may hold a toolkit option not listed waits for the
+// toolkit.
+TEST_P(BeforeTheToolkit, RefusesWhatNoToolkitOptionExplains) {
+    const TBeforeToolkitCase& c = GetParam();
+    constexpr std::string_view withValue[] = {"style", "platform"};
+    constexpr std::string_view flags[] = {"reverse"};
+    try {
+        WindowArguments::CheckBeforeToolkit(c.Args, {withValue, flags});
+        EXPECT_STREQ("", c.Error);
+    } catch (const common::EUsageError& error) {
+        EXPECT_STREQ(error.what(), c.Error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, BeforeTheToolkit,
+    ::testing::Values(
+        TBeforeToolkitCase{"Nothing", {}, ""},
+        TBeforeToolkitCase{"WordList", {"words.txt"}, ""},
+        TBeforeToolkitCase{"UnknownLongOption", {"--bogus"}, "unrecognized option '--bogus'"},
+        TBeforeToolkitCase{"UnknownShortOption", {"-x"}, "invalid option -- 'x'"},
+        TBeforeToolkitCase{"SecondOperand", {"a.txt", "b.txt"}, "extra operand 'b.txt'"},
+        TBeforeToolkitCase{"ToolkitOptionWithItsValue", {"-style", "fusion", "words.txt"}, ""},
+        TBeforeToolkitCase{"ToolkitOptionWithEquals", {"--platform=xcb", "words.txt"}, ""},
+        TBeforeToolkitCase{"ToolkitOptionWithTwoDashes", {"--style", "fusion", "-reverse", "words.txt"}, ""},
+        TBeforeToolkitCase{"ToolkitOptionsThenTwoOperands", {"-style", "fusion", "a.txt", "b.txt"},
+                           "extra operand 'b.txt'"},
+        TBeforeToolkitCase{"MaybeAToolkitOption", {"-someqtoption", "value", "words.txt"}, ""},
+        TBeforeToolkitCase{"AfterDashDash", {"--", "-style"}, ""},
+        TBeforeToolkitCase{"DashDashThenTwo", {"--", "a", "b"}, "extra operand 'b'"}),
+    [](const ::testing::TestParamInfo<TBeforeToolkitCase>& info) { return std::string(info.param.Name); });
+
 // The toolkit's paragraph goes between the options and the exit codes, a
 // blank line after it as after every paragraph.
 TEST(WindowTexts, HelpWithAndWithoutTheToolkitsParagraph) {

@@ -91,6 +91,9 @@ void TFormTest::Controls() {
     QVERIFY(widget != nullptr);
     QCOMPARE(widget->parentWidget(), &form);
     QCOMPARE(widget->metaObject()->className(), className);
+    // A label is as tall as a line of the font the system gave, at least.
+    if (qobject_cast<QLabel*>(widget) != nullptr)
+        geometry.setHeight(std::max(geometry.height(), QFontMetrics(form.font()).height()));
     QCOMPARE(widget->geometry(), geometry);
     QCOMPARE(widget->isVisible(), visible);
     if (auto* label = qobject_cast<QLabel*>(widget)) QCOMPARE(ShownText(label->text()), caption);
@@ -124,6 +127,14 @@ void TFormTest::AltLettersAreUnderlined() {
     if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
     QCOMPARE(QKeySequence::mnemonic(text).toString(QKeySequence::PortableText), key);
+    if (key.isEmpty()) return;
+    // Drawn: the caption differs from its words without the mark.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QImage marked = widget->grab().toImage();
+    if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(ShownText(text));
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(ShownText(text));
+    QVERIFY(widget->grab().toImage() != marked);
 }
 
 void TFormTest::StatusBarHasOnePanel() {
@@ -391,7 +402,7 @@ void TFormTest::ProgressLabelGrowsToTheRight() {
     QCOMPARE(form.ProgressLabel->text(), text);
     const QRect geometry = form.ProgressLabel->geometry();
     QCOMPARE(geometry.topLeft(), QPoint(120, 104));
-    QCOMPARE(geometry.height(), 13);
+    QCOMPARE(geometry.height(), std::max(13, QFontMetrics(form.font()).height()));
     const int textWidth = form.ProgressLabel->fontMetrics().horizontalAdvance(text);
     if (text.isEmpty()) {
         QCOMPARE(geometry.width(), 3);

@@ -236,7 +236,7 @@ void TViewTest::Resizing() {
     QCOMPARE(form.ProgressBar1->geometry(), QRect(80, 136, 449, 17));
     QCOMPARE(form.StatusBar1->geometry(), QRect(0, 295, 623, 17));
     QCOMPARE(form.StatusPanel1->geometry(), QRect(0, 0, 623, 17));
-    QCOMPARE(form.Label1->geometry(), QRect(24, 27, 93, 13));
+    QCOMPARE(form.Label1->geometry(), QRect(24, 27, 93, std::max(13, QFontMetrics(form.font()).height())));
     form.resize(423, 212);
     QTRY_COMPARE(form.size(), QSize(423, 212));
     QCOMPARE(form.InputSelectButton->geometry(), QRect(320, 26, 57, 17));
