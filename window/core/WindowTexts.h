@@ -31,6 +31,10 @@ inline constexpr char ConvertKey = 'C';
 // is when it has none.
 std::string WithAccessKey(std::string_view caption, char key);
 
+// The summary's menu item that copies its lines, and its letter.
+inline constexpr char CopyCaption[] = "Copy";
+inline constexpr char CopyKey = 'C';
+
 // The accessible names of the controls that show no text of their own, or
 // one that alone says too little: the fields take their label's text.
 inline constexpr char WordListFieldName[] = "Word List Filename:";

@@ -24,9 +24,7 @@ namespace dictconv::window {
 namespace {
 
 // The paragraph of the help on the options Qt takes.
-constexpr char QtOptions[] =
-    "The options every Qt program takes (-platform NAME, -style NAME, ...) are\n"
-    "taken too.\n";
+constexpr char QtOptions[] = "The options every Qt program takes (-platform NAME, -style NAME, ...) are taken too.";
 
 // Answers --help and --version before anything needs a display: the
 // arguments up to "--" are looked at as they are, Qt's own among them.

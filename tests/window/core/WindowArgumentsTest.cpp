@@ -115,15 +115,47 @@ INSTANTIATE_TEST_SUITE_P(
 // blank line after it as after every paragraph.
 TEST(WindowTexts, HelpWithAndWithoutTheToolkitsParagraph) {
     const std::string plain = WindowArguments::HelpText();
-    const std::string withToolkit = WindowArguments::HelpText("Toolkit options.\n");
+    const std::string withToolkit = WindowArguments::HelpText("Toolkit options.");
     EXPECT_EQ(plain.rfind("Usage: dictconv [OPTION]... [WORDLIST]\n", 0), 0U);
     EXPECT_NE(plain.find("      --version  show the version and exit\n\nExit status: 0 "), std::string::npos);
     EXPECT_NE(withToolkit.find("show the version and exit\n\nToolkit options.\n\nExit status: 0 "), std::string::npos);
     EXPECT_EQ(withToolkit.size(), plain.size() + 18);
     EXPECT_EQ(plain.back(), '\n');
     EXPECT_EQ(WindowArguments::VersionText().rfind("dictconv (Dictionary Converter) ", 0), 0U);
+    EXPECT_NE(WindowArguments::VersionText().find("\nCopyright (c) 2026 the Dictionary Converter authors\n"),
+              std::string::npos);
     EXPECT_EQ(WindowArguments::UsageErrorText("extra operand 'b.txt'"),
               "dictconv: extra operand 'b.txt'\nTry 'dictconv --help' for more information.\n");
+}
+
+// The console's help breaks its paragraphs at the last space before the
+// 79th column; the parts hold each paragraph on one line, and every option
+// with the name Windows gives it.
+TEST(WindowTexts, HelpPartsAndTheirConsoleLayout) {
+    const std::string help = WindowArguments::HelpText("The options every toolkit takes are taken too, and a "
+                                                       "paragraph this long is broken like the others are.");
+    std::size_t start = 0;
+    while (start < help.size()) {
+        const std::size_t end = help.find('\n', start);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_LE(end - start, 78u) << help.substr(start, end - start);
+        start = end + 1;
+    }
+    const WindowArguments::THelp parts = WindowArguments::HelpParts();
+    EXPECT_EQ(parts.Usage, "Usage: dictconv [OPTION]... [WORDLIST]");
+    for (const std::string_view paragraph : {parts.Description, parts.ExitStatus})
+        EXPECT_EQ(paragraph.find('\n'), std::string_view::npos);
+    ASSERT_EQ(parts.Options.size(), 2u);
+    EXPECT_EQ(parts.Options[0].WindowsAlias, "/?");
+    for (const WindowArguments::THelpOption& option : parts.Options) {
+        const std::string names = std::string(option.Short.empty() ? "    " : std::string(option.Short) + ", ") +
+                                  std::string(option.Long);
+        EXPECT_NE(help.find("  " + names + " "), std::string::npos) << names;
+        EXPECT_NE(help.find(std::string(option.Meaning) + "\n"), std::string::npos) << names;
+    }
+    EXPECT_EQ(WindowArguments::WrapText("a bb ccc", 4), "a bb\nccc\n");
+    EXPECT_EQ(WindowArguments::WrapText("toolongword x", 4), "toolongword\nx\n");
+    EXPECT_EQ(WindowArguments::WrapText("", 4), "");
 }
 
 }  // namespace
