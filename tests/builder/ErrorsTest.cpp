@@ -288,8 +288,9 @@ TEST_P(HeldFiles, FailWithTheSharingViolation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InOutErrors, HeldFiles,
+                         // A dictionary another program holds is found before the list is read.
                          testing::Values(THeldCase{"WordList", "words.txt", ""},
-                                         THeldCase{"Dictionary", "words.DAW", "S:Writing dictionary"}),
+                                         THeldCase{"Dictionary", "words.DAW", ""}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(InOutErrors, ReadOnlyDictionaryIsRefused) {

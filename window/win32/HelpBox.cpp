@@ -57,7 +57,8 @@ std::vector<WORD> DialogTemplate(std::string_view caption) {
         words.insert(words.end(), from, from + bytes / sizeof(WORD));
     };
     DLGTEMPLATE dialog{};
-    dialog.style = DS_MODALFRAME | DS_SHELLFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    // Visible as soon as it is laid out, so that it shows by the time WmShown comes.
+    dialog.style = DS_MODALFRAME | DS_SHELLFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
     dialog.cx = Margin * 2 + TextWidth;
     dialog.cy = 60;
     add(&dialog, sizeof dialog);

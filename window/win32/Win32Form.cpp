@@ -34,7 +34,6 @@ enum : int {
     IdProgressLabel,
     IdProgressBar1,
     IdStatusBar1,
-    IdSummaryTips,
     // The summary's menu item: its lines, whole, onto the clipboard.
     IdCopySummary = TForm1::CopySummaryCommand,
     IdFirstSummaryLabel = 201,
@@ -263,8 +262,8 @@ void TForm1::CreateControls() {
     SendMessageW(StatusBar1, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&panelRight));
     // The summary's lines show their whole text in a tip when cut.
     SummaryTips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle_,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdSummaryTips)), Instance_, nullptr);
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle_, nullptr,
+                                  Instance_, nullptr);
     if (SummaryTips == nullptr) throw std::runtime_error("A control of the window could not be created");
     SendMessageW(InputFileField, EM_SETLIMITTEXT, LongestPath, 0);
     SendMessageW(OutputFileField, EM_SETLIMITTEXT, LongestPath, 0);
