@@ -25,26 +25,23 @@ prepare_installer
 setup_texts() { timeout 30 wine "$show_texts" 'Dictionary Converter Setup' 2>/dev/null | tr -d '\r'; }
 # Waits up to $2 seconds for the installer's window to show the line $1.
 wait_setup_page() {
-  for _ in $(seq $(($2 * 4))); do
-    setup_texts | grep -qxF -- "$1" && return 0
-    sleep 0.25
-  done
-  fail "the installer did not show \"$1\" within $2 s"
+  poll "$2" window_shows 'Dictionary Converter Setup' "$1" || fail "the installer did not show \"$1\" within $2 s"
 }
+dictionary_made() { [ -e "$documents/$1" ] || [ -e "$folder/$1" ]; }
+no_window() { [ "$(windows_named 'Dictionary Converter')" -eq 0 ]; }
 # In the window that $2 started, converts into a dictionary named $1
 # without a folder, which must go into the user's Documents, not into
 # Program Files; then closes the window.
 convert_into_documents() {
-  window_id=$(timeout 60 xdotool search --sync --name '^Dictionary Converter$' | head -n 1) ||
-    fail "$2 did not start the window"
-  timeout 10 xdotool windowfocus --sync "$window_id" || fail "the window did not take the keyboard"
+  window_id=$(wait_window 'Dictionary Converter' 60) || fail "$2 did not start the window"
+  focus_window "$window_id" || fail "the window did not take the keyboard"
   convert_by_keyboard "$work/words.txt" "$1"
-  for _ in $(seq 300); do [ -e "$documents/$1" ] || [ -e "$folder/$1" ] && break; sleep 0.1; done
+  poll 60 dictionary_made "$1" || true
   [ ! -e "$folder/$1" ] || fail "started from $2, a dictionary named without a folder went into Program Files"
-  [ -e "$documents/$1" ] || fail "no $1 in Documents after 30 s"
+  [ -e "$documents/$1" ] || fail "no $1 in Documents after 60 s"
   same_as_linux "$documents/$1" "dictconv.exe from $2, a name without a folder"
   press alt+F4
-  for _ in $(seq 100); do xdotool search --name '^Dictionary Converter$' >/dev/null || break; sleep 0.1; done
+  poll 60 no_window || fail "the window started from $2 did not close on Alt+F4"
   timeout 60 wineserver -w
 }
 ! command_prompt_makedawg | grep -q '^makedawg' || fail "makedawg is found in a command prompt before the install"
@@ -53,14 +50,13 @@ set_user_path "$users_own_path"
 echo "== The installer by keyboard: the licence, the PATH, the window from its last page"
 (cd "$work" && exec timeout 300 wine "$setup") &
 setup_pid=$!
-timeout 60 xdotool search --sync --name '^Dictionary Converter Setup' >/dev/null ||
-  fail "the installer's window did not appear within 60 s"
+setup_window=$(wait_window 'Dictionary Converter Setup.*' 60) || fail "the installer's window did not appear within 60 s"
 wait_setup_page "License Agreement" 30
 setup_texts | sed -n '/^MIT License$/,/^SOFTWARE\.$/p' >"$work/licence-page.txt"
 cmp -s "$root/LICENSE" "$work/licence-page.txt" ||
   fail "the licence page does not show LICENSE: $(diff "$root/LICENSE" "$work/licence-page.txt" | head -n 5)"
 echo "licence page: LICENSE in full"
-timeout 10 xdotool windowfocus --sync "$(xdotool search --name '^Dictionary Converter Setup' | head -n 1)"
+focus_window "$setup_window" || fail "the installer's window did not take the keyboard"
 press Return
 wait_setup_page "Choose Components" 30
 # The box of the PATH is the second of the list, which has the focus.

@@ -28,7 +28,7 @@
 set -euo pipefail
 script=windows-window
 . "$(dirname "${BASH_SOURCE[0]}")/windows-wine.sh"
-require_programs x86_64-w64-mingw32-g++-posix wine wineserver Xvfb xdotool xclip import convert compare iconv
+require_programs x86_64-w64-mingw32-g++-posix wine wineserver Xvfb xdotool xclip import convert compare iconv python3
 screenshot=${SCREENSHOT:-$build/windows-window.png}
 
 cross_build dictconv makedawg dawg Win32ViewTest ShowWindowTexts
@@ -40,8 +40,11 @@ make_work_folder
 
 echo "== The window in-process: drops, tab stops, places, status texts, long names, summary, dialogs, stop question"
 # Skipped without a display in scripts/windows.sh; here they must run.
-(cd "$build" && DICTCONV_REQUIRE_DISPLAY=1 timeout 300 ctest -R '^(TWin32ViewTest|Win32Drops/|Win32StopQuestion/)' \
-  --parallel 2 --timeout 120 --output-on-failure | tail -n 3) || fail "the in-process tests of the window failed"
+# Only a test that Wine dropped is run once more, named in the log (see
+# scripts/wine-ctest.py).
+(cd "$build" && DICTCONV_REQUIRE_DISPLAY=1 timeout 300 python3 "$root/scripts/wine-ctest.py" windows-window \
+  -R '^(TWin32ViewTest|Win32Drops/|Win32StopQuestion/)' --no-tests=error --parallel 2 --timeout 120 \
+  --output-on-failure) || fail "the in-process tests of the window failed"
 
 echo "== At 200 % (LogPixels 192) the window starts on the screen"
 # The design's place, doubled, would put it half beyond the right edge.
@@ -50,8 +53,9 @@ set_dpi() {
     fail "could not set Wine's DPI to $1"
 }
 set_dpi 192
-(cd "$build" && DICTCONV_REQUIRE_DISPLAY=1 timeout 120 ctest -R '^TWin32ViewTest\.WindowStartsOnTheScreen$' \
-  --timeout 60 --output-on-failure -V | grep -E '^[0-9]+: at [0-9]+ dpi|tests passed|Failed') ||
+(cd "$build" && DICTCONV_REQUIRE_DISPLAY=1 timeout 120 python3 "$root/scripts/wine-ctest.py" windows-window \
+  -R '^TWin32ViewTest\.WindowStartsOnTheScreen$' --no-tests=error --timeout 60 --output-on-failure -V |
+  grep -E '^[0-9]+: at [0-9]+ dpi|tests passed|Failed') ||
   { set_dpi 96; fail "at 200 % the window does not start on the screen"; }
 start_window
 sleep 0.5
@@ -87,45 +91,65 @@ client_crop() {
 same_picture() {
   [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]
 }
-# Waits up to 10 s until the window's client area is $1 pixels wide.
-wait_client_width() {
-  for _ in $(seq 100); do
-    client_place
-    if [ "$1" = wider ] && [ "$client_width" -gt "$design_width" ]; then return 0; fi
-    if [ "$1" = "$client_width" ]; then return 0; fi
+# Takes a screenshot of the display into $1 once the picture has settled:
+# two taken a tenth of a second apart are the same (a minute at most).
+settled_screenshot() {
+  local previous=$work/previous-screen.png deadline=$((SECONDS + 60))
+  import -window root "$previous" || return 1
+  while :; do
     sleep 0.1
+    import -window root "$1" || return 1
+    same_picture "$previous" "$1" && return 0
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    mv "$1" "$previous"
   done
-  fail "the window's client area is $client_width pixels wide, not $1"
+}
+# Waits up to 60 s until the window's client area is $1 pixels wide.
+client_is() {
+  client_place
+  if [ "$1" = wider ]; then [ "$client_width" -gt "$design_width" ]; else [ "$1" = "$client_width" ]; fi
+}
+wait_client_width() {
+  poll 60 client_is "$1" || fail "the window's client area is $client_width pixels wide, not $1"
+}
+
+# Opens the window's system menu (Alt+Space) and, once it shows, picks the
+# entry of the letter $1.
+system_menu() {
+  press alt+space
+  poll 60 popup_open || fail "Alt+Space opened no system menu"
+  press "$1"
 }
 
 echo "== Maximised by keyboard (Alt+Space, X), the window is drawn anew"
 start_window
 client_place
-sleep 0.5
-import -window root "$work/normal.png"
+settled_screenshot "$work/normal.png" || fail "the window's picture did not settle"
 client_crop "$work/normal.png" 57 17 320 26 "$work/select-normal.png"
 client_crop "$work/normal.png" 57 17 320 56 "$work/select2-normal.png"
-press alt+space
-sleep 0.3
-press x
+system_menu x
 wait_client_width wider
-sleep 1
-import -window root "$work/maximised.png"
-# The Select buttons keep to the right edge: each looks as it did.
-client_crop "$work/maximised.png" 57 17 $((client_width - design_width + 320)) 26 "$work/select-maximised.png"
-client_crop "$work/maximised.png" 57 17 $((client_width - design_width + 320)) 56 "$work/select2-maximised.png"
-same_picture "$work/select-normal.png" "$work/select-maximised.png" &&
-  same_picture "$work/select2-normal.png" "$work/select2-maximised.png" ||
-  fail "maximised, the Select buttons are not drawn as before ($work/maximised.png)"
-# The status bar's one panel spans it: nothing marks its old right end.
-bar_top=$((client_height - 17 + 3))
-client_crop "$work/maximised.png" 24 11 $((design_width - 12)) "$bar_top" "$work/bar-old-end.png"
-client_crop "$work/maximised.png" 24 11 $((design_width + 100)) "$bar_top" "$work/bar-further.png"
-same_picture "$work/bar-old-end.png" "$work/bar-further.png" ||
+# The Select buttons keep to the right edge: each looks as it did. The
+# status bar's one panel spans it: nothing marks its old right end. Both
+# are looked for until the window has been drawn anew, a minute at most.
+select_buttons_as_before() {
+  client_crop "$work/maximised.png" 57 17 $((client_width - design_width + 320)) 26 "$work/select-maximised.png"
+  client_crop "$work/maximised.png" 57 17 $((client_width - design_width + 320)) 56 "$work/select2-maximised.png"
+  same_picture "$work/select-normal.png" "$work/select-maximised.png" &&
+    same_picture "$work/select2-normal.png" "$work/select2-maximised.png"
+}
+status_bar_spans() {
+  bar_top=$((client_height - 17 + 3))
+  client_crop "$work/maximised.png" 24 11 $((design_width - 12)) "$bar_top" "$work/bar-old-end.png"
+  client_crop "$work/maximised.png" 24 11 $((design_width + 100)) "$bar_top" "$work/bar-further.png"
+  same_picture "$work/bar-old-end.png" "$work/bar-further.png"
+}
+drawn_anew() { import -window root "$work/maximised.png" && select_buttons_as_before && status_bar_spans; }
+if ! poll 60 drawn_anew; then
+  select_buttons_as_before || fail "maximised, the Select buttons are not drawn as before ($work/maximised.png)"
   fail "maximised, the status bar still shows its old width ($work/maximised.png)"
-press alt+space
-sleep 0.3
-press r
+fi
+system_menu r
 wait_client_width "$design_width"
 echo "maximised: the Select buttons and the status bar drawn at their new places"
 
@@ -138,20 +162,17 @@ same_as_linux "$work/words.DAW" "dictconv.exe by keyboard"
 # and what it holds.
 figure() { awk -v label="$1" '$1 == label {print $2}' "$work/linux-summary.txt"; }
 summary="Words: $(figure Words:), Duplicates: $(figure Duplicates:), Records: $(figure Records:), Bytes: $(figure Bytes:)"
-for _ in $(seq 50); do
-  texts=$(timeout 30 wine "$show_texts" 'Dictionary Converter' 2>/dev/null | tr -d '\r')
-  grep -qxF "$summary" <<<"$texts" && break
-  sleep 0.1
-done
+poll 60 window_shows 'Dictionary Converter' "$summary" || true
+texts=$(window_texts 'Dictionary Converter')
 grep -qxF "Conversion complete." <<<"$texts" || fail "the status does not read \"Conversion complete.\": $texts"
 grep -qxF "Wrote $(windows_name "$work/words.DAW")" <<<"$texts" || fail "the window does not say where the dictionary went: $texts"
 grep -qxF "$summary" <<<"$texts" || fail "the window does not show \"$summary\": $texts"
 grep -q '^Warning: [0-9]* words hold bytes outside "a"-"z"; the first is line [0-9]*: ' <<<"$texts" ||
   fail "the window does not warn about words with bytes outside a-z: $texts"
 echo "summary: $summary"
-sleep 1
+settled_screenshot "$work/summary.png" || fail "the window's picture did not settle"
 eval "$(xdotool getwindowgeometry --shell "$window_id")"
-import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$screenshot"
+convert "$work/summary.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$screenshot"
 echo "screenshot: $screenshot"
 
 echo "== Names with letters outside the ANSI code page"
@@ -175,7 +196,9 @@ press Tab
 convert_by_keyboard "$work/large.txt" "$work/large.DAW"
 wait_file "$work/large.DAW" 120
 same_as_linux "$work/large.DAW" "dictconv.exe by keyboard" "$work/large-linux.DAW"
-sleep 0.5
+# The run's end handled: the summary names the new dictionary.
+poll 120 window_shows 'Dictionary Converter' "Wrote $(windows_name "$work/large.DAW")" ||
+  fail "the window did not show the end of the run on $work/large.txt"
 press alt+F4
 closed_after=$SECONDS
 window_exit
@@ -189,9 +212,8 @@ enter_text "$(windows_name "$work/Wörter/fehlt ½.txt")"
 press alt+d
 enter_text "$(windows_name "$work/fehlt.DAW")"
 press Return
-box=$(timeout 60 xdotool search --sync --name '^Application Error$' | head -n 1) ||
-  fail "no \"Application Error\" box within 60 s"
-timeout 10 xdotool windowfocus --sync "$box" || fail "the error box did not take the keyboard"
+box=$(wait_window 'Application Error' 60) || fail "no \"Application Error\" box within 60 s"
+focus_window "$box" || fail "the error box did not take the keyboard"
 press Return
 window_exit
 [ "$code" -eq 1 ] || fail "the window ended with exit code $code after the error box, not 1"
@@ -203,7 +225,7 @@ echo "== The command line: a word list named, --help, --version, an unknown opti
 # the window: the file in the folder the program works in. That is the one
 # it was started in, shown in full in the field...
 start_window list.txt
-texts=$(timeout 30 wine "$show_texts" 'Dictionary Converter' 2>/dev/null | tr -d '\r')
+texts=$(window_texts 'Dictionary Converter')
 grep -qxF "$(windows_name "$work/list.txt")" <<<"$texts" && grep -qxF "$(windows_name "$work/list.DAW")" <<<"$texts" ||
   fail "started in $work with list.txt, the window shows: $texts"
 press alt+F4
@@ -219,10 +241,9 @@ cp "$wordlist" "$program_dir/list.txt"
 documents="$(timeout 60 wine cmd /c 'echo %USERPROFILE%' 2>/dev/null | tr -d '\r')\\Documents"
 (cd "$program_dir" && exec timeout 180 wine dictconv.exe list.txt) &
 window_pid=$!
-window_id=$(timeout 60 xdotool search --sync --name '^Dictionary Converter$' | head -n 1) ||
-  fail "started with a word list, the window did not appear within 60 s"
-timeout 10 xdotool windowfocus --sync "$window_id" || fail "the window did not take the keyboard"
-texts=$(timeout 30 wine "$show_texts" 'Dictionary Converter' 2>/dev/null | tr -d '\r')
+window_id=$(wait_window 'Dictionary Converter' 60) || fail "started with a word list, the window did not appear within 60 s"
+focus_window "$window_id" || fail "the window did not take the keyboard"
+texts=$(window_texts 'Dictionary Converter')
 grep -qixF "$documents\\list.txt" <<<"$texts" && grep -qixF "$documents\\list.DAW" <<<"$texts" ||
   fail "started with list.txt in its own folder, the window shows, not $documents\\list.txt: $texts"
 press alt+F4
@@ -232,7 +253,7 @@ echo "dictconv.exe list.txt in its own folder: $documents\\list.txt in the field
 # The answers come in a box captioned as the window, closed by Enter.
 answer_box() {
   start_window "$@"
-  texts=$(timeout 30 wine "$show_texts" 'Dictionary Converter' 2>/dev/null | tr -d '\r')
+  texts=$(window_texts 'Dictionary Converter')
   press Return
   window_exit
 }
@@ -256,39 +277,41 @@ grep -qxF "dictconv: unrecognized option '--bogus'" <<<"$texts" || fail "dictcon
 echo "dictconv.exe --bogus: the usage error, exit code 2"
 
 echo "== Alt+F4 while a conversion runs: the run's end takes the question away"
-# How many windows are captioned $1: the window, and its question while open.
-windows_named() { xdotool search --name "^$1\$" 2>/dev/null | wc -l; }
 # Converts $1 into $2 by keyboard and presses Alt+F4 at once: the question
 # "A conversion is running. Stop it and quit?" comes up and is left open.
+# Alt+F4 follows Convert's key by 30 ms in the window's own queue, while the
+# run of millions of lines lasts seconds. (A word list through a named pipe
+# would hold the run for as long as the test likes, but Wine ends a read of
+# a pipe opened as a file now and then as if the list ended.)
 convert_and_close() {
   start_window
   enter_text "$(windows_name "$1")"
   press Tab Tab
   enter_text "$(windows_name "$2")"
   press Tab Tab
-  timeout 10 xdotool key --delay 30 space alt+F4
+  timeout 60 xdotool key --delay 30 space alt+F4
 }
+one_window() { [ "$(windows_named 'Dictionary Converter')" -eq 1 ]; }
 convert_and_close "$work/large.txt" "$work/question.DAW"
-wait_file "$work/question.DAW" 60
-for _ in $(seq 100); do [ "$(windows_named 'Dictionary Converter')" -eq 1 ] && break; sleep 0.1; done
+wait_file "$work/question.DAW" 120
+poll 60 one_window || true
 case $(windows_named 'Dictionary Converter') in
   0) fail "the window closed on Alt+F4 during the conversion without asking" ;;
   1) ;;
   *) fail "the question stayed open after the conversion had ended" ;;
 esac
-timeout 30 wine "$show_texts" 'Dictionary Converter' 2>/dev/null | tr -d '\r' |
-  grep -qxF "Wrote $(windows_name "$work/question.DAW")" || fail "no summary after the question went"
+poll 60 window_shows 'Dictionary Converter' "Wrote $(windows_name "$work/question.DAW")" ||
+  fail "no summary after the question went"
 press alt+F4
 window_exit
 [ "$code" -eq 0 ] || fail "the window ended with exit code $code, not 0"
 echo "completed: the question gone with the run, the summary shown, Alt+F4 then closes"
 (cat "$work/large.txt" && printf 'bad\001line\n') >"$work/bad.txt"
 convert_and_close "$work/bad.txt" "$work/bad.DAW"
-box=$(timeout 60 xdotool search --sync --name '^Application Error$' | head -n 1) ||
-  fail "no \"Application Error\" box within 60 s"
-sleep 0.5
-[ "$(windows_named 'Dictionary Converter')" -eq 1 ] || fail "the question stands beside the error box"
-timeout 10 xdotool windowfocus --sync "$box" || fail "the error box did not take the keyboard"
+box=$(wait_window 'Application Error' 120) || fail "no \"Application Error\" box within 120 s"
+poll 60 one_window || fail "the question stands beside the error box"
+[ -n "$(windows_captioned 'Application Error')" ] || fail "the error box went with the question"
+focus_window "$box" || fail "the error box did not take the keyboard"
 press Return
 window_exit
 [ "$code" -eq 1 ] || fail "the window ended with exit code $code after the error box, not 1"

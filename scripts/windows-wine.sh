@@ -14,7 +14,7 @@
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 fonts-wine googletest wamerican cmake
-                  ninja-build g++ libgtest-dev xvfb xdotool xclip imagemagick nsis)
+                  ninja-build g++ libgtest-dev xvfb xdotool xclip imagemagick nsis python3)
 if [ "${1:-}" = --packages ]; then
   echo "${windows_packages[*]}"
   exit 0
@@ -61,6 +61,17 @@ fail() {
   exit 1
 }
 
+# Runs "$@" every tenth of a second until it succeeds, for $1 seconds at
+# most; false then.
+poll() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
 # Builds the targets named in the cross build, with the configuration of
 # scripts/windows.sh so that the two share the tree, and makedawg in the
 # Linux reference build; finds window_exe, show_texts and linux_tool.
@@ -101,13 +112,14 @@ prepare_wine() {
   [ ! -d /usr/share/wine/fonts ] || ln -sfn /usr/share/wine/fonts "$XDG_DATA_HOME/fonts"
 }
 
-# Starts a display of its own and exports DISPLAY.
+# Starts a display of its own and exports DISPLAY. Without -noreset the
+# display would start afresh whenever its last client goes (the last Wine
+# program of a run), refusing connections meanwhile.
 start_display() {
   display_file=$(mktemp)
-  Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>"$display_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp -noreset 4>"$display_file" >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
-  [ -s "$display_file" ] || fail "Xvfb did not start"
+  poll 30 test -s "$display_file" || fail "Xvfb did not start"
   export DISPLAY=:$(head -n 1 "$display_file")
   rm -f "$display_file"
 }
@@ -140,6 +152,51 @@ windows_name() {
   esac
 }
 
+# The ids of the windows captioned $1 (a pattern of the whole caption), one
+# a line, nothing when there are none. A window that goes while xdotool
+# looks at it, such as one of a program just ended, ends the search with an
+# X error: it is then made again, for a minute at most.
+windows_captioned() {
+  local found
+  for _ in $(seq 600); do
+    if found=$(xdotool search --name "^$1\$" 2>&1); then
+      printf '%s\n' "$found"
+      return 0
+    fi
+    [[ $found == *"X Error"* ]] || return 0
+    sleep 0.1
+  done
+  return 1
+}
+# How many windows are captioned $1: the window, and its question while open.
+windows_named() { windows_captioned "$1" | sed '/^$/d' | wc -l; }
+# Waits up to $2 seconds for a window captioned $1 and prints the first's id.
+wait_window() {
+  local deadline=$((SECONDS + $2)) found
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    found=$(windows_captioned "$1" | head -n 1)
+    [ -z "$found" ] || { printf '%s\n' "$found"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# Gives the window $1 the keyboard, waiting for it a minute at most. A
+# window not mapped yet refuses the focus (an X error): it is asked again.
+focus_window() { poll 60 timeout 10 xdotool windowfocus --sync "$1" >/dev/null 2>&1; }
+# True while a window of the program without a caption is shown: a popup
+# such as the system menu.
+popup_open() {
+  local window name
+  for window in $(xdotool search --onlyvisible --class 'dictconv\.exe' 2>/dev/null); do
+    name=$(xdotool getwindowname "$window" 2>/dev/null) && [ -z "$name" ] && return 0
+  done
+  return 1
+}
+# The texts the window captioned $1 (or starting so) shows now, one a line.
+window_texts() { timeout 30 wine "$show_texts" "$1" 2>/dev/null | tr -d '\r'; }
+# True when the window captioned $1 shows the line $2.
+window_shows() { window_texts "$1" | grep -qxF -- "$2"; }
+
 window_pid=
 window_id=
 # Starts the window in $work, with the arguments given, and waits (60 s at
@@ -147,32 +204,32 @@ window_id=
 start_window() {
   (cd "$work" && exec timeout 180 wine "$window_exe" "$@") &
   window_pid=$!
-  window_id=$(timeout 60 xdotool search --sync --name '^Dictionary Converter$' | head -n 1) ||
-    fail "the window did not appear within 60 s"
-  timeout 10 xdotool windowfocus --sync "$window_id" || fail "the window did not take the keyboard"
+  window_id=$(wait_window 'Dictionary Converter' 60) || fail "the window did not appear within 60 s"
+  focus_window "$window_id" || fail "the window did not take the keyboard"
 }
+clipboard_holds() { [ "$(timeout 10 xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
 # Enters $1 into the field that has the focus, its text selected: typed
 # when it is ASCII; otherwise pasted (Ctrl+V) from the X clipboard, which
-# Wine hands over as UTF-16 text. Letters outside ASCII typed through
+# Wine hands over as UTF-16 text, once the clipboard holds it, and kept
+# there until the window shows it. Letters outside ASCII typed through
 # xdotool reach Wine only now and then: it binds them to keys on the fly.
 enter_text() {
   if LC_ALL=C grep -q '^[ -~]*$' <<<"$1"; then
     timeout 60 xdotool type --delay 15 -- "$1"
     return
   fi
-  printf '%s' "$1" | timeout 30 xclip -selection clipboard -quiet -i >/dev/null 2>&1 &
+  printf '%s' "$1" | timeout 120 xclip -selection clipboard -quiet -i >/dev/null 2>&1 &
   local clip=$!
-  sleep 0.3
+  poll 60 clipboard_holds "$1" || fail "the X clipboard did not take \"$1\""
   press ctrl+v
-  sleep 0.5
+  poll 60 window_shows 'Dictionary Converter' "$1" || fail "the pasted \"$1\" did not reach the field"
   kill "$clip" 2>/dev/null || true
   wait "$clip" 2>/dev/null || true
 }
-press() { timeout 10 xdotool key --delay 60 "$@"; }
+press() { timeout 60 xdotool key --delay 60 "$@"; }
 # Waits up to $2 seconds for the file $1.
 wait_file() {
-  for _ in $(seq $(($2 * 10))); do [ -e "$1" ] && return 0; sleep 0.1; done
-  fail "no $1 after $2 s"
+  poll "$2" test -e "$1" || fail "no $1 after $2 s"
 }
 # Waits for the window's program to end; its exit code goes into $code.
 window_exit() {

@@ -11,14 +11,15 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 googletest wamerican cmake ninja-build g++ libgtest-dev)
+packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 googletest wamerican cmake ninja-build g++ libgtest-dev
+          python3)
 if [ "${1:-}" = --packages ]; then
   echo "${packages[*]}"
   exit 0
 fi
 bash "$root/scripts/deps.sh" "${packages[@]}" ||
   { echo "windows: FAILED: could not install ${packages[*]}" >&2; exit 1; }
-for program in x86_64-w64-mingw32-g++-posix wine wineserver; do
+for program in x86_64-w64-mingw32-g++-posix wine wineserver python3; do
   command -v "$program" >/dev/null ||
     { echo "windows: FAILED: $program is missing (its package did not install it)" >&2; exit 1; }
 done
@@ -57,10 +58,11 @@ wine wineboot </dev/null >/dev/null 2>&1
 cmake --build "$build" --parallel "$jobs"
 
 echo "Running the tests under Wine"
-# A test program that Wine drops now and then ends at once with no output
-# of its own; a failed test is run once more, and its first failure stays
-# in the log above the second run.
-(cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 600 --repeat until-pass:2)
+# Only a test that Wine dropped (scripts/wine-ctest.py lists what Wine is
+# known to drop, and the symptom) is run once more, named in the log; any
+# other failure fails the step.
+(cd "$build" && python3 "$root/scripts/wine-ctest.py" windows --output-on-failure --no-tests=error \
+  --parallel "$jobs" --timeout 600)
 
 # Prints the first file named $1 in the cross build, if any.
 find_program_file() {

@@ -12,7 +12,7 @@ if ! bash scripts/deps.sh "${packages[@]}"; then
   echo "windows: could not install ${packages[*]}" >&2
   exit 1
 fi
-for program in x86_64-w64-mingw32-g++-posix wine wineserver; do
+for program in x86_64-w64-mingw32-g++-posix wine wineserver python3; do
   if ! command -v "$program" >/dev/null; then
     echo "windows: $program is not available although its package is installed" >&2
     exit 1

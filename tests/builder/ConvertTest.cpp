@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
+#include <set>
 #include <thread>
 
 #ifdef __unix__
@@ -12,6 +14,9 @@
 
 #include "MakeDawg.h"
 #include "Recorder.h"
+#ifndef _WIN32
+#include "InputPipe.h"
+#endif
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
 #include "dictconv/Format.h"
@@ -313,6 +318,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "a\xE2\x82\xAC\xC3\xB1", "a\xE2\x82\xAC\na\xC3\xB1\n", 2, 0},
         // Bytes that make no UTF-8 sequence (a Latin-1 list) are letters one by one.
         TKeepCase{"Latin1BytesAreLetters", "caf\xE9\ncaf\xE8\n\xE9t\xE9\n", "acft\xE9", "caf\xE9\n\xE9t\xE9\n", 1, 0},
+        // So are the bytes of what UTF-8 leaves out: a surrogate, an
+        // overlong form, a lead byte without its continuation bytes.
+        TKeepCase{"InvalidSequencesAreBytes", "\xED\xA0\x80\nx\n\xC0\xAF\n\xE2\x82" "A\n\xF0\x80\x80\x80\n",
+                  "a\x80\xA0\xAF\x82\xED\xC0\xE2\xF0",
+                  "\xED\xA0\x80\n\xC0\xAF\n\xE2\x82" "A\n\xF0\x80\x80\x80\n", 1, 0},
         TKeepCase{"PunctuationInTheSet", "don't\nit's\nwon't-go\n", "dnotis'", "don't\nit's\n", 1, 0},
         // Repeats of a left-out word are left out, not duplicates; repeats of a
         // kept one are duplicates.
@@ -369,6 +379,25 @@ TEST(Differential, RandomListsMatchTheLiteralMerge) {
         ASSERT_EQ(bytes, reference.Bytes) << "round " << round << ":\n" << list;
         ASSERT_EQ(recorder.Events, reference.Events) << "round " << round;
     }
+}
+
+// A list that leaves byte order after empty lines: its words from the first
+// out of byte order on are shown by their place among the words, not among
+// the lines. Each word of the chain adds one node, so every hundredth is
+// shown.
+TEST(Differential, EmptyLinesBeforeTheListLeavesByteOrder) {
+    std::string list(100, '\n');
+    list += "b\n\r\na\n";
+    std::string word = "c";
+    for (int w = 0; w < 300; ++w, word += static_cast<char>('a' + w % 26)) list += word + "\n";
+    TRecorder recorder;
+    const auto bytes = Convert(list, &recorder);
+    const auto reference = support::ReferenceConvertBytes(list);
+    EXPECT_EQ(bytes, reference.Bytes);
+    EXPECT_EQ(recorder.Events, reference.Events);
+    // "b" and the words before which the chain reaches 100, 200 and 300 nodes.
+    const auto updating = std::find(reference.Events.begin(), reference.Events.end(), "S:Updating counts");
+    EXPECT_EQ(updating - reference.Events.begin(), 4);
 }
 
 // Lists in byte order after folding are built straight into classes as
@@ -429,6 +458,44 @@ TEST(Limits, TenMillionLetterLineIsRefusedWhileRead) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"long.txt"});
 }
 
+// A word too long for the format, read after the list has left byte order,
+// fails the run as it is read, after the lines of the words before it, the
+// same lines as the list without it shows, on one thread or several, from
+// memory or through a pipe.
+TEST(Limits, ALongWordOutOfOrderComesAfterTheLinesBeforeIt) {
+    std::mt19937 random(71);
+    std::string before;
+    for (int w = 0; w < 600; ++w) {
+        for (int i = 1 + static_cast<int>(random() % 8); i > 0; --i) before += static_cast<char>('a' + random() % 5);
+        before += "\n";
+    }
+    std::vector<std::string> expected;
+    for (const std::string& event : support::ReferenceConvertBytes(before).Events) {
+        if (event == "S:Updating counts") break;
+        expected.push_back(event);
+    }
+    ASSERT_GT(expected.size(), 5u);
+    const std::string list = before + std::string(4'194'304, 'b') + "\nzz\naa\n";
+    const auto expectRefused = [&](const TWordListSource& source, unsigned threads) {
+        TConvertOptions options;
+        options.Threads = threads;
+        TRecorder recorder;
+        std::vector<std::uint8_t> bytes;
+        try {
+            ConvertWordList(source, TDictionaryTarget::Memory(bytes), recorder.Status(), recorder.Progress(), options);
+            ADD_FAILURE() << "the conversion did not fail";
+        } catch (const common::EConvertError& error) {
+            EXPECT_STREQ(error.what(), "Dictionary too large: more than 4194303 records, the format holds at most 4194303");
+        }
+        EXPECT_EQ(recorder.Events, expected) << source.Name() << ", " << threads << " threads";
+    };
+    for (const unsigned threads : {1u, 3u}) expectRefused(TWordListSource::Memory(list, "words"), threads);
+#ifndef _WIN32
+    TInputPipe input(list);  // read once
+    expectRefused(TWordListSource::StandardInput(), 1);
+#endif
+}
+
 TEST(Stats, CountWhatTheConversionSaw) {
     support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", "cat\r\n\r\nCats\ncat\ndog's\ndogs\n");
@@ -444,6 +511,37 @@ TEST(Stats, CountWhatTheConversionSaw) {
     EXPECT_EQ(stats.TrieNodes, 10);
     EXPECT_EQ(stats.BytesWritten, static_cast<std::int64_t>(support::ReadBytes(dir / "words.DAW").size()));
     EXPECT_EQ(stats.Records * 4 + 4, stats.BytesWritten);
+}
+
+// The first word with a byte outside a..z is named by its line, every line
+// before it counted, empty ones too, in byte order or not, on one thread or
+// several.
+TEST(Stats, FirstNonLetterLineCountsEveryLineBefore) {
+    std::vector<std::string> lines;
+    for (int line = 1; line < 2'222; ++line) {
+        std::string word;
+        if (line % 5 != 0)
+            for (int n = line * 7 % 2'221; n > 0; n /= 26) word += static_cast<char>('a' + n % 26);
+        lines.push_back(word);
+    }
+    lines.push_back("it's");
+    for (int line = 0; line < 800; ++line) lines.push_back(line % 2 ? "caf\xC3\xA9" : "o'k");
+    std::vector<std::string> sorted = lines;
+    std::sort(sorted.begin(), sorted.begin() + 2'221);  // in byte order up to "it's"
+    for (const std::vector<std::string>* words : {&lines, &sorted}) {
+        std::string list;
+        for (const std::string& word : *words) list += word + "\n";
+        for (const TConvertOptions& options : {TConvertOptions{}, SortOnThreads(), ParallelBuild()}) {
+            std::vector<std::uint8_t> bytes;
+            const TConvertStats stats = ConvertWordList(TWordListSource::Memory(list, "words"),
+                                                        TDictionaryTarget::Memory(bytes), nullptr, nullptr, options);
+            const std::string how = std::string(words == &sorted ? "sorted" : "shuffled") + ", threads " +
+                                    std::to_string(options.Threads);
+            EXPECT_EQ(stats.FirstNonLetterLine, 2'222) << how;
+            EXPECT_EQ(stats.FirstNonLetterWord, "it's") << how;
+            EXPECT_EQ(stats.NonLetterWords, 801) << how;
+        }
+    }
 }
 
 TEST(Runs, AreIndependent) {
@@ -595,6 +693,57 @@ TEST(SortedWords, ManyClassesGiveTheTriesBytes) {
     // The shuffled list's lines and ticks are those of its trie.
     EXPECT_EQ(result.Events[1].Hash, result.Events[2].Hash);
     EXPECT_EQ(result.Events[1].Count, result.Events[2].Count);
+}
+
+// Many copies of a word in a shuffled list: every copy after the first adds
+// no node and counts as a duplicate. Copies of words of every length around
+// eight bytes, with capitals, beside words they start, and one word repeated
+// after all of them, in the last place.
+TEST(SortedWords, ManyCopiesOfAWordAddNothing) {
+    std::mt19937 random(61);
+    std::vector<std::string> words;
+    std::int64_t copies = 0;
+    const std::string stems[] = {"ca", "cat", "cats", "abcdefgh", "abcdefghi", "abcdefghij", "abcdefghijklmnopq",
+                                 "abcdefghijklmnopqr"};
+    for (const std::string& stem : stems) {
+        const int count = 17 + static_cast<int>(random() % 30);
+        for (int i = 0; i < count; ++i) {
+            std::string word = stem;
+            if (i % 3 == 1) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+            words.push_back(word);
+        }
+        copies += count - 1;
+    }
+    // Distinct words around them, enough for a few status lines.
+    for (int w = 0; w < 400; ++w) {
+        std::string word = random() % 2 ? "ca" : "abc";
+        for (int i = 1 + static_cast<int>(random() % 9); i > 0; --i) word += static_cast<char>('d' + random() % 6);
+        words.push_back(word);
+    }
+    std::shuffle(words.begin(), words.end(), random);
+    words.push_back("CATS");
+    ++copies;
+    std::string list;
+    for (const std::string& word : words) list += word + "\n";
+    std::set<std::string> distinct;
+    for (std::string word : words) {
+        for (char& c : word) c = static_cast<char>(format::FoldLetter(static_cast<std::uint8_t>(c)));
+        distinct.insert(word);
+    }
+    const auto reference = support::ReferenceConvertBytes(list);
+    for (const TConvertOptions& options : {TConvertOptions{}, SortOnThreads(), ParallelBuild()}) {
+        TRecorder recorder;
+        std::vector<std::uint8_t> bytes;
+        const TConvertStats stats = ConvertWordList(TWordListSource::Memory(list, "words"),
+                                                    TDictionaryTarget::Memory(bytes), recorder.Status(),
+                                                    recorder.Progress(), options);
+        const std::string how = "threads " + std::to_string(options.Threads);
+        EXPECT_EQ(bytes, reference.Bytes) << how;
+        EXPECT_EQ(recorder.Events, reference.Events) << how;
+        EXPECT_EQ(stats.WordsAdded, static_cast<std::int64_t>(words.size())) << how;
+        EXPECT_EQ(stats.DuplicateWords, static_cast<std::int64_t>(words.size() - distinct.size())) << how;
+        EXPECT_GE(stats.DuplicateWords, copies) << how;
+    }
 }
 
 struct TCountCase {

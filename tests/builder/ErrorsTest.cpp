@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <random>
 
@@ -407,6 +408,68 @@ TEST(ControlCharacters, EndTheInputWithoutReadingOn) {
     EXPECT_FALSE(input.ClosedByItself()) << "the rest of the line was read";
 }
 #endif
+
+// A long list, on one thread or several: the line of the error counts every
+// line before it, empty ones too, and a control character after it, on the
+// next line or further on, does not count.
+TEST(ControlCharacters, AreNamedByTheirLineInALongList) {
+    std::string list;
+    for (int line = 1; line < 2'500; ++line) {
+        if (line % 7 == 0) {
+            list += "\r\n";
+            continue;
+        }
+        for (int n = line; n > 0; n /= 26) list += static_cast<char>('a' + n % 26);
+        list += line % 2 ? "\n" : "\r\n";
+    }
+    list += "ab\x01" "c\nlater\x03\n";  // the next line: the first decides
+    for (int line = 0; line < 500; ++line) list += "z\n";
+    list += "y\x02\n";
+    for (int line = 0; line < 500; ++line) list += "x\n";
+    TConvertOptions parallel;
+    parallel.Threads = 3;
+    for (const TConvertOptions& options : {TConvertOptions{}, parallel}) {
+        for (const bool inMemory : {false, true}) {
+            TScratchDir dir;
+            support::WriteFile(dir / "words.txt", list);
+            std::vector<std::uint8_t> bytes;
+            try {
+                if (inMemory)
+                    ConvertWordList(TWordListSource::Memory(list, "words"), TDictionaryTarget::Memory(bytes), nullptr,
+                                    nullptr, options);
+                else
+                    ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr, options);
+                ADD_FAILURE() << "the conversion did not fail";
+            } catch (const common::EConvertError& error) {
+                EXPECT_STREQ(error.what(), "Line 2500 of the word list contains the control character 0x01")
+                    << "threads " << options.Threads << (inMemory ? ", in memory" : "");
+            }
+        }
+    }
+}
+
+// A high surrogate must be followed by a low one, DC00..DFFF; any other
+// unit after it, below or above that range, leaves it unpaired.
+TEST(ControlCharacters, AHighSurrogateTakesOnlyALowOne) {
+    for (const std::u16string& text : {std::u16string(u"cat\nd\xD83D\xE000"), std::u16string(u"cat\nd\xD83D\xFFFF"),
+                                       std::u16string(u"cat\nd\xDBFF\xDBFF\xDC00"), std::u16string(u"cat\nd\xD83D" "a")}) {
+        for (const bool bigEndian : {false, true}) {
+            const std::string list = support::Utf16Bytes(text, bigEndian);
+            std::vector<std::uint8_t> bytes;
+            try {
+                ConvertWordList(TWordListSource::Memory(list, "words"), TDictionaryTarget::Memory(bytes), nullptr,
+                                nullptr);
+                ADD_FAILURE() << "taken: unit " << static_cast<unsigned>(text.back());
+            } catch (const common::EConvertError& error) {
+                char expected[80];
+                std::snprintf(expected, sizeof expected,
+                              "Line 2 of the word list contains the unpaired UTF-16 surrogate 0x%04X",
+                              static_cast<unsigned>(text[5]));
+                EXPECT_STREQ(error.what(), expected) << "unit " << static_cast<unsigned>(text.back());
+            }
+        }
+    }
+}
 
 #ifndef _WIN32
 // A line longer than a word can be is refused as soon as reading passes that

@@ -18,8 +18,8 @@ namespace dictconv::builder {
 class TInputPipe {
 public:
     // Puts a pipe in place of standard input and writes bytes to it; the
-    // pipe stays open until the object goes, or at the latest after twenty
-    // seconds, so that a reader that waits for more cannot wait forever.
+    // pipe stays open until the object goes, or at the latest after a
+    // minute, so that a reader that waits for more cannot wait forever.
     explicit TInputPipe(std::string bytes) : Bytes_(std::move(bytes)), Saved_(::dup(0)) {
         int fds[2];
         if (::pipe(fds) != 0) return;
@@ -37,7 +37,7 @@ public:
                 at += static_cast<std::size_t>(n);
             }
             std::unique_lock lock(Mutex_);
-            if (!Done_.wait_for(lock, std::chrono::seconds(20), [this] { return Released_; })) TimedOut_ = true;
+            if (!Done_.wait_for(lock, std::chrono::minutes(1), [this] { return Released_; })) TimedOut_ = true;
             ::close(fd);
         });
     }

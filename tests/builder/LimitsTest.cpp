@@ -116,6 +116,32 @@ TEST(Limits, ManyWordsAtTheFormatsLimit) {
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"fits.DAW", "fits.txt", "over.txt"}));
 }
 
+// Words in byte order, or out of it, make a graph that is refused as soon as
+// it has one class more than the format's records, before any later phase;
+// the class table's ids hold no more.
+TEST(Limits, AGraphBuiltFromSortedWordsIsRefusedOnceItPassesTheLimit) {
+    const TDistinctEndings family{128, 3, 2'080'767};
+    const std::string inByteOrder = "c\ndqq\n" + family.WordList();
+    const std::string sortedInMemory = family.WordList() + "dqq\nc\n";
+    for (const std::string* list : {&inByteOrder, &sortedInMemory}) {
+        TConvertOptions lineByLine;
+        lineByLine.Threads = 1;
+        std::vector<std::string> phases;
+        std::vector<std::uint8_t> bytes;
+        try {
+            ConvertWordList(TWordListSource::Memory(*list, "words"), TDictionaryTarget::Memory(bytes, "words.DAW"),
+                            [&](const std::string& text) { phases.push_back(text); }, nullptr, lineByLine);
+            ADD_FAILURE() << "the conversion did not fail";
+        } catch (const common::EConvertError& error) {
+            EXPECT_STREQ(error.what(),
+                         "Dictionary too large: more than 4194303 records, the format holds at most 4194303");
+            EXPECT_EQ(error.FileName, "words.DAW");
+        }
+        EXPECT_EQ(std::count(phases.begin(), phases.end(), "Combining nodes"), 0)
+            << (list == &inByteOrder ? "in byte order" : "sorted in memory");
+    }
+}
+
 TEST(Limits, ProgressOfMoreThan21MillionTicksStaysWithinItsPhase) {
     // 22,000 words of a thousand letters that share their endings: 22
     // million trie nodes, so 22 million ticks in "Updating counts" and the

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <random>
 #include <string>
 #include <thread>
@@ -29,19 +28,21 @@ namespace dictconv::builder {
 
 namespace {
 
-using namespace std::chrono_literals;
 using support::TScratchDir;
 
-// When the stop comes: after a delay, from another thread; from the
-// conversion's own progress routine once a phase has reached a percentage;
-// or from its status routine at the first line of the list it shows.
+// When the stop comes: before the start; from the status routine when it
+// shows the first line, a word read, by this thread or by another one while
+// the routine waits for it; or from the progress routine once a phase has
+// reached a percentage.
 struct TStopCase {
+    enum class TWhen { BeforeTheStart, AtTheFirstLine, FromAnotherThreadAtTheFirstLine, AtAPercentage };
     const char* Name;
-    std::chrono::milliseconds Delay;  // negative: not from another thread
-    const char* Phase = nullptr;      // with Percent: stop from the progress routine
+    TWhen When;
+    const char* Phase = nullptr;  // AtAPercentage: the phase, and its percentage
     int Percent = 0;
-    bool AtFirstLine = false;         // stop from the status routine
 };
+
+using TWhen = TStopCase::TWhen;
 
 void PrintTo(const TStopCase& c, std::ostream* out) { *out << c.Name; }
 
@@ -50,20 +51,19 @@ void PrintTo(const TStopCase& c, std::ostream* out) { *out << c.Name; }
 void ExpectStopped(const std::string& list, TConvertOptions options, const TStopCase& c) {
     TScratchDir dir;
     support::WriteFile(dir / "words.txt", list);
-    std::atomic<bool> stop{c.Delay == 0ms};
+    std::atomic<bool> stop{c.When == TWhen::BeforeTheStart};
     options.StopRequested = &stop;
-    std::jthread stopper;
-    if (c.Delay > 0ms) stopper = std::jthread([&] {
-        std::this_thread::sleep_for(c.Delay);
-        stop = true;
-    });
     std::string phase;
+    bool lineShown = false;
     const TStatusProc status = [&](const std::string& text) {
         phase = text;
-        if (c.AtFirstLine) stop = true;
+        if (lineShown) return;
+        lineShown = true;
+        if (c.When == TWhen::AtTheFirstLine) stop = true;
+        if (c.When == TWhen::FromAnotherThreadAtTheFirstLine) std::jthread([&] { stop = true; }).join();
     };
     const TProgressProc progress = [&](std::int32_t percent) {
-        if (c.Phase != nullptr && phase == c.Phase && percent >= c.Percent) stop = true;
+        if (c.When == TWhen::AtAPercentage && phase == c.Phase && percent >= c.Percent) stop = true;
     };
     try {
         ConvertWordList(dir / "words.txt", dir / "words.DAW", status, progress, options);
@@ -75,9 +75,9 @@ void ExpectStopped(const std::string& list, TConvertOptions options, const TStop
 }
 
 // 8,000 words of a thousand letters that share their endings, on one
-// thread: 8 million trie nodes that take a good part of a second to build
-// without a notification, in byte order straight into classes as the list is read,
-// shuffled once the words are sorted.
+// thread: 8 million trie nodes with few notifications between them, in
+// byte order or shuffled. Stopped at the first line it shows, the run must
+// see the stop while it reads on.
 std::string LongWords(bool shuffled) {
     std::vector<std::string> words;
     for (int i = 0; i < 8'000; ++i) {
@@ -103,8 +103,8 @@ TEST_P(StopsLongWords, InByteOrder) { ExpectStopped(LongWords(false), OneThread(
 TEST_P(StopsLongWords, Shuffled) { ExpectStopped(LongWords(true), OneThread(), GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Stops, StopsLongWords,
-                         testing::Values(TStopCase{"WhileReading", -1ms, nullptr, 0, true},
-                                         TStopCase{"WhileCounting", -1ms, "Updating counts", 1}),
+                         testing::Values(TStopCase{"WhileReading", TWhen::AtTheFirstLine},
+                                         TStopCase{"WhileCounting", TWhen::AtAPercentage, "Updating counts", 1}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 class StopsAThreadedBuild : public testing::TestWithParam<TStopCase> {};
@@ -125,9 +125,10 @@ TEST_P(StopsAThreadedBuild, OnEveryThread) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stops, StopsAThreadedBuild,
-    testing::Values(TStopCase{"AlreadyRequested", 0ms}, TStopCase{"SoonAfterTheStart", 30ms},
-                    TStopCase{"WhileClassifying", -1ms, "Updating counts", 1},
-                    TStopCase{"WhileNumbering", -1ms, "Computing offsets", 1}),
+    testing::Values(TStopCase{"AlreadyRequested", TWhen::BeforeTheStart},
+                    TStopCase{"FromAnotherThread", TWhen::FromAnotherThreadAtTheFirstLine},
+                    TStopCase{"WhileClassifying", TWhen::AtAPercentage, "Updating counts", 1},
+                    TStopCase{"WhileNumbering", TWhen::AtAPercentage, "Computing offsets", 1}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 #ifdef __unix__

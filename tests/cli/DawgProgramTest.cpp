@@ -113,6 +113,17 @@ TEST_F(SmallDictionary, HasExitsZeroIfAllAreThereOneIfNotTwoOnTrouble) {
     }
 }
 
+// The empty word is in no dictionary, not even in one whose first letter
+// is a word.
+TEST(Dawg, HasNoEmptyWord) {
+    TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "a\nb\n");
+    ASSERT_EQ(RunProgram({MakeDawg, "-q", dir / "words.txt"}).Exit, 0);
+    const TRunResult run = RunProgram({Dawg, "has", dir / "words.DAW", "a", ""});
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(run.Out, "a\tyes\n\tno\n");
+}
+
 // Output that cannot be written is trouble, named on stderr, whatever the
 // command.
 TEST_F(SmallDictionary, FailedWritesOfTheOutputAreNamed) {
@@ -278,6 +289,24 @@ TEST(Dawg, UsageErrorsExitTwo) {
         const TRunResult run = RunProgram(argv);
         EXPECT_EQ(run.Exit, 2) << c.Message;
         EXPECT_EQ(run.Err, "dawg: " + c.Message + "\nTry 'dawg --help' for more information.\n");
+    }
+}
+
+// has answers no when any word is missing, the first or a later one; a
+// --min value is a whole number and nothing after it.
+TEST(Dawg, AnswersNoToAnyMissingWordAndTakesOnlyWholeMinValues) {
+    TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "cat\ndog\n");
+    ASSERT_EQ(RunProgram({MakeDawg, "-q", dir / "words.txt"}).Exit, 0);
+    const std::string name = dir / "words.DAW";
+    const TRunResult missingFirst = RunProgram({Dawg, "has", name, "cow", "cat", "dog"});
+    EXPECT_EQ(missingFirst.Exit, 1);
+    EXPECT_EQ(missingFirst.Out, "cow\tno\ncat\tyes\ndog\tyes\n");
+    for (const char* value : {"3x", "2 ", "1.5", "0x2"}) {
+        const TRunResult run = RunProgram({Dawg, "anagram", name, "tac", "--min", value});
+        EXPECT_EQ(run.Exit, 2) << value;
+        EXPECT_EQ(run.Out, "") << value;
+        EXPECT_EQ(run.Err, "dawg: invalid --min value '" + std::string(value) + "'\nTry 'dawg --help' for more information.\n");
     }
 }
 

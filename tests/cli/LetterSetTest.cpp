@@ -43,6 +43,18 @@ INSTANTIATE_TEST_SUITE_P(
                     TSet{"AsciiToByteRange", "~-\x81", "~\x7f\x80\x81"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A "-" last stands for itself after any letter, and nothing past the set
+// is read: each set here is the start of a longer text whose next letter
+// would end a range.
+TEST(LetterSets, ADashLastEndsTheSet) {
+    for (const auto& [set, letters] : std::initializer_list<std::pair<std::string, std::string>>{
+             {"ab-", "ab-"}, {"a-", "a-"}, {"a-c-", "abc-"}, {"\xc3\xa9-", "\xc3\xa9-"}, {"\xe9-", "-\xe9"}}) {
+        const std::string text = set + "\xc3\xbf" "z";
+        EXPECT_EQ(ExpandLetterSet(std::string_view(text).substr(0, set.size())), letters) << set;
+        EXPECT_EQ(ExpandLetterSet(set), letters) << set;
+    }
+}
+
 TEST(LetterSets, RefusedSets) {
     for (const auto& [set, message] : std::initializer_list<std::pair<std::string, std::string>>{
              {"", "--letters needs at least one letter"},

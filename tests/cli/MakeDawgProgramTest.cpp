@@ -186,6 +186,16 @@ TEST(MakeDawg, LettersKeepOnlyTheWordsMadeOfThem) {
     EXPECT_EQ(list.Out, "aa's\ncaf\xc3\xa9\ncat\ndog\nit's\n") << list.Err;
 }
 
+// A "-" at the end of the set is a letter of its own, also right after
+// another letter.
+TEST(MakeDawg, LettersEndingInADash) {
+    TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "a-b\nab\nabc\nb'\nBA-\n");
+    const TRunResult list = RunShell("'" + MakeDawg + "' -q --letters=\"ab-\" '" + (dir / "words.txt") + "' - | '" +
+                                     Dawg + "' list -");
+    EXPECT_EQ(list.Out, "a-b\nab\nba-\n") << list.Err;
+}
+
 TEST(MakeDawg, QuietShowsNothing) {
     support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", "cat\n");

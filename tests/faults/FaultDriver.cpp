@@ -2,25 +2,37 @@
 // conversion in a process of its own (under a fault shim or another user).
 #include <cstdio>
 
+#include <string>
 #include <string_view>
 
-#include "MakeDawg.h"
 #include "MakeDawg.h"
 
 namespace dictconv::builder {
 
-// Converts argv[1] into argv[2], with "threaded" as argv[3] on three threads. Exits 0 on success; on failure
-// prints "EInOutError <code> <message>" or "EConvertError <message>" and exits 1.
+// Converts argv[1] into argv[2]. After them, "threaded" converts on three
+// threads, and "statuses" prints each status line as "S:<text>". Exits 0 on
+// success; on failure prints "EInOutError <code> <message>" or
+// "EConvertError <message>" and exits 1.
 int FaultDriverMain(int argc, char** argv) {
-    const bool threaded = argc == 4 && std::string_view(argv[3]) == "threaded";
-    if (argc != 3 && !threaded) {
-        std::fprintf(stderr, "usage: %s WORDLIST DICTIONARY [threaded]\n", argv[0]);
+    bool threaded = false;
+    bool statuses = false;
+    bool usable = argc >= 3;
+    for (int i = 3; i < argc; ++i) {
+        const std::string_view option(argv[i]);
+        if (option == "threaded") threaded = true;
+        else if (option == "statuses") statuses = true;
+        else usable = false;
+    }
+    if (!usable) {
+        std::fprintf(stderr, "usage: %s WORDLIST DICTIONARY [threaded] [statuses]\n", argv[0]);
         return 2;
     }
     TConvertOptions options;
     options.Threads = threaded ? 3 : 1;
+    TStatusProc status;
+    if (statuses) status = [](const std::string& text) { std::printf("S:%s\n", text.c_str()); };
     try {
-        ConvertWordList(argv[1], argv[2], nullptr, nullptr, options);
+        ConvertWordList(argv[1], argv[2], status, nullptr, options);
     } catch (const common::EInOutError& error) {
         std::printf("EInOutError %d %s\n", error.ErrorCode, error.what());
         return 1;

@@ -453,6 +453,66 @@ std::string RandomWords(int count, unsigned seed) {
     return list;
 }
 
+// A read of the word list that fails part way: the lines of the words read
+// whole before it are shown first, the lines that the list cut there shows,
+// on one thread or three, for a list out of byte order; the piece of a line
+// read before the failure is no word. The failure is that of the second
+// read of the list's last opening, which comes after its first 1 MiB.
+// Around it one word comes over and over once the node count is a multiple
+// of 100, so that each of its lines is shown, and so would a piece of it be.
+TEST(ReadFaults, TheLinesReadBeforeTheFailureAreShownFirst) {
+    std::string words = RandomWords(80'000, 9);
+    std::vector<std::uint8_t> bytes;
+    const std::int64_t nodes = ConvertWordList(TWordListSource::Memory(words, "words"),
+                                               TDictionaryTarget::Memory(bytes), nullptr, nullptr)
+                                   .TrieNodes;
+    const std::string repeated = "{" + std::string(static_cast<std::size_t>(99 - nodes % 100), 'q');
+    constexpr std::size_t Block = std::size_t{1} << 20;
+    while (words.size() < 2 * Block + 100) words += repeated + "\n";
+    ASSERT_NE(words[Block - 1], '\n');
+    ASSERT_NE(words[Block], '\n');
+    const std::string before = words.substr(0, words.rfind('\n', Block - 1) + 1);
+    std::string expected;
+    {
+        std::vector<std::uint8_t> bytes;
+        bool reading = true;
+        ConvertWordList(TWordListSource::Memory(before, "before"), TDictionaryTarget::Memory(bytes),
+                        [&](const std::string& text) {
+                            if (text == "Updating counts") reading = false;
+                            if (reading) expected += "S:" + text + "\n";
+                        },
+                        nullptr);
+    }
+    ASSERT_FALSE(expected.empty());
+    expected += FailureLine(5, "I/O error 5");
+    for (const TBuild build : {TBuild::LineByLine, TBuild::Threaded}) {
+        SCOPED_TRACE(build == TBuild::Threaded ? "on three threads" : "on one thread");
+        TFolder folder(words, TStart::NoDictionary);
+        std::vector<std::string> arguments{FAULT_DRIVER, folder.WordList, folder.Dictionary};
+        if (build == TBuild::Threaded) arguments.emplace_back("threaded");
+        TScratchDir traceDir;
+        ASSERT_EQ(RunProgram(arguments, folder.Settings({"FAULTSHIM_TRACE=" + traceDir / "trace"})).ExitCode, 0);
+        const std::vector<TOperation> operations = ReadTrace(traceDir / "trace", folder.Dir.Path().string());
+        const auto lastOpen = std::find_if(operations.rbegin(), operations.rend(), [](const TOperation& op) {
+            return op.Call == "open" && op.Target == "words.txt";
+        });
+        ASSERT_NE(lastOpen, operations.rend());
+        const std::string list = "fd:" + std::to_string(lastOpen->Result);
+        std::vector<const TOperation*> reads;
+        for (auto op = lastOpen.base(); op != operations.end() && !(op->Call == "close" && op->Target == list); ++op)
+            if (op->Call == "read" && op->Target == list) reads.push_back(&*op);
+        ASSERT_GE(reads.size(), 3u);
+        ASSERT_EQ(reads[0]->Result, static_cast<long>(Block));
+        std::filesystem::remove(folder.Dictionary);
+        arguments.emplace_back("statuses");
+        const TOutcome outcome = RunProgram(arguments, folder.Settings({"FAULTSHIM_FAIL=" + reads[1]->Fault("EIO", 1)}));
+        EXPECT_EQ(outcome.ExitCode, 1);
+        EXPECT_TRUE(outcome.Output == expected) << outcome.Output.substr(0, 300) << "\n...\n"
+                                                << outcome.Output.substr(outcome.Output.size() > 300 ? outcome.Output.size() - 300 : 0);
+        EXPECT_EQ(folder.Dir.Entries(), std::vector<std::string>{"words.txt"});
+    }
+}
+
 // How makedawg ends when a signal reaches it at a planned call, under the
 // shim, with an existing dictionary.
 struct TSignalCase {

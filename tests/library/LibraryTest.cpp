@@ -190,6 +190,21 @@ TEST(Queries, AnswerAsTheDawgToolDoes) {
     }
 }
 
+// No dictionary holds the empty word, not even one whose first top-level
+// node ends a word (the root cursor's EndsWord is that node's).
+TEST(Queries, TheEmptyWordIsNeverThere) {
+    for (const Words& list : std::vector<Words>{{"a"}, {"a", "b", "ab"}, {"A", "zz"}, {"?", "a"}}) {
+        const auto bytes = DictionaryOf(list);
+        for (const dictconv::TCheck check : {dictconv::TCheck::Checked, dictconv::TCheck::Unchecked}) {
+            const auto dictionary = dictconv::TDictionary::View(bytes, check);
+            ASSERT_TRUE(dictionary.Root().EndsWord()) << list.front();
+            EXPECT_TRUE(dictconv::Has(dictionary, list.front())) << list.front();
+            EXPECT_FALSE(dictconv::Has(dictionary, "")) << list.front();
+            EXPECT_FALSE(dictconv::reader::TDawgReader(bytes, "words.DAW").Has("")) << list.front();
+        }
+    }
+}
+
 TEST(Queries, RefuseWhatCannotBeAskedWithThePublicError) {
     const auto bytes = FileOf(CatsAndDogs);
     const auto dictionary = dictconv::TDictionary::View(bytes);

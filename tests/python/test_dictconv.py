@@ -101,6 +101,40 @@ class DictionaryTest(unittest.TestCase):
         self.assertEqual(empty.words(), [])
         self.assertEqual(empty.anagrams("abc", 1), [])
 
+    def test_anagrams_use_the_whole_rack_by_default(self):
+        dictionary = dictconv.Dictionary.from_words(WORDS)
+        self.assertEqual(dictionary.anagrams("dogs"), ["dogs"])
+        self.assertEqual(dictionary.anagrams("sgod?"), [])
+        self.assertEqual(dictionary.anagrams("sgo?"), ["dogs"])
+        self.assertEqual(dictionary.anagrams("dogs", None), ["dogs"])
+        self.assertEqual(dictionary.anagrams("dogs", min_length=3), ["dog", "dogs"])
+
+    def test_the_empty_word_is_never_there(self):
+        for words in (["a"], ["a", "b", "ab"], ["A", "zz"]):
+            with self.subTest(words=words):
+                dictionary = dictconv.Dictionary.from_words(words)
+                self.assertTrue(dictionary.root.ends_word)
+                self.assertTrue(dictionary.has(words[0]))
+                self.assertFalse(dictionary.has(""))
+                self.assertFalse(b"" in dictionary)
+
+    def test_only_contiguous_bytes_are_taken(self):
+        data = self.path.read_bytes()
+        spread = bytearray(2 * len(data))
+        spread[::2] = data
+        strided = memoryview(spread)[::2]
+        self.assertEqual(bytes(strided), data)
+        with self.assertRaises(TypeError):
+            dictconv.Dictionary.from_bytes(strided)
+        with self.assertRaises(TypeError):
+            dictconv.convert(memoryview(bytearray(b"a\nb\nc\n" * 2))[::2])
+        words = memoryview(bytearray(b"ab\n")).cast("B", shape=[1, 3])
+        with self.assertRaises(TypeError):
+            dictconv.convert(words)
+        with self.assertRaises(TypeError):
+            dictconv.Dictionary.from_bytes(memoryview(data).cast("I"))
+        self.assertEqual(dictconv.Dictionary.from_bytes(bytes(strided)).words(), FOLDED)
+
 
 class BytesTest(unittest.TestCase):
     def test_words_outside_utf8_go_back_to_their_bytes(self):
@@ -112,6 +146,18 @@ class BytesTest(unittest.TestCase):
             self.assertTrue(dictionary.has(word))
         self.assertTrue(dictionary.has(b"caf\xe9"))
         self.assertEqual(dictionary.anagrams("caf??", 5), ["café"], "a two-byte letter takes two blanks")
+
+    def test_bytearray_words_are_taken_as_bytes(self):
+        dictionary = dictconv.Dictionary.from_words([bytearray(b"caf\xe9"), bytearray(b"Dog")])
+        self.assertEqual(dictionary.words(), ["caf\udce9", "dog"])
+        self.assertTrue(dictionary.has(bytearray(b"DOG")))
+        self.assertIn(bytearray(b"caf\xe9"), dictionary)
+        self.assertEqual(dictionary.with_prefix(bytearray(b"d")), ["dog"])
+        self.assertEqual(dictionary.anagrams(bytearray(b"god")), ["dog"])
+        self.assertEqual(dictionary.matches(bytearray(b"d?g")), ["dog"])
+        self.assertEqual(dictionary.root.follow(bytearray(b"do")).letter, ord("o"))
+        self.assertEqual(dictionary.root.find(bytearray(b"c")).letter, ord("c"))
+        self.assertEqual(dictconv.build([bytearray(b"Dog"), b"caf\xe9"]), dictconv.build([b"caf\xe9", "dog"]))
 
     def test_build_and_convert_give_makedawgs_bytes(self):
         makedawg = os.environ.get("DICTCONV_MAKEDAWG")
@@ -167,6 +213,18 @@ class ErrorTest(unittest.TestCase):
                     self.assertEqual(getattr(raised.exception, name), value)
             self.assertFalse(os.path.exists(os.path.join(folder, "out.DAW")))
         self.assertTrue(issubclass(dictconv.IoError, dictconv.Error))
+
+    def test_bytes_are_checked_in_full_unless_asked_not_to(self):
+        # A dictionary whose last record is sound but whose first names a
+        # child list past the end: only the full check finds it.
+        bad = b"\x00\x00\x03\x00" + (5 << 10 | 0x200 | ord("a")).to_bytes(4, "big") + (0x300 | ord("b")).to_bytes(4, "big")
+        with self.assertRaises(dictconv.FormatError):
+            dictconv.Dictionary.from_bytes(bad)
+        with self.assertRaises(dictconv.FormatError):
+            dictconv.Dictionary.from_bytes(bad, True)
+        unchecked = dictconv.Dictionary.from_bytes(bad, checked=False)
+        self.assertFalse(unchecked.is_checked)
+        self.assertTrue(dictconv.Dictionary.from_bytes(dictconv.build(["a"])).is_checked)
 
     def test_names_outside_utf8_are_no_error(self):
         with tempfile.TemporaryDirectory() as folder:

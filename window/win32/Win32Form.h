@@ -22,8 +22,9 @@
 
 namespace dictconv::window {
 
-// The program's one window.
-class TForm1 final : public IConverterView {
+// The program's one window. A test may make it with a worker of its own
+// (NewWorker).
+class TForm1 : public IConverterView {
 public:
     // Makes the window and its controls, hidden; Show shows it.
     explicit TForm1(HINSTANCE instance);

@@ -755,12 +755,14 @@ TEST_F(ConverterCoreTest, BurstAppliedInTurns) {
     worker.ShowProgress(0);
     constexpr int Burst = 40;
     for (int i = 0; i < Burst; ++i) worker.ShowStatus(std::to_string(i));
+    // Counted with the progress value: a turn applies at least one
+    // notification, which may be that value alone when the turn is held up.
     std::optional<std::size_t> appliedWhenAnswered;
-    View.PostToUiThread([&] { appliedWhenAnswered = View.CallsOf("status:").size(); });
+    View.PostToUiThread([&] { appliedWhenAnswered = View.Calls.size(); });
     View.RunPosted();
     ASSERT_TRUE(appliedWhenAnswered);
     EXPECT_GT(*appliedWhenAnswered, 0u);
-    EXPECT_LT(*appliedWhenAnswered, static_cast<std::size_t>(Burst));
+    EXPECT_LT(*appliedWhenAnswered, static_cast<std::size_t>(Burst) + 1);
     std::vector<std::string> expected;
     for (int i = 0; i < Burst; ++i) expected.push_back(std::to_string(i));
     EXPECT_EQ(View.CallsOf("status:"), expected);

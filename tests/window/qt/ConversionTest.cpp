@@ -374,7 +374,7 @@ void TConversionTest::CloseWhileConverting() {
         auto* worker = form.findChild<TConvertThread*>();
         QVERIFY(worker == nullptr || worker->isFinished());
         QCOMPARE(Entries(Dir_->path()), QStringList{"words.pipe"});
-        QCoreApplication::processEvents();
+        QVERIFY(DeliverPostedEvents());
         QCOMPARE(form.ProgressLabel->text(), QStringLiteral("cat"));
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(!form.IsConverting(), ConversionTimeout);

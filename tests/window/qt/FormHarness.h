@@ -14,10 +14,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -134,6 +136,16 @@ inline QString ShownText(const QString& caption) {
     const qsizetype at = text.indexOf(QLatin1Char('&'));
     if (at >= 0) text.remove(at, 1);
     return text;
+}
+
+// Waits until every event posted to the window's thread before the call has
+// been delivered: a marker posted behind them has run. What such an event
+// would have done is then done, so that its absence is certain without
+// waiting for time to pass.
+inline bool DeliverPostedEvents(int timeout = 60000) {
+    const auto delivered = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(qApp, [delivered] { *delivered = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&] { return *delivered; }, timeout);
 }
 
 // Writes bytes to the file name.

@@ -460,9 +460,12 @@ void TFormTest::HandOver() {
     QCOMPARE(values, handedOver);
     QCOMPARE(status.size(), made.size());
     // Queued: nothing reaches the window until its event loop runs, then
-    // everything in the order made.
+    // everything in the order made, in as many turns as it takes.
     QVERIFY(form.Snapshots.empty());
-    QCoreApplication::processEvents();
+    const auto expected = static_cast<std::size_t>(handedOver.size() + made.size());
+    QTRY_VERIFY_WITH_TIMEOUT(form.Snapshots.size() >= expected, 60000);
+    QVERIFY(DeliverPostedEvents());
+    QCOMPARE(form.Snapshots.size(), expected);
     QList<int> applied;
     qsizetype statuses = 0;
     for (const TSnapshot& snapshot : form.Snapshots) {

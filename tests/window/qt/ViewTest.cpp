@@ -8,9 +8,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
+#include "ConvertThread.h"
 #include "FormHarness.h"
 #include "WindowTexts.h"
 
@@ -71,7 +73,7 @@ protected:
             edit->clear();
             QTest::keyClicks(edit, Typed);
             auto* poll = new QTimer(&dialog);
-            auto deadline = std::make_shared<QDeadlineTimer>(5000);
+            auto deadline = std::make_shared<QDeadlineTimer>(30000);
             connect(poll, &QTimer::timeout, &dialog, [this, &dialog, edit, poll, deadline] {
                 QWidget* const popup = QApplication::activePopupWidget();
                 if (popup == nullptr && !deadline->hasExpired()) return;
@@ -86,6 +88,26 @@ protected:
         const std::optional<QString> chosen = TForm1::ExecuteDialog(dialog);
         PopupAfter = QApplication::activePopupWidget();
         return chosen;
+    }
+};
+
+// The window whose worker, once it has queued the builder's first line,
+// waits until a stop is asked of it (a minute at most, so that a failing
+// test still ends) before the builder goes on.
+class THeldAtTheFirstLineForm : public TTestForm {
+public:
+    // Set on the worker once it waits.
+    std::atomic<bool> Held{false};
+
+    std::unique_ptr<TConvertWorker> NewWorker(TConverterCore& /*core*/) override {
+        auto worker = std::make_unique<TConvertThread>(*this);
+        TConvertThread* const thread = worker.get();
+        connect(thread, &TConvertThread::StatusChanged, thread, [this, thread] {
+            if (Held.exchange(true)) return;
+            const QDeadlineTimer deadline(60000);
+            while (!thread->StopRequested() && !deadline.hasExpired()) QThread::msleep(1);
+        }, Qt::DirectConnection);
+        return worker;
     }
 };
 
@@ -167,9 +189,13 @@ void TViewTest::Keys() {
     QCOMPARE(QApplication::focusWidget(), focused);
 
     QTest::keyClick(focused, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
-    QTRY_VERIFY(std::any_of(spies.begin(), spies.end(), [](const auto& spy) { return !spy->isEmpty(); }));
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(spies.begin(), spies.end(), [](const auto& spy) { return !spy->isEmpty(); }),
+                             ConversionTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(!form.IsConverting(), ConversionTimeout);
-    QTest::qWait(150);  // a second press would have come by now
+    // A second press would be a posted click, delivered before the marker,
+    // or an animated one, which holds its button down until it comes.
+    QVERIFY(DeliverPostedEvents());
+    for (QPushButton* button : buttons) QVERIFY2(!button->isDown(), qPrintable(button->objectName()));
     for (std::size_t i = 0; i < std::size(buttons); ++i)
         QCOMPARE(spies[i]->size(), buttons[i]->objectName() == pressed ? 1 : 0);
     if (pressed == QLatin1String("Button1")) {
@@ -416,14 +442,15 @@ void TViewTest::BusyWhileTheListIsRead() {
 // million letters, a word just short of the longest the format holds, so
 // that it is built and not refused) and answering Yes stops the worker:
 // the window closes, no error is reported, the exit code stays 0 and no
-// file is left.
+// file is left. The worker is held at the line, shown right before the
+// word is built, until the stop is asked; the building's own polls see it.
 void TViewTest::StopDuringALongPhase() {
     {
         QFile list(Path("long.txt"));
         QVERIFY(list.open(QIODevice::WriteOnly));
         QVERIFY(list.write(QByteArray(4'000'000, 'a') + "\r\n") > 0);
     }
-    TTestForm form;
+    THeldAtTheFirstLineForm form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QSignalSpy failed(&form, &TForm1::ConversionFailed);
@@ -431,13 +458,13 @@ void TViewTest::StopDuringALongPhase() {
     form.OutputFileField->setText(Path("long.DAW"));
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     QVERIFY(form.IsConverting());
-    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(form.Held, ConversionTimeout);
     TBoxAnswerer answerer(QMessageBox::Yes);
     QVERIFY(form.close());
     QVERIFY(answerer.Answered);
     QVERIFY(!form.IsConverting());
     QVERIFY(!form.isVisible());
-    QTest::qWait(50);
+    QVERIFY(DeliverPostedEvents());
     QCOMPARE(failed.size(), 0);
     QCOMPARE(form.Core().ExitCode(), 0);
     QCOMPARE(Entries(Dir_->path()), QStringList{"long.txt"});

@@ -11,6 +11,7 @@
 #include <dlgs.h>
 #include <shlobj.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 #include <algorithm>
 
@@ -45,13 +47,17 @@ protected:
         }
     }
 
-    void TearDown() override {
+    void TearDown() override { Replace(nullptr); }
+
+    // Destroys the window and puts Next in its place. The window's end asks
+    // the thread's message loop to end: the next modal loops (a file
+    // dialog's, a message box's) must not take that for theirs.
+    void Replace(std::unique_ptr<TForm1> next) {
         Form.reset();
-        // The window's end asks the thread's message loop to end: the next
-        // test's modal loops (a file dialog's) must not take that for theirs.
         MSG quit{};
         while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
         }
+        Form = std::move(next);
     }
 
     // The centre of Control in the window's client coordinates.
@@ -647,6 +653,8 @@ void PrintTo(const TEndCase& end, std::ostream* out) { *out << end.Name; }
 // window) and the "Application Error" box (owned by none).
 struct TBoxWatch {
     HWND Owner = nullptr;
+    // Set once the question shows: the run may end from then on.
+    std::atomic<bool>* Release = nullptr;
     bool QuestionSeen = false;
     bool ErrorSeen = false;
     bool BothAtOnce = false;
@@ -671,6 +679,7 @@ void CALLBACK WatchBoxes(HWND, UINT, UINT_PTR, DWORD) {
     EnumThreadWindows(GetCurrentThreadId(), &FindDialog, reinterpret_cast<LPARAM>(&error));
     if (error.Found != nullptr && CaptionOf(error.Found) != L"Application Error") error.Found = nullptr;
     watch.QuestionSeen = watch.QuestionSeen || question.Found != nullptr;
+    if (question.Found != nullptr) *watch.Release = true;
     watch.ErrorSeen = watch.ErrorSeen || error.Found != nullptr;
     watch.BothAtOnce = watch.BothAtOnce || (question.Found != nullptr && error.Found != nullptr);
     if (question.Found != nullptr && ++watch.Ticks > 2000) {
@@ -680,24 +689,60 @@ void CALLBACK WatchBoxes(HWND, UINT, UINT_PTR, DWORD) {
     if (error.Found != nullptr) PostMessageW(error.Found, WM_COMMAND, IDOK, 0);
 }
 
+// A worker that holds its conversion at the first line it shows, once
+// queued, until Release is set or a stop is asked (a minute at most, so that
+// a failing test still ends).
+class THeldWorker : public TConvertWorker {
+public:
+    THeldWorker(TConverterCore& core, const std::atomic<bool>& release) : TConvertWorker(core), Release_(release) {}
+
+protected:
+    void StatusQueued(const std::string& /*text*/) override {
+        if (std::exchange(Held_, true)) return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!Release_ && !StopRequested() && std::chrono::steady_clock::now() < deadline) Sleep(1);
+    }
+
+private:
+    const std::atomic<bool>& Release_;
+    bool Held_ = false;
+};
+
+// The window with a held worker.
+class THeldForm : public TForm1 {
+public:
+    using TForm1::TForm1;
+    std::atomic<bool> Release{false};
+
+    std::unique_ptr<TConvertWorker> NewWorker(TConverterCore& core) override {
+        return std::make_unique<THeldWorker>(core, Release);
+    }
+};
+
 class TEndDuringQuestionTest : public TWin32ViewTest, public ::testing::WithParamInterface<TEndCase> {};
 
 TEST_P(TEndDuringQuestionTest, TheRunsEndClosesTheStopQuestion) {
     const TEndCase& end = GetParam();
+    // The run is held at its first line until the question shows, so that
+    // it is running when the window is asked to close and ends while the
+    // question is open.
+    auto held = std::make_unique<THeldForm>(GetModuleHandleW(nullptr));
+    std::atomic<bool>& release = held->Release;
+    Replace(std::move(held));
     Form->Show(SW_SHOWNORMAL);
     const std::wstring folder = MakeFolder(L"Win32ViewTest-question");
     const std::wstring list = folder + L"\\long.txt";
     const std::wstring dictionary = folder + L"\\long.DAW";
     {
-        // Long enough to be running still when the window is asked to close.
         std::ofstream out(list.c_str(), std::ios::binary);
-        for (int word = 0; word < 1500000; ++word) out << 'w' << word << '\n';
+        for (int word = 0; word < 1000; ++word) out << 'w' << word << '\n';
         out << end.LastLine << '\n';
     }
     SetWindowTextW(Form->InputFileField, list.c_str());
     SetWindowTextW(Form->OutputFileField, dictionary.c_str());
     TBoxWatch watch;
     watch.Owner = Form->Handle();
+    watch.Release = &release;
     CurrentWatch = &watch;
     const UINT_PTR timer = SetTimer(nullptr, 0, 10, &WatchBoxes);
     SendMessageW(Form->Button1, BM_CLICK, 0, 0);

@@ -13,7 +13,7 @@
 # and Alt+F4 during a conversion that then ends by itself. Controls are found
 # and texts read through the accessibility bus (AT-SPI), as a screen reader does.
 #   WindowUnderX.sh DICTCONV MAKEDAWG SCREENSHOT_FOLDER
-# Exits 77 (skipped) when Xvfb, Openbox, xdotool, xprop, ImageMagick, D-Bus,
+# Exits 77 (skipped) when Xvfb, Openbox, xdotool, xprop, xwininfo, ImageMagick, D-Bus,
 # AT-SPI or python3-dbus is missing.
 set -euo pipefail
 program=$(realpath "$1")
@@ -23,7 +23,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 accessible=("/usr/bin/python3" "$here/Accessible.py")
 entry=$here/../../../packaging/dictconv.desktop
 
-for tool in Xvfb openbox xdotool xprop import dbus-daemon /usr/libexec/at-spi-bus-launcher /usr/bin/python3; do
+for tool in Xvfb openbox xdotool xprop xwininfo import dbus-daemon /usr/libexec/at-spi-bus-launcher /usr/bin/python3; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 /usr/bin/python3 -c 'import dbus' 2>/dev/null || { echo "skipped: python3-dbus is not installed"; exit 77; }
@@ -36,9 +36,25 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+fail() { echo "FAILED: $*"; exit 1; }
+
+# Runs "$@" every tenth of a second until it succeeds, for $1 seconds at
+# most; false then.
+poll() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# Without -noreset the server starts afresh whenever its last client goes,
+# refusing connections meanwhile: the window manager, starting just as the
+# accessibility bus's launcher lets go of the display, would find none.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+poll 30 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(cat "$work/display")"
 dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$work/bus" 2>/dev/null
 pids+=("$(sed -n 2p "$work/bus")")
@@ -47,16 +63,34 @@ export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$work/bus")
 pids+=($!)
 # A window manager, as on a desktop: Alt+F4 closes the active window, and a
 # closed dialog gives the focus back to the window under it.
-openbox --sm-disable >/dev/null 2>&1 &
+openbox --sm-disable >"$work/openbox" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
+window_manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+poll 30 window_manager_runs || fail "the window manager did not start: $(cat "$work/openbox")"
 # Qt offers its controls to the accessibility bus even with no screen reader.
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb
 # What the X and accessibility libraries keep until exit is not ours to judge.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 mkdir -p "$shots"
 
-fail() { echo "FAILED: $*"; exit 1; }
+# The ids of the visible windows that xdotool search finds with the
+# arguments given (--name PATTERN, --class NAME), one a line, nothing when
+# there are none. A window that goes while the search looks at it, such as
+# one of a program just ended, ends xdotool with an X error: the search is
+# then made again, for a minute at most.
+visible_windows() {
+  local found
+  for _ in $(seq 600); do
+    if found=$(xdotool search --onlyvisible "$@" 2>&1); then
+      printf '%s\n' "$found"
+      return 0
+    fi
+    [[ $found == *"X Error"* ]] || return 0
+    sleep 0.1
+  done
+  return 1
+}
+window_shown() { [ -n "$(visible_windows --name "$1")" ]; }
 
 # Clicks at the centre of what Accessible.py found.
 click_at() {
@@ -72,9 +106,8 @@ start() {
   (cd "$work" && exec "$program" "$@") 2>"$work/stderr" &
   app=$!
   pids+=("$app")
-  timeout 30 xdotool search --sync --onlyvisible --name "Dictionary Converter" >/dev/null ||
-    fail "the window never showed: $(cat "$work/stderr")"
-  "${accessible[@]}" wait "Convert" 20 >/dev/null || fail "the window's controls never reached the accessibility bus"
+  poll 60 window_shown "^Dictionary Converter\$" || fail "the window never showed: $(cat "$work/stderr")"
+  "${accessible[@]}" wait "Convert" 60 >/dev/null || fail "the window's controls never reached the accessibility bus"
 }
 
 # Types text into the field beside label, replacing what it held.
@@ -91,14 +124,23 @@ field_text() {
 
 # Waits until the visible window named title (a whole name) is there, or gone.
 wait_window() {
-  timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" >/dev/null || fail "no window \"$1\" showed"
+  poll 60 window_shown "^$1\$" || fail "no window \"$1\" showed"
+}
+no_window() {
+  local found
+  found=$(visible_windows --name "^$1\$") && [ -z "$found" ]
 }
 wait_no_window() {
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
+  poll 60 no_window "$1" || fail "the window \"$1\" stayed"
+}
+# True while the program shows a popup, a window the window manager does
+# not manage, such as a name completion list.
+popup_shown() {
+  local window
+  for window in $(visible_windows --class dictconv); do
+    xwininfo -id "$window" 2>/dev/null | grep -q "Override Redirect State: yes" && return 0
   done
-  fail "the window \"$1\" stayed"
+  return 1
 }
 
 # Ends the program started last, and waits for it.
@@ -118,10 +160,10 @@ click_at center "push button" "Convert"
 "${accessible[@]}" wait "Conversion complete." 120 >/dev/null || fail "the status never read \"Conversion complete.\""
 import -window root "$shots/window-complete.png"
 cmp "$work/words.DAW" "$work/expected.bin" || fail "the window's dictionary differs from the builder's"
-"${accessible[@]}" wait "Wrote $work/words.DAW" 10 >/dev/null || fail "no summary naming $work/words.DAW"
+"${accessible[@]}" wait "Wrote $work/words.DAW" 60 >/dev/null || fail "no summary naming $work/words.DAW"
 kill "$app"
 wait "$app" 2>/dev/null || true
-left=$(cd "$work" && ls | grep -v -x -e words.txt -e words.DAW -e expected.bin -e display -e bus -e stderr || true)
+left=$(cd "$work" && ls | grep -v -x -e words.txt -e words.DAW -e expected.bin -e display -e bus -e openbox -e stderr || true)
 [ -z "$left" ] || fail "files left behind: $left"
 echo "conversion: the status read \"Conversion complete.\" and the dictionary is the builder's"
 
@@ -142,7 +184,7 @@ start
 fill "Word List Filename:" "missing.txt"
 fill "Dictionary Filename:" "missing.DAW"
 click_at center "push button" "Convert"
-message=$("${accessible[@]}" wait "File not found" 30) || fail "no error box saying \"File not found\""
+message=$("${accessible[@]}" wait "File not found" 60) || fail "no error box saying \"File not found\""
 import -window root "$shots/window-error.png"
 click_at center "push button" "OK"
 status=0
@@ -188,7 +230,7 @@ for label in "Word List Filename:" "Dictionary Filename:"; do
 done
 [ "$("${accessible[@]}" role "Dictionary Converter")" = "frame" ] ||
   fail "the window's role is \"$("${accessible[@]}" role "Dictionary Converter")\", not a frame"
-window=$(xdotool search --onlyvisible --name "^Dictionary Converter\$" | head -n 1)
+window=$(visible_windows --name "^Dictionary Converter\$" | head -n 1)
 icon=$(xprop -id "$window" _NET_WM_ICON)
 [[ $icon == *"Icon ("* ]] || fail "the window has no icon"
 class=$(xprop -id "$window" WM_CLASS)
@@ -224,11 +266,11 @@ start
 fill "Word List Filename:" "lists/not-yet.txt"
 click_at center "push button" "Select Word List Filename"
 wait_window "Open"
-"${accessible[@]}" wait "other.txt" 20 >/dev/null || fail "the Open dialog did not open in the folder of the typed name"
+"${accessible[@]}" wait "other.txt" 60 >/dev/null || fail "the Open dialog did not open in the folder of the typed name"
 # Typed as a whole name, so that this holds wherever the dialog opened.
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 30 "$work/lists/small.txt"
-sleep 1  # the completion list is open under the field now
+poll 60 popup_shown || fail "the Open dialog showed no completion list for the typed name"
 xdotool key --clearmodifiers Return
 wait_no_window "Open"
 [ "$(field_text "Word List Filename:")" = "$work/lists/small.txt" ] || fail "the word list field holds \"$(field_text "Word List Filename:")\""
@@ -241,19 +283,19 @@ fill "Dictionary Filename:" ""
 xdotool key --clearmodifiers BackSpace
 click_at center "push button" "Select Dictionary Filename"
 wait_window "Save As"
-"${accessible[@]}" wait "other.txt" 20 >/dev/null || fail "the Save dialog did not open in the folder last chosen"
+"${accessible[@]}" wait "other.txt" 60 >/dev/null || fail "the Save dialog did not open in the folder last chosen"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 30 "$work/lists/other"
-sleep 1
+poll 60 popup_shown || fail "the Save dialog showed no completion list for the typed name"
 xdotool key --clearmodifiers Return
 wait_no_window "Save As"
 [ "$(field_text "Dictionary Filename:")" = "$work/lists/other.DAW" ] || fail "the dictionary field holds \"$(field_text "Dictionary Filename:")\""
 # One click on Convert converts; the summary says where the file went and
 # what it holds, beside the status text.
 click_at center "push button" "Convert"
-"${accessible[@]}" wait "Conversion complete." 30 >/dev/null || fail "the first click on Convert after the Save dialog did nothing"
+"${accessible[@]}" wait "Conversion complete." 60 >/dev/null || fail "the first click on Convert after the Save dialog did nothing"
 [ -s "$work/lists/other.DAW" ] || fail "no $work/lists/other.DAW"
-summary=$("${accessible[@]}" wait "Wrote $work/lists/other.DAW" 10) || fail "no summary naming $work/lists/other.DAW"
+summary=$("${accessible[@]}" wait "Wrote $work/lists/other.DAW" 60) || fail "no summary naming $work/lists/other.DAW"
 expected="Wrote $work/lists/other.DAW
 Words: 3, Duplicates: 1, Records: $(( $(stat -c %s "$work/lists/other.DAW") / 4 - 1 )), Bytes: $(stat -c %s "$work/lists/other.DAW")
 Warning: 1 word holds bytes outside \"a\"-\"z\"; the first is line 2: \"it's\"
@@ -280,32 +322,27 @@ for ending in completes fails; do
   writer=$!
   pids+=("$writer")
   click_at center "push button" "Convert"
-  "${accessible[@]}" disabled "push button" "Convert" 20 || fail "Convert started no conversion"
-  # Alt+F4 goes to the active window: the converter's, made so first; once
-  # more should a busy machine have lost the first.
-  window=$(xdotool search --onlyvisible --name "^Dictionary Converter\$" | head -n 1)
-  asked=""
-  for _ in 1 2; do
-    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-    xdotool key --clearmodifiers alt+F4
-    if "${accessible[@]}" wait "A conversion is running. Stop it and quit?" 15 >/dev/null; then
-      asked=yes
-      break
-    fi
-    kill -0 "$app" 2>/dev/null || fail "Alt+F4 during a conversion ended the program without asking"
-  done
-  [ -n "$asked" ] || fail "Alt+F4 during a conversion asked nothing"
+  "${accessible[@]}" disabled "push button" "Convert" 60 || fail "Convert started no conversion"
+  # Alt+F4 goes to the active window: the converter's, made so first and
+  # seen to be so. The conversion waits for the pipe meanwhile.
+  window=$(visible_windows --name "^Dictionary Converter\$" | head -n 1)
+  timeout 60 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || fail "the window could not be made active"
+  active_is_window() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
+  poll 60 active_is_window || fail "the window is not the active one"
+  xdotool key --clearmodifiers alt+F4
+  "${accessible[@]}" wait "A conversion is running. Stop it and quit?" 60 >/dev/null ||
+    fail "Alt+F4 during a conversion asked nothing$(kill -0 "$app" 2>/dev/null || echo ", and the program ended")"
   touch "$work/go"
   wait "$writer"
   if [ "$ending" = completes ]; then
-    "${accessible[@]}" wait "Conversion complete." 30 >/dev/null || fail "the conversion did not complete"
-    "${accessible[@]}" gone "A conversion is running." 10 || fail "the stop question stayed after the conversion completed"
+    "${accessible[@]}" wait "Conversion complete." 60 >/dev/null || fail "the conversion did not complete"
+    "${accessible[@]}" gone "A conversion is running." 60 || fail "the stop question stayed after the conversion completed"
     kill -0 "$app" 2>/dev/null || fail "the window closed"
-    "${accessible[@]}" wait "Wrote $work/slow.DAW" 10 >/dev/null || fail "no summary after the question went"
+    "${accessible[@]}" wait "Wrote $work/slow.DAW" 60 >/dev/null || fail "no summary after the question went"
     finish
   else
-    "${accessible[@]}" wait "EConvertError" 30 >/dev/null || fail "no error box for the failed conversion"
-    "${accessible[@]}" gone "A conversion is running." 10 || fail "the stop question stood beside the error box"
+    "${accessible[@]}" wait "EConvertError" 60 >/dev/null || fail "no error box for the failed conversion"
+    "${accessible[@]}" gone "A conversion is running." 60 || fail "the stop question stood beside the error box"
     click_at center "push button" "OK"
     status=0
     wait "$app" || status=$?
