@@ -14,7 +14,7 @@
 #include <sys/resource.h>
 #endif
 
-#include "MakeDawg.h"
+#include "dictconv/Build.h"
 #include "TextReader.h"
 
 namespace dictconv::bench {
@@ -36,25 +36,25 @@ const std::map<std::string, std::string> PhaseOf = {
     {"Computing offsets", "numbering"}, {"Writing nodes", "writing"}, {"Conversion complete.", "done"}};
 
 // Runs one conversion and returns the seconds spent in each phase.
-std::map<std::string, double> TimedConversion(builder::TConvertStats& stats) {
+std::map<std::string, double> TimedConversion(TBuildStats& stats) {
     std::map<std::string, double> seconds;
     std::string phase = "trie";
     auto start = TClock::now();
-    stats = builder::ConvertWordList(
-        WordList(), Output(),
-        [&](const std::string& text) {
-            const auto found = PhaseOf.find(text);
-            if (found == PhaseOf.end()) return;  // a line of the word list
-            const auto now = TClock::now();
-            seconds[phase] += std::chrono::duration<double>(now - start).count();
-            phase = found->second;
-            start = now;
-        },
-        [](std::int32_t) {});
+    TBuildOptions options;
+    options.Status = [&](const std::string& text) {
+        const auto found = PhaseOf.find(text);
+        if (found == PhaseOf.end()) return;  // a line of the word list
+        const auto now = TClock::now();
+        seconds[phase] += std::chrono::duration<double>(now - start).count();
+        phase = found->second;
+        start = now;
+    };
+    options.Progress = [](std::int32_t) {};
+    stats = ConvertFile(WordList(), Output(), options);
     return seconds;
 }
 
-void SetCounters(benchmark::State& state, const builder::TConvertStats& stats) {
+void SetCounters(benchmark::State& state, const TBuildStats& stats) {
     state.counters["nodes"] = static_cast<double>(stats.TrieNodes);
     state.counters["lists"] = static_cast<double>(stats.StoredLists);
     state.counters["records"] = static_cast<double>(stats.Records);
@@ -65,7 +65,7 @@ void Phase(benchmark::State& state, const std::string& phase) {
         state.SkipWithError(("no word list at " + WordList()).c_str());
         return;
     }
-    builder::TConvertStats stats;
+    TBuildStats stats;
     for (auto _ : state) state.SetIterationTime(TimedConversion(stats)[phase]);
     SetCounters(state, stats);
 }
@@ -89,8 +89,8 @@ void ReadingLines(benchmark::State& state) {
 }
 
 void WholeConversion(benchmark::State& state) {
-    builder::TConvertStats stats;
-    for (auto _ : state) stats = builder::ConvertWordList(WordList(), Output(), nullptr, nullptr);
+    TBuildStats stats;
+    for (auto _ : state) stats = ConvertFile(WordList(), Output());
     SetCounters(state, stats);
     state.counters["words/s"] =
         benchmark::Counter(static_cast<double>(stats.WordsAdded), benchmark::Counter::kIsIterationInvariantRate);

@@ -13,15 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "MakeDawg.h"
+#include "dictconv/Build.h"
+#include "dictconv/Texts.h"
 
 namespace {
 
 using TClock = std::chrono::steady_clock;
 
 bool IsPhaseText(const std::string& text) {
-    return text == "Updating counts" || text == "Combining nodes" || text == "Writing dictionary" ||
-           text == "Computing offsets" || text == "Writing nodes" || text == "Conversion complete.";
+    const auto& phases = dictconv::PhaseTexts::InOrder;
+    return std::find(phases.begin(), phases.end(), text) != phases.end();
 }
 
 struct TPhase {
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s WORDLIST [THREADS]\n", argv[0]);
         return 2;
     }
-    TConvertOptions options;
+    dictconv::TBuildOptions options;
     options.Threads = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 0;
     const std::string output = (std::filesystem::temp_directory_path() / "progress-gaps.DAW").string();
     std::vector<TPhase> phases{TPhase{"reading"}};
@@ -58,9 +59,9 @@ int main(int argc, char** argv) {
             phases.push_back(TPhase{text, now, now});
         }
     };
-    ConvertWordList(
-        argv[1], output, [&](const std::string& text) { note(IsPhaseText(text), text); },
-        [&](std::int32_t) { note(false, std::string()); }, options);
+    options.Status = [&](const std::string& text) { note(IsPhaseText(text), text); };
+    options.Progress = [&](std::int32_t) { note(false, std::string()); };
+    dictconv::ConvertFile(argv[1], output, options);
     std::filesystem::remove(output);
     phases.pop_back();  // "Conversion complete." ends the last phase
     std::printf("| phase | from s | length s | longest gap s | gap / phase | gap ends at s |\n|---|---:|---:|---:|---:|---:|\n");

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "ConverterCore.h"
-#include "MakeDawg.h"
+#include "dictconv/Build.h"
 
 namespace dictconv::bench {
 
@@ -111,7 +111,10 @@ struct TWindowRun {
 
 double BuilderAlone(const std::string& wordList, const std::string& dictionary) {
     const auto start = TClock::now();
-    builder::ConvertWordList(wordList, dictionary, [](const std::string&) {}, [](std::int32_t) {});
+    TBuildOptions options;
+    options.Status = [](const std::string&) {};
+    options.Progress = [](std::int32_t) {};
+    ConvertFile(wordList, dictionary, options);
     return SecondsSince(start);
 }
 

@@ -78,69 +78,22 @@ publish() {
     printf '%s\n' "$text" >"$2"
 }
 
-# Installs the Debian packages that are missing; one that fails to install is
-# reported and its peer skipped later, not fatal.
+# shellcheck source=bench/peers.sh
+. "$root/bench/peers.sh"
+
+# Installs the Debian packages that are missing.
 install_missing() {
-    local wanted=(g++ cmake ninja-build libbenchmark-dev time hyperfine
-        dawgdic-tools marisa librust-fst-dev cargo rustc
-        wamerican-insane wbritish-insane wpolish wfrench wngerman wspanish
-        witalian wportuguese wbrazilian wdutch wswedish wdanish wcatalan wnorwegian)
-    local missing=() pkg sudo=""
-    for pkg in "${wanted[@]}"; do
-        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    note "Installing: ${missing[*]}"
-    $sudo apt-get update -qq -o DPkg::Lock::Timeout=600 || note "apt-get update failed; trying the install anyway"
-    if ! DEBIAN_FRONTEND=noninteractive $sudo apt-get install -o DPkg::Lock::Timeout=600 -y -qq --no-install-recommends "${missing[@]}" >>"$log" 2>&1; then
-        for pkg in "${missing[@]}"; do
-            DEBIAN_FRONTEND=noninteractive $sudo apt-get install -o DPkg::Lock::Timeout=600 -y -qq --no-install-recommends "$pkg" >>"$log" 2>&1 ||
-                note "could not install $pkg"
-        done
-    fi
+    peers_install g++ cmake ninja-build libbenchmark-dev time hyperfine \
+        dawgdic-tools marisa librust-fst-dev cargo rustc \
+        wamerican-insane wbritish-insane wpolish wfrench wngerman wspanish \
+        witalian wportuguese wbrazilian wdutch wswedish wdanish wcatalan wnorwegian
 }
 
-# Builds the fst set builder offline against Debian's crate registry; prints
-# the program's path, or nothing when it cannot be built.
-build_fst() {
-    local dir=$build/fst-build cargo=/usr/bin/cargo rustc=/usr/bin/rustc
-    # Debian's cargo and rustc by full path: a rustup shim may come first in PATH.
-    if [ ! -x "$cargo" ] || [ ! -x "$rustc" ] || [ ! -d /usr/share/cargo/registry ]; then
-        note "fst peer skipped: Debian's cargo, rustc or /usr/share/cargo/registry is missing"
-        return 0
-    fi
-    mkdir -p "$dir/src" "$dir/home"
-    cp -a "$root/bench/fst-build/." "$dir/src/"
-    cat >"$dir/home/config.toml" <<'EOF'
-[source.crates-io]
-replace-with = "debian"
-[source.debian]
-directory = "/usr/share/cargo/registry"
-[net]
-offline = true
-EOF
-    if (cd "$dir/src" && CARGO_HOME="$dir/home" CARGO_TARGET_DIR="$dir/target" RUSTC="$rustc" \
-        "$cargo" build --offline --release --quiet) >>"$log" 2>&1; then
-        echo "$dir/target/release/fst-build"
-    else
-        note "fst peer skipped: cargo build --offline failed (see $log)"
-    fi
-}
+# Builds the fst set builder offline; prints the program's path, or nothing.
+build_fst() { peers_cargo_build "$build/fst-build" "$root/bench/fst-build" fst-build; }
 
-# Waits for the 1-minute load average to drop below MAX_LOAD, 10 minutes at most.
-wait_for_load() {
-    [ -z "${MAX_LOAD:-}" ] && return 0
-    local i
-    for i in $(seq 40); do
-        awk -v max="$MAX_LOAD" '{ exit !($1 < max) }' /proc/loadavg && return 0
-        [ "$i" -eq 1 ] && note "waiting for the load average to drop below $MAX_LOAD"
-        sleep 15
-    done
-    note "load average still at or above $MAX_LOAD; measuring anyway"
-}
-
-loadavg() { cut -d' ' -f1-3 /proc/loadavg; }
+wait_for_load() { peers_wait_for_load; }
+loadavg() { peers_loadavg; }
 
 # Quotes one argument for hyperfine's own command-line splitting.
 quote() { printf "'%s'" "${1//\'/\'\\\'\'}"; }

@@ -1,7 +1,7 @@
 // The builder's writer of the dictionary: buffered, into a file that
 // replaces its target once complete (platform::TReplacementFile), or into
 // memory or standard output in one go. Every operation is tested at once and
-// raises EInOutError.
+// raises EIoError.
 #pragma once
 
 #include <cstddef>

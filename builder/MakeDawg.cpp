@@ -14,7 +14,7 @@
 //   "Computing offsets"       TNumbering            record numbers of the stored lists
 //   "Writing nodes"           TRecordWriter         the records
 //   "Conversion complete."    TDictionaryWriter     the file moved into place
-#include "MakeDawg.h"
+#include "dictconv/Build.h"
 
 #include <algorithm>
 #include <memory>
@@ -23,12 +23,13 @@
 #include <vector>
 
 #include "DictionaryWriter.h"
-#include "PhaseTexts.h"
 #include "SystemCores.h"
 #include "SystemFile.h"
+#include "SystemIdentity.h"
 #include "SystemPaths.h"
 #include "SystemReplacement.h"
 #include "dictconv/Format.h"
+#include "dictconv/Texts.h"
 #include "stages/BlockReading.h"
 #include "stages/ClassBuilding.h"
 #include "stages/ConversionProgress.h"
@@ -52,10 +53,9 @@ unsigned UsableCores() {
 // One conversion: made fresh for every run, so runs never share state.
 class TConversion {
 public:
-    TConversion(const TWordListSource& source, TStatusProc status, TProgressProc progress, TConvertStats& stats,
-                const TConvertOptions& options)
+    TConversion(const TWordListSource& source, TBuildStats& stats, const TBuildOptions& options)
         : Source_(source),
-          Progress_(std::move(status), std::move(progress), options.StopRequested, source.Name()),
+          Progress_(options.Status, options.Progress, options.StopRequested, source.Name()),
           Stats_(stats),
           Threads_(options.Threads != 0 ? options.Threads : UsableCores()),
           KeepOnly_(options.KeepOnlyLetters) {}
@@ -80,7 +80,7 @@ private:
     const TDictionaryTarget* Target_ = nullptr;
     std::string DictionaryName_;
     TConversionProgress Progress_;
-    TConvertStats& Stats_;
+    TBuildStats& Stats_;
     unsigned Threads_;
     TLetterSet KeepOnly_;
 
@@ -135,7 +135,7 @@ void TConversion::ShowMergeSlots() {
 // lost: two names of one file (the same name, a link, another spelling of
 // its path), or a standard stream that is the file on the other side
 // ("makedawg - words.txt < words.txt", "makedawg words.txt - >> words.txt"),
-// or both streams one file. Throws EConvertError "The dictionary file would
+// or both streams one file. Throws EBuildError "The dictionary file would
 // replace the word list" with the dictionary's name. Looks at the files only.
 void TConversion::RefuseSameFile(const TDictionaryTarget& target) const {
     using platform::TOperation;
@@ -151,7 +151,7 @@ void TConversion::RefuseSameFile(const TDictionaryTarget& target) const {
         same = platform::IsStandardStreamFile(TStandardStream::Input, target.Name(), TOperation::Create);
     else if (Source_.Kind() == TSourceKind::StandardInput && target.Kind() == TTargetKind::StandardOutput)
         same = platform::AreStandardStreamsOneFile();
-    if (same) throw common::EConvertError("The dictionary file would replace the word list", target.Name());
+    if (same) throw EBuildError("The dictionary file would replace the word list", target.Name());
 }
 
 // Refuses a dictionary file that cannot be created, before the word list
@@ -166,8 +166,8 @@ void TConversion::Run(const TDictionaryTarget& target) {
     using TSourceKind = TWordListSource::TKind;
     using TTargetKind = TDictionaryTarget::TKind;
     const std::string& dictionaryName = target.Name();
-    if (Source_.Kind() == TSourceKind::File && Source_.Name().empty()) throw common::EInOutError(3, Source_.Name());
-    if (target.Kind() == TTargetKind::File && dictionaryName.empty()) throw common::EInOutError(3, dictionaryName);
+    if (Source_.Kind() == TSourceKind::File && Source_.Name().empty()) throw EIoError(3, Source_.Name());
+    if (target.Kind() == TTargetKind::File && dictionaryName.empty()) throw EIoError(3, dictionaryName);
     RefuseSameFile(target);
     Target_ = &target;
     DictionaryName_ = dictionaryName;
@@ -175,14 +175,14 @@ void TConversion::Run(const TDictionaryTarget& target) {
     ReadWordList();
     Progress_.NodeCount = NodeCount;
 
-    Progress_.ShowStatus(common::PhaseTexts::UpdatingCounts);
+    Progress_.ShowStatus(PhaseTexts::UpdatingCounts);
     Progress_.StartTicks();
     ClassifyNodes();
 
-    Progress_.ShowStatus(common::PhaseTexts::CombiningNodes);
+    Progress_.ShowStatus(PhaseTexts::CombiningNodes);
     ShowMergeSlots();
 
-    Progress_.ShowStatus(common::PhaseTexts::WritingDictionary);
+    Progress_.ShowStatus(PhaseTexts::WritingDictionary);
     TDictionaryWriter writer;
     switch (target.Kind()) {
         case TTargetKind::File: writer.Create(dictionaryName); break;
@@ -193,13 +193,13 @@ void TConversion::Run(const TDictionaryTarget& target) {
     format::StoreRecord(format::HeaderRecord, header);
     writer.Write(header, sizeof header);
 
-    Progress_.ShowStatus(common::PhaseTexts::ComputingOffsets);
+    Progress_.ShowStatus(PhaseTexts::ComputingOffsets);
     Progress_.StartTicks();
     Numbering_.ComputeOffsets(Classes_, Progress_, dictionaryName);
     Stats_.StoredLists = static_cast<std::int64_t>(Numbering_.ListOrder().size());
     Stats_.Records = Numbering_.Records();
 
-    Progress_.ShowStatus(common::PhaseTexts::WritingNodes);
+    Progress_.ShowStatus(PhaseTexts::WritingNodes);
     Progress_.StartTicks();
     TRecordWriter(Classes_, Numbering_).WriteNodes(writer, Progress_, Threads_);
 
@@ -207,47 +207,21 @@ void TConversion::Run(const TDictionaryTarget& target) {
     Progress_.StopIfRequested();
     writer.Commit();
     Stats_.BytesWritten = static_cast<std::int64_t>(writer.BytesWritten());
-    Progress_.ShowStatus(common::PhaseTexts::ConversionComplete, TConversionProgress::TStop::Ignored);
+    Progress_.ShowStatus(PhaseTexts::ConversionComplete, TConversionProgress::TStop::Ignored);
 }
 
 }  // namespace
 
-TWordListSource TWordListSource::File(std::string fileName) {
-    return TWordListSource(TKind::File, std::move(fileName), {});
-}
+}  // namespace dictconv::builder
 
-TWordListSource TWordListSource::StandardInput() {
-    return TWordListSource(TKind::StandardInput, platform::StandardInputName, {});
-}
+namespace dictconv {
 
-TWordListSource TWordListSource::Memory(std::string_view bytes, std::string displayName) {
-    return TWordListSource(TKind::Memory, std::move(displayName), bytes);
-}
-
-TDictionaryTarget TDictionaryTarget::File(std::string fileName) {
-    return TDictionaryTarget(TKind::File, std::move(fileName), nullptr);
-}
-
-TDictionaryTarget TDictionaryTarget::StandardOutput() {
-    return TDictionaryTarget(TKind::StandardOutput, platform::StandardOutputName, nullptr);
-}
-
-TDictionaryTarget TDictionaryTarget::Memory(std::vector<std::uint8_t>& bytes, std::string displayName) {
-    return TDictionaryTarget(TKind::Memory, std::move(displayName), &bytes);
-}
-
-TConvertStats ConvertWordList(const TWordListSource& source, const TDictionaryTarget& target, TStatusProc status,
-                              TProgressProc progress, const TConvertOptions& options) {
-    TConvertStats stats;
-    TConversion conversion(source, std::move(status), std::move(progress), stats, options);
+TBuildStats ConvertWordList(const TWordListSource& source, const TDictionaryTarget& target,
+                            const TBuildOptions& options) {
+    TBuildStats stats;
+    builder::TConversion conversion(source, stats, options);
     conversion.Run(target);
     return stats;
 }
 
-TConvertStats ConvertWordList(const std::string& wordListName, const std::string& dictionaryName, TStatusProc status,
-                              TProgressProc progress, const TConvertOptions& options) {
-    return ConvertWordList(TWordListSource::File(wordListName), TDictionaryTarget::File(dictionaryName),
-                           std::move(status), std::move(progress), options);
-}
-
-}  // namespace dictconv::builder
+}  // namespace dictconv

@@ -1,5 +1,6 @@
 // The reader of word-list lines: line splitting and buffering over the
-// system file layer of common/, which holds the system calls of each platform.
+// system file layer of common/, which holds the system calls of each
+// platform, or over a caller's stream.
 #include "TextReader.h"
 
 #include <algorithm>
@@ -7,8 +8,8 @@
 #include <cstring>
 #include <utility>
 
-#include "DawgErrors.h"
 #include "Text.h"
+#include "dictconv/Errors.h"
 
 namespace dictconv::builder {
 
@@ -63,6 +64,22 @@ void TTextReader::OpenStandardInput() {
     Start();
 }
 
+void TTextReader::OpenStream(TReadProc read, std::string name) {
+    Stream_ = std::move(read);
+    StreamName_ = std::move(name);
+    Buffer_.resize(ReadBlockSize);
+    Data_ = Buffer_.data();
+    Start();
+}
+
+std::size_t TTextReader::ReadInput(unsigned char* into, std::size_t size) {
+    if (!Stream_) return File_.Read(into, size);
+    const std::size_t got = Stream_(reinterpret_cast<char*>(into), size);
+    // A routine that claims more than it was given room for wrote past it.
+    if (got > size) throw EIoError(100, StreamName_);
+    return got;
+}
+
 void TTextReader::OpenWhole(const unsigned char* data, std::size_t size) {
     OpenMemory(data, size, true);
     SizeHint_ = size;
@@ -96,7 +113,7 @@ void TTextReader::Start() {
 }
 
 std::size_t TTextReader::ReadRaw(unsigned char* into, std::size_t size) {
-    if (RawMemory_ == nullptr) return File_.Read(into, size);
+    if (RawMemory_ == nullptr) return ReadInput(into, size);
     const std::size_t got = std::min(size, RawMemoryLeft_);
     std::memcpy(into, RawMemory_, got);
     RawMemory_ += got;
@@ -172,7 +189,7 @@ bool TTextReader::Fill() {
     // Keeps nothing: callers only refill once the buffer is used up, except at
     // the start, where the byte-order mark check wants three bytes together.
     if (Pos_ == End_) Pos_ = End_ = 0;
-    const std::size_t got = File_.Read(Buffer_.data() + End_, Buffer_.size() - End_);
+    const std::size_t got = ReadInput(Buffer_.data() + End_, Buffer_.size() - End_);
     if (got == 0) {
         FileDone_ = true;
         return Pos_ < End_;
@@ -200,6 +217,12 @@ void TTextReader::LimitLines(std::size_t maxLength, TMayKeep mayKeep) {
     MayKeep_ = std::move(mayKeep);
 }
 
+std::string_view TTextReader::LineOf(bool spans, std::string_view last) {
+    if (!spans) return last;
+    LongLine_.append(last);
+    return LongLine_;
+}
+
 TLine TTextReader::ReadLine() {
     TLine line;
     if (ControlSeen_ || LimitSeen_) return line;
@@ -219,13 +242,7 @@ TLine TTextReader::ReadLine() {
             line.ControlChar = b;
             ControlSeen_ = true;
             Pos_ = p;
-            const std::string_view before(reinterpret_cast<const char*>(Data_ + start), p - start);
-            if (spans) {
-                LongLine_.append(before);
-                line.Text = LongLine_;
-            } else {
-                line.Text = before;
-            }
+            line.Text = LineOf(spans, std::string_view(reinterpret_cast<const char*>(Data_ + start), p - start));
             return line;
         }
         if (p == End_) {
@@ -256,12 +273,7 @@ TLine TTextReader::ReadLine() {
                 if (Data_[Pos_] == 10) ++Pos_;
             }
         }
-        if (spans) {
-            LongLine_.append(text);
-            line.Text = LongLine_;
-        } else {
-            line.Text = text;
-        }
+        line.Text = LineOf(spans, text);
         return line;
     }
     line.Text = LongLine_;

@@ -1,20 +1,23 @@
 // The builder's reader of word-list lines: block-buffered over the system
-// file layer, or over bytes in memory, UTF-16 read as its UTF-8 text. Every
-// file operation is tested at once and raises EInOutError.
+// file layer or a caller's stream, or over bytes in memory, UTF-16 read as
+// its UTF-8 text. Every file operation is tested at once and raises
+// EIoError.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "DawgErrors.h"
 #include "PageAllocator.h"
 #include "SystemFile.h"
+#include "dictconv/Build.h"
+#include "dictconv/Errors.h"
 
 namespace dictconv::builder {
 
@@ -65,6 +68,9 @@ public:
     void Open(const std::string& fileName);
     // Reads the process's standard input (see TSystemFile::StandardInput).
     void OpenStandardInput();
+    // Reads what read gives, a block at a time, until it gives nothing;
+    // name is the stream's in errors.
+    void OpenStream(TReadProc read, std::string name);
     // Reads a whole word list held in memory, which must stay unchanged while
     // it is read; SizeHint() is its size.
     void OpenWhole(const unsigned char* data, std::size_t size);
@@ -96,6 +102,10 @@ public:
     void Close();
     // The file's size when known at opening, else 0; a hint for reserving memory.
     std::uint64_t SizeHint() const { return SizeHint_; }
+    // The bytes read at opening, before any line: the input's first bytes
+    // (all of them in memory; of a file or a stream, a block or what a pipe
+    // had).
+    std::span<const unsigned char> FirstBytes() const { return {Data_ + Pos_, End_ - Pos_}; }
 
 private:
     // Reads the first bytes, to tell UTF-16 input by its mark.
@@ -106,16 +116,23 @@ private:
     bool FillUtf16();
     // Reads raw bytes of the input: from the file, or from memory.
     std::size_t ReadRaw(unsigned char* into, std::size_t size);
+    // Reads from the file or the stream.
+    std::size_t ReadInput(unsigned char* into, std::size_t size);
     void SetFault(TTextFault fault, std::uint16_t unit);
     // Gives the last line of the input the fault that ended it, once.
     void TakeFault(TLine& line);
     // Ends a line that passed the limit: its first bytes from start on are
     // its last held ones.
     TLine CutLine(std::size_t start, std::size_t take);
+    // The line whose last bytes are last: those alone, or, when it spans
+    // refills, LongLine_ with them appended.
+    std::string_view LineOf(bool spans, std::string_view last);
     // Reads past the rest of a line, up to its end or to what ends the input.
     void SkipRestOfLine(TLine& line);
 
     platform::TSystemFile File_;
+    TReadProc Stream_;         // read in place of File_ when set
+    std::string StreamName_;
     bool AtStart_ = true;
     bool EndSeen_ = false;     // byte 26 reached
     bool ControlSeen_ = false; // a control character reached

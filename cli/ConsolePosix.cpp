@@ -1,6 +1,6 @@
 // The console on POSIX systems: terminal detection, the file-size signal,
-// the errors of writes to a stream, and the arguments as they come (names
-// are bytes there, UTF-8 on today's systems).
+// standard input read as it comes, the errors of writes to a stream, and the
+// arguments as they come (names are bytes there, UTF-8 on today's systems).
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,23 +9,23 @@
 #include "Console.h"
 #include "ProgramArguments.h"
 #include "SystemArguments.h"
-#include "SystemFile.h"
 
 namespace dictconv::cli {
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
-// Streams write bytes as they are on POSIX already.
+// Streams read and write bytes as they are on POSIX already.
 void SetBinaryMode(std::FILE*) {}
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
-common::EInOutError StreamWriteError(const std::string& streamName) {
-    const int systemError = errno;
-    try {
-        platform::RaiseSystemError(systemError, streamName);
-    } catch (const common::EInOutError& error) {
-        return error;
+EIoError StreamWriteError(const std::string& streamName) { return EIoError::FromSystemError(errno, streamName); }
+
+std::size_t ReadStandardInput(void* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, size);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) throw EIoError(100, StandardInputName);
     }
 }
 

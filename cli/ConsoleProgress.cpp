@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "PhaseTexts.h"
+#include "dictconv/Texts.h"
 
 namespace dictconv::cli {
 
@@ -45,8 +45,8 @@ std::string TConsoleProgress::Line(std::string_view phase, std::string_view read
 void TConsoleProgress::Start() { Started_ = true; }
 
 void TConsoleProgress::Status(const std::string& text) {
-    const bool isPhase = std::find(common::PhaseTexts::InOrder.begin(), common::PhaseTexts::InOrder.end(), text) !=
-                         common::PhaseTexts::InOrder.end();
+    const bool isPhase = std::find(PhaseTexts::InOrder.begin(), PhaseTexts::InOrder.end(), text) !=
+                         PhaseTexts::InOrder.end();
     // The builder says nothing before the word list is open, so a list that
     // cannot be opened shows no phase at all.
     if (Started_) {

@@ -1,6 +1,7 @@
-// The console on Windows: terminal detection, binary streams, the errors of
-// writes to a stream, and the arguments as UTF-8 (SystemArguments), with the
-// console showing UTF-8 output as the letters it stands for.
+// The console on Windows: terminal detection, binary streams, standard input
+// read as it comes, the errors of writes to a stream, and the arguments as
+// UTF-8 (SystemArguments), with the console showing UTF-8 output as the
+// letters it stands for.
 #include <windows.h>
 
 #include <cstdio>
@@ -11,7 +12,6 @@
 #include "Console.h"
 #include "ProgramArguments.h"
 #include "SystemArguments.h"
-#include "SystemFile.h"
 
 namespace dictconv::cli {
 
@@ -64,13 +64,17 @@ void SetBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 void IgnoreFileSizeSignal() {}
 
 // The run-time library keeps the system's error of its last failed call.
-common::EInOutError StreamWriteError(const std::string& streamName) {
+EIoError StreamWriteError(const std::string& streamName) {
     const int systemError = _doserrno != 0 ? static_cast<int>(_doserrno) : ERROR_WRITE_FAULT;
-    try {
-        platform::RaiseSystemError(systemError, streamName);
-    } catch (const common::EInOutError& error) {
-        return error;
-    }
+    return EIoError::FromSystemError(systemError, streamName);
+}
+
+std::size_t ReadStandardInput(void* buffer, std::size_t size) {
+    // _read takes an unsigned count: a block of at most 1 GiB at a time.
+    const unsigned count = static_cast<unsigned>(size < (std::size_t{1} << 30) ? size : std::size_t{1} << 30);
+    const int got = _read(_fileno(stdin), buffer, count);
+    if (got < 0) throw EIoError(100, StandardInputName);
+    return static_cast<std::size_t>(got);
 }
 
 }  // namespace dictconv::cli

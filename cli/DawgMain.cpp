@@ -1,34 +1,37 @@
 // dawg: reads, checks and queries a dictionary file from the command line;
 // answers go to stdout one word per line.
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "CommandLine.h"
 #include "Console.h"
-#include "ProgramArguments.h"
-#include "DawgReader.h"
-#include "DawgErrors.h"
 #include "Json.h"
-#include "SystemFile.h"
+#include "Program.h"
+#include "dictconv/Cursor.h"
+#include "dictconv/Dictionary.h"
+#include "dictconv/Errors.h"
+#include "dictconv/Queries.h"
+#include "dictconv/Statistics.h"
+#include "dictconv/Version.h"
 
 namespace dictconv::cli {
 
 namespace {
-
-using platform::StandardInputName;
-using platform::StandardOutputName;
 
 // The operand that stands for standard input.
 constexpr char StandardStream[] = "-";
 
 // The name by which messages and answers give a DICTIONARY operand.
 std::string DictionaryName(const std::string& operand) {
-    return operand == StandardStream ? platform::StandardInputName : operand;
+    return operand == StandardStream ? StandardInputName : operand;
 }
 
 constexpr char HelpText[] =
@@ -40,7 +43,7 @@ constexpr char HelpText[] =
     "  info DICTIONARY [--json]    show the file's figures\n"
     "  check DICTIONARY            check that the file is a dictionary file\n"
     "  list DICTIONARY             list every word, in byte order\n"
-    "  has DICTIONARY WORD...      tell for each WORD whether it is in the dictionary\n"
+    "  has DICTIONARY [WORD...]    tell for each WORD whether it is in the dictionary\n"
     "  prefix DICTIONARY PREFIX    list the words that begin with PREFIX\n"
     "  anagram DICTIONARY RACK [--min N]\n"
     "                              list the words made of the letters of RACK\n"
@@ -83,11 +86,13 @@ constexpr TCommand Commands[] = {
     {"list", 1, 1, "",
      "Usage: dawg list DICTIONARY\n"
      "List every word of the dictionary, one per line, in byte order.\n"},
-    {"has", 2, 0, "word",
-     "Usage: dawg has DICTIONARY WORD...\n"
-     "Print each WORD, a tab and \"yes\" or \"no\". Exit 0 if every WORD is in the\n"
-     "dictionary, 1 if one is not, 2 on trouble (a dictionary that cannot be read\n"
-     "or is no dictionary file).\n"},
+    {"has", 1, 0, "word",
+     "Usage: dawg has DICTIONARY [WORD...]\n"
+     "Print each WORD, a tab and \"yes\" or \"no\". Without WORD, or for a WORD \"-\",\n"
+     "the words are read from standard input, one a line (ended by LF or CR LF),\n"
+     "and each is answered as it is read, in the same order. Exit 0 if every word\n"
+     "is in the dictionary, 1 if one is not, 2 on trouble (a dictionary that\n"
+     "cannot be read or is no dictionary file).\n"},
     {"prefix", 2, 2, "prefix",
      "Usage: dawg prefix DICTIONARY PREFIX\n"
      "List the words that begin with PREFIX, PREFIX itself included.\n"},
@@ -123,31 +128,33 @@ constexpr int ExitYes = 0;
 constexpr int ExitNo = 1;
 constexpr int ExitTrouble = 2;
 
-int UsageError(const std::string& message) {
-    std::fprintf(stderr, "dawg: %s\nTry 'dawg --help' for more information.\n", message.c_str());
-    return ExitTrouble;
-}
+const TProgram Program("dawg");
 
-void ShowError(const common::EDawgError& error) {
-    std::fprintf(stderr, "dawg: %s (%s)\n", error.what(), error.FileName.c_str());
-}
+static_assert(ExitTrouble == ExitUsage);
+
+int UsageError(const std::string& message) { return Program.UsageError(message); }
+
+void ShowError(const EError& error) { Program.ShowError(error.what(), error.FileName()); }
 
 // Puts out what stdout holds; a write that failed, now or before, is named
 // on stderr and turns the exit code into trouble.
-int FlushedExit(int exitCode) {
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return exitCode;
-    ShowError(StreamWriteError(platform::StandardOutputName));
-    return ExitTrouble;
-}
+int FlushedExit(int exitCode) { return Program.FlushedExit(exitCode, ExitTrouble); }
 
 // Collects output in large blocks for stdout.
 class TOutput {
 public:
     ~TOutput() { Flush(); }
     void Line(std::string_view text) {
+        Append(text);
+        Append('\n');
+    }
+    void Append(std::string_view text) {
         Buffer_.append(text);
-        Buffer_.push_back('\n');
-        if (Buffer_.size() >= 1 << 16) FlushOrThrow();
+        if (Buffer_.size() >= BlockSize) FlushOrThrow();
+    }
+    void Append(char ch) {
+        Buffer_.push_back(ch);
+        if (Buffer_.size() >= BlockSize) FlushOrThrow();
     }
     // Writes what is held, with no error; in the destructor and after
     // another error.
@@ -161,11 +168,72 @@ public:
     void FlushOrThrow() {
         const bool written = Buffer_.empty() || std::fwrite(Buffer_.data(), 1, Buffer_.size(), stdout) == Buffer_.size();
         Buffer_.clear();
-        if (!written || std::fflush(stdout) != 0) throw StreamWriteError(platform::StandardOutputName);
+        if (!written || std::fflush(stdout) != 0) throw StreamWriteError(StandardOutputName);
     }
 
 private:
+    static constexpr std::size_t BlockSize = std::size_t{1} << 16;
+
     std::string Buffer_;
+};
+
+// Answers the words of standard input, one a line, each as it is read: a
+// line ends at LF, a CR before it (or before the end of the input) is no
+// part of the word, and a last line without an LF is a word too. The bytes
+// of a word go out as they come while the cursor follows them down the
+// dictionary, so that a line of any length costs no memory; what is
+// answered goes out before each wait for more input, so that a program on
+// the other end of a pipe gets each answer before it sends the next word.
+// Returns whether every word was there.
+class TInputAnswers {
+public:
+    TInputAnswers(const TDictionary& dictionary, TOutput& output) : Root_(dictionary.Root()), Output_(output) {}
+
+    bool AnswerAll() {
+        std::vector<char> block(std::size_t{1} << 16);
+        for (;;) {
+            Output_.FlushOrThrow();
+            const std::size_t got = ReadStandardInput(block.data(), block.size());
+            if (got == 0) break;
+            for (std::size_t i = 0; i < got; ++i) Take(block[i]);
+        }
+        if (Started_ || CarriageReturn_) EndWord();
+        return All_;
+    }
+
+private:
+    void Take(char ch) {
+        if (ch == '\n') {
+            EndWord();
+            return;
+        }
+        if (CarriageReturn_) Add('\r');
+        CarriageReturn_ = ch == '\r';
+        if (!CarriageReturn_) Add(ch);
+    }
+
+    void Add(char ch) {
+        Output_.Append(ch);
+        if (Started_ && !Node_) return;  // a letter is missing already
+        Node_ = (Started_ ? Node_.Child() : Root_).Find(FoldLetter(static_cast<std::uint8_t>(ch)));
+        Started_ = true;
+    }
+
+    void EndWord() {
+        const bool found = Started_ && Node_.EndsWord();
+        All_ = All_ && found;
+        Output_.Append(found ? "\tyes\n" : "\tno\n");
+        Node_ = TCursor();
+        Started_ = false;
+        CarriageReturn_ = false;
+    }
+
+    TCursor Root_;
+    TOutput& Output_;
+    TCursor Node_;                 // the node of the word's last letter, none once one is missing
+    bool Started_ = false;         // a letter of the word has come
+    bool CarriageReturn_ = false;  // a CR came last, which only the next byte tells to be a letter
+    bool All_ = true;
 };
 
 // Shows letter bytes, with those that are not printable ASCII as \xHH.
@@ -184,6 +252,13 @@ std::string ShowLetters(std::string_view letters) {
     return shown;
 }
 
+// Tells whether a "-" stands among the words after the dictionary.
+bool HoldsStandardStream(const std::vector<std::string>& operands) {
+    for (std::size_t i = 1; i < operands.size(); ++i)
+        if (operands[i] == StandardStream) return true;
+    return false;
+}
+
 // Tells whether pattern ends in a backslash that has no character after it
 // to make literal: an odd run of backslashes at the end.
 bool EndsInLoneBackslash(std::string_view pattern) {
@@ -193,7 +268,7 @@ bool EndsInLoneBackslash(std::string_view pattern) {
 }
 
 // The figures of "dawg info" as one JSON object, named as the text names them.
-std::string InfoJson(const std::string& fileName, const reader::TDawgStats& stats) {
+std::string InfoJson(const std::string& fileName, const TDictionaryStats& stats) {
     TJsonObject json;
     json.String("file", fileName)
         .Number("records", stats.Records)
@@ -216,20 +291,24 @@ int RunCommand(const TCommand& command, const common::TCommandLine& commandLine,
         if (error != std::errc() || end != text.data() + text.size() || text.empty())
             return UsageError("invalid --min value '" + text + "'");
     }
-    if (command.Name == "anagram" && operands[1].size() > reader::TDawgReader::MaxRackLength)
-        return UsageError("a rack holds at most " + std::to_string(reader::TDawgReader::MaxRackLength) + " letters");
+    if (command.Name == "anagram" && operands[1].size() > MaxRackLength)
+        return UsageError("a rack holds at most " + std::to_string(MaxRackLength) + " letters");
     if (command.Name == "match" && EndsInLoneBackslash(operands[1]))
         return UsageError("a pattern cannot end in a lone backslash");
+    // The words to answer: the operands, with standard input's lines for a "-".
+    const bool fromInput = command.Name == "has" && (operands.size() == 1 || HoldsStandardStream(operands));
+    if (fromInput && operands[0] == StandardStream)
+        return UsageError("the words cannot come from standard input when the dictionary does");
 
-    const reader::TDawgReader reader = operands[0] == StandardStream ? reader::TDawgReader::ReadStandardInput()
-                                                                     : reader::TDawgReader::Open(operands[0]);
+    const TDictionary dictionary =
+        operands[0] == StandardStream ? TDictionary::OpenStandardInput() : TDictionary::Open(operands[0]);
     // The name that the answers show: "standard input" for "-".
-    const std::string& fileName = reader.FileName();
+    const std::string& fileName = dictionary.Name();
     const auto sink = [&output](std::string_view word) { output.Line(word); };
     if (command.Name == "info" && commandLine.Has("json")) {
-        output.Line(InfoJson(fileName, reader.Statistics()));
+        output.Line(InfoJson(fileName, Statistics(dictionary)));
     } else if (command.Name == "info") {
-        const reader::TDawgStats stats = reader.Statistics();
+        const TDictionaryStats stats = Statistics(dictionary);
         std::string letters = std::to_string(stats.LettersUsed.size());
         if (!stats.LettersUsed.empty()) letters += " (" + ShowLetters(stats.LettersUsed) + ")";
         output.Line("File:                          " + fileName);
@@ -240,26 +319,32 @@ int RunCommand(const TCommand& command, const common::TCommandLine& commandLine,
         output.Line("Letters used:                  " + letters);
         output.Line("Duplicated top-level records:  " + std::to_string(stats.DuplicatedTopLevelRecords));
     } else if (command.Name == "check") {
-        const std::int64_t records = reader.RecordCount();
+        const std::uint32_t records = dictionary.RecordCount();
         output.Line(fileName + ": a dictionary file of " + std::to_string(records) + (records == 1 ? " record" : " records"));
     } else if (command.Name == "list") {
-        reader.ListWords(sink);
+        ForEachWord(dictionary, sink);
     } else if (command.Name == "has") {
         bool all = true;
+        bool inputRead = false;  // standard input is read once, at the first "-"
+        if (operands.size() == 1) all = TInputAnswers(dictionary, output).AnswerAll();
         for (std::size_t i = 1; i < operands.size(); ++i) {
-            const bool found = reader.Has(operands[i]);
+            if (operands[i] == StandardStream) {
+                if (!std::exchange(inputRead, true)) all = TInputAnswers(dictionary, output).AnswerAll() && all;
+                continue;
+            }
+            const bool found = Has(dictionary, operands[i]);
             all = all && found;
             output.Line(operands[i] + (found ? "\tyes" : "\tno"));
         }
         output.FlushOrThrow();
         return all ? ExitYes : ExitNo;
     } else if (command.Name == "prefix") {
-        reader.WordsWithPrefix(operands[1], sink);
+        ForEachWithPrefix(dictionary, operands[1], sink);
     } else if (command.Name == "anagram") {
         const std::string& rack = operands[1];
-        reader.Anagrams(rack, commandLine.Has("min") ? minLength : rack.size(), sink);
+        ForEachAnagram(dictionary, rack, commandLine.Has("min") ? minLength : rack.size(), sink);
     } else if (command.Name == "match") {
-        reader.Match(operands[1], sink);
+        ForEachMatch(dictionary, operands[1], sink);
     }
     output.FlushOrThrow();
     return ExitYes;
@@ -268,21 +353,16 @@ int RunCommand(const TCommand& command, const common::TCommandLine& commandLine,
 }  // namespace
 
 int DawgMain(int argc, char** argv) {
-    SetBinaryMode(stdout);
-    const std::vector<std::string> args = ProgramArguments(argc, argv);
-    common::TCommandLine commandLine;
-    try {
-        commandLine = common::ParseCommandLine(args, Options);
-    } catch (const common::EUsageError& error) {
-        return UsageError(error.what());
-    }
+    const std::optional<common::TCommandLine> parsed = Program.ParseArguments(argc, argv, Options);
+    if (!parsed) return ExitUsage;
+    const common::TCommandLine& commandLine = *parsed;
     if (commandLine.Operands.empty()) {
         if (commandLine.Has("help")) {
             std::fputs(HelpText, stdout);
             return FlushedExit(ExitYes);
         }
         if (commandLine.Has("version")) {
-            std::printf("dawg (Dictionary Converter) %s\n", DICTCONV_VERSION);
+            std::printf("dawg (Dictionary Converter) %s\n", DICTCONV_VERSION_STRING);
             return FlushedExit(ExitYes);
         }
         return UsageError("missing command");
@@ -309,12 +389,12 @@ int DawgMain(int argc, char** argv) {
     TOutput output;
     try {
         return RunCommand(*command, commandLine, output);
-    } catch (const common::EDawgFormatError& error) {
+    } catch (const EFormatError& error) {
         output.Flush();
         std::fprintf(stderr, "dawg: %s\n", error.what());
         // That the file is no dictionary file is the answer of check.
         return command->Name == "check" ? ExitNo : ExitTrouble;
-    } catch (const common::EInOutError& error) {
+    } catch (const EIoError& error) {
         output.Flush();
         ShowError(error);
     } catch (const std::bad_alloc&) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,13 +14,12 @@
 #include "Console.h"
 #include "ConsoleProgress.h"
 #include "Json.h"
-#include "LetterSet.h"
-#include "MakeDawg.h"
 #include "OutputName.h"
-#include "ProgramArguments.h"
-#include "SummaryTexts.h"
-#include "SystemFile.h"
-#include "SystemReplacement.h"
+#include "Program.h"
+#include "dictconv/Build.h"
+#include "dictconv/Errors.h"
+#include "dictconv/Texts.h"
+#include "dictconv/Version.h"
 
 namespace dictconv::cli {
 
@@ -55,53 +56,49 @@ constexpr common::TOptionRule Options[] = {{'q', "quiet", false},
                                            {'h', "help", false},
                                            {0, "version", false}};
 
-int UsageError(const std::string& message) {
-    std::fprintf(stderr, "makedawg: %s\nTry 'makedawg --help' for more information.\n", message.c_str());
-    return 2;
-}
+
+const TProgram Program("makedawg");
+
+// The exit status of a conversion that failed, or whose summary could not
+// be written.
+constexpr int ExitFailure = 1;
 
 int Failure(const std::string& message, const std::string& fileName) {
-    std::fprintf(stderr, "makedawg: %s (%s)\n", message.c_str(), fileName.c_str());
-    return 1;
+    Program.ShowError(message, fileName);
+    return ExitFailure;
 }
 
-// Puts out what stdout holds; a write that failed, now or before, is named
-// on stderr and fails the run.
-int FlushedExit(int exitCode) {
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return exitCode;
-    const common::EInOutError error = StreamWriteError(platform::StandardOutputName);
-    return Failure(error.what(), error.FileName);
-}
+int FlushedExit(int exitCode) { return Program.FlushedExit(exitCode, ExitFailure); }
 
 // The operand that stands for standard input or standard output.
 constexpr char StandardStream[] = "-";
 
 // The words left out are shown when a letter set was given.
-void PrintSummary(std::FILE* out, const builder::TConvertStats& stats, const std::string& dictionaryName,
-                  double seconds, bool leftOut) {
+void PrintSummary(std::FILE* out, const TBuildStats& stats, const std::string& dictionaryName, double seconds,
+                  bool leftOut) {
     // The same figures, in the same order, as PrintJsonSummary.
-    std::fprintf(out, "%s %s\n", common::SummaryTexts::Wrote, dictionaryName.c_str());
+    std::fprintf(out, "%s %s\n", SummaryTexts::Wrote, dictionaryName.c_str());
     const auto figure = [out](const char* label, std::int64_t value) {
         std::fprintf(out, "  %-13s%lld\n", label, static_cast<long long>(value));
     };
-    figure(common::SummaryTexts::Words, stats.WordsAdded - stats.DuplicateWords);
-    figure(common::SummaryTexts::Duplicates, stats.DuplicateWords);
+    figure(SummaryTexts::Words, stats.Words());
+    figure(SummaryTexts::Duplicates, stats.DuplicateWords);
     if (leftOut) figure("Left out:", stats.LeftOutWords);
-    figure(common::SummaryTexts::TrieNodes, stats.TrieNodes);
-    figure(common::SummaryTexts::Records, stats.Records);
-    figure(common::SummaryTexts::Bytes, stats.BytesWritten);
-    std::fprintf(out, "  %-13s%.2f\n", common::SummaryTexts::Seconds, seconds);
+    figure(SummaryTexts::TrieNodes, stats.TrieNodes);
+    figure(SummaryTexts::Records, stats.Records);
+    figure(SummaryTexts::Bytes, stats.BytesWritten);
+    std::fprintf(out, "  %-13s%.2f\n", SummaryTexts::Seconds, seconds);
 }
 
 // The summary as one JSON object on one line, with the count of words that
 // hold bytes outside a-z that the warning gives, and last the count of words
 // that the letter set left out (0 without one).
-void PrintJsonSummary(std::FILE* out, const builder::TConvertStats& stats, const std::string& wordListName,
+void PrintJsonSummary(std::FILE* out, const TBuildStats& stats, const std::string& wordListName,
                       const std::string& dictionaryName, double seconds) {
     TJsonObject json;
     json.String("word_list", wordListName)
         .String("dictionary", dictionaryName)
-        .Number("words", stats.WordsAdded - stats.DuplicateWords)
+        .Number("words", stats.Words())
         .Number("duplicates", stats.DuplicateWords)
         .Number("trie_nodes", stats.TrieNodes)
         .Number("records", stats.Records)
@@ -122,45 +119,39 @@ void PrintJsonSummary(std::FILE* out, const builder::TConvertStats& stats, const
 int MakeDawgMain(int argc, char** argv) {
     IgnoreFileSizeSignal();
     // Ctrl-C, SIGTERM and SIGHUP remove the dictionary's temporary file.
-    platform::RemoveTemporaryFilesOnSignals();
-    SetBinaryMode(stdout);
-    const std::vector<std::string> args = ProgramArguments(argc, argv);
-    common::TCommandLine commandLine;
-    try {
-        commandLine = common::ParseCommandLine(args, Options);
-    } catch (const common::EUsageError& error) {
-        return UsageError(error.what());
-    }
+    RemoveTemporaryFilesOnSignals();
+    const std::optional<common::TCommandLine> parsed = Program.ParseArguments(argc, argv, Options);
+    if (!parsed) return ExitUsage;
+    const common::TCommandLine& commandLine = *parsed;
     if (commandLine.Has("help")) {
         std::fputs(HelpText, stdout);
         return FlushedExit(0);
     }
     if (commandLine.Has("version")) {
-        std::printf("makedawg (Dictionary Converter) %s\n", DICTCONV_VERSION);
+        std::printf("makedawg (Dictionary Converter) %s\n", DICTCONV_VERSION_STRING);
         return FlushedExit(0);
     }
     const std::vector<std::string>& operands = commandLine.Operands;
-    if (operands.empty()) return UsageError("missing word list");
-    if (operands.size() > 2) return UsageError("extra operand '" + operands[2] + "'");
+    if (operands.empty()) return Program.UsageError("missing word list");
+    if (operands.size() > 2) return Program.UsageError("extra operand '" + operands[2] + "'");
     const bool quiet = commandLine.Has("quiet");
-    builder::TConvertOptions convertOptions;
+    TBuildOptions options;
     try {
-        if (commandLine.Has("letters")) convertOptions.KeepOnlyLetters = ExpandLetterSet(commandLine.Value("letters"));
-    } catch (const common::EUsageError& error) {
-        return UsageError(error.what());
+        if (commandLine.Has("letters"))
+            options.KeepOnlyLetters = ExpandLetterSet(commandLine.Value("letters"), "--letters");
+    } catch (const std::invalid_argument& error) {
+        return Program.UsageError(error.what());
     }
     const bool fromInput = operands[0] == StandardStream;
     if (fromInput && operands.size() == 1)
-        return UsageError("missing dictionary: a word list on standard input has no name to derive one from");
+        return Program.UsageError("missing dictionary: a word list on standard input has no name to derive one from");
     const bool toOutput = operands.size() == 2 && operands[1] == StandardStream;
     if (toOutput && IsTerminal(stdout))
-        return UsageError("a dictionary is not written to a terminal; redirect standard output");
-    const builder::TWordListSource source =
-        fromInput ? builder::TWordListSource::StandardInput() : builder::TWordListSource::File(operands[0]);
-    const builder::TDictionaryTarget target =
-        toOutput ? builder::TDictionaryTarget::StandardOutput()
-                 : builder::TDictionaryTarget::File(operands.size() == 2 ? operands[1]
-                                                                         : common::DefaultDictionaryName(operands[0]));
+        return Program.UsageError("a dictionary is not written to a terminal; redirect standard output");
+    const TWordListSource source = fromInput ? TWordListSource::StandardInput() : TWordListSource::File(operands[0]);
+    const TDictionaryTarget target =
+        toOutput ? TDictionaryTarget::StandardOutput()
+                 : TDictionaryTarget::File(operands.size() == 2 ? operands[1] : common::DefaultDictionaryName(operands[0]));
     const std::string& wordListName = source.Name();
     const std::string& dictionaryName = target.Name();
     // The dictionary's bytes alone go to standard output.
@@ -170,21 +161,19 @@ int MakeDawgMain(int argc, char** argv) {
         std::fwrite(text.data(), 1, text.size(), stderr);
         std::fflush(stderr);
     }, IsTerminal(stderr));
-    builder::TStatusProc status;
-    builder::TProgressProc percent;
     if (!quiet) {
-        status = [&progress](const std::string& text) { progress.Status(text); };
-        percent = [&progress](std::int32_t value) { progress.Progress(value); };
+        options.Status = [&progress](const std::string& text) { progress.Status(text); };
+        options.Progress = [&progress](std::int32_t value) { progress.Progress(value); };
         progress.Start();
     }
 
     const auto started = std::chrono::steady_clock::now();
-    builder::TConvertStats stats;
+    TBuildStats stats;
     try {
-        stats = builder::ConvertWordList(source, target, status, percent, convertOptions);
-    } catch (const common::EDawgError& error) {
+        stats = ConvertWordList(source, target, options);
+    } catch (const EError& error) {
         progress.Interrupt();
-        return Failure(error.what(), error.FileName);
+        return Failure(error.what(), error.FileName());
     } catch (const std::bad_alloc&) {
         progress.Interrupt();
         return Failure("Out of memory", wordListName);
@@ -197,10 +186,8 @@ int MakeDawgMain(int argc, char** argv) {
 
     if (stats.NonLetterWords > 0)
         std::fprintf(stderr, "makedawg: warning: %s\n%s\n",
-                     common::SummaryTexts::NonLetterWarning(stats.NonLetterWords, stats.FirstNonLetterLine,
-                                                            stats.FirstNonLetterWord)
-                         .c_str(),
-                     common::SummaryTexts::NonLetterHint);
+                     NonLetterWarning(stats.NonLetterWords, stats.FirstNonLetterLine, stats.FirstNonLetterWord).c_str(),
+                     SummaryTexts::NonLetterHint);
     if (commandLine.Has("json"))
         PrintJsonSummary(summary, stats, wordListName, dictionaryName, seconds);
     else if (!quiet)

@@ -26,12 +26,8 @@ endif()
 # CMake file that comes with them. The file names no architecture's folder
 # (it holds the programs' place alone), so that the package config of any
 # architecture finds the tools of the machine that builds.
-foreach(tool makedawg dawg)
-  if(TARGET ${tool})
-    install(TARGETS ${tool} EXPORT DictConvToolTargets RUNTIME DESTINATION ${DICTCONV_TOOLS_DESTINATION}
-            COMPONENT tools)
-  endif()
-endforeach()
+install(TARGETS makedawg dawg EXPORT DictConvToolTargets RUNTIME DESTINATION ${DICTCONV_TOOLS_DESTINATION}
+        COMPONENT tools)
 if(NOT WIN32)
   install(EXPORT DictConvToolTargets NAMESPACE DictConv:: DESTINATION ${DICTCONV_TOOLS_CMAKE_DIR}
           COMPONENT tools)

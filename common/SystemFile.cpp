@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "DawgErrors.h"
 
 namespace dictconv::platform {
 
@@ -25,6 +24,10 @@ TSystemFile& TSystemFile::operator=(TSystemFile&& other) noexcept {
 
 TSystemFile::~TSystemFile() { Release(); }
 
+void RaiseSystemError(int systemError, const std::string& fileName, TOperation operation) {
+    throw SystemError(systemError, fileName, operation);
+}
+
 std::vector<std::uint8_t> ReadRest(TSystemFile& file, std::size_t limit) {
     std::vector<std::uint8_t> bytes;
     std::size_t used = 0;
@@ -33,8 +36,8 @@ std::vector<std::uint8_t> ReadRest(TSystemFile& file, std::size_t limit) {
         std::size_t got = 0;
         try {
             got = file.Read(bytes.data() + used, bytes.size() - used);
-        } catch (const common::EInOutError&) {
-            throw common::EInOutError(100, file.FileName());
+        } catch (const EIoError&) {
+            throw EIoError(100, file.FileName());
         }
         used += got;
         if (got == 0) break;

@@ -1,6 +1,6 @@
 // The system file layer: files opened, read and written through the
 // operating system's own calls, so that every failure carries the system's
-// error number, mapped to the run-time codes of EInOutError. Names are UTF-8
+// error number, mapped to the run-time codes of EIoError. Names are UTF-8
 // byte strings; on Windows they are converted to the system's wide names.
 // One file a platform holds the system calls: SystemFilePosix.cpp and
 // SystemFileWin32.cpp. Files replaced once complete are in
@@ -13,11 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "dictconv/Errors.h"
+
 namespace dictconv::platform {
 
-// The names that errors on the standard streams carry.
-inline constexpr const char* StandardInputName = "standard input";
-inline constexpr const char* StandardOutputName = "standard output";
+using dictconv::StandardInputName;
+using dictconv::StandardOutputName;
 
 // What was being done when a call failed. A missing file and a missing
 // folder give the same system error; the run-time codes tell them apart by
@@ -27,13 +28,17 @@ enum class TOperation { OpenForReading, Create, Other };
 class TMappedFile;
 
 // Maps an error number of the operating system (errno, or GetLastError on
-// Windows) to the run-time error code that EInOutError carries.
+// Windows) to the run-time error code that EIoError carries.
 int MapSystemError(int systemError);
+// The message of the run-time error table for an I/O error code.
+std::string InOutErrorMessage(int errorCode);
 
-// Raises EInOutError for a system error on fileName.
+// The EIoError of a system error on fileName.
+EIoError SystemError(int systemError, const std::string& fileName, TOperation operation = TOperation::Other);
+// Raises the EIoError of a system error on fileName.
 [[noreturn]] void RaiseSystemError(int systemError, const std::string& fileName,
                                    TOperation operation = TOperation::Other);
-// Raises EInOutError for the system's last error on fileName.
+// Raises EIoError for the system's last error on fileName.
 [[noreturn]] void RaiseLastError(const std::string& fileName, TOperation operation = TOperation::Other);
 
 // An open file of the system, closed when the object goes.
@@ -90,7 +95,7 @@ private:
 };
 
 // Reads a whole file, at most limit bytes of it. Missing files, folders and
-// refused access raise EInOutError as TSystemFile::OpenForReading with
+// refused access raise EIoError as TSystemFile::OpenForReading with
 // TOperation::Other does; a failed read raises code 100. These are the codes
 // the dictionary reader has always given.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName, std::size_t limit);

@@ -11,7 +11,6 @@
 #include <string>
 #include <utility>
 
-#include "DawgErrors.h"
 #include "SystemFile.h"
 #include "SystemPaths.h"
 #include "SystemPosix.h"
@@ -26,7 +25,7 @@ namespace {
 // does.
 bool NumberMeansSomethingElse(int systemError) {
     return systemError != ENOENT && MapSystemError(systemError) == systemError &&
-           common::InOutErrorMessage(systemError) != "I/O error " + std::to_string(systemError);
+           InOutErrorMessage(systemError) != "I/O error " + std::to_string(systemError);
 }
 
 }  // namespace
@@ -57,13 +56,14 @@ int MapSystemError(int systemError) {
     }
 }
 
-void RaiseSystemError(int systemError, const std::string& fileName, TOperation operation) {
+EIoError SystemError(int systemError, const std::string& fileName, TOperation operation) {
     int code = MapSystemError(systemError);
     if (code == 2 && operation == TOperation::Create) code = 3;
     if (code == 2 && operation == TOperation::OpenForReading && !IsExistingFolder(FolderOf(fileName))) code = 3;
+    const std::error_code system(systemError, std::generic_category());
     if (NumberMeansSomethingElse(systemError))
-        throw common::EInOutError(code, "I/O error " + std::to_string(code), fileName);
-    throw common::EInOutError(code, fileName);
+        return EIoError(code, "I/O error " + std::to_string(code), fileName, system);
+    return EIoError(code, InOutErrorMessage(code), fileName, system);
 }
 
 void RaiseLastError(const std::string& fileName, TOperation operation) { RaiseSystemError(errno, fileName, operation); }
@@ -164,7 +164,7 @@ void TSystemFile::Write(const void* data, std::size_t size) {
         // A write that stores nothing means the medium is full. After a short
         // write the rest is written again; a full disk then reports itself
         // through the system's error.
-        if (n == 0) throw common::EInOutError(101, FileName_);
+        if (n == 0) throw EIoError(101, FileName_);
         bytes += n;
         size -= static_cast<std::size_t>(n);
     }

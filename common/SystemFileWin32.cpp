@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "DawgErrors.h"
 #include "SystemFile.h"
 #include "SystemPaths.h"
 #include "SystemWin32.h"
@@ -26,11 +25,11 @@ int MapSystemError(int systemError) {
     }
 }
 
-void RaiseSystemError(int systemError, const std::string& fileName, TOperation operation) {
+EIoError SystemError(int systemError, const std::string& fileName, TOperation operation) {
     int code = MapSystemError(systemError);
     if (code == 2 && operation == TOperation::Create) code = 3;
     if (code == 2 && operation == TOperation::OpenForReading && !IsExistingFolder(FolderOf(fileName))) code = 3;
-    throw common::EInOutError(code, fileName);
+    return EIoError(code, InOutErrorMessage(code), fileName, std::error_code(systemError, std::system_category()));
 }
 
 void RaiseLastError(const std::string& fileName, TOperation operation) {
@@ -117,7 +116,8 @@ void TSystemFile::Write(const void* data, std::size_t size) {
         DWORD written = 0;
         if (!WriteFile(Native(Handle_), bytes, chunk, &written, nullptr)) RaiseLastError(FileName_);
         // A write that stores nothing means the medium is full.
-        if (written == 0) throw common::EInOutError(101, FileName_);
+        if (written == 0)
+            throw EIoError(101, InOutErrorMessage(101), FileName_, std::error_code(ERROR_DISK_FULL, std::system_category()));
         bytes += written;
         size -= written;
     }

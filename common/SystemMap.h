@@ -31,7 +31,7 @@ public:
     ~TMappedFile();
 
     // Opens fileName and maps (or reads) at most limit bytes of it. Missing
-    // files, folders and refused access raise EInOutError as ReadWholeFile
+    // files, folders and refused access raise EIoError as ReadWholeFile
     // does; a failed read raises code 100.
     static TMappedFile Open(const std::string& fileName, std::size_t limit);
 

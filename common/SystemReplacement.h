@@ -16,7 +16,7 @@ namespace dictconv::platform {
 // target by Commit once it is complete and on the disk. Until then, and if
 // anything fails, the target stays as it was; a file not committed is
 // removed by the destructor, and by the signals that end a program once
-// RemoveTemporaryFilesOnSignals has been called.
+// RemoveTemporaryFilesOnSignals (dictconv/Build.h) has been called.
 //
 // Linux: an anonymous file (O_TMPFILE) in the target's folder, synced,
 // linked in under a temporary name and renamed over the target, after which
@@ -75,11 +75,6 @@ private:
     bool Committed_ = false;
     int Slot_ = -1;           // where the signal handlers find TempName_
 };
-
-// Makes interruption signals (Ctrl-C, SIGTERM, SIGHUP) remove the temporary
-// files of uncommitted replacement files before they end the program. On
-// Windows nothing is needed: such files go when the program ends.
-void RemoveTemporaryFilesOnSignals();
 
 // A fresh name for a temporary file beside target, "NAME.~xxxxxxxx.tmp",
 // with NAME the target's file name cut to at most 32 bytes: the temporary

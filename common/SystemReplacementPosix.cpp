@@ -16,6 +16,7 @@
 #include "SystemPaths.h"
 #include "SystemPosix.h"
 #include "SystemReplacement.h"
+#include "dictconv/Build.h"
 
 namespace dictconv::platform {
 
@@ -263,17 +264,21 @@ void TReplacementFile::Commit() {
     Slot_ = -1;
 }
 
+}  // namespace dictconv::platform
+
+namespace dictconv {
+
 void RemoveTemporaryFilesOnSignals() {
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction action {};
         // A signal the program was started to ignore (nohup) stays ignored.
         if (::sigaction(signalNumber, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
         action = {};
-        action.sa_handler = RemoveTemporaryFilesAndEnd;
+        action.sa_handler = platform::RemoveTemporaryFilesAndEnd;
         action.sa_flags = SA_RESETHAND;
         sigemptyset(&action.sa_mask);
         ::sigaction(signalNumber, &action, nullptr);
     }
 }
 
-}  // namespace dictconv::platform
+}  // namespace dictconv

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "SystemReplacement.h"
+#include "dictconv/Build.h"
 #include "SystemWin32.h"
 
 namespace dictconv::platform {
@@ -126,8 +127,12 @@ void TReplacementFile::Commit() {
     Committed_ = true;
 }
 
+}  // namespace dictconv::platform
+
+namespace dictconv {
+
 // Not needed on Windows: a file marked for deletion goes however the
 // program ends.
 void RemoveTemporaryFilesOnSignals() {}
 
-}  // namespace dictconv::platform
+}  // namespace dictconv

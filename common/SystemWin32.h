@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "DawgErrors.h"
+#include "SystemFile.h"
 #include "Text.h"
 
 namespace dictconv::platform {
@@ -34,7 +34,7 @@ inline bool ToWide(const std::string& name, std::wstring& wide) {
 // file, which is code 3 on fileName.
 inline std::wstring WideName(const std::string& name, const std::string& fileName) {
     std::wstring wide;
-    if (!ToWide(name, wide)) throw common::EInOutError(3, fileName);
+    if (!ToWide(name, wide)) throw EIoError(3, fileName);
     return wide;
 }
 

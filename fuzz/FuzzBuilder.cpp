@@ -1,6 +1,6 @@
 // Fuzz target: any bytes as a word list. The builder, line by line and read
 // whole on several threads alike, must give the literal reference's bytes and
-// notifications, or the error the reference predicts, and the reader must
+// notifications, or the error the reference predicts, and the library must
 // read its dictionary back to exactly the list's words.
 #include <algorithm>
 #include <cstdint>
@@ -12,11 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "DawgReader.h"
-#include "MakeDawg.h"
-#include "MakeDawg.h"
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
+#include "dictconv/DictConv.h"
 #include "dictconv/Format.h"
 
 namespace dictconv::fuzz {
@@ -52,17 +50,17 @@ TOutcome ConvertWithBuilder(const std::string& wordList, bool parallel) {
     const std::string dictionaryName = Scratch() / "words.DAW";
     std::filesystem::remove(dictionaryName);
     support::WriteFile(listName, wordList);
-    builder::TConvertOptions options;
-    options.Threads = parallel ? 3 : 1;
     TOutcome outcome;
+    TBuildOptions options;
+    options.Threads = parallel ? 3 : 1;
+    options.Status = [&](const std::string& text) { outcome.Events.push_back("S:" + text); };
+    options.Progress = [&](std::int32_t percent) { outcome.Events.push_back("P:" + std::to_string(percent)); };
     try {
-        builder::ConvertWordList(
-            listName, dictionaryName, [&](const std::string& text) { outcome.Events.push_back("S:" + text); },
-            [&](std::int32_t percent) { outcome.Events.push_back("P:" + std::to_string(percent)); }, options);
+        ConvertFile(listName, dictionaryName, options);
         outcome.Bytes = support::ReadBytes(dictionaryName);
-    } catch (const common::EConvertError& error) {
+    } catch (const EBuildError& error) {
         outcome.Error = error.what();
-    } catch (const common::EInOutError& error) {
+    } catch (const EIoError& error) {
         Fail("a file operation failed", error.what());
     }
     const std::vector<std::string> left = Scratch().Entries();
@@ -117,17 +115,17 @@ TOutcome ConvertWithReference(const std::vector<std::string>& lines) {
     return outcome;
 }
 
-// Reads a dictionary back with the reader, which must take it: its words in
-// the order it gives them.
+// Reads a dictionary back, checked, which must take it: its words in the
+// order it gives them.
 std::vector<std::string> ReadBackWords(const std::vector<std::uint8_t>& bytes) {
     std::vector<std::string> words;
     try {
-        const reader::TDawgReader reader(bytes, "words.DAW");
-        reader.ListWords([&](std::string_view word) { words.emplace_back(word); });
+        const TDictionary dictionary = TDictionary::View(bytes, TCheck::Checked, "words.DAW");
+        words = Words(dictionary);
         for (const std::string& word : words)
-            if (!reader.Has(word)) Fail("the reader lists a word it does not have", word);
-    } catch (const common::EDawgFormatError& error) {
-        Fail("the reader refuses the builder's dictionary", error.what());
+            if (!Has(dictionary, word)) Fail("the dictionary lists a word it does not have", word);
+    } catch (const EFormatError& error) {
+        Fail("the builder's dictionary is refused", error.what());
     }
     return words;
 }

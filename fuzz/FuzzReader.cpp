@@ -1,10 +1,10 @@
-// Fuzz target: any bytes as a dictionary file. The reader either refuses them
-// with a format error or answers every query, in bounded time and memory,
-// with what a plain walk of the records' paths gives; the library's cursors
-// give the same words. Bytes that pass only the layout check are walked
-// unchecked by every query and by the cursors, without reading outside
-// them: each walk ends, by itself or with a format error, having sent no
-// word longer than the records.
+// Fuzz target: any bytes as a dictionary file. The library either refuses
+// them with a format error or answers every query, in bounded time and
+// memory, with what a plain walk of the records' paths gives, through its
+// queries and its cursors alike. Bytes that pass only the layout check are
+// walked unchecked by every query and by the cursors, without reading
+// outside them: each walk ends, by itself or with a format error, having
+// sent no word longer than the records.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "DawgReader.h"
 #include "WordQueries.h"
 #include "dictconv/DictConv.h"
 #include "dictconv/Format.h"
@@ -36,7 +35,7 @@ constexpr std::uint64_t MaxListedWords = 20000;
     std::abort();
 }
 
-// Thrown by a sink that has seen enough words; the reader must let it pass.
+// Thrown by a sink that has seen enough words; the queries must let it pass.
 struct TEnough {};
 
 // Sends at most limit words to words, then stops the query.
@@ -75,27 +74,27 @@ std::optional<TWords> PlainWords(std::span<const std::uint8_t> bytes, std::uint3
 
 // Asks the queries whose answers may be huge with a capped sink: each must
 // end, either by itself or when the sink stops it.
-void Probe(const reader::TDawgReader& reader) {
+void Probe(const TDictionary& dictionary) {
     for (const char* pattern : {"*q", "?*", "a*b", "*", "???"}) {
         TWords words;
         try {
-            reader.Match(pattern, Collector(words, 1000));
+            ForEachMatch(dictionary, pattern, Collector(words, 1000));
         } catch (const TEnough&) {
         }
     }
     for (const char* rack : {"abc?", "????", "etaoin"}) {
         TWords words;
         try {
-            reader.Anagrams(rack, 2, Collector(words, 1000));
+            ForEachAnagram(dictionary, rack, 2, Collector(words, 1000));
         } catch (const TEnough&) {
         }
     }
-    (void)reader.Has("abcdeabcdeq");
-    if (reader.Has("")) Fail("the empty word is in the dictionary");
+    (void)Has(dictionary, "abcdeabcdeq");
+    if (Has(dictionary, "")) Fail("the empty word is in the dictionary");
     try {
-        reader.Anagrams(std::string(reader::TDawgReader::MaxRackLength + 1, 'a'), 1, [](std::string_view) {});
+        ForEachAnagram(dictionary, std::string(MaxRackLength + 1, 'a'), 1, [](std::string_view) {});
         Fail("a rack longer than the limit was taken");
-    } catch (const reader::EQueryError&) {
+    } catch (const EQueryError&) {
     }
     // Racks of the limit: every byte value once, and a blank.
     for (int first : {0, 64, 128, 192}) {
@@ -103,7 +102,7 @@ void Probe(const reader::TDawgReader& reader) {
         for (int c = first; c < first + 64; ++c) rack.push_back(static_cast<char>(c));
         TWords words;
         try {
-            reader.Anagrams(rack, 1, Collector(words, 1000));
+            ForEachAnagram(dictionary, rack, 1, Collector(words, 1000));
         } catch (const TEnough&) {
         }
     }
@@ -112,39 +111,40 @@ void Probe(const reader::TDawgReader& reader) {
 // Asks every query of bytes checked in part: each ends, by itself, when the
 // sink stops it, or with a format error, and sends no word whose letters
 // below the list it starts from outnumber the records.
-void ProbeUnchecked(const reader::TDawgReader& reader) {
-    const auto records = static_cast<std::size_t>(reader.RecordCount());
+void ProbeUnchecked(const TDictionary& dictionary) {
+    const auto records = static_cast<std::size_t>(dictionary.RecordCount());
     const auto ask = [&](const auto& query, std::size_t prefix = 0) {
         const std::size_t longest = records + prefix;
         TWords words;
         try {
             query(Collector(words, 1000));
         } catch (const TEnough&) {
-        } catch (const common::EDawgFormatError& error) {
+        } catch (const EFormatError& error) {
             if (std::string_view(error.what()).rfind("fuzz.DAW is not a dictionary file: ", 0) != 0)
                 Fail("a format error that does not name the file", error.what());
         }
         for (const std::string& word : words)
             if (word.size() > longest) Fail("a word longer than the records", word);
     };
-    (void)reader.Has("abcdeabcdeq");
-    ask([&](const TWordSink& sink) { reader.ListWords(sink); });
+    (void)Has(dictionary, "abcdeabcdeq");
+    ask([&](const TWordSink& sink) { ForEachWord(dictionary, sink); });
     for (const std::string_view prefix : {"a", "b", "\x01"})
-        ask([&](const TWordSink& sink) { reader.WordsWithPrefix(prefix, sink); }, prefix.size());
-    for (const char* pattern : {"*", "*q", "?*", "a*b*"}) ask([&](const TWordSink& sink) { reader.Match(pattern, sink); });
+        ask([&](const TWordSink& sink) { ForEachWithPrefix(dictionary, prefix, sink); }, prefix.size());
+    for (const char* pattern : {"*", "*q", "?*", "a*b*"})
+        ask([&](const TWordSink& sink) { ForEachMatch(dictionary, pattern, sink); });
     for (const char* rack : {"abc?", "????", "etaoin"})
-        ask([&](const TWordSink& sink) { reader.Anagrams(rack, 2, sink); });
-    ask([&](const TWordSink& sink) { reader.Anagrams(std::string(reader::TDawgReader::MaxRackLength, '?'), 1, sink); });
+        ask([&](const TWordSink& sink) { ForEachAnagram(dictionary, rack, 2, sink); });
+    ask([&](const TWordSink& sink) { ForEachAnagram(dictionary, std::string(MaxRackLength, '?'), 1, sink); });
 }
 
 // Checks every query against a scan of the listed words.
-void CheckQueries(const reader::TDawgReader& reader, const TWords& all) {
+void CheckQueries(const TDictionary& dictionary, const TWords& all) {
     const auto stored = [&](const std::string& w) { return std::find(all.begin(), all.end(), Lowered(w)) != all.end(); };
     for (std::size_t i = 0; i < all.size() && i < 20; ++i) {
         const std::string& word = all[i];
-        if (reader.Has(word) != stored(word)) Fail("Has disagrees with the listed words", word);
+        if (Has(dictionary, word) != stored(word)) Fail("Has disagrees with the listed words", word);
         const std::string prefix = word.substr(0, 2);
-        if (Sorted(Prefixed(reader, prefix)) !=
+        if (Sorted(WithPrefix(dictionary, prefix)) !=
             Sorted(Pick(all, [&](const std::string& w) { return w.starts_with(Lowered(prefix)); })))
             Fail("WordsWithPrefix disagrees with the listed words", prefix);
         // A pattern made of the word: its middle letter any, a run after its first.
@@ -153,20 +153,20 @@ void CheckQueries(const reader::TDawgReader& reader, const TWords& all) {
         pattern.insert(1, "*");
         if (EndsInLoneBackslash(pattern)) {
             try {
-                Matches(reader, pattern);
+                Matches(dictionary, pattern);
                 Fail("a pattern that ends in a lone backslash was taken", pattern);
-            } catch (const reader::EQueryError&) {
+            } catch (const EQueryError&) {
             }
-        } else if (Sorted(Matches(reader, pattern)) !=
+        } else if (Sorted(Matches(dictionary, pattern)) !=
                    Sorted(Pick(all, [&](const std::string& w) { return GlobMatches(pattern, w); }))) {
             Fail("Match disagrees with the listed words", pattern);
         }
         // The word with its wildcards and backslashes quoted matches it alone.
-        if (Matches(reader, Escaped(word)) != TWords{word}) Fail("the quoted word matches other words", word);
-        std::string rack = word.substr(0, reader::TDawgReader::MaxRackLength - 1) + "?";
+        if (Matches(dictionary, Escaped(word)) != TWords{word}) Fail("the quoted word matches other words", word);
+        std::string rack = word.substr(0, MaxRackLength - 1) + "?";
         std::reverse(rack.begin(), rack.end());
         const std::size_t minLength = 1 + i % 3;
-        if (Sorted(Anagrams(reader, rack, minLength)) != Sorted(Pick(all, [&](const std::string& w) {
+        if (Sorted(Anagrams(dictionary, rack, minLength)) != Sorted(Pick(all, [&](const std::string& w) {
                 return w.size() >= minLength && SpellsFromRack(w, rack);
             })))
             Fail("Anagrams disagrees with the listed words", rack);
@@ -176,7 +176,7 @@ void CheckQueries(const reader::TDawgReader& reader, const TWords& all) {
 // Walks the graph with the library's cursors, depth first, for at most
 // limit nodes (an unchecked graph may hold a cycle): every node within the
 // records, every list in a record's own list order.
-void WalkCursors(const dictconv::TDictionary& dictionary, std::size_t limit) {
+void WalkCursors(const TDictionary& dictionary, std::size_t limit) {
     std::vector<dictconv::TCursor> lists;
     if (dictionary.Root()) lists.push_back(dictionary.Root());
     std::size_t steps = 0;
@@ -198,44 +198,44 @@ void WalkCursors(const dictconv::TDictionary& dictionary, std::size_t limit) {
 
 int TestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    std::optional<reader::TDawgReader> reader;
+    std::optional<TDictionary> checked;
     try {
-        reader.emplace(bytes, "fuzz.DAW");
-    } catch (const common::EDawgFormatError& error) {
+        checked.emplace(TDictionary::View(bytes, TCheck::Checked, "fuzz.DAW"));
+    } catch (const EFormatError& error) {
         if (std::string_view(error.what()).rfind("fuzz.DAW is not a dictionary file: ", 0) != 0)
             Fail("a format error that does not name the file", error.what());
         try {
-            const reader::TDawgReader unchecked(bytes, "fuzz.DAW", reader::TDawgReader::TCheck::Layout);
+            const TDictionary unchecked = TDictionary::View(bytes, TCheck::Unchecked, "fuzz.DAW");
             ProbeUnchecked(unchecked);
-            const auto dictionary = dictconv::TDictionary::View(bytes, dictconv::TCheck::Unchecked);
-            WalkCursors(dictionary, 100000);
-            (void)dictconv::Has(dictionary, "abcdeabcdeq");
-            dictconv::TWordWalker walker(dictionary.Root());
+            WalkCursors(unchecked, 100000);
+            (void)Statistics(unchecked);
+            TWordWalker walker(unchecked.Root());
             try {
                 for (int i = 0; i < 1000 && walker.Next(); ++i)
-                    if (walker.Word().size() > dictionary.RecordCount()) Fail("a walked word longer than the records");
-            } catch (const dictconv::EFormatError&) {
+                    if (walker.Word().size() > unchecked.RecordCount()) Fail("a walked word longer than the records");
+            } catch (const EFormatError&) {
             }
-        } catch (const common::EDawgFormatError&) {
+        } catch (const EFormatError&) {
         }
         return 0;
     }
-    const reader::TDawgStats stats = reader->Statistics();
-    if (stats.Records != reader->RecordCount()) Fail("the statistics count other records");
-    Probe(*reader);
+    const TDictionary& dictionary = *checked;
+    const TDictionaryStats stats = Statistics(dictionary);
+    if (stats.Records != dictionary.RecordCount()) Fail("the statistics count other records");
+    Probe(dictionary);
     if (stats.Words > MaxListedWords) return 0;
 
-    const TWords all = All(*reader);
+    const TWords all = Words(dictionary);
     if (all.size() != stats.Words) Fail("the statistics count other words than are listed");
     std::size_t longest = 0;
     for (const std::string& word : all) longest = std::max(longest, word.size());
     if (static_cast<std::size_t>(stats.LongestWord) != longest) Fail("the statistics give another longest word");
-    const std::optional<TWords> plain = PlainWords(bytes, reader->TopLevelList(), 1'000'000);
+    // The top-level list's first record (one past the records for none).
+    const std::uint32_t top = dictionary.Root() ? dictionary.Root().Index() : dictionary.RecordCount() + 1;
+    const std::optional<TWords> plain = PlainWords(bytes, top, 1'000'000);
     if (plain && Sorted(*plain) != Sorted(all)) Fail("the listed words are not those of the file's paths");
-    CheckQueries(*reader, all);
-    const auto dictionary = dictconv::TDictionary::View(bytes);
+    CheckQueries(dictionary, all);
     WalkCursors(dictionary, 1'000'000);
-    if (dictconv::Words(dictionary) != all) Fail("the cursors walk other words than the reader lists");
     for (std::size_t i = 0; i < all.size() && i < 20; ++i)
         if (!dictionary.Root().Follow(all[i]).EndsWord()) Fail("a listed word that the cursor cannot follow", all[i]);
     return 0;

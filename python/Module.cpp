@@ -1,161 +1,42 @@
 // The Python module dictconv over the library's public API: dictionaries
-// opened from a file or from bytes, cursors over their graph, the queries,
-// and builds from a list of words or a word list.
+// opened from a file or from bytes, cursors over their graph, the queries as
+// iterators of words, and builds from a list of words or a word list.
+// Imported as dictconv._dictconv; the package dictconv gives its names.
 #include <pybind11/pybind11.h>
-#include <pybind11/stl/filesystem.h>
+#include <pybind11/stl.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Arguments.h"
+#include "Errors.h"
+#include "PyDictionary.h"
+#include "PyWords.h"
+#include "Unlocked.h"
 #include "dictconv/DictConv.h"
 
 namespace py = pybind11;
 
+namespace dictconv::python {
+
 namespace {
 
-// Words cross as str: the bytes decoded as UTF-8, a byte outside valid UTF-8
-// as a lone surrogate ("surrogateescape", as os.fsdecode does), so that any
-// word goes back to the same bytes. bytes and bytearray are taken as they are.
-std::string WordBytes(const py::handle& word) {
-    if (PyBytes_Check(word.ptr()))
-        return std::string(PyBytes_AS_STRING(word.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(word.ptr())));
-    if (PyByteArray_Check(word.ptr()))
-        return std::string(PyByteArray_AS_STRING(word.ptr()),
-                           static_cast<std::size_t>(PyByteArray_GET_SIZE(word.ptr())));
-    if (PyUnicode_Check(word.ptr())) {
-        const auto encoded =
-            py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(word.ptr(), "utf-8", "surrogateescape"));
-        if (!encoded) throw py::error_already_set();
-        return std::string(PyBytes_AS_STRING(encoded.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(encoded.ptr())));
-    }
-    throw py::type_error("a word is str or bytes, not " + std::string(py::str(py::type::handle_of(word).attr("__name__"))));
-}
+TCheck CheckOf(bool checked) { return checked ? TCheck::Checked : TCheck::Unchecked; }
 
-// Returns word's bytes as str, as WordBytes reads them back.
-py::str WordText(std::string_view word) {
-    PyObject* text = PyUnicode_DecodeUTF8(word.data(), static_cast<Py_ssize_t>(word.size()), "surrogateescape");
-    if (text == nullptr) throw py::error_already_set();
-    return py::reinterpret_steal<py::str>(text);
-}
-
-// Returns a file name, or a message that names one, as str: the bytes as
-// os.fsdecode decodes them, so that a name outside UTF-8 is no error.
-py::str NameText(std::string_view name) {
-    PyObject* text = PyUnicode_DecodeFSDefaultAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
-    if (text == nullptr) throw py::error_already_set();
-    return py::reinterpret_steal<py::str>(text);
-}
-
-// Returns the words as a list of str.
-py::list WordList(const std::vector<std::string>& words) {
-    py::list list(words.size());
-    for (std::size_t i = 0; i < words.size(); ++i) list[i] = WordText(words[i]);
-    return list;
-}
-
-// Returns the words of an iterable (of str or bytes) as bytes.
-std::vector<std::string> WordsOf(const py::iterable& words) {
-    std::vector<std::string> bytes;
-    if (py::hasattr(words, "__len__")) bytes.reserve(py::len(words));
-    for (const py::handle word : words) bytes.push_back(WordBytes(word));
-    return bytes;
-}
-
-// Returns a file name (str, bytes or os.PathLike) as the library takes it.
-std::string FileName(const std::filesystem::path& name) { return name.string(); }
-
-// Returns a byte given as an int 0..255 or as a str or bytes of one byte.
-std::uint8_t LetterOf(const py::handle& letter) {
-    if (PyLong_Check(letter.ptr())) {
-        const long value = letter.cast<long>();
-        if (value < 0 || value > 255) throw py::value_error("a letter is a byte, 0..255");
-        return static_cast<std::uint8_t>(value);
-    }
-    const std::string bytes = WordBytes(letter);
-    if (bytes.size() != 1) throw py::value_error("a letter is one byte");
-    return static_cast<std::uint8_t>(bytes[0]);
-}
-
-dictconv::TCheck CheckOf(bool checked) { return checked ? dictconv::TCheck::Checked : dictconv::TCheck::Unchecked; }
-
-dictconv::TBuildOptions OptionsOf(unsigned threads) {
-    dictconv::TBuildOptions options;
+TBuildOptions OptionsOf(unsigned threads) {
+    TBuildOptions options;
     options.Threads = threads;
     return options;
 }
 
-// A node of a dictionary, with the Python dictionary it walks: holding it
-// keeps the dictionary, and so the bytes the cursor points into, alive.
-struct TPyCursor {
-    dictconv::TCursor Node;
-    py::object Owner;
-
-    TPyCursor Moved(dictconv::TCursor node) const { return TPyCursor{node, Owner}; }
-};
-
-// The module's exception types, kept alive by the module that holds them.
-struct TErrorTypes {
-    py::handle Error;
-    py::handle IoError;
-    py::handle FormatError;
-    py::handle BuildError;
-    py::handle Stopped;
-    py::handle QueryError;
-};
-TErrorTypes ErrorTypes;
-
-// Makes the exception type module.name with base, documented by doc.
-py::handle AddErrorType(py::module_& module, const char* name, py::handle base, const char* doc) {
-    const std::string fullName = std::string("dictconv.") + name;
-    PyObject* type = PyErr_NewExceptionWithDoc(fullName.c_str(), doc, base.ptr(), nullptr);
-    if (type == nullptr) throw py::error_already_set();
-    module.add_object(name, py::reinterpret_steal<py::object>(type));
-    return type;
-}
-
-// Raises type with the library's message and its file name (file_name, as
-// os.fsdecode gives it), and the attributes attributes adds.
-void RaiseError(py::handle type, const dictconv::EError& error,
-                const std::function<void(py::object&)>& attributes = {}) {
-    py::object instance = type(NameText(error.what()));
-    instance.attr("file_name") = NameText(error.FileName());
-    if (attributes) attributes(instance);
-    PyErr_SetObject(type.ptr(), instance.ptr());
-}
-
-// Turns the library's exceptions into the module's.
-void TranslateError(std::exception_ptr thrown) {
-    try {
-        if (thrown) std::rethrow_exception(thrown);
-    } catch (const dictconv::EIoError& error) {
-        RaiseError(ErrorTypes.IoError, error, [&error](py::object& instance) { instance.attr("code") = error.Code(); });
-    } catch (const dictconv::EFormatError& error) {
-        RaiseError(ErrorTypes.FormatError, error,
-                   [&error](py::object& instance) { instance.attr("reason") = NameText(error.Reason()); });
-    } catch (const dictconv::EBuildError& error) {
-        RaiseError(ErrorTypes.BuildError, error);
-    } catch (const dictconv::EStopped& error) {
-        RaiseError(ErrorTypes.Stopped, error);
-    } catch (const dictconv::EError& error) {
-        RaiseError(ErrorTypes.Error, error);
-    } catch (const dictconv::EQueryError& error) {
-        PyErr_SetString(ErrorTypes.QueryError.ptr(), error.what());
-    }
-}
-
-// Runs a query that gives words, without the interpreter's lock while it walks.
-template <class TQuery>
-py::list AskWords(TQuery&& query) {
-    std::vector<std::string> words;
-    {
-        py::gil_scoped_release unlocked;
-        words = query();
-    }
-    return WordList(words);
+// Returns the bytes of a buffer of bytes (bytes, bytearray, memoryview);
+// TypeError for another kind of buffer.
+std::string_view BufferBytes(const py::buffer_info& info, const char* wanted) {
+    if (info.ndim != 1 || info.itemsize != 1 || info.strides[0] != 1) throw py::type_error(wanted);
+    return std::string_view(static_cast<const char*>(info.ptr), static_cast<std::size_t>(info.size));
 }
 
 // Returns the build's bytes as Python bytes.
@@ -163,10 +44,41 @@ py::bytes BytesOf(const std::vector<std::uint8_t>& bytes) {
     return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+// Refuses to pickle objects of cls: pickle's older protocols would make one
+// that was never built.
+template <class TClass>
+void RefusePickling(TClass& cls, const char* what) {
+    cls.def(
+        "__reduce_ex__",
+        [what](const typename TClass::type&, int) -> py::object {
+            throw py::type_error(std::string("cannot pickle ") + what);
+        },
+        py::arg("protocol"));
+}
+
+
+// A dictionary of a copy of bytes, as from_bytes and pickle make one.
+TPyDictionary FromBytes(std::string_view bytes, bool checked, std::string name) {
+    std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
+    return Unlocked([&] { return TPyDictionary(TDictionary::Adopt(std::move(copy), CheckOf(checked), std::move(name))); });
+}
+
+// The words that begin with prefix, prefix itself included.
+std::unique_ptr<TPyWords> WordsWithPrefix(const TDictionarySelf& self, std::string_view prefix) {
+    const TDictionary& dictionary = self.Dictionary->Get();
+    std::string folded = FoldWord(prefix);
+    if (folded.empty()) return TPyWords::Walk(self.Object, dictionary.Root(), {}, false);
+    // No word of a valid dictionary is longer than its records.
+    const TCursor node = folded.size() > dictionary.RecordCount() ? TCursor() : dictionary.Root().Follow(folded);
+    if (!node) return TPyWords::Walk(self.Object, TCursor(), {}, false);
+    return TPyWords::Walk(self.Object, node.Child(), std::move(folded), node.EndsWord());
+}
+
 void DefineBuildStats(py::module_& module) {
-    using dictconv::TBuildStats;
-    py::class_<TBuildStats>(module, "BuildStats", "The figures of one build.")
-        .def_readonly("lines_read", &TBuildStats::LinesRead, "Every line, empty ones included.")
+    py::class_<TBuildStats> stats(module, "BuildStats", "The figures of one build.");
+    stats.attr("__module__") = "dictconv";
+    RefusePickling(stats, "a BuildStats");
+    stats.def_readonly("lines_read", &TBuildStats::LinesRead, "Every line, empty ones included.")
         .def_readonly("empty_lines", &TBuildStats::EmptyLines, "Lines skipped because they hold nothing.")
         .def_readonly("words_added", &TBuildStats::WordsAdded, "Non-empty lines.")
         .def_readonly("duplicate_words", &TBuildStats::DuplicateWords, "Non-empty lines whose word came before.")
@@ -175,134 +87,136 @@ void DefineBuildStats(py::module_& module) {
         .def_readonly("first_non_letter_line", &TBuildStats::FirstNonLetterLine,
                       "The line of the first such word, 0 if none.")
         .def_property_readonly(
-            "first_non_letter_word", [](const TBuildStats& stats) { return WordText(stats.FirstNonLetterWord); },
+            "first_non_letter_word", [](const TBuildStats& built) { return WordText(built.FirstNonLetterWord); },
             "That line as read.")
         .def_readonly("longest_word", &TBuildStats::LongestWord, "In bytes.")
         .def_readonly("trie_nodes", &TBuildStats::TrieNodes, "Nodes of the letter trie.")
         .def_readonly("stored_lists", &TBuildStats::StoredLists, "Node lists written.")
         .def_readonly("records", &TBuildStats::Records, "Node records after the header.")
         .def_readonly("bytes_written", &TBuildStats::BytesWritten, "The dictionary's size in bytes.")
-        .def("__repr__", [](const TBuildStats& stats) {
-            return "<dictconv.BuildStats words_added=" + std::to_string(stats.WordsAdded) +
-                   " records=" + std::to_string(stats.Records) + " bytes_written=" + std::to_string(stats.BytesWritten) +
+        .def("__repr__", [](const TBuildStats& built) {
+            return "<dictconv.BuildStats words_added=" + std::to_string(built.WordsAdded) +
+                   " records=" + std::to_string(built.Records) + " bytes_written=" + std::to_string(built.BytesWritten) +
                    ">";
         });
 }
 
+void DefineWordIterator(py::module_& module) {
+    py::class_<TPyWords, std::unique_ptr<TPyWords>> words(
+        module, "WordIterator",
+        "The words of a query, in byte order, found as they are asked for: the call that makes it finds the\n"
+        "first word (and raises what the query raises before it), each next() the next one. Holds its\n"
+        "dictionary; raises ValueError once the dictionary is closed. close() ends it early.");
+    words.attr("__module__") = "dictconv";
+    RefusePickling(words, "a WordIterator: make it again from its dictionary");
+    words.def("__iter__", [](TPyWords& self) -> TPyWords& { return self; }, py::return_value_policy::reference)
+        .def("__next__", &TPyWords::Next)
+        .def("close", &TPyWords::Close, "Ends the iteration: next() raises StopIteration from now on.");
+}
+
 void DefineCursor(py::module_& module) {
-    py::class_<TPyCursor>(module, "Cursor",
-                          "One node of a dictionary's graph, or none: a letter byte of a list, which may end a word\n"
-                          "and may have a child list of the letters that can follow it. Holds its dictionary.")
-        .def("__bool__", [](const TPyCursor& cursor) { return static_cast<bool>(cursor.Node); })
+    py::class_<TPyCursor> cursor(
+        module, "Cursor",
+        "One node of a dictionary's graph, or none: a letter byte of a list, which may end a word\n"
+        "and may have a child list of the letters that can follow it. Holds its dictionary; once the\n"
+        "dictionary is closed, everything that reads the node raises ValueError.");
+    cursor.attr("__module__") = "dictconv";
+    RefusePickling(cursor, "a Cursor: pickle its dictionary");
+    cursor.def("__bool__", [](const TPyCursor& at) { return static_cast<bool>(at.Position); })
+        // A cursor never changes: a copy is the cursor itself.
+        .def("__copy__", [](const TPyCursor& at) { return at; })
+        .def("__deepcopy__", [](const TPyCursor& at, const py::dict&) { return at; }, py::arg("memo"))
         .def_property_readonly(
-            "index", [](const TPyCursor& cursor) { return cursor.Node.Index(); },
+            "index", [](const TPyCursor& at) { return at.Position.Index(); },
             "The node's record number in the file, 1 and up (0 at no node).")
         .def_property_readonly(
-            "letter", [](const TPyCursor& cursor) { return cursor.Node.Letter(); }, "The node's letter byte, an int.")
+            "letter", [](const TPyCursor& at) { return at.Node().Letter(); }, "The node's letter byte, an int.")
         .def_property_readonly(
-            "ends_word", [](const TPyCursor& cursor) { return cursor.Node.EndsWord(); },
-            "Whether a word ends at the node.")
+            "ends_word", [](const TPyCursor& at) { return at.Node().EndsWord(); }, "Whether a word ends at the node.")
         .def_property_readonly(
-            "is_last", [](const TPyCursor& cursor) { return cursor.Node.IsLast(); },
+            "is_last", [](const TPyCursor& at) { return at.Node().IsLast(); },
             "Whether the node is the last of its list.")
         .def_property_readonly(
-            "has_children", [](const TPyCursor& cursor) { return cursor.Node.HasChildren(); },
+            "has_children", [](const TPyCursor& at) { return at.Node().HasChildren(); },
             "Whether the node has a child list.")
         .def(
-            "child", [](const TPyCursor& cursor) { return cursor.Moved(cursor.Node.Child()); },
+            "child", [](const TPyCursor& at) { return at.Moved(at.Node().Child()); },
             "The first node of the child list; no node when there is none.")
         .def(
-            "next", [](const TPyCursor& cursor) { return cursor.Moved(cursor.Node.Next()); },
+            "next", [](const TPyCursor& at) { return at.Moved(at.Node().Next()); },
             "The next node of the list; no node after its last.")
         .def(
-            "find",
-            [](const TPyCursor& cursor, const py::object& letter) {
-                return cursor.Moved(cursor.Node.Find(LetterOf(letter)));
-            },
+            "find", [](const TPyCursor& at, const TLetterArg& letter) { return at.Moved(at.Node().Find(LetterOf(letter))); },
             py::arg("letter"),
             "The node of letter (an int byte, or a str or bytes of one byte) among this node and the ones\n"
             "after it in its list; no node when there is none. Compared as it is: capitals are not folded.")
         .def(
-            "follow",
-            [](const TPyCursor& cursor, const py::object& letters) {
-                return cursor.Moved(cursor.Node.Follow(WordBytes(letters)));
-            },
+            "follow", [](const TPyCursor& at, const TWordArg& letters) { return at.Moved(at.Node().Follow(letters.Bytes)); },
             py::arg("letters"),
             "Follows letters down from the list this node starts; the node of the last letter, no node when\n"
             "one is missing. follow(word).ends_word tells whether word (folded) is in the dictionary.")
         .def(
             "nodes",
-            [](const TPyCursor& cursor) {
+            [](const TPyCursor& at) {
                 py::list nodes;
-                for (const dictconv::TCursor node : cursor.Node.List()) nodes.append(cursor.Moved(node));
+                for (const TCursor node : at.Node().List()) nodes.append(at.Moved(node));
                 return nodes;
             },
             "This node and the rest of its list, in ascending letter order.")
         .def("__iter__",
-             [](const TPyCursor& cursor) {
+             [](const TPyCursor& at) {
                  py::list nodes;
-                 for (const dictconv::TCursor node : cursor.Node.List()) nodes.append(cursor.Moved(node));
+                 for (const TCursor node : at.Node().List()) nodes.append(at.Moved(node));
                  return py::iter(nodes);
              })
         .def(
             "words",
-            [](const TPyCursor& cursor, const py::object& prefix) {
-                const std::string start = prefix.is_none() ? std::string() : WordBytes(prefix);
-                const std::string name = cursor.Owner.cast<const dictconv::TDictionary&>().Name();
-                return AskWords([&cursor, &start, &name] {
-                    std::vector<std::string> words;
-                    dictconv::TWordWalker walker(cursor.Node, start);
-                    try {
-                        while (walker.Next()) words.emplace_back(walker.Word());
-                    } catch (const dictconv::EFormatError& error) {
-                        // Bytes opened unchecked that are no dictionary: named as the queries name them.
-                        throw dictconv::EFormatError(name, error.Reason());
-                    }
-                    return words;
-                });
+            [](const TPyCursor& at, const std::optional<TWordArg>& prefix) {
+                return TPyWords::Walk(at.Owner, at.Node(), prefix ? prefix->Bytes : std::string(), false);
             },
             py::arg("prefix") = py::none(),
-            "The words below the list this node starts, in byte order, each behind prefix.")
+            "The words below the list this node starts, in byte order, each behind prefix: a WordIterator.")
         .def("__eq__",
-             [](const TPyCursor& cursor, const py::object& other) {
-                 return py::isinstance<TPyCursor>(other) && cursor.Node == other.cast<const TPyCursor&>().Node;
-             })
+             [](const TPyCursor& at, const py::object& other) {
+                 return py::isinstance<TPyCursor>(other) && at.Position == other.cast<const TPyCursor&>().Position;
+             }, py::arg("other"))
         .def("__hash__",
-             [](const TPyCursor& cursor) {
-                 return py::hash(py::make_tuple(reinterpret_cast<std::uintptr_t>(cursor.Owner.ptr()), cursor.Node.Index()));
+             [](const TPyCursor& at) {
+                 return py::hash(py::make_tuple(reinterpret_cast<std::uintptr_t>(at.Owner.ptr()), at.Position.Index()));
              })
-        .def("__repr__", [](const TPyCursor& cursor) {
-            if (!cursor.Node) return std::string("<dictconv.Cursor at no node>");
-            return "<dictconv.Cursor " + std::to_string(cursor.Node.Index()) + ": letter " +
-                   std::to_string(cursor.Node.Letter()) + (cursor.Node.EndsWord() ? ", ends a word" : "") +
-                   (cursor.Node.IsLast() ? ", last" : "") + ">";
+        .def("__repr__", [](const TPyCursor& at) {
+            if (!at.Position) return std::string("<dictconv.Cursor at no node>");
+            if (at.Dictionary->Closed())
+                return "<dictconv.Cursor " + std::to_string(at.Position.Index()) + " of a closed dictionary>";
+            return "<dictconv.Cursor " + std::to_string(at.Position.Index()) + ": letter " +
+                   std::to_string(at.Position.Letter()) + (at.Position.EndsWord() ? ", ends a word" : "") +
+                   (at.Position.IsLast() ? ", last" : "") + ">";
         });
 }
 
 void DefineDictionary(py::module_& module) {
-    using dictconv::TDictionary;
-    py::class_<TDictionary>(module, "Dictionary",
-                            "A .DAW dictionary: its node records walked in place through cursors (root) and the\n"
-                            "queries. Words are str (bytes outside UTF-8 as lone surrogates); str or bytes are taken.")
+    py::class_<TPyDictionary> dictionary(
+        module, "Dictionary",
+        "A .DAW dictionary: its node records walked in place through cursors (root) and the queries.\n"
+        "Words are str (bytes outside UTF-8 as lone surrogates); str or bytes are taken. A context\n"
+        "manager: close() (or the end of a with block) lets its file go, after which everything that\n"
+        "reads it raises ValueError. Two dictionaries are equal when their bytes are; pickled as them.");
+    dictionary.attr("__module__") = "dictconv";
+    dictionary
         .def_static(
             "open",
-            [](const std::filesystem::path& fileName, bool checked) {
-                return TDictionary::Open(FileName(fileName), CheckOf(checked));
+            [](const TFileNameArg& fileName, bool checked) {
+                return Unlocked([&] { return TPyDictionary(TDictionary::Open(fileName.Name, CheckOf(checked))); });
             },
-            py::arg("file_name"), py::arg("checked") = true, py::call_guard<py::gil_scoped_release>(),
+            py::arg("file_name"), py::arg("checked") = true,
             "Opens a dictionary file (mapped into memory where the system allows). checked=False checks the\n"
             "size, the header and the last record only, for files made or checked before. Raises IoError\n"
             "when the file cannot be read, FormatError when it is no dictionary file.")
         .def_static(
             "from_bytes",
-            [](const py::buffer& data, bool checked, const std::string& name) {
+            [](const py::buffer& data, bool checked, const TFileNameArg& name) {
                 const py::buffer_info info = data.request();
-                if (info.ndim != 1 || info.itemsize != 1 || info.strides[0] != 1)
-                    throw py::type_error("the bytes of a dictionary file are wanted");
-                const auto* first = static_cast<const std::uint8_t*>(info.ptr);
-                std::vector<std::uint8_t> bytes(first, first + info.size);
-                py::gil_scoped_release unlocked;
-                return TDictionary::Adopt(std::move(bytes), CheckOf(checked), name);
+                return FromBytes(BufferBytes(info, "the bytes of a dictionary file are wanted"), checked, name.Name);
             },
             py::arg("data"), py::arg("checked") = true, py::arg("name") = "",
             "A dictionary of a copy of the bytes of a dictionary file (bytes, bytearray, memoryview); name is\n"
@@ -311,80 +225,103 @@ void DefineDictionary(py::module_& module) {
             "from_words",
             [](const py::iterable& words) {
                 std::vector<std::string> bytes = WordsOf(words);
-                py::gil_scoped_release unlocked;
-                return TDictionary::Adopt(dictconv::BuildBytes(bytes).Bytes, dictconv::TCheck::Unchecked);
+                return Unlocked([&] { return TPyDictionary(TDictionary::Adopt(BuildBytes(bytes).Bytes, TCheck::Unchecked)); });
             },
-            py::arg("words"), "A dictionary built of words, as build() builds it.")
+            py::arg("words"), "A dictionary built of words (str or bytes), as build() builds it.")
         .def_property_readonly(
-            "root", [](const py::object& self) { return TPyCursor{self.cast<const TDictionary&>().Root(), self}; },
+            "root",
+            [](const TDictionarySelf& self) {
+                return TPyCursor{self.Dictionary->Get().Root(), self.Object, self.Dictionary};
+            },
             "The first node of the top-level list; no node when the dictionary holds no word.")
-        .def_property_readonly("record_count", &TDictionary::RecordCount, "The records after the header.")
         .def_property_readonly(
-            "name", [](const TDictionary& dictionary) { return NameText(dictionary.Name()); },
+            "record_count", [](const TPyDictionary& opened) { return opened.Get().RecordCount(); },
+            "The records after the header.")
+        .def_property_readonly(
+            "name", [](const TPyDictionary& opened) { return NameText(opened.Name()); },
             "The name given when opening, for messages.")
-        .def_property_readonly("is_mapped", &TDictionary::IsMapped, "Whether the bytes are a file mapped into memory.")
-        .def_property_readonly("is_checked", &TDictionary::IsChecked, "Whether the bytes were checked in full.")
+        .def_property_readonly("is_mapped", &TPyDictionary::IsMapped, "Whether the bytes are a file mapped into memory.")
+        .def_property_readonly("is_checked", &TPyDictionary::IsChecked, "Whether the bytes were checked in full.")
+        .def_property_readonly("closed", &TPyDictionary::Closed, "Whether close() has been called.")
+        .def("close", &TPyDictionary::Close,
+             "Lets the dictionary's file (or bytes) go; what reads it from now on raises ValueError, and its\n"
+             "iterators and cursors too. Queries under way on other threads end at their next word; the\n"
+             "bytes go once the last of them has. Closing again does nothing.")
+        .def("__enter__", [](const TDictionarySelf& self) { return self; })
+        .def("__exit__", [](TPyDictionary& opened, const py::args&) { opened.Close(); })
         .def(
             "__bytes__",
-            [](const TDictionary& dictionary) {
-                const auto bytes = dictionary.Bytes();
+            [](const TPyDictionary& opened) {
+                const auto bytes = opened.Get().Bytes();
                 return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
             },
             "The dictionary file's bytes, the header included.")
+        .def("__eq__",
+             [](const TDictionarySelf& self, const py::object& other) -> py::object {
+                 if (!py::isinstance<TPyDictionary>(other)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+                 if (self.Object.is(other)) return py::bool_(true);
+                 const TPyDictionary& mine = *self.Dictionary;
+                 const TPyDictionary& theirs = other.cast<const TPyDictionary&>();
+                 if (mine.Closed() || theirs.Closed()) return py::bool_(false);
+                 const auto a = mine.Get().Bytes();
+                 const auto b = theirs.Get().Bytes();
+                 return py::bool_(std::equal(a.begin(), a.end(), b.begin(), b.end()));
+             }, py::arg("other"))
+        .def("__hash__", &TPyDictionary::Hash)
         .def(
-            "has",
-            [](const TDictionary& dictionary, const py::object& word) {
-                const std::string bytes = WordBytes(word);
-                py::gil_scoped_release unlocked;
-                return dictconv::Has(dictionary, bytes);
+            "__reduce__",
+            [](const TPyDictionary& opened) {
+                // Made again by dictconv's own function, which pickle finds
+                // by its name in every protocol.
+                const auto bytes = opened.Get().Bytes();
+                return py::make_tuple(py::module_::import("dictconv").attr("_dictionary_of"),
+                                      py::make_tuple(py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                                     opened.IsChecked(), NameText(opened.Name())));
             },
+            "Pickled as its bytes, whether they were checked, and its name.")
+        .def(
+            "has", [](const TPyDictionary& opened, const TWordArg& word) { return Has(opened.Get(), word.Bytes); },
             py::arg("word"), "Whether word (capitals folded) is in the dictionary.")
         .def("__contains__",
-             [](const TDictionary& dictionary, const py::object& word) {
-                 const std::string bytes = WordBytes(word);
-                 py::gil_scoped_release unlocked;
-                 return dictconv::Has(dictionary, bytes);
-             })
+             [](const TPyDictionary& opened, const TWordArg& word) { return Has(opened.Get(), word.Bytes); }, py::arg("word"))
         .def(
-            "words", [](const TDictionary& dictionary) { return AskWords([&] { return dictconv::Words(dictionary); }); },
-            "Every word, in byte order.")
-        .def("__iter__",
-             [](const TDictionary& dictionary) {
-                 return py::iter(AskWords([&] { return dictconv::Words(dictionary); }));
-             })
+            "words", [](const TDictionarySelf& self) { return WordsWithPrefix(self, {}); },
+            "Every word, in byte order: a WordIterator (list(d.words()) for a list).")
+        .def("__iter__", [](const TDictionarySelf& self) { return WordsWithPrefix(self, {}); })
         .def(
-            "with_prefix",
-            [](const TDictionary& dictionary, const py::object& prefix) {
-                const std::string bytes = WordBytes(prefix);
-                return AskWords([&] { return dictconv::WithPrefix(dictionary, bytes); });
-            },
-            py::arg("prefix"), "The words that begin with prefix, prefix itself included.")
+            "with_prefix", [](const TDictionarySelf& self, const TWordArg& prefix) { return WordsWithPrefix(self, prefix.Bytes); },
+            py::arg("prefix"), "The words that begin with prefix, prefix itself included: a WordIterator.")
         .def(
             "anagrams",
-            [](const TDictionary& dictionary, const py::object& rack, const py::object& minLength) {
-                const std::string bytes = WordBytes(rack);
-                const std::size_t least = minLength.is_none() ? bytes.size() : minLength.cast<std::size_t>();
-                return AskWords([&] { return dictconv::Anagrams(dictionary, bytes, least); });
+            [](const TDictionarySelf& self, const TWordArg& rack, std::optional<std::size_t> minLength) {
+                const std::size_t least = minLength.value_or(rack.Bytes.size());
+                return TPyWords::Search(self.Object, [letters = rack.Bytes, least](const TDictionary& opened,
+                                                                           const TWordSink& sink) {
+                    ForEachAnagram(opened, letters, least, sink);
+                });
             },
             py::arg("rack"), py::arg("min_length") = py::none(),
             "The words of at least min_length letters (default: the whole rack) that the letters of rack\n"
-            "spell, each used at most once, '?' a blank for any one letter byte. The search remembers at\n"
-            "most MAX_ANAGRAM_STATES states. Raises QueryError for a rack of more than MAX_RACK_LENGTH\n"
-            "letters, or for a search that takes more than MAX_ANAGRAM_STEPS steps to find a word.")
+            "spell, each used at most once, '?' a blank for any one letter byte: a WordIterator. The search\n"
+            "remembers at most MAX_ANAGRAM_STATES states. Raises QueryError for a rack of more than\n"
+            "MAX_RACK_LENGTH letters, or for a search that takes more than MAX_ANAGRAM_STEPS steps to find a\n"
+            "word.")
         .def(
             "matches",
-            [](const TDictionary& dictionary, const py::object& pattern) {
-                const std::string bytes = WordBytes(pattern);
-                return AskWords([&] { return dictconv::Matches(dictionary, bytes); });
+            [](const TDictionarySelf& self, const TWordArg& pattern) {
+                return TPyWords::Search(self.Object, [letters = pattern.Bytes](const TDictionary& opened, const TWordSink& sink) {
+                    ForEachMatch(opened, letters, sink);
+                });
             },
             py::arg("pattern"),
             "The words pattern matches: '?' one letter byte, '*' any run of them, a backslash and the\n"
-            "character after it that character itself. Raises QueryError for a lone backslash at the end,\n"
-            "and for a pattern whose items (a run of '*' one) and one, times the records, pass\n"
-            "MAX_MATCH_STATES.")
-        .def("__repr__", [](const TDictionary& dictionary) {
-            return "<dictconv.Dictionary " + py::repr(NameText(dictionary.Name())).cast<std::string>() + ", " +
-                   std::to_string(dictionary.RecordCount()) + " records>";
+            "character after it that character itself: a WordIterator. Raises QueryError for a lone\n"
+            "backslash at the end, and for a pattern whose items (a run of '*' one) and one, times the\n"
+            "records, pass MAX_MATCH_STATES.")
+        .def("__repr__", [](const TPyDictionary& opened) {
+            const std::string name = py::repr(NameText(opened.Name()));
+            if (opened.Closed()) return "<dictconv.Dictionary " + name + ", closed>";
+            return "<dictconv.Dictionary " + name + ", " + std::to_string(opened.Get().RecordCount()) + " records>";
         });
 }
 
@@ -393,12 +330,7 @@ void DefineBuilds(py::module_& module) {
         "build",
         [](const py::iterable& words, unsigned threads) {
             std::vector<std::string> bytes = WordsOf(words);
-            std::vector<std::uint8_t> built;
-            {
-                py::gil_scoped_release unlocked;
-                built = dictconv::BuildBytes(bytes, OptionsOf(threads)).Bytes;
-            }
-            return BytesOf(built);
+            return BytesOf(Unlocked([&] { return BuildBytes(bytes, OptionsOf(threads)).Bytes; }));
         },
         py::arg("words"), py::arg("threads") = 0,
         "Builds a dictionary of words (str or bytes) and gives its file's bytes: the bytes makedawg writes\n"
@@ -408,64 +340,46 @@ void DefineBuilds(py::module_& module) {
         "convert",
         [](const py::buffer& wordList, unsigned threads) {
             const py::buffer_info info = wordList.request();
-            if (info.ndim != 1 || info.itemsize != 1 || info.strides[0] != 1)
-                throw py::type_error("the bytes of a word list are wanted");
-            const std::string_view text(static_cast<const char*>(info.ptr), static_cast<std::size_t>(info.size));
-            std::vector<std::uint8_t> built;
-            {
-                py::gil_scoped_release unlocked;
-                built = dictconv::ConvertBytes(text, OptionsOf(threads)).Bytes;
-            }
-            return BytesOf(built);
+            const std::string_view text = BufferBytes(info, "the bytes of a word list are wanted");
+            return BytesOf(Unlocked([&] { return ConvertBytes(text, OptionsOf(threads)).Bytes; }));
         },
         py::arg("word_list"), py::arg("threads") = 0,
-        "Builds a dictionary of the bytes of a word list read as a word list file is (lines end at CR,\n"
-        "CR LF or LF; byte 26 ends it; a UTF-8 byte-order mark is skipped) and gives its file's bytes.");
+        "Builds a dictionary of the bytes of a word list (bytes, bytearray, memoryview) read as a word list\n"
+        "file is (lines end at CR, CR LF or LF; byte 26 ends it; a UTF-8 byte-order mark is skipped) and\n"
+        "gives its file's bytes.");
     module.def(
         "build_file",
-        [](const py::iterable& words, const std::filesystem::path& dictionary, unsigned threads) {
+        [](const py::iterable& words, const TFileNameArg& dictionary, unsigned threads) {
             std::vector<std::string> bytes = WordsOf(words);
-            py::gil_scoped_release unlocked;
-            return dictconv::BuildFile(bytes, FileName(dictionary), OptionsOf(threads));
+            return Unlocked([&] { return BuildFile(bytes, dictionary.Name, OptionsOf(threads)); });
         },
         py::arg("words"), py::arg("dictionary"), py::arg("threads") = 0,
         "Builds a dictionary of words into the file dictionary (replaced only once the new one is complete)\n"
         "and gives the build's BuildStats. Raises IoError when the file cannot be written.");
     module.def(
         "convert_file",
-        [](const std::filesystem::path& wordList, const std::filesystem::path& dictionary, unsigned threads) {
-            return dictconv::ConvertFile(FileName(wordList), FileName(dictionary), OptionsOf(threads));
+        [](const TFileNameArg& wordList, const TFileNameArg& dictionary, unsigned threads) {
+            return Unlocked([&] { return ConvertFile(wordList.Name, dictionary.Name, OptionsOf(threads)); });
         },
-        py::arg("word_list"), py::arg("dictionary"), py::arg("threads") = 0, py::call_guard<py::gil_scoped_release>(),
+        py::arg("word_list"), py::arg("dictionary"), py::arg("threads") = 0,
         "Converts the word list file into the dictionary file as makedawg does and gives the BuildStats.");
 }
 
 }  // namespace
 
-PYBIND11_MODULE(dictconv, module) {
-    module.doc() =
-        "Dictionary Converter: .DAW dictionary files (a minimised word graph of 4-byte node records) opened,\n"
-        "walked, queried and built.";
+}  // namespace dictconv::python
+
+PYBIND11_MODULE(_dictconv, module) {
+    using namespace dictconv::python;
+    module.doc() = "The compiled part of the dictconv package, which gives its names.";
     module.attr("__version__") = dictconv::LibraryVersion();
     module.attr("MAX_RACK_LENGTH") = dictconv::MaxRackLength;
     module.attr("MAX_ANAGRAM_STATES") = dictconv::MaxAnagramStates;
     module.attr("MAX_ANAGRAM_STEPS") = dictconv::MaxAnagramSteps;
     module.attr("MAX_MATCH_STATES") = dictconv::MaxMatchStates;
-
-    ErrorTypes.Error = AddErrorType(module, "Error", PyExc_Exception,
-                                    "A failure about a file or the words of a build; file_name names the file.");
-    ErrorTypes.IoError = AddErrorType(module, "IoError", ErrorTypes.Error,
-                                      "A file that cannot be opened, read, written or replaced; code is the run-time "
-                                      "error code (2 file not found, 5 access denied, 101 disk full, ...).");
-    ErrorTypes.FormatError = AddErrorType(module, "FormatError", ErrorTypes.Error,
-                                          "Bytes that are no dictionary file; reason is the rule they break.");
-    ErrorTypes.BuildError = AddErrorType(module, "BuildError", ErrorTypes.Error,
-                                         "Words that cannot become a dictionary.");
-    ErrorTypes.Stopped = AddErrorType(module, "Stopped", ErrorTypes.Error, "A build that was asked to stop.");
-    ErrorTypes.QueryError = AddErrorType(module, "QueryError", PyExc_ValueError, "A query that cannot be asked.");
-    py::register_exception_translator(&TranslateError);
-
+    DefineErrors(module);
     DefineBuildStats(module);
+    DefineWordIterator(module);
     DefineCursor(module);
     DefineDictionary(module);
     DefineBuilds(module);

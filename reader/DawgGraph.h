@@ -66,12 +66,18 @@ private:
 // or done (Black, or another value above Grey that tells the walks apart).
 enum TColour : std::uint8_t { White = 0, Grey = 1, Black = 2 };
 
+// What DepthFirst does on meeting a record on its own path: stop there, or
+// take the link as leading nowhere and go on (for bytes opened unchecked).
+enum class TCycles : std::uint8_t { Stop, Skip };
+
 // Walks the records that root leads to and that are still White, by child
 // lists and next records, and paints each with done (a value above Grey) once
-// everything it leads to is done, appending it to order when given. Stops at
-// the first cycle and returns a record on it, else 0. A child index past
-// colour counts as none. Iterative, so the depth of the graph costs no stack.
+// everything it leads to is done, appending it to order when given: a
+// record's child list and the record after it come before it in order. With
+// TCycles::Stop, stops at the first cycle and returns a record on it; else,
+// and when there is none, returns 0. A child index past colour counts as
+// none. Iterative, so the depth of the graph costs no stack.
 std::uint32_t DepthFirst(const TGraph& graph, std::uint32_t root, std::uint8_t done, std::vector<std::uint8_t>& colour,
-                         std::vector<std::uint32_t>* order);
+                         std::vector<std::uint32_t>* order, TCycles cycles = TCycles::Stop);
 
 }  // namespace dictconv::reader

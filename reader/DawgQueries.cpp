@@ -1,17 +1,20 @@
-// The queries: has and prefix follow their letters down the lists; list
-// and prefix send every word below a list; match and anagram walk with the
-// positions of a pattern or the letters left on a rack as search states.
+// The searches of anagrams and matches: walks of the words with the letters
+// left on a rack or the positions of a pattern as search states.
+#include "DawgQueries.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DawgGraph.h"
 #include "DawgMemos.h"
-#include "DawgReader.h"
 #include "DawgWalks.h"
+#include "dictconv/Errors.h"
 #include "dictconv/Format.h"
+#include "dictconv/Queries.h"
 
 namespace dictconv::reader {
 
@@ -114,7 +117,6 @@ private:
 // sets of all depths lie in one array, a row of bits each.
 class TPatternWalker {
 public:
-    static constexpr bool EntersEveryList = false;
 
     TPatternWalker(const TGraph& graph, const TPattern& pattern, const TWalkBounds& bounds)
         : Policy_(pattern),
@@ -244,10 +246,10 @@ public:
 
     bool Accepts(TState left) const { return Length_ - Count(left) >= MinLength_; }
 
-    static std::uint64_t MaxSteps() { return TDawgReader::MaxAnagramSteps; }
+    static std::uint64_t MaxSteps() { return MaxAnagramSteps; }
     [[noreturn]] static void OutOfSteps() {
         throw EQueryError("the search for the rack's words takes too long in this dictionary: " +
-                          std::to_string(TDawgReader::MaxAnagramSteps) + " steps without a word");
+                          std::to_string(MaxAnagramSteps) + " steps without a word");
     }
 
     bool Hopeless(std::uint32_t record, TState left) const {
@@ -303,7 +305,7 @@ public:
 
 private:
     static constexpr std::uint8_t NoWord = 0xFF;
-    static constexpr unsigned Saturated = TDawgReader::MaxRackLength + 1;  // as many letters as no rack holds
+    static constexpr unsigned Saturated = MaxRackLength + 1;  // as many letters as no rack holds
 
     // The lengths of the words that can be completed from a record.
     struct TLengths {
@@ -351,7 +353,6 @@ private:
 
 class TRackWalker {
 public:
-    static constexpr bool EntersEveryList = false;
 
     TRackWalker(const TGraph& graph, TRackPolicy& policy, const TWalkBounds& bounds)
         : Policy_(policy), Liveness_(graph, policy, TBoundedMemo(), bounds) {
@@ -360,7 +361,7 @@ public:
 
     // Each letter takes a bit, so no word goes deeper than the rack's letters.
     bool Take(std::size_t depth, std::uint8_t letter) {
-        return depth < TDawgReader::MaxRackLength && Policy_.Take(Left_[depth], letter, Left_[depth + 1]);
+        return depth < MaxRackLength && Policy_.Take(Left_[depth], letter, Left_[depth + 1]);
     }
     bool Accepts(std::size_t depth) const { return Policy_.Accepts(Left_[depth]); }
     bool Enter(std::uint32_t child, std::size_t depth) { return Liveness_.Completes(child, Left_[depth]); }
@@ -369,82 +370,67 @@ public:
 private:
     TRackPolicy& Policy_;
     TLiveness<TRackPolicy, TBoundedMemo> Liveness_;
-    std::array<std::uint64_t, TDawgReader::MaxRackLength + 1> Left_{};
+    std::array<std::uint64_t, MaxRackLength + 1> Left_{};
 };
 
-static_assert(TDawgReader::MaxRackLength <= 64, "a rack's letters are the bits of one 64-bit state");
-static_assert(TDawgReader::MaxAnagramStates == TBoundedMemo::MaxStates);
+static_assert(MaxRackLength <= 64, "a rack's letters are the bits of one 64-bit state");
+static_assert(MaxAnagramStates == TBoundedMemo::MaxStates);
 
-// The record of letter in the list that starts at list, or 0 for none.
-std::uint32_t Find(const TGraph& graph, std::uint32_t list, std::uint8_t letter) {
-    for (std::uint32_t r = list;; ++r) {
-        const std::uint32_t value = graph.Value(r);
-        if (format::LetterOf(value) == letter) return r;
-        if (format::LetterOf(value) > letter || format::IsLast(value)) return 0;
-    }
-}
+// A search of a query's words: the query (the rack's policy or the
+// pattern), its walker and the walk, which refer to one another and so stay
+// where they are made.
+template <class TQuery, class TWalker>
+class TQuerySearch : public TSearch {
+public:
+    // makeQuery makes the query of the graph.
+    template <class TMakeQuery>
+    TQuerySearch(std::span<const std::uint8_t> bytes, std::uint32_t top, const std::string& fileName,
+                 TMakeQuery makeQuery)
+        : FileName_(fileName), Graph_(bytes), Bounds_(Graph_, FileName_), Query_(makeQuery(Graph_)),
+          Walker_(Graph_, Query_, Bounds_), Walk_(Graph_, top, Walker_, Bounds_) {}
 
-// The record of the last of letters, followed down from list, or 0 when
-// one is missing.
-std::uint32_t Follow(const TGraph& graph, std::uint32_t list, std::string_view letters) {
-    std::uint32_t r = 0;
-    for (const char ch : letters) {
-        if (r != 0 && (list = graph.Child(graph.Value(r))) == 0) return 0;
-        if ((r = Find(graph, list, static_cast<std::uint8_t>(ch))) == 0) return 0;
-    }
-    return r;
-}
+    bool Next() override { return Walk_.Next(); }
+    std::string_view Word() const override { return Walk_.Word(); }
+
+private:
+    std::string FileName_;
+    TGraph Graph_;
+    TWalkBounds Bounds_;
+    TQuery Query_;
+    TWalker Walker_;
+    TWordWalk<TWalker> Walk_;
+};
+
+// The search of a dictionary with no word, or of a query no word answers.
+class TNoSearch : public TSearch {
+public:
+    bool Next() override { return false; }
+    std::string_view Word() const override { return {}; }
+};
 
 }  // namespace
 
-bool TDawgReader::Has(std::string_view word) const {
-    // No word of a valid file is longer than its records.
-    if (TopLevel_ > RecordCount_ || word.empty() || word.size() > static_cast<std::uint64_t>(RecordCount_))
-        return false;
-    const TGraph graph(Bytes_);
-    const std::uint32_t r = Follow(graph, TopLevel_, FoldWord(word));
-    return r != 0 && format::EndsWord(graph.Value(r));
-}
-
-void TDawgReader::ListWords(const TWordSink& sink) const { WordsWithPrefix({}, sink); }
-
-void TDawgReader::WordsWithPrefix(std::string_view prefix, const TWordSink& sink) const {
-    if (TopLevel_ > RecordCount_ || prefix.size() > static_cast<std::uint64_t>(RecordCount_)) return;
-    const TGraph graph(Bytes_);
-    const TWalkBounds bounds(graph, FileName_);
-    TEveryWordWalker walker;
-    if (prefix.empty()) return WalkWords(graph, TopLevel_, {}, walker, bounds, sink);
-    const std::string folded = FoldWord(prefix);
-    const std::uint32_t r = Follow(graph, TopLevel_, folded);
-    if (r == 0) return;
-    const std::uint32_t value = graph.Value(r);
-    if (format::EndsWord(value)) sink(folded);
-    if (const std::uint32_t child = graph.Child(value); child != 0) WalkWords(graph, child, folded, walker, bounds, sink);
-}
-
-void TDawgReader::Match(std::string_view pattern, const TWordSink& sink) const {
-    const TPattern compiled(pattern, true);
-    if (TopLevel_ > RecordCount_) return;
+std::unique_ptr<TSearch> SearchMatches(std::span<const std::uint8_t> bytes, const TValidatedFile& file,
+                                       const std::string& fileName, std::string_view pattern) {
+    TPattern compiled(pattern, true);
+    if (file.TopLevel > file.Records) return std::make_unique<TNoSearch>();
     const std::uint64_t positions = compiled.Size() + 1;
-    if (positions * static_cast<std::uint64_t>(RecordCount_) > MaxMatchStates)
+    if (positions * static_cast<std::uint64_t>(file.Records) > MaxMatchStates)
         throw EQueryError("the pattern is too long for this dictionary: its " + std::to_string(positions) +
-                          " positions times " + std::to_string(RecordCount_) + " records pass " +
+                          " positions times " + std::to_string(file.Records) + " records pass " +
                           std::to_string(MaxMatchStates));
-    const TGraph graph(Bytes_);
-    const TWalkBounds bounds(graph, FileName_);
-    TPatternWalker walker(graph, compiled, bounds);
-    WalkWords(graph, TopLevel_, {}, walker, bounds, sink);
+    return std::make_unique<TQuerySearch<TPattern, TPatternWalker>>(
+        bytes, file.TopLevel, fileName, [&compiled](const TGraph&) { return std::move(compiled); });
 }
 
-void TDawgReader::Anagrams(std::string_view rack, std::size_t minLength, const TWordSink& sink) const {
+std::unique_ptr<TSearch> SearchAnagrams(std::span<const std::uint8_t> bytes, const TValidatedFile& file,
+                                        const std::string& fileName, std::string_view rack, std::size_t minLength) {
     if (rack.size() > MaxRackLength)
         throw EQueryError("a rack holds at most " + std::to_string(MaxRackLength) + " letters");
-    if (TopLevel_ > RecordCount_ || minLength > rack.size() || rack.empty()) return;
-    const TGraph graph(Bytes_);
-    const TWalkBounds bounds(graph, FileName_);
-    TRackPolicy policy(graph, TopLevel_, rack, minLength);
-    TRackWalker walker(graph, policy, bounds);
-    WalkWords(graph, TopLevel_, {}, walker, bounds, sink);
+    if (file.TopLevel > file.Records || minLength > rack.size() || rack.empty()) return std::make_unique<TNoSearch>();
+    return std::make_unique<TQuerySearch<TRackPolicy, TRackWalker>>(
+        bytes, file.TopLevel, fileName,
+        [&](const TGraph& graph) { return TRackPolicy(graph, file.TopLevel, rack, minLength); });
 }
 
 }  // namespace dictconv::reader

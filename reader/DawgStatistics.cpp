@@ -1,12 +1,13 @@
-// The figures of a validated file, counted over the graph reachable from the
+// The figures of a dictionary, counted over the graph reachable from the
 // top-level list.
+#include "DawgStatistics.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
 #include <vector>
 
 #include "DawgGraph.h"
-#include "DawgReader.h"
 #include "dictconv/Format.h"
 
 namespace dictconv::reader {
@@ -20,18 +21,20 @@ std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
 }  // namespace
 
 // Counts words and the longest word for every reachable record, each from the
-// figures of the records it leads to, in one pass over them.
-TDawgStats TDawgReader::Statistics() const {
-    TDawgStats stats;
-    stats.Records = RecordCount_;
-    const TGraph graph(Bytes_);
-    const auto last = static_cast<std::uint32_t>(RecordCount_);
+// figures of the records it leads to, in one pass over them. On bytes with a
+// cycle the walk stops at it, and the records it did not reach count none.
+TDictionaryStats Statistics(std::span<const std::uint8_t> bytes, const TValidatedFile& file) {
+    TDictionaryStats stats;
+    stats.Records = file.Records;
+    const TGraph graph(bytes);
+    const auto last = static_cast<std::uint32_t>(file.Records);
+    const std::uint32_t top = file.TopLevel;
     for (std::uint32_t r = 1; r <= last; ++r) stats.StoredLists += format::IsLast(graph.Value(r)) ? 1 : 0;
-    if (TopLevel_ > last) return stats;
+    if (top > last) return stats;
 
     std::vector<std::uint32_t> order;
     std::vector<std::uint8_t> colour(std::size_t{last} + 1, White);
-    DepthFirst(graph, TopLevel_, Black, colour, &order);  // a valid file has no cycle
+    DepthFirst(graph, top, Black, colour, &order);
     // For each record, the words and the longest word (-1: none) spelt from
     // it or from a later record of its list.
     std::vector<std::uint64_t> words(std::size_t{last} + 2, 0);
@@ -39,7 +42,7 @@ TDawgStats TDawgReader::Statistics() const {
     std::array<bool, 256> used{};
     for (const std::uint32_t r : order) {
         const std::uint32_t value = graph.Value(r);
-        const std::uint32_t child = format::ChildOf(value);
+        const std::uint32_t child = graph.Child(value);
         std::uint64_t own = format::EndsWord(value) ? 1 : 0;
         std::int64_t ownLongest = format::EndsWord(value) ? 1 : -1;
         if (child != 0) {
@@ -50,15 +53,15 @@ TDawgStats TDawgReader::Statistics() const {
         words[r] = format::IsLast(value) ? own : SaturatingAdd(own, words[r + 1]);
         longest[r] = format::IsLast(value) ? ownLongest : std::max(ownLongest, longest[r + 1]);
     }
-    stats.Words = words[TopLevel_];
-    stats.LongestWord = std::max<std::int64_t>(longest[TopLevel_], 0);
+    stats.Words = words[top];
+    stats.LongestWord = std::max<std::int64_t>(longest[top], 0);
     for (int c = 0; c < 256; ++c)
         if (used[static_cast<std::size_t>(c)]) stats.LettersUsed.push_back(static_cast<char>(c));
 
     // Earlier lists that are copies of the top-level list, record for record.
-    for (std::uint32_t start = 1; start < TopLevel_;) {
+    for (std::uint32_t start = 1; start < top;) {
         const std::uint32_t end = graph.ListEnd(start);
-        if (graph.IsCopyOfFinalList(start, end, TopLevel_)) stats.DuplicatedTopLevelRecords += end - start + 1;
+        if (graph.IsCopyOfFinalList(start, end, top)) stats.DuplicatedTopLevelRecords += end - start + 1;
         start = end + 1;
     }
     return stats;

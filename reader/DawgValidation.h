@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "dictconv/Format.h"
 
 namespace dictconv::reader {
 
@@ -12,6 +15,10 @@ namespace dictconv::reader {
 struct TValidatedFile {
     std::int64_t Records = 0;       // node records after the header
     std::uint32_t TopLevel = 1;     // the top-level list's first record, Records + 1 when there is none
+    // Filled by a full check when asked for: by record, the words that start
+    // at its node or after it in its list (index 0 unused); empty when a
+    // count passes 2^31 - 1.
+    std::vector<std::uint32_t> WordCounts;
 };
 
 // Checks, in this order: the size, the header, that the last record ends a
@@ -22,18 +29,24 @@ struct TValidatedFile {
 // letter of the record before it in its list; then that no record lies on a
 // cycle; then that every record is reachable from the top-level list or lies
 // in an earlier copy of it (which the builder writes when a child list is a
-// tail of the top-level list). Takes time and memory linear in the size.
-// Throws EDawgFormatError naming fileName and the first rule broken.
-TValidatedFile ValidateDictionary(std::span<const std::uint8_t> bytes, const std::string& fileName);
+// tail of the top-level list). Takes time and memory linear in the size: a
+// pass over the records, and one walk of the graph that also counts the
+// words from each record on, given back when countWords is true.
+// Throws EFormatError naming fileName and the first rule broken.
+TValidatedFile ValidateDictionary(std::span<const std::uint8_t> bytes, const std::string& fileName,
+                                  bool countWords = false);
 
 // Checks the size, the header and that the last record ends a list, the
 // first rules of ValidateDictionary, in constant time (and finds the
 // top-level list): for bytes that were checked before. Throws
-// EDawgFormatError as ValidateDictionary does.
+// EFormatError as ValidateDictionary does.
 TValidatedFile LocateDictionary(std::span<const std::uint8_t> bytes, const std::string& fileName);
 
+// The most bytes a dictionary file holds: the header and the most records.
+inline constexpr std::uint64_t MaxDictionaryBytes = (std::uint64_t{format::MaxChildIndex} + 1) * format::RecordSize;
+
 // Refuses a file of more bytes than a dictionary file can hold, before its
-// bytes are read. Throws EDawgFormatError.
+// bytes are read. Throws EFormatError.
 void CheckDictionaryFileSize(std::uint64_t size, const std::string& fileName);
 
 }  // namespace dictconv::reader

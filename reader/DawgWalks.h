@@ -1,21 +1,21 @@
 // The walks that answer queries: the decision whether a word can be
 // completed from a record and a search state, remembered in a memo, and the
-// walk that sends the words below a list. A path of a valid file visits
+// walk that finds the words below a list. A path of a valid file visits
 // each record at most once, and each record ends a word or leads on to one,
 // so both walks bound their paths by the file's records: on bytes that were
-// checked in part they end with EDawgFormatError where a valid file could not
+// checked in part they end with EFormatError where a valid file could not
 // go on, and never hold more than those records. Internal to the reader.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "DawgErrors.h"
 #include "DawgGraph.h"
 #include "DawgMemos.h"
-#include "DawgReader.h"
+#include "dictconv/Errors.h"
 
 namespace dictconv::reader {
 
@@ -25,17 +25,11 @@ public:
     TWalkBounds(const TGraph& graph, const std::string& fileName) : Records_(graph.Records()), FileName_(fileName) {}
 
     // The records after the header: no path through the lists of a valid
-    // file is longer, and a walk that sends every word below each list it
-    // enters finds the next word within one record more.
+    // file is longer.
     std::uint32_t Records() const { return Records_; }
 
     [[noreturn]] void PathTooLong() const {
-        throw common::EDawgFormatError(FileName_, "its lists form a cycle: a path through them is longer than its " +
-                                              RecordsText());
-    }
-    [[noreturn]] void NoWordFound() const {
-        throw common::EDawgFormatError(FileName_, "its lists lead to no word: a walk through them takes more than " +
-                                              std::to_string(std::uint64_t{Records_} + 1) + " steps without one");
+        throw EFormatError(FileName_, "its lists form a cycle: a path through them is longer than its " + RecordsText());
     }
 
 private:
@@ -149,56 +143,68 @@ private:
     std::uint64_t Steps_ = 0;  // since the last ResetSteps
 };
 
-// Walks the words below list, each behind prefix, in record order, and
-// sends those whose state accepts. The walker keeps a search state for each
-// depth: 0 the state at list, d + 1 the state after the letter taken at d.
-// It gives Take(depth, letter), which makes the state at depth + 1 and tells
-// whether the letter can be taken at all; Accepts(depth); Enter(child,
-// depth), whether a word can be completed in child from the state at depth;
-// Sent(), told after each word sent; and EntersEveryList, true when Enter
-// always says yes. The walk holds a record and a letter for each letter of
-// the word under way.
+// Walks the words below a list in record order, a word each time Next is
+// called, and stops at those whose state accepts. The walker keeps a search
+// state for each depth: 0 the state at the list, d + 1 the state after the
+// letter taken at d. It gives Take(depth, letter), which makes the state at
+// depth + 1 and tells whether the letter can be taken at all;
+// Accepts(depth); Enter(child, depth), whether a word can be completed in
+// child from the state at depth; and Sent(), told after each word found.
+// The walk holds a record and a letter for each letter of the word under
+// way.
 template <class TWalker>
-void WalkWords(const TGraph& graph, std::uint32_t list, std::string_view prefix, TWalker& walker,
-               const TWalkBounds& bounds, const TWordSink& sink) {
-    std::vector<std::uint32_t> next;  // for each depth the next record of its list, 0 when it is done
-    next.push_back(list);
-    std::string word(prefix);
-    std::uint64_t sinceWord = 0;  // records visited since the last word sent
-    while (!next.empty()) {
-        const std::size_t depth = next.size() - 1;
-        const std::uint32_t r = next.back();
-        if (r == 0) {
-            next.pop_back();
-            continue;
-        }
-        const std::uint32_t value = graph.Value(r);
-        next.back() = format::IsLast(value) ? 0 : r + 1;
-        if (TWalker::EntersEveryList && ++sinceWord > std::uint64_t{bounds.Records()} + 1) bounds.NoWordFound();
-        if (!walker.Take(depth, format::LetterOf(value))) continue;
-        word.resize(prefix.size() + depth);
-        word.push_back(static_cast<char>(format::LetterOf(value)));
-        if (format::EndsWord(value) && walker.Accepts(depth + 1)) {
-            sink(word);
-            walker.Sent();
-            sinceWord = 0;
-        }
-        const std::uint32_t child = graph.Child(value);
-        if (child != 0 && walker.Enter(child, depth + 1)) {
-            if (next.size() >= bounds.Records()) bounds.PathTooLong();
-            next.push_back(child);
-        }
-    }
-}
-
-// The walker of every word: no state, every child entered.
-class TEveryWordWalker {
+class TWordWalk {
 public:
-    static constexpr bool EntersEveryList = true;
-    static bool Take(std::size_t, std::uint8_t) { return true; }
-    static bool Accepts(std::size_t) { return true; }
-    static bool Enter(std::uint32_t, std::size_t) { return true; }
-    static void Sent() {}
+    TWordWalk(const TGraph& graph, std::uint32_t list, TWalker& walker, const TWalkBounds& bounds)
+        : Graph_(graph), Walker_(walker), Bounds_(bounds) {
+        Next_.push_back(list);
+    }
+
+    // Moves to the next word; false when there is none left.
+    bool Next() {
+        // The child list of the word found last is entered only now, so
+        // that what entering it throws comes after that word.
+        if (PendingChild_ != 0) Enter(std::exchange(PendingChild_, 0), Word_.size());
+        while (!Next_.empty()) {
+            const std::size_t depth = Next_.size() - 1;
+            const std::uint32_t r = Next_.back();
+            if (r == 0) {
+                Next_.pop_back();
+                continue;
+            }
+            const std::uint32_t value = Graph_.Value(r);
+            Next_.back() = format::IsLast(value) ? 0 : r + 1;
+            if (!Walker_.Take(depth, format::LetterOf(value))) continue;
+            Word_.resize(depth);
+            Word_.push_back(static_cast<char>(format::LetterOf(value)));
+            const std::uint32_t child = Graph_.Child(value);
+            if (format::EndsWord(value) && Walker_.Accepts(depth + 1)) {
+                Walker_.Sent();
+                PendingChild_ = child;
+                return true;
+            }
+            if (child != 0) Enter(child, depth + 1);
+        }
+        Word_.clear();
+        return false;
+    }
+
+    // The word Next moved to; valid until the next call.
+    std::string_view Word() const { return Word_; }
+
+private:
+    void Enter(std::uint32_t child, std::size_t depth) {
+        if (!Walker_.Enter(child, depth)) return;
+        if (Next_.size() >= Bounds_.Records()) Bounds_.PathTooLong();
+        Next_.push_back(child);
+    }
+
+    const TGraph& Graph_;
+    TWalker& Walker_;
+    const TWalkBounds& Bounds_;
+    std::vector<std::uint32_t> Next_;  // for each depth the next record of its list, 0 when it is done
+    std::string Word_;
+    std::uint32_t PendingChild_ = 0;   // the child list of the word found last, not yet entered
 };
 
 }  // namespace dictconv::reader

@@ -61,6 +61,7 @@ gen=$build/gen
 rm -rf "$gen" "$build/package" "$build/page"
 mkdir -p "$gen/src" "$gen/page" "$build/package" "$build/page"
 cp "$root"/web/src/*.js "$gen/src/"
+node "$root/web/texts.mjs" "$root/include/dictconv/Texts.h" >"$gen/src/texts.js"
 cp "$root/web/page/page.js" "$gen/page/"
 cp "$build/wasm/web/dictconv.wasm" "$gen/src/dictconv.wasm"
 bundle=(esbuild --bundle --log-level=warning --target=es2022 --external:node:worker_threads

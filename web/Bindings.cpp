@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "WordNumbers.h"
 #include "dictconv/DictConv.h"
 
 #define DICTCONV_EXPORT(name) extern "C" __attribute__((export_name(#name), used))
@@ -28,6 +27,11 @@
 // The notifications of a running build; a non-zero answer asks it to stop.
 extern "C" DICTCONV_IMPORT(status) int DictConvStatus(const char* text, std::size_t size);
 extern "C" DICTCONV_IMPORT(progress) int DictConvProgress(std::int32_t percent);
+// Reads the next bytes of the word list a build streams into buffer, at most
+// size of them: how many, 0 at its end; -5 when it can no longer be read,
+// -100 when it ends before the size it had when it was chosen (the run-time
+// codes that the build's error then carries).
+extern "C" DICTCONV_IMPORT(read) std::int32_t DictConvRead(char* buffer, std::size_t size);
 
 namespace dictconv::web {
 
@@ -46,6 +50,8 @@ enum class TKind : std::int32_t {
     // Words that were to be split at line feeds held one: they must come
     // with their lengths.
     WordHoldsLineFeed = 8,
+    // A set of letters to keep that cannot be taken ("z-a").
+    Letters = 9,
 };
 
 // Bytes handed over from JavaScript: a word list, words, a dictionary.
@@ -68,8 +74,7 @@ struct TBuildReply : TReply {
     TBuildResult Result;
 };
 
-// A dictionary, the cursor that JavaScript moves through it, and its word
-// numbers once asked for.
+// A dictionary and the cursor that JavaScript moves through it.
 struct TWebDictionary {
     explicit TWebDictionary(TDictionary dictionary) : Dictionary(std::move(dictionary)) {}
 
@@ -78,12 +83,6 @@ struct TWebDictionary {
     // in before a step and the result out after it. TCursor is trivially
     // copyable, so the bytes copied back are the cursor itself.
     TCursor Cursor;
-    std::optional<TWordNumbers> Numbers;
-
-    TWordNumbers& WordNumbers() {
-        if (!Numbers) Numbers.emplace(Dictionary);
-        return *Numbers;
-    }
 };
 
 struct TOpenReply : TReply {
@@ -111,32 +110,37 @@ struct TLimitReached {};
 
 static_assert(std::is_trivially_copyable_v<TCursor>);
 
+// A letter set refused, as the package tells it apart.
+struct ELettersRefused : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+
+// Sets reply's error: its kind, and the message and file name of error.
+void Set(TReply& reply, TKind kind, const EError& error) {
+    reply.Kind = kind;
+    reply.Message = error.what();
+    reply.FileName = error.FileName();
+}
+
 // Fills reply's error from the exception being handled.
 void Fail(TReply& reply) {
     try {
         throw;
+    } catch (const ELettersRefused& error) {
+        reply.Kind = TKind::Letters;
+        reply.Message = error.what();
     } catch (const EIoError& error) {
-        reply.Kind = TKind::Io;
+        Set(reply, TKind::Io, error);
         reply.Code = error.Code();
-        reply.Message = error.what();
-        reply.FileName = error.FileName();
     } catch (const EFormatError& error) {
-        reply.Kind = TKind::Format;
-        reply.Message = error.what();
-        reply.FileName = error.FileName();
+        Set(reply, TKind::Format, error);
         reply.Reason = error.Reason();
     } catch (const EStopped& error) {
-        reply.Kind = TKind::Stopped;
-        reply.Message = error.what();
-        reply.FileName = error.FileName();
+        Set(reply, TKind::Stopped, error);
     } catch (const EBuildError& error) {
-        reply.Kind = TKind::Build;
-        reply.Message = error.what();
-        reply.FileName = error.FileName();
+        Set(reply, TKind::Build, error);
     } catch (const EError& error) {
-        reply.Kind = TKind::Other;
-        reply.Message = error.what();
-        reply.FileName = error.FileName();
+        Set(reply, TKind::Other, error);
     } catch (const EQueryError& error) {
         reply.Kind = TKind::Query;
         reply.Message = error.what();
@@ -181,10 +185,18 @@ void Taken(TType* object) {
 
 std::string_view View(const char* data, std::size_t size) { return size == 0 ? std::string_view() : std::string_view(data, size); }
 
+// The options of a build that keeps the letters of a set as makedawg's
+// --letters takes them ("a-z'"), all of them when it is empty.
 TBuildOptions Options(const char* letters, std::size_t lettersSize, std::int32_t notify, std::atomic<bool>& stop) {
     TBuildOptions options;
     options.Threads = 1;  // WebAssembly without threads
-    options.KeepOnlyLetters = std::string(View(letters, lettersSize));
+    if (lettersSize != 0) {
+        try {
+            options.KeepOnlyLetters = ExpandLetterSet(View(letters, lettersSize));
+        } catch (const std::invalid_argument& error) {
+            throw ELettersRefused(error.what());
+        }
+    }
     options.StopRequested = &stop;
     if (notify != 0) {
         // The answer of either notification stops the build; the flag is
@@ -202,6 +214,20 @@ TBuildOptions Options(const char* letters, std::size_t lettersSize, std::int32_t
         };
     }
     return options;
+}
+
+// Runs a build into a new reply with the options of letters and notify (see
+// Options): work fills the reply's result; what it throws is the reply's
+// error. None when there is no memory even for the reply.
+template <class TWork>
+TBuildReply* BuildReply(const char* letters, std::size_t lettersSize, std::int32_t notify, TWork&& work) {
+    TBuildReply* reply = Handed<TBuildReply>();
+    if (reply == nullptr) return nullptr;
+    Answer(*reply, [&] {
+        std::atomic<bool> stop{false};
+        work(*reply, Options(letters, lettersSize, notify, stop));
+    });
+    return reply;
 }
 
 // Collects the words a query sends, up to limit of them (0: all).
@@ -281,14 +307,10 @@ DICTCONV_EXPORT(dc_reply_free) void ReplyFree(TReply* reply) { Taken(reply); }
 DICTCONV_EXPORT(dc_build) TBuildReply* Build(TBuffer* input, std::int32_t words, std::size_t count,
                                              const std::uint32_t* lengths, const char* letters,
                                              std::size_t lettersSize, std::int32_t notify) {
-    TBuildReply* reply = Handed<TBuildReply>();
-    if (reply == nullptr) return nullptr;
-    Answer(*reply, [&] {
-        std::atomic<bool> stop{false};
-        const TBuildOptions options = Options(letters, lettersSize, notify, stop);
+    return BuildReply(letters, lettersSize, notify, [&](TBuildReply& reply, const TBuildOptions& options) {
         const std::string_view text(reinterpret_cast<const char*>(input->Bytes.data()), input->Bytes.size());
         if (words == 0) {
-            reply->Result = ConvertBytes(text, options);
+            reply.Result = ConvertBytes(text, options);
             return;
         }
         std::vector<std::string_view> split;
@@ -306,13 +328,29 @@ DICTCONV_EXPORT(dc_build) TBuildReply* Build(TBuffer* input, std::int32_t words,
                 split.push_back(text.substr(at, end - at));
             split.push_back(text.substr(at));
             if (split.size() != count) {
-                reply->Kind = TKind::WordHoldsLineFeed;
+                reply.Kind = TKind::WordHoldsLineFeed;
                 return;
             }
         }
-        reply->Result = BuildBytes(std::span<const std::string_view>(split), options);
+        reply.Result = BuildBytes(std::span<const std::string_view>(split), options);
     });
-    return reply;
+}
+
+// Builds the dictionary of a word list that the build reads piece by piece
+// through the imported read, so that the module holds the words as the
+// build needs them, never the whole list; name names the list in errors.
+DICTCONV_EXPORT(dc_build_stream) TBuildReply* BuildStream(const char* name, std::size_t nameSize, const char* letters,
+                                                          std::size_t lettersSize, std::int32_t notify) {
+    return BuildReply(letters, lettersSize, notify, [&](TBuildReply& reply, const TBuildOptions& options) {
+        const std::string listName(View(name, nameSize));
+        const auto read = [&listName](char* buffer, std::size_t size) -> std::size_t {
+            const std::int32_t got = DictConvRead(buffer, size);
+            if (got < 0) throw EIoError(-got, listName);
+            return static_cast<std::size_t>(got);
+        };
+        reply.Result.Stats = ConvertWordList(TWordListSource::Stream(read, listName),
+                                             TDictionaryTarget::Memory(reply.Result.Bytes, listName), options);
+    });
 }
 
 DICTCONV_EXPORT(dc_build_bytes) const std::uint8_t* BuildBytesData(const TBuildReply* reply) {
@@ -335,6 +373,16 @@ DICTCONV_EXPORT(dc_build_first_non_letter_word) const char* BuildFirstNonLetterW
 }
 DICTCONV_EXPORT(dc_build_first_non_letter_word_size) std::size_t BuildFirstNonLetterWordSize(const TBuildReply* reply) {
     return reply->Result.Stats.FirstNonLetterWord.size();
+}
+// The summary of the build as the converter window shows it for the
+// dictionary name (SummaryLines), a line a word of the reply.
+DICTCONV_EXPORT(dc_build_summary) TWordsReply* BuildSummary(const TBuildReply* build, const char* name, std::size_t size) {
+    TWordsReply* reply = Handed<TWordsReply>();
+    if (reply == nullptr) return nullptr;
+    Answer(*reply, [&] {
+        for (const std::string& line : SummaryLines(build->Result.Stats, std::string(View(name, size)))) reply->Add(line);
+    });
+    return reply;
 }
 
 // ---- Dictionaries ----
@@ -392,11 +440,11 @@ DICTCONV_EXPORT(dc_words_ends) const std::uint32_t* WordsEnds(const TWordsReply*
 // ---- Word numbers ----
 
 DICTCONV_EXPORT(dc_word_count) double WordCount(TWebDictionary* dictionary) {
-    return static_cast<double>(dictionary->WordNumbers().WordCount());
+    return static_cast<double>(dictionary->Dictionary.WordCount());
 }
 // The number of word, or -1 when it is not there.
 DICTCONV_EXPORT(dc_number_of) double NumberOf(TWebDictionary* dictionary, const char* word, std::size_t size) {
-    const std::optional<std::uint64_t> number = dictionary->WordNumbers().NumberOf(View(word, size));
+    const std::optional<std::uint64_t> number = dictionary->Dictionary.NumberOf(View(word, size));
     return number ? static_cast<double>(*number) : -1.0;
 }
 // The word numbered number as a reply of one word, or of none past the last.
@@ -405,7 +453,7 @@ DICTCONV_EXPORT(dc_word_at) TWordsReply* WordAt(TWebDictionary* dictionary, doub
     if (reply == nullptr) return nullptr;
     Answer(*reply, [&] {
         if (!(number >= 0) || number >= 18446744073709551615.0) return;
-        if (const std::optional<std::string> word = dictionary->WordNumbers().WordAt(static_cast<std::uint64_t>(number)))
+        if (const std::optional<std::string> word = dictionary->Dictionary.WordAt(static_cast<std::uint64_t>(number)))
             reply->Add(*word);
     });
     return reply;
@@ -443,7 +491,7 @@ DICTCONV_EXPORT(dc_cursor_follow) std::int32_t CursorFollow(TWebDictionary* dict
     return dictionary->Cursor ? 1 : 0;
 }
 DICTCONV_EXPORT(dc_cursor_count) double CursorCount(TWebDictionary* dictionary) {
-    return static_cast<double>(dictionary->WordNumbers().CountBelow(dictionary->Cursor));
+    return static_cast<double>(dictionary->Dictionary.WordCount(dictionary->Cursor));
 }
 
 // ---- Walks ----

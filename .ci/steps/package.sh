@@ -208,11 +208,13 @@ EOF
 
   # -I: the installed module alone, whatever PYTHONPATH says.
   (cd / && /usr/bin/python3 -I -c '
-import sys, dictconv
+import os, sys, dictconv
 d = dictconv.Dictionary.open(sys.argv[1])
 assert dictconv.__file__.startswith("/usr/lib/python3/dist-packages/"), dictconv.__file__
-assert d.words() == ["cat", "cats", "dog"] and d.root.follow("dog").ends_word, d.words()
+assert list(d.words()) == ["cat", "cats", "dog"] and d.root.follow("dog").ends_word, list(d.words())
 assert bytes(d) == dictconv.build(["dog", "cats", "cat"])
+folder = os.path.dirname(dictconv.__file__)
+assert all(os.path.exists(os.path.join(folder, f)) for f in ("py.typed", "_dictconv.pyi")), os.listdir(folder)
 print("dictconv", dictconv.__version__, "from", dictconv.__file__, "opens", d)' "$use/words.DAW") ||
     fail "the installed Python module"
 

@@ -9,11 +9,8 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 root=$(pwd)
 
-read -r -a packages <<<"$(bash scripts/web.sh --packages --test)"
-if ! bash scripts/deps.sh "${packages[@]}"; then
-  echo "web: could not install ${packages[*]}" >&2
-  exit 1
-fi
+source .ci/packages.sh
+ci_install_packages web web.sh --test
 
 # The programs .ci/run built and tested before the steps, else a build of the step's own.
 if [ -x "$root/build-ci/cli/makedawg" ] && [ -x "$root/build-ci/cli/dawg" ]; then

@@ -10,17 +10,10 @@ cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 root=$(pwd)
 
 # The packages the script itself would install; a failed install fails the step.
-read -r -a packages <<<"$(bash scripts/windows-window.sh --packages)"
-if ! bash scripts/deps.sh "${packages[@]}"; then
-  echo "windows-window: could not install ${packages[*]}" >&2
-  exit 1
-fi
-for program in x86_64-w64-mingw32-g++-posix wine wineserver Xvfb xdotool xclip import convert compare makensis python3; do
-  if ! command -v "$program" >/dev/null; then
-    echo "windows-window: $program is not available although its package is installed" >&2
-    exit 1
-  fi
-done
+source .ci/packages.sh
+ci_install_packages windows-window windows-window.sh
+ci_require_programs windows-window x86_64-w64-mingw32-g++-posix wine wineserver Xvfb xdotool xclip import convert \
+  compare makensis python3
 
 # A program it needs that is not there is named at once, before anything is
 # built: here xclip, hidden from the script with every other program left.

@@ -7,16 +7,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 root=$(pwd)
 
 # The packages the script itself would install; a failed install fails the step.
-read -r -a packages <<<"$(bash scripts/windows.sh --packages)"
-if ! bash scripts/deps.sh "${packages[@]}"; then
-  echo "windows: could not install ${packages[*]}" >&2
-  exit 1
-fi
-for program in x86_64-w64-mingw32-g++-posix wine wineserver python3; do
-  if ! command -v "$program" >/dev/null; then
-    echo "windows: $program is not available although its package is installed" >&2
-    exit 1
-  fi
-done
+source .ci/packages.sh
+ci_install_packages windows windows.sh
+ci_require_programs windows x86_64-w64-mingw32-g++-posix wine wineserver python3
 
 BUILD_DIR="$root/build-ci-mingw" bash scripts/windows.sh

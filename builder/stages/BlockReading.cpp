@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "dictconv/Format.h"
 #include "SortedGraph.h"
+#include "dictconv/Format.h"
 
 namespace dictconv::builder {
 
@@ -71,7 +71,7 @@ void TBlockReader::Read(TWordListReader& reader) {
                 NextBlockBytes_ = blockBytes;
             }
         }
-    } catch (const EConversionStopped&) {
+    } catch (const EStopped&) {
         throw;
     } catch (...) {
         if (block->Count() > 0) Submit(std::move(block));

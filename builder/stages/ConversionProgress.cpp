@@ -36,6 +36,6 @@ void TConversionProgress::ProgressTicksUpTo(std::int64_t count) {
     while (ProgressCount < count) ProgressTick();
 }
 
-void TConversionProgress::Stop() const { throw EConversionStopped("Conversion stopped", WordListName_); }
+void TConversionProgress::Stop() const { throw EStopped("Conversion stopped", WordListName_); }
 
 }  // namespace dictconv::builder

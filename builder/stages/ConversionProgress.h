@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Notifications.h"
+#include "dictconv/Build.h"
 
 namespace dictconv::builder {
 
@@ -33,7 +33,7 @@ public:
     void ProgressTick();
     void ProgressTicksUpTo(std::int64_t count);
 
-    // Throws EConversionStopped once the caller has asked the run to stop.
+    // Throws EStopped once the caller has asked the run to stop.
     // Any thread may call it.
     void StopIfRequested() const {
         if (StopRequested_ != nullptr && StopRequested_->load(std::memory_order_relaxed)) Stop();

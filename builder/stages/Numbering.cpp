@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "DawgErrors.h"
+#include "dictconv/Errors.h"
 #include "dictconv/Format.h"
 
 namespace dictconv::builder {
@@ -50,7 +50,7 @@ void TNumbering::ComputeOffsets(const TNodeClasses& classes, TConversionProgress
         NumberList(classes, classes.RootClass, classes.RootList);
     }
     if (Records() > format::MaxChildIndex)
-        throw common::EConvertError("Dictionary too large: " + std::to_string(Records()) +
+        throw EBuildError("Dictionary too large: " + std::to_string(Records()) +
                                 " records, the format holds at most " + std::to_string(format::MaxChildIndex),
                             dictionaryName);
 }

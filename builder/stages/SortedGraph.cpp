@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "DawgErrors.h"
+#include "dictconv/Errors.h"
 #include "dictconv/Format.h"
 
 namespace dictconv::builder {
@@ -22,7 +22,7 @@ void Prefetch(const void* address) {
 }  // namespace
 
 void RefuseTooManyRecords(const std::string& dictionaryName) {
-    throw common::EConvertError("Dictionary too large: more than " + std::to_string(format::MaxChildIndex) +
+    throw EBuildError("Dictionary too large: more than " + std::to_string(format::MaxChildIndex) +
                             " records, the format holds at most " + std::to_string(format::MaxChildIndex),
                         dictionaryName);
 }

@@ -25,7 +25,7 @@ namespace dictconv::builder {
 
 // Every class needs a record of its own, so a graph of more classes than
 // the format's records can address is refused as soon as it has them; the
-// exact count of records is not known then. Throws EConvertError naming the
+// exact count of records is not known then. Throws EBuildError naming the
 // dictionary.
 [[noreturn]] void RefuseTooManyRecords(const std::string& dictionaryName);
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "ConversionProgress.h"
-#include "Letters.h"
-#include "dictconv/Format.h"
 #include "FrontCodedWords.h"
+#include "Letters.h"
 #include "PageAllocator.h"
+#include "dictconv/Format.h"
 
 namespace dictconv::builder {
 

@@ -3,12 +3,42 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 
-#include "DawgErrors.h"
 #include "Text.h"
+#include "dictconv/Errors.h"
 #include "dictconv/Format.h"
 
 namespace dictconv::builder {
+
+namespace {
+
+// The records that tell a dictionary file from a word list, at most: a word
+// list that starts with the header's bytes fails at its first byte anyway,
+// so that only the message depends on them.
+constexpr std::size_t RecordsLookedAt = 1024;
+
+// Tells whether the first bytes of a word list are those of a dictionary
+// file: its header, and after it whole records (as many as size, when it is
+// known, holds) each of which keeps the rules of a dictionary's records: a
+// child index within the file, a letter that no word list line would hold
+// as a control character or a capital, the end of a word or a child list.
+bool IsDictionaryFile(std::span<const unsigned char> first, std::uint64_t size) {
+    if (first.size() < format::RecordSize || format::LoadRecord(first.data()) != format::HeaderRecord) return false;
+    if (size != 0 && size % format::RecordSize != 0) return false;
+    const std::uint64_t records = size / format::RecordSize;  // the header too
+    const std::size_t shown = std::min(first.size() / format::RecordSize, RecordsLookedAt + 1);
+    for (std::size_t r = 1; r < shown; ++r) {
+        const std::uint32_t value = format::LoadRecord(first.data() + r * format::RecordSize);
+        const std::uint8_t letter = format::LetterOf(value);
+        if (size != 0 && format::ChildOf(value) >= records) return false;
+        if (letter < 32 || letter == 127 || (letter >= 'A' && letter <= 'Z')) return false;
+        if (format::ChildOf(value) == 0 && !format::EndsWord(value)) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 TLetterSet::TLetterSet(std::string_view letters) {
     for (std::size_t at = 0; at < letters.size();) {
@@ -73,7 +103,14 @@ TWordListReader::TWordListReader(const TWordListSource& source, const TLetterSet
         case TWordListSource::TKind::Memory:
             Reader_.OpenWhole(reinterpret_cast<const unsigned char*>(source.Bytes().data()), source.Bytes().size());
             break;
+        case TWordListSource::TKind::Stream:
+            Reader_.OpenStream(source.Read(), source.Name());
+            break;
     }
+    // A dictionary file would fail at its first byte, a control character:
+    // say what it is instead.
+    if (IsDictionaryFile(Reader_.FirstBytes(), Reader_.SizeHint()))
+        throw EBuildError("The word list is a dictionary file", WordListName_);
     LimitLines(Reader_);
     Reader_.PollBetweenBlocks([&progress] { progress.StopIfRequested(); });
 }
@@ -103,7 +140,7 @@ void TWordListReader::ThrowIfFailed() const {
                               "Line %lld of the word list ends in the middle of a UTF-16 character", line);
                 break;
         }
-        throw common::EConvertError(message, WordListName_);
+        throw EBuildError(message, WordListName_);
     }
 }
 

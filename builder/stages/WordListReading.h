@@ -11,13 +11,13 @@
 
 #include "ConversionProgress.h"
 #include "Letters.h"
-#include "MakeDawg.h"
 #include "TextReader.h"
+#include "dictconv/Build.h"
 #include "dictconv/Format.h"
 
 namespace dictconv::builder {
 
-// The letters that the words to keep are made of (TConvertOptions::
+// The letters that the words to keep are made of (TBuildOptions::
 // KeepOnlyLetters): single bytes, and whole UTF-8 sequences, "A".."Z" folded.
 class TLetterSet {
 public:

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "dictconv/Format.h"
 #include "ReferenceDawg.h"
+#include "dictconv/Format.h"
 #include "stages/BlockReading.h"
 
 namespace dictconv::builder {

@@ -12,13 +12,13 @@
 #include <sys/stat.h>
 #endif
 
-#include "MakeDawg.h"
 #include "Recorder.h"
 #ifndef _WIN32
 #include "InputPipe.h"
 #endif
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
+#include "dictconv/Build.h"
 #include "dictconv/Format.h"
 
 namespace dictconv::builder {
@@ -36,15 +36,15 @@ std::vector<std::uint32_t> Records(const std::vector<std::uint8_t>& bytes) {
 
 // Three threads: blocks sorted, runs merged and parts of the graph built on
 // several threads.
-TConvertOptions ParallelBuild() {
-    TConvertOptions options;
+TBuildOptions ParallelBuild() {
+    TBuildOptions options;
     options.Threads = 3;
     return options;
 }
 
 // The same options another way: three threads asked for.
-TConvertOptions SortOnThreads() {
-    TConvertOptions options;
+TBuildOptions SortOnThreads() {
+    TBuildOptions options;
     options.Threads = 3;
     return options;
 }
@@ -56,28 +56,28 @@ std::vector<std::uint8_t> Convert(const std::string& wordList, TRecorder* record
     support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", wordList);
     TRecorder lineByLine;
-    ConvertWordList(dir / "words.txt", dir / "words.DAW", lineByLine.Status(), lineByLine.Progress());
+    ConvertWith(dir / "words.txt", dir / "words.DAW", lineByLine.Status(), lineByLine.Progress());
     const auto bytes = support::ReadBytes(dir / "words.DAW");
     TRecorder parallel;
-    ConvertWordList(dir / "words.txt", dir / "parallel.DAW", parallel.Status(), parallel.Progress(),
+    ConvertWith(dir / "words.txt", dir / "parallel.DAW", parallel.Status(), parallel.Progress(),
                     ParallelBuild());
     EXPECT_EQ(support::ReadBytes(dir / "parallel.DAW"), bytes) << "on three threads";
     EXPECT_EQ(parallel.Events, lineByLine.Events) << "on three threads";
     // The same list from memory into memory, either way.
-    for (const TConvertOptions& options : {TConvertOptions{}, ParallelBuild(), SortOnThreads()}) {
+    for (const TBuildOptions& options : {TBuildOptions{}, ParallelBuild(), SortOnThreads()}) {
         std::vector<std::uint8_t> memory;
         TRecorder inMemory;
-        ConvertWordList(TWordListSource::Memory(wordList, "words"), TDictionaryTarget::Memory(memory),
+        ConvertWith(TWordListSource::Memory(wordList, "words"), TDictionaryTarget::Memory(memory),
                         inMemory.Status(), inMemory.Progress(), options);
         EXPECT_EQ(memory, bytes) << "in memory, threads " << options.Threads;
         EXPECT_EQ(inMemory.Events, lineByLine.Events) << "in memory, threads " << options.Threads;
     }
     // From a file and through a pipe, on one, two and four threads.
     for (const unsigned threads : {1u, 2u, 4u}) {
-        TConvertOptions options;
+        TBuildOptions options;
         options.Threads = threads;
         TRecorder fromFile;
-        ConvertWordList(dir / "words.txt", dir / "threads.DAW", fromFile.Status(), fromFile.Progress(), options);
+        ConvertWith(dir / "words.txt", dir / "threads.DAW", fromFile.Status(), fromFile.Progress(), options);
         EXPECT_EQ(support::ReadBytes(dir / "threads.DAW"), bytes) << "threads " << threads;
         EXPECT_EQ(fromFile.Events, lineByLine.Events) << "threads " << threads;
 #ifdef __unix__
@@ -85,7 +85,7 @@ std::vector<std::uint8_t> Convert(const std::string& wordList, TRecorder* record
         EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0);
         std::jthread writer([&] { support::WriteFile(pipe, wordList); });
         TRecorder fromPipe;
-        ConvertWordList(pipe, dir / "pipe.DAW", fromPipe.Status(), fromPipe.Progress(), options);
+        ConvertWith(pipe, dir / "pipe.DAW", fromPipe.Status(), fromPipe.Progress(), options);
         writer.join();
         EXPECT_EQ(support::ReadBytes(dir / "pipe.DAW"), bytes) << "through a pipe, threads " << threads;
         EXPECT_EQ(fromPipe.Events, lineByLine.Events) << "through a pipe, threads " << threads;
@@ -282,17 +282,17 @@ TEST_P(KeepOnlyLetters, LeaveOutTheOtherWords) {
     const auto bytes = Convert(c.Kept, &expected);
     support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", c.List);
-    for (TConvertOptions options : {TConvertOptions{}, ParallelBuild()}) {
+    for (TBuildOptions options : {TBuildOptions{}, ParallelBuild()}) {
         options.KeepOnlyLetters = c.Letters;
         for (const bool inMemory : {false, true}) {
             const std::string how = std::string(inMemory ? "in memory" : "from the file") + ", threads " +
                                     std::to_string(options.Threads);
             TRecorder recorder;
             std::vector<std::uint8_t> got;
-            const TConvertStats stats =
-                inMemory ? ConvertWordList(TWordListSource::Memory(c.List, "list"), TDictionaryTarget::Memory(got),
+            const TBuildStats stats =
+                inMemory ? ConvertWith(TWordListSource::Memory(c.List, "list"), TDictionaryTarget::Memory(got),
                                            recorder.Status(), recorder.Progress(), options)
-                         : ConvertWordList(dir / "words.txt", dir / "words.DAW", recorder.Status(),
+                         : ConvertWith(dir / "words.txt", dir / "words.DAW", recorder.Status(),
                                            recorder.Progress(), options);
             if (!inMemory) got = support::ReadBytes(dir / "words.DAW");
             EXPECT_EQ(got, bytes) << how;
@@ -443,15 +443,15 @@ TEST(Limits, TenMillionLetterLineIsRefusedWhileRead) {
     support::WriteFile(dir / "long.txt", std::string(10'000'000, 'q') + "\r\nq\r\n");
     for (const unsigned threads : {1u, 3u}) {
         std::vector<std::string> statuses;
-        TConvertOptions options;
+        TBuildOptions options;
         options.Threads = threads;
         try {
-            ConvertWordList(dir / "long.txt", dir / "long.DAW",
+            ConvertWith(dir / "long.txt", dir / "long.DAW",
                             [&](const std::string& text) { statuses.push_back(text.substr(0, 10)); }, nullptr, options);
             FAIL() << "the conversion did not fail";
-        } catch (const common::EConvertError& error) {
+        } catch (const EBuildError& error) {
             EXPECT_STREQ(error.what(), "Dictionary too large: more than 4194303 records, the format holds at most 4194303");
-            EXPECT_EQ(error.FileName, dir / "long.DAW");
+            EXPECT_EQ(error.FileName(), dir / "long.DAW");
         }
         EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Updating c"), 0) << threads << " threads";
     }
@@ -477,14 +477,14 @@ TEST(Limits, ALongWordOutOfOrderComesAfterTheLinesBeforeIt) {
     ASSERT_GT(expected.size(), 5u);
     const std::string list = before + std::string(4'194'304, 'b') + "\nzz\naa\n";
     const auto expectRefused = [&](const TWordListSource& source, unsigned threads) {
-        TConvertOptions options;
+        TBuildOptions options;
         options.Threads = threads;
         TRecorder recorder;
         std::vector<std::uint8_t> bytes;
         try {
-            ConvertWordList(source, TDictionaryTarget::Memory(bytes), recorder.Status(), recorder.Progress(), options);
+            ConvertWith(source, TDictionaryTarget::Memory(bytes), recorder.Status(), recorder.Progress(), options);
             ADD_FAILURE() << "the conversion did not fail";
-        } catch (const common::EConvertError& error) {
+        } catch (const EBuildError& error) {
             EXPECT_STREQ(error.what(), "Dictionary too large: more than 4194303 records, the format holds at most 4194303");
         }
         EXPECT_EQ(recorder.Events, expected) << source.Name() << ", " << threads << " threads";
@@ -499,7 +499,7 @@ TEST(Limits, ALongWordOutOfOrderComesAfterTheLinesBeforeIt) {
 TEST(Stats, CountWhatTheConversionSaw) {
     support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", "cat\r\n\r\nCats\ncat\ndog's\ndogs\n");
-    const TConvertStats stats = ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
+    const TBuildStats stats = ConvertWith(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
     EXPECT_EQ(stats.LinesRead, 6);
     EXPECT_EQ(stats.EmptyLines, 1);
     EXPECT_EQ(stats.WordsAdded, 5);
@@ -531,9 +531,9 @@ TEST(Stats, FirstNonLetterLineCountsEveryLineBefore) {
     for (const std::vector<std::string>* words : {&lines, &sorted}) {
         std::string list;
         for (const std::string& word : *words) list += word + "\n";
-        for (const TConvertOptions& options : {TConvertOptions{}, SortOnThreads(), ParallelBuild()}) {
+        for (const TBuildOptions& options : {TBuildOptions{}, SortOnThreads(), ParallelBuild()}) {
             std::vector<std::uint8_t> bytes;
-            const TConvertStats stats = ConvertWordList(TWordListSource::Memory(list, "words"),
+            const TBuildStats stats = ConvertWith(TWordListSource::Memory(list, "words"),
                                                         TDictionaryTarget::Memory(bytes), nullptr, nullptr, options);
             const std::string how = std::string(words == &sorted ? "sorted" : "shuffled") + ", threads " +
                                     std::to_string(options.Threads);
@@ -550,11 +550,11 @@ TEST(Runs, AreIndependent) {
     support::WriteFile(dir / "a.txt", "ab\r\nb\r\n");
     support::WriteFile(dir / "b.txt", "cat\r\ncats\r\ndog\r\ndogs\r\n");
     bool nested = false;
-    ConvertWordList(dir / "a.txt", dir / "a.DAW",
+    ConvertWith(dir / "a.txt", dir / "a.DAW",
                     [&](const std::string& text) {
                         if (text == "Combining nodes" && !nested) {
                             nested = true;
-                            ConvertWordList(dir / "b.txt", dir / "b.DAW", nullptr, nullptr);
+                            ConvertWith(dir / "b.txt", dir / "b.DAW", nullptr, nullptr);
                         }
                     },
                     nullptr);
@@ -602,12 +602,12 @@ TEST(Threads, AnyNumberGivesTheSameBytesAndNotifications) {
     support::WriteFile(dir / "words.txt", list);
     std::vector<std::uint8_t> first;
     THashRecorder firstEvents;
-    TConvertStats firstStats;
+    TBuildStats firstStats;
     for (const unsigned threads : {1u, 2u, 5u, 8u}) {
         THashRecorder events;
-        TConvertOptions options;
+        TBuildOptions options;
         options.Threads = threads;
-        const TConvertStats stats = ConvertWordList(dir / "words.txt", dir / "words.DAW", events.Status(),
+        const TBuildStats stats = ConvertWith(dir / "words.txt", dir / "words.DAW", events.Status(),
                                                                events.Progress(), options);
         const auto bytes = support::ReadBytes(dir / "words.DAW");
         if (threads == 1) {
@@ -618,7 +618,7 @@ TEST(Threads, AnyNumberGivesTheSameBytesAndNotifications) {
             EXPECT_GT(stats.DuplicateWords, 0);
             continue;
         }
-        const auto figures = [](const TConvertStats& s) {
+        const auto figures = [](const TBuildStats& s) {
             return std::vector<std::int64_t>{s.LinesRead, s.EmptyLines, s.WordsAdded, s.DuplicateWords,
                                              s.NonLetterWords, s.FirstNonLetterLine, s.LongestWord, s.TrieNodes,
                                              s.StoredLists, s.Records, s.BytesWritten};
@@ -641,7 +641,7 @@ namespace {
 struct TThreeWays {
     std::vector<std::uint8_t> Bytes[3];
     THashRecorder Events[3];
-    TConvertStats Stats[3];
+    TBuildStats Stats[3];
 };
 
 TThreeWays ConvertThreeWays(std::vector<std::string> words, unsigned seed) {
@@ -662,8 +662,8 @@ TThreeWays ConvertThreeWays(std::vector<std::string> words, unsigned seed) {
     TThreeWays result;
     const std::string lists[3] = {"sorted.txt", "shuffled.txt", "shuffled.txt"};
     for (int way = 0; way < 3; ++way) {
-        result.Stats[way] = ConvertWordList(dir / lists[way], dir / "words.DAW", result.Events[way].Status(),
-                                            result.Events[way].Progress(), way == 2 ? ParallelBuild() : TConvertOptions{});
+        result.Stats[way] = ConvertWith(dir / lists[way], dir / "words.DAW", result.Events[way].Status(),
+                                            result.Events[way].Progress(), way == 2 ? ParallelBuild() : TBuildOptions{});
         result.Bytes[way] = support::ReadBytes(dir / "words.DAW");
     }
     return result;
@@ -731,10 +731,10 @@ TEST(SortedWords, ManyCopiesOfAWordAddNothing) {
         distinct.insert(word);
     }
     const auto reference = support::ReferenceConvertBytes(list);
-    for (const TConvertOptions& options : {TConvertOptions{}, SortOnThreads(), ParallelBuild()}) {
+    for (const TBuildOptions& options : {TBuildOptions{}, SortOnThreads(), ParallelBuild()}) {
         TRecorder recorder;
         std::vector<std::uint8_t> bytes;
-        const TConvertStats stats = ConvertWordList(TWordListSource::Memory(list, "words"),
+        const TBuildStats stats = ConvertWith(TWordListSource::Memory(list, "words"),
                                                     TDictionaryTarget::Memory(bytes), recorder.Status(),
                                                     recorder.Progress(), options);
         const std::string how = "threads " + std::to_string(options.Threads);
@@ -799,7 +799,7 @@ TEST(SortedWords, FromAPipeAsFromAFile) {
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     std::jthread writer([&] { support::WriteFile(pipe, list); });
     TRecorder recorder;
-    ConvertWordList(pipe, dir / "words.DAW", recorder.Status(), recorder.Progress());
+    ConvertWith(pipe, dir / "words.DAW", recorder.Status(), recorder.Progress());
     const auto reference = support::ReferenceConvertBytes(list);
     EXPECT_EQ(support::ReadBytes(dir / "words.DAW"), reference.Bytes);
     EXPECT_EQ(recorder.Events, reference.Events);

@@ -20,12 +20,13 @@
 #include <windows.h>
 #endif
 
-#include "DawgErrors.h"
 #include "DictionaryWriter.h"
 #include "SystemFile.h"
+#include "SystemIdentity.h"
 #include "SystemPaths.h"
 #include "TestFiles.h"
 #include "TextReader.h"
+#include "dictconv/Errors.h"
 
 namespace dictconv::builder {
 
@@ -103,9 +104,9 @@ int FailureCode(void (*operation)(TDictionaryWriter&)) {
     writer.Create(device);
     try {
         operation(writer);
-    } catch (const common::EInOutError& error) {
-        EXPECT_EQ(error.FileName, device);
-        return error.ErrorCode;
+    } catch (const EIoError& error) {
+        EXPECT_EQ(error.FileName(), device);
+        return error.Code();
     }
     return 0;
 }
@@ -249,9 +250,9 @@ TEST(FileNames, BytesThatAreNotUtf8NameNoFile) {
     try {
         reader.Open(name);
         ADD_FAILURE() << "opened";
-    } catch (const common::EInOutError& error) {
-        EXPECT_EQ(error.ErrorCode, 3);
-        EXPECT_EQ(error.FileName, name);
+    } catch (const EIoError& error) {
+        EXPECT_EQ(error.Code(), 3);
+        EXPECT_EQ(error.FileName(), name);
     }
 }
 #else

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include <random>
 
@@ -15,9 +16,10 @@
 #include <unistd.h>
 #endif
 
-#include "MakeDawg.h"
 #include "Recorder.h"
+#include "SystemFile.h"
 #include "TestFiles.h"
+#include "dictconv/Build.h"
 #ifndef _WIN32
 #include "InputPipe.h"
 #endif
@@ -30,17 +32,17 @@ using support::TScratchDir;
 
 const std::string OldDictionary = "an existing dictionary";
 
-// Runs a conversion that must fail with EInOutError; returns its code.
+// Runs a conversion that must fail with EIoError; returns its code.
 int InOutCode(const std::string& wordList, const std::string& dictionary, TRecorder* recorder = nullptr,
               std::string* message = nullptr) {
     TRecorder ignored;
     TRecorder& events = recorder != nullptr ? *recorder : ignored;
     try {
-        ConvertWordList(wordList, dictionary, events.Status(), events.Progress());
-    } catch (const common::EInOutError& error) {
+        ConvertWith(wordList, dictionary, events.Status(), events.Progress());
+    } catch (const EIoError& error) {
         if (message != nullptr) *message = error.what();
-        EXPECT_EQ(error.what(), common::InOutErrorMessage(error.ErrorCode));
-        return error.ErrorCode;
+        EXPECT_EQ(error.what(), platform::InOutErrorMessage(error.Code()));
+        return error.Code();
     }
     ADD_FAILURE() << "the conversion did not fail";
     return 0;
@@ -142,11 +144,11 @@ TEST_P(SameFile, IsRefusedBeforeAnythingIsWritten) {
     const std::vector<std::string> entries = dir.Entries();
     TRecorder recorder;
     try {
-        ConvertWordList(dir / "words.txt", dictionary, recorder.Status(), recorder.Progress());
+        ConvertWith(dir / "words.txt", dictionary, recorder.Status(), recorder.Progress());
         ADD_FAILURE() << "the conversion did not fail";
-    } catch (const common::EConvertError& error) {
+    } catch (const EBuildError& error) {
         EXPECT_STREQ(error.what(), "The dictionary file would replace the word list");
-        EXPECT_EQ(error.FileName, dictionary);
+        EXPECT_EQ(error.FileName(), dictionary);
     }
     EXPECT_TRUE(recorder.Events.empty());
     EXPECT_EQ(support::ReadFile(dir / "words.txt"), list);
@@ -189,22 +191,22 @@ TEST(SameFileGuard, OtherFilesAndMissingOnesConvert) {
     support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", "cat\r\n");
     support::WriteFile(dir / "copy.txt", "cat\r\n");
-    ConvertWordList(dir / "words.txt", dir / "copy.txt", nullptr, nullptr);
-    ConvertWordList(dir / "words.txt", dir / "new.DAW", nullptr, nullptr);
+    ConvertWith(dir / "words.txt", dir / "copy.txt", nullptr, nullptr);
+    ConvertWith(dir / "words.txt", dir / "new.DAW", nullptr, nullptr);
     EXPECT_EQ(support::ReadFile(dir / "copy.txt"), support::ReadFile(dir / "new.DAW"));
     EXPECT_EQ(support::ReadFile(dir / "words.txt"), "cat\r\n");
 }
 
 TEST(InOutErrors, MessagesOfTheTable) {
-    EXPECT_EQ(common::InOutErrorMessage(2), "File not found");
-    EXPECT_EQ(common::InOutErrorMessage(3), "Invalid filename");
-    EXPECT_EQ(common::InOutErrorMessage(4), "Too many open files");
-    EXPECT_EQ(common::InOutErrorMessage(5), "File access denied");
-    EXPECT_EQ(common::InOutErrorMessage(100), "Read beyond end of file");
-    EXPECT_EQ(common::InOutErrorMessage(101), "Disk full");
-    EXPECT_EQ(common::InOutErrorMessage(106), "Invalid numeric input");
-    EXPECT_EQ(common::InOutErrorMessage(32), "I/O error 32");
-    EXPECT_EQ(common::EInOutError(5, "x.DAW").FileName, "x.DAW");
+    EXPECT_EQ(platform::InOutErrorMessage(2), "File not found");
+    EXPECT_EQ(platform::InOutErrorMessage(3), "Invalid filename");
+    EXPECT_EQ(platform::InOutErrorMessage(4), "Too many open files");
+    EXPECT_EQ(platform::InOutErrorMessage(5), "File access denied");
+    EXPECT_EQ(platform::InOutErrorMessage(100), "Read beyond end of file");
+    EXPECT_EQ(platform::InOutErrorMessage(101), "Disk full");
+    EXPECT_EQ(platform::InOutErrorMessage(106), "Invalid numeric input");
+    EXPECT_EQ(platform::InOutErrorMessage(32), "I/O error 32");
+    EXPECT_EQ(EIoError(5, "x.DAW").FileName(), "x.DAW");
 }
 
 #ifndef _WIN32
@@ -225,9 +227,9 @@ std::string ManyWords(int count) {
     setrlimit(RLIMIT_FSIZE, &fileSize);
     std::signal(SIGXFSZ, SIG_IGN);
     try {
-        ConvertWordList(wordList, dictionary, nullptr, nullptr);
-    } catch (const common::EInOutError& error) {
-        _exit(error.ErrorCode);
+        ConvertWith(wordList, dictionary, nullptr, nullptr);
+    } catch (const EIoError& error) {
+        _exit(error.Code());
     }
     _exit(0);
 }
@@ -325,7 +327,7 @@ TEST(Replacing, AnExistingDictionaryIsReplacedWhole) {
     support::TScratchDir dir;
     support::WriteFile(dir / "words.txt", "a\r\n");
     support::WriteFile(dir / "words.DAW", std::string(1000, 'x'));
-    ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
+    ConvertWith(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
     EXPECT_EQ(support::ReadFile(dir / "words.DAW"), std::string("\0\0\3\0\0\0\3\x61", 8));
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
 }
@@ -346,18 +348,18 @@ TEST_P(ControlCharacters, FailTheRunBeforeAnyDictionary) {
     support::WriteFile(dir / "words.txt", GetParam().WordList);
     support::WriteFile(dir / "old.DAW", OldDictionary);
     // On one thread and on three: the same lines shown.
-    TConvertOptions parallel;
+    TBuildOptions parallel;
     parallel.Threads = 3;
     std::vector<std::vector<std::string>> shown;
-    for (const TConvertOptions& options : {TConvertOptions{}, parallel}) {
+    for (const TBuildOptions& options : {TBuildOptions{}, parallel}) {
         TRecorder recorder;
         try {
-            ConvertWordList(dir / "words.txt", dir / "words.DAW", recorder.Status(), recorder.Progress(),
+            ConvertWith(dir / "words.txt", dir / "words.DAW", recorder.Status(), recorder.Progress(),
                                        options);
             ADD_FAILURE() << "the conversion did not fail";
-        } catch (const common::EConvertError& error) {
+        } catch (const EBuildError& error) {
             EXPECT_STREQ(error.what(), GetParam().Message);
-            EXPECT_EQ(error.FileName, dir / "words.txt");
+            EXPECT_EQ(error.FileName(), dir / "words.txt");
         }
         for (const auto& event : recorder.Events) EXPECT_EQ(event.rfind("S:", 0), 0u) << "only lines were shown";
         shown.push_back(recorder.Events);
@@ -391,6 +393,82 @@ INSTANTIATE_TEST_SUITE_P(
                     TControlCase{"Escape", "\n\n\n\n\n\n\n\n\n\n\x1B", "Line 11 of the word list contains the control character 0x1B"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A dictionary file given as the word list is named as such, before any
+// line is shown or anything written, whether the list is a file, bytes in
+// memory or a stream; bytes that only begin like one (the header, then no
+// records, or records past the file) fail at their first byte as any list
+// with a control character does.
+struct TDictionaryFileCase {
+    const char* Name;
+    std::string Bytes;
+    bool Dictionary;  // refused as a dictionary file, else for the control character
+};
+
+void PrintTo(const TDictionaryFileCase& c, std::ostream* out) { *out << c.Name; }
+
+class DictionaryFiles : public testing::TestWithParam<TDictionaryFileCase> {};
+
+// cat, cats, dog, dogs, as the builder writes them.
+const std::string CatsAndDogs(
+    "\x00\x00\x03\x00\x00\x00\x0A\x61\x00\x00\x0F\x74\x00\x00\x03\x73\x00\x00\x16\x6F\x00\x00\x0F\x67\x00\x00\x04\x63"
+    "\x00\x00\x12\x64",
+    32);
+
+TEST_P(DictionaryFiles, AreNamedAsSuchNotAsControlCharacters) {
+    const TDictionaryFileCase& c = GetParam();
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.DAW", c.Bytes);
+    const std::string message = c.Dictionary ? "The word list is a dictionary file"
+                                             : "Line 1 of the word list contains the control character 0x00";
+    const auto refused = [&](const TWordListSource& source) {
+        TRecorder recorder;
+        std::vector<std::uint8_t> memory;
+        try {
+            ConvertWith(source, TDictionaryTarget::Memory(memory), recorder.Status(), recorder.Progress());
+            ADD_FAILURE() << "the conversion did not fail";
+        } catch (const EBuildError& error) {
+            EXPECT_EQ(error.what(), message);
+            EXPECT_EQ(error.FileName(), source.Name());
+        }
+        if (c.Dictionary) EXPECT_EQ(recorder.Events, std::vector<std::string>{}) << "nothing is shown";
+        EXPECT_TRUE(memory.empty());
+    };
+    refused(TWordListSource::File(dir / "words.DAW"));
+    refused(TWordListSource::Memory(c.Bytes, "words"));
+    EXPECT_EQ(support::ReadFile(dir / "words.DAW"), c.Bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WordList, DictionaryFiles,
+    testing::Values(TDictionaryFileCase{"BuiltDictionary", CatsAndDogs, true},
+                    TDictionaryFileCase{"HeaderAlone", std::string("\0\0\3\0", 4), true},
+                    TDictionaryFileCase{"HeaderThenText", std::string("\0\0\3\0cat\n", 8), false},
+                    TDictionaryFileCase{"CutShort", CatsAndDogs.substr(0, CatsAndDogs.size() - 1), false},
+                    TDictionaryFileCase{"ChildPastTheEnd", std::string("\0\0\3\0\0\0\x0B\x61", 8), false},
+                    TDictionaryFileCase{"CapitalLetter", std::string("\0\0\3\0\0\0\3\x41", 8), false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A stream of unknown length is told by its first records alone.
+TEST(DictionaryFiles, AStreamIsToldByItsFirstRecords) {
+    std::size_t at = 0;
+    const TWordListSource stream = TWordListSource::Stream(
+        [&at](char* buffer, std::size_t size) {
+            const std::size_t part = std::min(size, CatsAndDogs.size() - at);
+            std::memcpy(buffer, CatsAndDogs.data() + at, part);
+            at += part;
+            return part;
+        },
+        "stream");
+    std::vector<std::uint8_t> memory;
+    try {
+        ConvertWordList(stream, TDictionaryTarget::Memory(memory));
+        ADD_FAILURE() << "the conversion did not fail";
+    } catch (const EBuildError& error) {
+        EXPECT_STREQ(error.what(), "The word list is a dictionary file");
+        EXPECT_EQ(error.FileName(), "stream");
+    }
+}
+
 #ifndef _WIN32
 // The first control character decides the error: a line that goes on and on
 // after it (a binary file, /dev/zero) is not read to its end. Here the pipe
@@ -399,11 +477,11 @@ TEST(ControlCharacters, EndTheInputWithoutReadingOn) {
     TInputPipe input("cat\nd\x01g" + std::string(200'000, 'x'));
     std::vector<std::uint8_t> bytes;
     try {
-        ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes), nullptr, nullptr);
+        ConvertWith(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes), nullptr, nullptr);
         ADD_FAILURE() << "the conversion did not fail";
-    } catch (const common::EConvertError& error) {
+    } catch (const EBuildError& error) {
         EXPECT_STREQ(error.what(), "Line 2 of the word list contains the control character 0x01");
-        EXPECT_EQ(error.FileName, "standard input");
+        EXPECT_EQ(error.FileName(), "standard input");
     }
     EXPECT_FALSE(input.ClosedByItself()) << "the rest of the line was read";
 }
@@ -426,21 +504,21 @@ TEST(ControlCharacters, AreNamedByTheirLineInALongList) {
     for (int line = 0; line < 500; ++line) list += "z\n";
     list += "y\x02\n";
     for (int line = 0; line < 500; ++line) list += "x\n";
-    TConvertOptions parallel;
+    TBuildOptions parallel;
     parallel.Threads = 3;
-    for (const TConvertOptions& options : {TConvertOptions{}, parallel}) {
+    for (const TBuildOptions& options : {TBuildOptions{}, parallel}) {
         for (const bool inMemory : {false, true}) {
             TScratchDir dir;
             support::WriteFile(dir / "words.txt", list);
             std::vector<std::uint8_t> bytes;
             try {
                 if (inMemory)
-                    ConvertWordList(TWordListSource::Memory(list, "words"), TDictionaryTarget::Memory(bytes), nullptr,
+                    ConvertWith(TWordListSource::Memory(list, "words"), TDictionaryTarget::Memory(bytes), nullptr,
                                     nullptr, options);
                 else
-                    ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr, options);
+                    ConvertWith(dir / "words.txt", dir / "words.DAW", nullptr, nullptr, options);
                 ADD_FAILURE() << "the conversion did not fail";
-            } catch (const common::EConvertError& error) {
+            } catch (const EBuildError& error) {
                 EXPECT_STREQ(error.what(), "Line 2500 of the word list contains the control character 0x01")
                     << "threads " << options.Threads << (inMemory ? ", in memory" : "");
             }
@@ -457,10 +535,10 @@ TEST(ControlCharacters, AHighSurrogateTakesOnlyALowOne) {
             const std::string list = support::Utf16Bytes(text, bigEndian);
             std::vector<std::uint8_t> bytes;
             try {
-                ConvertWordList(TWordListSource::Memory(list, "words"), TDictionaryTarget::Memory(bytes), nullptr,
+                ConvertWith(TWordListSource::Memory(list, "words"), TDictionaryTarget::Memory(bytes), nullptr,
                                 nullptr);
                 ADD_FAILURE() << "taken: unit " << static_cast<unsigned>(text.back());
-            } catch (const common::EConvertError& error) {
+            } catch (const EBuildError& error) {
                 char expected[80];
                 std::snprintf(expected, sizeof expected,
                               "Line 2 of the word list contains the unpaired UTF-16 surrogate 0x%04X",
@@ -479,11 +557,11 @@ TEST(Limits, ALongLineEndsTheInputWithoutReadingOn) {
     TInputPipe input("cat\n" + std::string(4'194'304 + 200'000, 'q'));
     std::vector<std::uint8_t> bytes;
     try {
-        ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes, "out"), nullptr, nullptr);
+        ConvertWith(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes, "out"), nullptr, nullptr);
         ADD_FAILURE() << "the conversion did not fail";
-    } catch (const common::EConvertError& error) {
+    } catch (const EBuildError& error) {
         EXPECT_STREQ(error.what(), "Dictionary too large: more than 4194303 records, the format holds at most 4194303");
-        EXPECT_EQ(error.FileName, "out");
+        EXPECT_EQ(error.FileName(), "out");
     }
     EXPECT_FALSE(input.ClosedByItself()) << "the rest of the line was read";
 }
@@ -496,14 +574,14 @@ TEST(Limits, RecordCountAtTheFormatsLimit) {
     support::WriteFile(dir / "fits.txt", std::string(limit, 'z'));
     support::WriteFile(dir / "over.txt", std::string(limit + 1, 'z'));
     support::WriteFile(dir / "over.DAW", OldDictionary);
-    ConvertWordList(dir / "fits.txt", dir / "fits.DAW", nullptr, nullptr);
+    ConvertWith(dir / "fits.txt", dir / "fits.DAW", nullptr, nullptr);
     EXPECT_EQ(std::filesystem::file_size(dir.Path() / "fits.DAW"), 4 * (limit + 1));
     // Millions of progress values: keep the statuses and count the rest.
     std::vector<std::string> statuses;
     std::int64_t progressSinceStatus = 0;
     std::int32_t lastProgress = 0;
     try {
-        ConvertWordList(
+        ConvertWith(
             dir / "over.txt", dir / "over.DAW",
             [&](const std::string& text) {
                 statuses.push_back(text.size() > 30 ? "<line>" : text);
@@ -514,9 +592,9 @@ TEST(Limits, RecordCountAtTheFormatsLimit) {
                 lastProgress = percent;
             });
         FAIL() << "the conversion did not fail";
-    } catch (const common::EConvertError& error) {
+    } catch (const EBuildError& error) {
         EXPECT_STREQ(error.what(), "Dictionary too large: more than 4194303 records, the format holds at most 4194303");
-        EXPECT_EQ(error.FileName, dir / "over.DAW");
+        EXPECT_EQ(error.FileName(), dir / "over.DAW");
     }
     // Refused as the line is read: no phase after the reading began.
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Updating counts"), 0);

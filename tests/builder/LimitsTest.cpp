@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "MakeDawg.h"
+#include "Recorder.h"
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
+#include "dictconv/Build.h"
 
 namespace dictconv::builder {
 
@@ -74,7 +75,7 @@ TEST_P(DistinctEndings, NeedTheRecordsTheirConstructionPredicts) {
     EXPECT_EQ(reference.Records, family.Records());
     TScratchDir dir;
     support::WriteFile(dir / "words.txt", list);
-    ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
+    ConvertWith(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
     EXPECT_EQ(support::ReadBytes(dir / "words.DAW"), reference.Bytes);
 }
 
@@ -98,13 +99,13 @@ TEST(Limits, ManyWordsAtTheFormatsLimit) {
     TScratchDir dir;
     support::WriteFile(dir / "fits.txt", list);
     support::WriteFile(dir / "over.txt", list + "c\n");
-    const TConvertStats stats = ConvertWordList(dir / "fits.txt", dir / "fits.DAW", nullptr, nullptr);
+    const TBuildStats stats = ConvertWith(dir / "fits.txt", dir / "fits.DAW", nullptr, nullptr);
     EXPECT_EQ(stats.Records, 4'194'303);
     EXPECT_EQ(std::filesystem::file_size(dir.Path() / "fits.DAW"), 4u * (4'194'303 + 1));
     try {
-        ConvertWordList(dir / "over.txt", dir / "over.DAW", nullptr, nullptr);
+        ConvertWith(dir / "over.txt", dir / "over.DAW", nullptr, nullptr);
         FAIL() << "the conversion did not fail";
-    } catch (const common::EConvertError& error) {
+    } catch (const EBuildError& error) {
         // Built straight into classes the graph is refused as soon as it
         // passes the limit, before its exact size is known; through the
         // trie on threads, once numbered. Which way depends on the cores.
@@ -124,18 +125,18 @@ TEST(Limits, AGraphBuiltFromSortedWordsIsRefusedOnceItPassesTheLimit) {
     const std::string inByteOrder = "c\ndqq\n" + family.WordList();
     const std::string sortedInMemory = family.WordList() + "dqq\nc\n";
     for (const std::string* list : {&inByteOrder, &sortedInMemory}) {
-        TConvertOptions lineByLine;
+        TBuildOptions lineByLine;
         lineByLine.Threads = 1;
         std::vector<std::string> phases;
         std::vector<std::uint8_t> bytes;
         try {
-            ConvertWordList(TWordListSource::Memory(*list, "words"), TDictionaryTarget::Memory(bytes, "words.DAW"),
+            ConvertWith(TWordListSource::Memory(*list, "words"), TDictionaryTarget::Memory(bytes, "words.DAW"),
                             [&](const std::string& text) { phases.push_back(text); }, nullptr, lineByLine);
             ADD_FAILURE() << "the conversion did not fail";
-        } catch (const common::EConvertError& error) {
+        } catch (const EBuildError& error) {
             EXPECT_STREQ(error.what(),
                          "Dictionary too large: more than 4194303 records, the format holds at most 4194303");
-            EXPECT_EQ(error.FileName, "words.DAW");
+            EXPECT_EQ(error.FileName(), "words.DAW");
         }
         EXPECT_EQ(std::count(phases.begin(), phases.end(), "Combining nodes"), 0)
             << (list == &inByteOrder ? "in byte order" : "sorted in memory");
@@ -170,7 +171,7 @@ TEST(Limits, ProgressOfMoreThan21MillionTicksStaysWithinItsPhase) {
         last.back() = percent;
         ++ticks.back();
     };
-    const TConvertStats stats = ConvertWordList(dir / "long.txt", dir / "long.DAW", status, progress);
+    const TBuildStats stats = ConvertWith(dir / "long.txt", dir / "long.DAW", status, progress);
     ASSERT_GT(stats.TrieNodes, (std::int64_t{1} << 31) / 100);
     EXPECT_LT(stats.Records, 100'000);
     EXPECT_EQ(outOfOrder, 0) << "percentages outside 0..100 or falling within a phase";

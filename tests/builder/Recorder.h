@@ -1,10 +1,12 @@
-// Records a conversion's notifications in the reference's "S:"/"P:" form.
+// Records a conversion's notifications in the reference's "S:"/"P:" form,
+// and runs conversions with given notifications.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "MakeDawg.h"
+#include "dictconv/Build.h"
 
 namespace dictconv::builder {
 
@@ -18,5 +20,21 @@ struct TRecorder {
         return [this](std::int32_t percent) { Events.push_back("P:" + std::to_string(percent)); };
     }
 };
+
+// ConvertWordList with the notifications status and progress in place of
+// the options' own.
+inline TBuildStats ConvertWith(const TWordListSource& source, const TDictionaryTarget& target, TStatusProc status,
+                               TProgressProc progress, TBuildOptions options = {}) {
+    options.Status = std::move(status);
+    options.Progress = std::move(progress);
+    return ConvertWordList(source, target, options);
+}
+
+// The same for a word list file and a dictionary file.
+inline TBuildStats ConvertWith(const std::string& wordListName, const std::string& dictionaryName,
+                               TStatusProc status, TProgressProc progress, TBuildOptions options = {}) {
+    return ConvertWith(TWordListSource::File(wordListName), TDictionaryTarget::File(dictionaryName), std::move(status),
+                       std::move(progress), std::move(options));
+}
 
 }  // namespace dictconv::builder

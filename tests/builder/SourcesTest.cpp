@@ -20,9 +20,9 @@
 #include <unistd.h>
 #endif
 
-#include "MakeDawg.h"
 #include "Recorder.h"
 #include "TestFiles.h"
+#include "dictconv/Build.h"
 
 namespace dictconv::builder {
 
@@ -84,7 +84,7 @@ constexpr int WriteFlags = O_WRONLY | O_CREAT | O_TRUNC;
 struct TResult {
     std::vector<std::uint8_t> Bytes;
     std::vector<std::string> Events;
-    TConvertStats Stats;
+    TBuildStats Stats;
 };
 
 // The lists every source and target must agree on: line ends of each kind,
@@ -101,8 +101,8 @@ std::vector<std::string> Lists() {
             support::Utf16Bytes(u"\uFEFFZoo\r\nzo\u00EB\nab"), many};
 }
 
-TConvertOptions Options(unsigned threads) {
-    TConvertOptions options;
+TBuildOptions Options(unsigned threads) {
+    TBuildOptions options;
     options.Threads = threads;
     return options;
 }
@@ -112,7 +112,7 @@ TResult FromFileToFile(const std::string& list, unsigned threads) {
     support::WriteFile(dir / "words.txt", list);
     TResult result;
     TRecorder recorder;
-    result.Stats = ConvertWordList(dir / "words.txt", dir / "words.DAW", recorder.Status(), recorder.Progress(),
+    result.Stats = ConvertWith(dir / "words.txt", dir / "words.DAW", recorder.Status(), recorder.Progress(),
                                    Options(threads));
     result.Bytes = support::ReadBytes(dir / "words.DAW");
     result.Events = recorder.Events;
@@ -139,7 +139,7 @@ TResult Convert(const std::string& list, TWordListSource::TKind from, TDictionar
         std::optional<TRedirect> in, out;
         if (from == TWordListSource::TKind::StandardInput) in.emplace(0, dir / "words.txt", ReadFlags);
         if (to == TDictionaryTarget::TKind::StandardOutput) out.emplace(1, dir / "out.DAW", WriteFlags);
-        result.Stats = ConvertWordList(source, target, recorder.Status(), recorder.Progress(), Options(threads));
+        result.Stats = ConvertWith(source, target, recorder.Status(), recorder.Progress(), Options(threads));
     }
     if (to != TDictionaryTarget::TKind::Memory) result.Bytes = support::ReadBytes(dir / "out.DAW");
     result.Events = recorder.Events;
@@ -212,7 +212,7 @@ TEST(SourcesAndTargets, ALinePastTheLongestWordIsRefusedAsItPassesIt) {
             for (const unsigned threads : {1u, 3u}) {
                 const std::string where = std::string(c.Name) + ", source " + std::to_string(int(from)) +
                                           ", threads " + std::to_string(threads);
-                TConvertOptions options = Options(threads);
+                TBuildOptions options = Options(threads);
                 options.KeepOnlyLetters = c.Letters;
                 const TWordListSource source = from == S::File     ? TWordListSource::File(dir / "words.txt")
                                                : from == S::Memory ? TWordListSource::Memory(c.List, "the list")
@@ -221,15 +221,15 @@ TEST(SourcesAndTargets, ALinePastTheLongestWordIsRefusedAsItPassesIt) {
                 std::optional<TRedirect> in;
                 if (from == S::StandardInput) in.emplace(0, dir / "words.txt", ReadFlags);
                 try {
-                    const TConvertStats stats =
-                        ConvertWordList(source, TDictionaryTarget::Memory(bytes, "out"), nullptr, nullptr, options);
+                    const TBuildStats stats =
+                        ConvertWith(source, TDictionaryTarget::Memory(bytes, "out"), nullptr, nullptr, options);
                     EXPECT_EQ(c.Error, "") << where;
                     EXPECT_EQ(bytes, catAndDog) << where;
                     EXPECT_EQ(stats.LeftOutWords, c.LeftOut) << where;
-                } catch (const common::EConvertError& error) {
+                } catch (const EBuildError& error) {
                     EXPECT_EQ(error.what(), c.Error) << where;
                     if (c.Error == tooLarge) {
-                        EXPECT_EQ(error.FileName, "out") << where;
+                        EXPECT_EQ(error.FileName(), "out") << where;
                     }
                 }
             }
@@ -260,16 +260,16 @@ TEST(SourcesAndTargets, AStopEndsALongReadBetweenItsBlocks) {
     };
     for (const auto& c : cases) {
         support::WriteFile(dir / "words.txt", c.List);
-        TConvertOptions options;
+        TBuildOptions options;
         options.Threads = c.Threads;
         options.KeepOnlyLetters = c.Letters;
         const std::atomic<bool> stop{true};
         options.StopRequested = &stop;
         std::vector<std::uint8_t> bytes;
         TRedirect in(0, dir / "words.txt", ReadFlags);
-        EXPECT_THROW(ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes), nullptr,
+        EXPECT_THROW(ConvertWith(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes), nullptr,
                                      nullptr, options),
-                     EConversionStopped)
+                     EStopped)
             << c.Name;
 #ifdef _WIN32
         const long long read = _lseeki64(0, 0, SEEK_CUR);
@@ -302,7 +302,7 @@ TEST(SourcesAndTargets, StandardInputFromAPipe) {
     ::close(fds[0]);
     std::vector<std::uint8_t> bytes;
     TRecorder recorder;
-    ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes), recorder.Status(),
+    ConvertWith(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes), recorder.Status(),
                     recorder.Progress(), Options(3));
     ::dup2(saved, 0);
     ::close(saved);
@@ -323,11 +323,11 @@ TEST(SourcesAndTargets, WriteErrorsOnStandardOutput) {
     int code = 0;
     std::string name;
     try {
-        ConvertWordList(TWordListSource::Memory("cat\n", "list"), TDictionaryTarget::StandardOutput(), nullptr,
+        ConvertWith(TWordListSource::Memory("cat\n", "list"), TDictionaryTarget::StandardOutput(), nullptr,
                         nullptr);
-    } catch (const common::EInOutError& error) {
-        code = error.ErrorCode;
-        name = error.FileName;
+    } catch (const EIoError& error) {
+        code = error.Code();
+        name = error.FileName();
     }
     ::dup2(saved, 1);
     ::close(saved);
@@ -337,12 +337,12 @@ TEST(SourcesAndTargets, WriteErrorsOnStandardOutput) {
     if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     TRedirect out(1, "/dev/full", O_WRONLY);
     try {
-        ConvertWordList(TWordListSource::Memory("cat\n", "list"), TDictionaryTarget::StandardOutput(), nullptr,
+        ConvertWith(TWordListSource::Memory("cat\n", "list"), TDictionaryTarget::StandardOutput(), nullptr,
                         nullptr);
         ADD_FAILURE() << "writing to a full device did not fail";
-    } catch (const common::EInOutError& error) {
-        EXPECT_EQ(error.ErrorCode, 101);
-        EXPECT_EQ(error.FileName, "standard output");
+    } catch (const EIoError& error) {
+        EXPECT_EQ(error.Code(), 101);
+        EXPECT_EQ(error.FileName(), "standard output");
     }
 }
 #endif
@@ -353,18 +353,18 @@ TEST(SourcesAndTargets, NothingIsWrittenUnlessTheRunCompletes) {
     support::TScratchDir dir;
     std::vector<std::uint8_t> kept{1, 2, 3};
     try {
-        ConvertWordList(TWordListSource::Memory("cat\nd\x01g\n", "pasted words"), TDictionaryTarget::Memory(kept),
+        ConvertWith(TWordListSource::Memory("cat\nd\x01g\n", "pasted words"), TDictionaryTarget::Memory(kept),
                         nullptr, nullptr);
         ADD_FAILURE() << "a control character did not fail the run";
-    } catch (const common::EConvertError& error) {
-        EXPECT_EQ(error.FileName, "pasted words");
+    } catch (const EBuildError& error) {
+        EXPECT_EQ(error.FileName(), "pasted words");
         EXPECT_STREQ(error.what(), "Line 2 of the word list contains the control character 0x01");
     }
     EXPECT_EQ(kept, (std::vector<std::uint8_t>{1, 2, 3}));
 
     // Stopped at the final progress -1, once the records are all in memory.
     std::atomic<bool> stop{false};
-    TConvertOptions options;
+    TBuildOptions options;
     options.StopRequested = &stop;
     std::string phase;
     const TStatusProc status = [&](const std::string& text) { phase = text; };
@@ -376,12 +376,12 @@ TEST(SourcesAndTargets, NothingIsWrittenUnlessTheRunCompletes) {
         if (toOutput) out.emplace(1, dir / "out.DAW", WriteFlags);
         stop = false;
         try {
-            ConvertWordList(TWordListSource::Memory("cat\ndog\n", "list"),
+            ConvertWith(TWordListSource::Memory("cat\ndog\n", "list"),
                             toOutput ? TDictionaryTarget::StandardOutput() : TDictionaryTarget::Memory(kept),
                             status, progress, options);
             ADD_FAILURE() << "the run was not stopped";
-        } catch (const EConversionStopped& error) {
-            EXPECT_EQ(error.FileName, "list");
+        } catch (const EStopped& error) {
+            EXPECT_EQ(error.FileName(), "list");
         }
     }
     EXPECT_EQ(kept, (std::vector<std::uint8_t>{1, 2, 3}));
@@ -409,12 +409,12 @@ TEST(SourcesAndTargets, ADictionaryThatWouldReplaceTheListIsRefused) {
     const auto refused = [&](const TWordListSource& source, const TDictionaryTarget& target) {
         std::vector<std::string> events;
         try {
-            ConvertWordList(source, target, [&](const std::string& text) { events.push_back(text); },
+            ConvertWith(source, target, [&](const std::string& text) { events.push_back(text); },
                             [&](std::int32_t) { events.emplace_back("progress"); });
             ADD_FAILURE() << "not refused: " << source.Name() << " into " << target.Name();
-        } catch (const common::EConvertError& error) {
+        } catch (const EBuildError& error) {
             EXPECT_STREQ(error.what(), "The dictionary file would replace the word list");
-            EXPECT_EQ(error.FileName, target.Name());
+            EXPECT_EQ(error.FileName(), target.Name());
         }
         EXPECT_TRUE(events.empty()) << source.Name() << " into " << target.Name();
     };
@@ -438,16 +438,16 @@ TEST(SourcesAndTargets, ADictionaryThatWouldReplaceTheListIsRefused) {
     const std::vector<std::uint8_t> cat = FromFileToFile("cat\n", 1).Bytes;
     {
         TRedirect in(0, dir / "words.txt", ReadFlags);
-        ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::File(dir / "in.DAW"), nullptr, nullptr);
+        ConvertWith(TWordListSource::StandardInput(), TDictionaryTarget::File(dir / "in.DAW"), nullptr, nullptr);
     }
     {
         TRedirect in(0, dir / "words.txt", ReadFlags);
         TRedirect out(1, dir / "out.DAW", WriteFlags);
-        ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::StandardOutput(), nullptr, nullptr);
+        ConvertWith(TWordListSource::StandardInput(), TDictionaryTarget::StandardOutput(), nullptr, nullptr);
     }
     EXPECT_EQ(support::ReadBytes(dir / "in.DAW"), cat);
     EXPECT_EQ(support::ReadBytes(dir / "out.DAW"), cat);
-    ConvertWordList(TWordListSource::Memory("cat\n", dir / "words.txt"), TDictionaryTarget::File(dir / "words.txt"),
+    ConvertWith(TWordListSource::Memory("cat\n", dir / "words.txt"), TDictionaryTarget::File(dir / "words.txt"),
                     nullptr, nullptr);
     EXPECT_EQ(support::ReadBytes(dir / "words.txt"), cat);
 #ifndef _WIN32
@@ -455,17 +455,17 @@ TEST(SourcesAndTargets, ADictionaryThatWouldReplaceTheListIsRefused) {
     if (::access("/dev/null", R_OK | W_OK) == 0) {
         TRedirect in(0, "/dev/null", ReadFlags);
         TRedirect out(1, "/dev/null", O_WRONLY);
-        ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::StandardOutput(), nullptr, nullptr);
-        ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::File("/dev/null"), nullptr, nullptr);
+        ConvertWith(TWordListSource::StandardInput(), TDictionaryTarget::StandardOutput(), nullptr, nullptr);
+        ConvertWith(TWordListSource::StandardInput(), TDictionaryTarget::File("/dev/null"), nullptr, nullptr);
     }
 #endif
 
     // An empty display name is only a name; an empty file name is refused.
     std::vector<std::uint8_t> bytes;
-    ConvertWordList(TWordListSource::Memory("cat\n", ""), TDictionaryTarget::Memory(bytes, ""), nullptr, nullptr);
+    ConvertWith(TWordListSource::Memory("cat\n", ""), TDictionaryTarget::Memory(bytes, ""), nullptr, nullptr);
     EXPECT_EQ(bytes, cat);
-    EXPECT_THROW(ConvertWordList(TWordListSource::File(""), TDictionaryTarget::Memory(bytes), nullptr, nullptr),
-                 common::EInOutError);
+    EXPECT_THROW(ConvertWith(TWordListSource::File(""), TDictionaryTarget::Memory(bytes), nullptr, nullptr),
+                 EIoError);
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "MakeDawg.h"
+#include "Recorder.h"
+#include "dictconv/Build.h"
 #ifndef _WIN32
 #include "InputPipe.h"
 #endif
@@ -22,13 +23,13 @@ namespace {
 // raised when the first line is shown: the first word's letters must see it.
 void ExpectTheLongWordStopped(const TWordListSource& source) {
     std::atomic<bool> stop{false};
-    TConvertOptions options;
+    TBuildOptions options;
     options.Threads = 1;
     options.StopRequested = &stop;
     std::vector<std::uint8_t> bytes;
-    EXPECT_THROW(ConvertWordList(source, TDictionaryTarget::Memory(bytes), [&](const std::string&) { stop = true; },
+    EXPECT_THROW(ConvertWith(source, TDictionaryTarget::Memory(bytes), [&](const std::string&) { stop = true; },
                                  nullptr, options),
-                 EConversionStopped)
+                 EStopped)
         << source.Name();
 }
 
@@ -53,17 +54,17 @@ TEST(StopPolls, AStopAsAQuietPipesLastLineIsShownEndsWithoutWaiting) {
     const std::string first(100, 'a');
     TInputPipe input(first + "\n" + first + "b\n");
     std::atomic<bool> stop{false};
-    TConvertOptions options;
+    TBuildOptions options;
     options.StopRequested = &stop;
     std::vector<std::string> shown;
     std::vector<std::uint8_t> bytes;
-    EXPECT_THROW(ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes),
+    EXPECT_THROW(ConvertWith(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes),
                                  [&](const std::string& text) {
                                      shown.push_back(text);
                                      if (text == first + "b") stop = true;
                                  },
                                  nullptr, options),
-                 EConversionStopped);
+                 EStopped);
     EXPECT_EQ(shown, (std::vector<std::string>{first, first + "b"}));
     EXPECT_FALSE(input.ClosedByItself()) << "the stop waited for the end of the input";
 }

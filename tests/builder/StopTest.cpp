@@ -1,6 +1,6 @@
 // A caller's stop ends a conversion in whichever phase it is, also in the
 // long ones that show nothing for seconds and on several threads, with
-// EConversionStopped and no file left behind.
+// EStopped and no file left behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "MakeDawg.h"
 #include "Recorder.h"
 #include "TestFiles.h"
+#include "dictconv/Build.h"
 #ifndef _WIN32
 #include "InputPipe.h"
 #endif
@@ -47,8 +47,8 @@ using TWhen = TStopCase::TWhen;
 void PrintTo(const TStopCase& c, std::ostream* out) { *out << c.Name; }
 
 // Converts list with the stop of c and expects the conversion to end with
-// EConversionStopped and to leave only the word list in the folder.
-void ExpectStopped(const std::string& list, TConvertOptions options, const TStopCase& c) {
+// EStopped and to leave only the word list in the folder.
+void ExpectStopped(const std::string& list, TBuildOptions options, const TStopCase& c) {
     TScratchDir dir;
     support::WriteFile(dir / "words.txt", list);
     std::atomic<bool> stop{c.When == TWhen::BeforeTheStart};
@@ -66,10 +66,10 @@ void ExpectStopped(const std::string& list, TConvertOptions options, const TStop
         if (c.When == TWhen::AtAPercentage && phase == c.Phase && percent >= c.Percent) stop = true;
     };
     try {
-        ConvertWordList(dir / "words.txt", dir / "words.DAW", status, progress, options);
+        ConvertWith(dir / "words.txt", dir / "words.DAW", status, progress, options);
         FAIL() << "the conversion was not stopped";
-    } catch (const EConversionStopped& error) {
-        EXPECT_EQ(error.FileName, dir / "words.txt");
+    } catch (const EStopped& error) {
+        EXPECT_EQ(error.FileName(), dir / "words.txt");
     }
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"words.txt"});
 }
@@ -91,8 +91,8 @@ std::string LongWords(bool shuffled) {
     return list;
 }
 
-TConvertOptions OneThread() {
-    TConvertOptions options;
+TBuildOptions OneThread() {
+    TBuildOptions options;
     options.Threads = 1;
     return options;
 }
@@ -118,7 +118,7 @@ TEST_P(StopsAThreadedBuild, OnEveryThread) {
         for (int i = 0; i < 4096; ++i) list += static_cast<char>('a' + random() % 26);
         list += '\n';
     }
-    TConvertOptions options;
+    TBuildOptions options;
     options.Threads = 4;
     ExpectStopped(list, options, GetParam());
 }
@@ -156,9 +156,9 @@ TEST(StopsARun, OfOneRepeatedWordFromAPipe) {
         close(fd);
     });
     std::atomic<bool> stop{true};
-    TConvertOptions options;
+    TBuildOptions options;
     options.StopRequested = &stop;
-    EXPECT_THROW(ConvertWordList(pipe, dir / "words.DAW", nullptr, nullptr, options), EConversionStopped);
+    EXPECT_THROW(ConvertWith(pipe, dir / "words.DAW", nullptr, nullptr, options), EStopped);
     writer.join();
     std::signal(SIGPIPE, previous);
     EXPECT_LT(written, Lines / 10);
@@ -174,15 +174,15 @@ TEST(StopsAtTheLastMoment, TheFinalProgressKeepsTheOldDictionary) {
     support::WriteFile(dir / "words.txt", "a\n");
     support::WriteFile(dir / "words.DAW", "old");
     std::atomic<bool> stop{false};
-    TConvertOptions options;
+    TBuildOptions options;
     options.StopRequested = &stop;
     TRecorder recorder;
     const TProgressProc progress = [&](std::int32_t percent) {
         recorder.Progress()(percent);
         if (percent == -1) stop = true;
     };
-    EXPECT_THROW(ConvertWordList(dir / "words.txt", dir / "words.DAW", recorder.Status(), progress, options),
-                 EConversionStopped);
+    EXPECT_THROW(ConvertWith(dir / "words.txt", dir / "words.DAW", recorder.Status(), progress, options),
+                 EStopped);
     EXPECT_EQ(support::ReadFile(dir / "words.DAW"), "old");
     EXPECT_EQ(recorder.Events.back(), "P:-1");
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
@@ -195,13 +195,13 @@ TEST(StopsAtTheLastMoment, TheFinalProgressKeepsTheOldDictionary) {
 TEST(StopsALongRun, OfEmptyLinesWithoutReadingOn) {
     TInputPipe input("first\n" + std::string(100'000, '\n'));
     std::atomic<bool> stop{false};
-    TConvertOptions options;
+    TBuildOptions options;
     options.StopRequested = &stop;
     const TStatusProc status = [&](const std::string&) { stop = true; };
     std::vector<std::uint8_t> bytes;
-    EXPECT_THROW(ConvertWordList(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes), status, nullptr,
+    EXPECT_THROW(ConvertWith(TWordListSource::StandardInput(), TDictionaryTarget::Memory(bytes), status, nullptr,
                                  options),
-                 EConversionStopped);
+                 EStopped);
     EXPECT_FALSE(input.ClosedByItself()) << "the stop waited for the end of the input";
 }
 #endif

@@ -113,6 +113,52 @@ TEST_F(SmallDictionary, HasExitsZeroIfAllAreThereOneIfNotTwoOnTrouble) {
     }
 }
 
+// Without words, or for a "-" among them, the words come from standard
+// input, one a line: LF or CR LF ends a line, a CR elsewhere is a letter, an
+// empty line is a word that is not there, a last line without its end is
+// a word; capitals are folded for the question, not in the answer.
+TEST_F(SmallDictionary, HasAnswersTheLinesOfStandardInput) {
+    const std::string has = Quoted(Dawg) + " has " + Quoted(Name());
+    struct TCase {
+        std::string Input;
+        std::string Words;  // the operands after the dictionary
+        std::string Out;
+        int Exit;
+    };
+    const TCase cases[] = {
+        {"cat\ndogs\n", "", "cat\tyes\ndogs\tyes\n", 0},
+        {"cat\r\nCOW\n\nDOGMA", "", "cat\tyes\nCOW\tno\n\tno\nDOGMA\tyes\n", 1},
+        {"ca\rt\ncat\r", "", "ca\rt\tno\ncat\tyes\n", 1},
+        {"", "", "", 0},
+        {"dog\ntacs\n", "cat - tac -", "cat\tyes\ndog\tyes\ntacs\tno\ntac\tyes\n", 1},
+        {std::string(3000000, 'c') + "\ncats\n", "", std::string(3000000, 'c') + "\tno\ncats\tyes\n", 1},
+    };
+    for (const TCase& c : cases) {
+        support::WriteFile(Dir / "input", c.Input);
+        const TRunResult run = RunShell(has + " " + c.Words + " < " + Quoted(Dir / "input"));
+        EXPECT_EQ(run.Exit, c.Exit) << c.Input.substr(0, 40) << ": " << run.Err;
+        EXPECT_EQ(run.Out, c.Out) << c.Input.substr(0, 40);
+        EXPECT_EQ(run.Err, "");
+    }
+}
+
+// Each word of standard input is answered as it is read: a program on the
+// other end of the pipes gets the answer to a word before it sends the next,
+// and before it ends the input.
+TEST_F(SmallDictionary, HasAnswersEachLineBeforeTheNextComes) {
+    TCoprocess dawg({Dawg, "has", Name()});
+    dawg.Write("cat\n");
+    EXPECT_EQ(dawg.ReadLine(60), "cat\tyes\n");
+    dawg.Write("Dogs\r\ncow\n");
+    EXPECT_EQ(dawg.ReadLine(60), "Dogs\tyes\n");
+    EXPECT_EQ(dawg.ReadLine(60), "cow\tno\n");
+    dawg.Write("tac");
+    const TRunResult end = dawg.Finish();
+    EXPECT_EQ(end.Out, "tac\tyes\n");
+    EXPECT_EQ(end.Exit, 1);
+    EXPECT_EQ(end.Err, "");
+}
+
 // The empty word is in no dictionary, not even in one whose first letter
 // is a word.
 TEST(Dawg, HasNoEmptyWord) {
@@ -128,8 +174,8 @@ TEST(Dawg, HasNoEmptyWord) {
 // command.
 TEST_F(SmallDictionary, FailedWritesOfTheOutputAreNamed) {
     const std::string dictionary = " '" + Name() + "'";
-    for (const std::string& args : {"list" + dictionary, "has" + dictionary + " cat", "info --json" + dictionary,
-                                     std::string("--help")}) {
+    for (const std::string& args : {"list" + dictionary, "has" + dictionary + " cat", "has" + dictionary + " < " + dictionary,
+                                     "info --json" + dictionary, std::string("--help")}) {
         const TRunResult run = RunShell("'" + Dawg + "' " + args + " > /dev/full");
         EXPECT_EQ(run.Exit, 2) << args;
         EXPECT_EQ(run.Err, "dawg: Disk full (standard output)\n") << args;
@@ -269,7 +315,8 @@ TEST(Dawg, UsageErrorsExitTwo) {
         {{"frobnicate", name}, "unknown command 'frobnicate'"},
         {{"list"}, "missing dictionary file"},
         {{"list", name, "extra"}, "extra operand 'extra'"},
-        {{"has", name}, "missing word"},
+        {{"has", "-"}, "the words cannot come from standard input when the dictionary does"},
+        {{"has", "-", "cat", "-"}, "the words cannot come from standard input when the dictionary does"},
         {{"prefix", name}, "missing prefix"},
         {{"anagram", name}, "missing rack"},
         {{"match", name}, "missing pattern"},

@@ -2,15 +2,21 @@
 #include "ProgramRunner.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <chrono>
+#include <cstdio>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "TestFiles.h"
 
@@ -84,6 +90,95 @@ TRunResult RunOnTerminal(const std::vector<std::string>& argv) {
     }
     close(master);
     result.Exit = ExitCodeOf(pid);
+    return result;
+}
+
+TCoprocess::TCoprocess(const std::vector<std::string>& argv) {
+    // A write to a program that has ended fails instead of ending the test.
+    std::signal(SIGPIPE, SIG_IGN);
+    int input[2];
+    int output[2];
+    if (pipe(input) != 0 || pipe(output) != 0) throw std::runtime_error("pipe failed");
+    ErrName_ = "/tmp/dictconv-coprocess-" + std::to_string(getpid()) + ".err";
+    std::vector<char*> pointers = ArgvOf(argv);
+    Pid_ = fork();
+    if (Pid_ < 0) throw std::runtime_error("fork failed");
+    if (Pid_ == 0) {
+        const int err = open(ErrName_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0) _exit(126);
+        dup2(input[0], 0);
+        dup2(output[1], 1);
+        dup2(err, 2);
+        close(input[1]);
+        close(output[0]);
+        execv(pointers[0], pointers.data());
+        _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    Input_ = input[1];
+    Output_ = output[0];
+}
+
+TCoprocess::~TCoprocess() {
+    if (Input_ >= 0) close(Input_);
+    if (Output_ >= 0) close(Output_);
+    if (Pid_ > 0) {
+        kill(Pid_, SIGKILL);
+        ExitCodeOf(Pid_);
+    }
+    std::remove(ErrName_.c_str());
+}
+
+void TCoprocess::Write(const std::string& text) {
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t put = write(Input_, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) throw std::runtime_error("write to the program failed");
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+std::string TCoprocess::ReadLine(int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        if (const std::size_t end = Pending_.find('\n'); end != std::string::npos) {
+            std::string line = Pending_.substr(0, end + 1);
+            Pending_.erase(0, end + 1);
+            return line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd ready{Output_, POLLIN, 0};
+        const int polled = poll(&ready, 1, static_cast<int>(left.count()));
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0) break;
+        char buffer[4096];
+        const ssize_t got = read(Output_, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        Pending_.append(buffer, static_cast<std::size_t>(got));
+    }
+    return std::exchange(Pending_, std::string());
+}
+
+TRunResult TCoprocess::Finish() {
+    close(std::exchange(Input_, -1));
+    TRunResult result;
+    result.Out = std::exchange(Pending_, std::string());
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(Output_, buffer, sizeof buffer);
+        if (got > 0) {
+            result.Out.append(buffer, static_cast<std::size_t>(got));
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        break;
+    }
+    close(std::exchange(Output_, -1));
+    result.Exit = ExitCodeOf(std::exchange(Pid_, -1));
+    result.Err = support::ReadFile(ErrName_);
     return result;
 }
 

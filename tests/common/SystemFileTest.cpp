@@ -11,7 +11,7 @@
 #include <windows.h>
 #endif
 
-#include "DawgErrors.h"
+#include "dictconv/Errors.h"
 #include "SystemFile.h"
 #include "TestFiles.h"
 
@@ -59,9 +59,9 @@ TEST(WholeFiles, ReadAsTheDictionaryReaderDoes) {
     const auto code = [](const std::string& name) {
         try {
             platform::ReadWholeFile(name, 100);
-        } catch (const common::EInOutError& error) {
-            EXPECT_EQ(error.FileName, name);
-            return error.ErrorCode;
+        } catch (const EIoError& error) {
+            EXPECT_EQ(error.FileName(), name);
+            return error.Code();
         }
         return 0;
     };

@@ -5,14 +5,15 @@
 #include <string>
 #include <string_view>
 
-#include "MakeDawg.h"
+#include "dictconv/Build.h"
+#include "dictconv/Errors.h"
 
 namespace dictconv::builder {
 
 // Converts argv[1] into argv[2]. After them, "threaded" converts on three
 // threads, and "statuses" prints each status line as "S:<text>". Exits 0 on
-// success; on failure prints "EInOutError <code> <message>" or
-// "EConvertError <message>" and exits 1.
+// success; on failure prints "EIoError <code> <message>" or
+// "EBuildError <message>" and exits 1.
 int FaultDriverMain(int argc, char** argv) {
     bool threaded = false;
     bool statuses = false;
@@ -27,17 +28,16 @@ int FaultDriverMain(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s WORDLIST DICTIONARY [threaded] [statuses]\n", argv[0]);
         return 2;
     }
-    TConvertOptions options;
+    TBuildOptions options;
     options.Threads = threaded ? 3 : 1;
-    TStatusProc status;
-    if (statuses) status = [](const std::string& text) { std::printf("S:%s\n", text.c_str()); };
+    if (statuses) options.Status = [](const std::string& text) { std::printf("S:%s\n", text.c_str()); };
     try {
-        ConvertWordList(argv[1], argv[2], status, nullptr, options);
-    } catch (const common::EInOutError& error) {
-        std::printf("EInOutError %d %s\n", error.ErrorCode, error.what());
+        ConvertFile(argv[1], argv[2], options);
+    } catch (const EIoError& error) {
+        std::printf("EIoError %d %s\n", error.Code(), error.what());
         return 1;
-    } catch (const common::EConvertError& error) {
-        std::printf("EConvertError %s\n", error.what());
+    } catch (const EBuildError& error) {
+        std::printf("EBuildError %s\n", error.what());
         return 1;
     }
     return 0;

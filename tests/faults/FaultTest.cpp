@@ -23,9 +23,10 @@
 #include <string_view>
 #include <vector>
 
-#include "MakeDawg.h"
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
+#include "dictconv/Build.h"
+#include "dictconv/Errors.h"
 
 extern char** environ;
 
@@ -40,7 +41,7 @@ const std::string SmallList = "cat\r\ndog\r\n";
 constexpr uid_t NobodyId = 65534;
 
 // How a conversion in another process ended: its exit code and the line it
-// printed ("EInOutError <code> <message>"; nothing on success).
+// printed ("EIoError <code> <message>"; nothing on success).
 struct TOutcome {
     int ExitCode = -1;
     std::string Output;
@@ -56,7 +57,7 @@ std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
 
 // Describes a conversion's failure as the driver program prints it.
 std::string FailureLine(int code, const std::string& message) {
-    return "EInOutError " + std::to_string(code) + " " + message + "\n";
+    return "EIoError " + std::to_string(code) + " " + message + "\n";
 }
 
 // Finds the shared AddressSanitizer runtime this program runs with, if any:
@@ -259,7 +260,7 @@ protected:
         Words_ = LargeWordList();
         TScratchDir dir;
         support::WriteFile(dir / "words.txt", Words_);
-        ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
+        ConvertFile(dir / "words.txt", dir / "words.DAW");
         Expected_ = support::ReadFile(dir / "words.DAW");
         for (std::size_t i = 0; i < std::size(Runs); ++i) {
             TFolder folder(Words_, Runs[i].Start);
@@ -463,9 +464,8 @@ std::string RandomWords(int count, unsigned seed) {
 TEST(ReadFaults, TheLinesReadBeforeTheFailureAreShownFirst) {
     std::string words = RandomWords(80'000, 9);
     std::vector<std::uint8_t> bytes;
-    const std::int64_t nodes = ConvertWordList(TWordListSource::Memory(words, "words"),
-                                               TDictionaryTarget::Memory(bytes), nullptr, nullptr)
-                                   .TrieNodes;
+    const std::int64_t nodes =
+        ConvertWordList(TWordListSource::Memory(words, "words"), TDictionaryTarget::Memory(bytes)).TrieNodes;
     const std::string repeated = "{" + std::string(static_cast<std::size_t>(99 - nodes % 100), 'q');
     constexpr std::size_t Block = std::size_t{1} << 20;
     while (words.size() < 2 * Block + 100) words += repeated + "\n";
@@ -476,12 +476,12 @@ TEST(ReadFaults, TheLinesReadBeforeTheFailureAreShownFirst) {
     {
         std::vector<std::uint8_t> bytes;
         bool reading = true;
-        ConvertWordList(TWordListSource::Memory(before, "before"), TDictionaryTarget::Memory(bytes),
-                        [&](const std::string& text) {
-                            if (text == "Updating counts") reading = false;
-                            if (reading) expected += "S:" + text + "\n";
-                        },
-                        nullptr);
+        TBuildOptions options;
+        options.Status = [&](const std::string& text) {
+            if (text == "Updating counts") reading = false;
+            if (reading) expected += "S:" + text + "\n";
+        };
+        ConvertWordList(TWordListSource::Memory(before, "before"), TDictionaryTarget::Memory(bytes), options);
     }
     ASSERT_FALSE(expected.empty());
     expected += FailureLine(5, "I/O error 5");
@@ -565,7 +565,7 @@ TEST(Durability, TwoConversionsIntoOneTargetLeaveOneCompleteDictionary) {
         const std::string list = dir / ("list" + std::to_string(i) + ".txt");
         support::WriteFile(list, lists[i]);
         TScratchDir alone;
-        ConvertWordList(list, alone / "alone.DAW", nullptr, nullptr);
+        ConvertFile(list, alone / "alone.DAW");
         expected[i] = support::ReadBytes(alone / "alone.DAW");
     }
     const std::string target = dir / "words.DAW";
@@ -577,7 +577,7 @@ TEST(Durability, TwoConversionsIntoOneTargetLeaveOneCompleteDictionary) {
             ASSERT_GE(children[i], 0);
             if (children[i] == 0) {
                 try {
-                    ConvertWordList(dir / ("list" + std::to_string(i) + ".txt"), target, nullptr, nullptr);
+                    ConvertFile(dir / ("list" + std::to_string(i) + ".txt"), target);
                 } catch (...) {
                     _exit(1);
                 }
@@ -622,7 +622,7 @@ TEST(Links, ADictionaryNamedByALinkIsReplacedWhereTheLinkPoints) {
     support::WriteFile(dir / "store/real.DAW", OldDictionary);
     std::filesystem::create_symlink("store/real.DAW", dir.Path() / "words.DAW");
     support::WriteFile(dir / "words.txt", SmallList);
-    ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
+    ConvertFile(dir / "words.txt", dir / "words.DAW");
     EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "words.DAW"));
     EXPECT_EQ(support::ReadBytes(dir / "store/real.DAW"), support::ReferenceConvertBytes(SmallList).Bytes);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"store", "words.DAW", "words.txt"}));
@@ -637,7 +637,7 @@ TEST(Links, ADanglingLinkCreatesTheFileItNames) {
     std::filesystem::create_symlink("store/next.DAW", dir.Path() / "words.DAW");
     std::filesystem::create_symlink("real.DAW", dir.Path() / "store/next.DAW");
     support::WriteFile(dir / "words.txt", SmallList);
-    ConvertWordList(dir / "words.txt", dir / "words.DAW", nullptr, nullptr);
+    ConvertFile(dir / "words.txt", dir / "words.DAW");
     EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "words.DAW"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "store/next.DAW"));
     EXPECT_EQ(support::ReadBytes(dir / "store/real.DAW"), support::ReferenceConvertBytes(SmallList).Bytes);
@@ -646,11 +646,11 @@ TEST(Links, ADanglingLinkCreatesTheFileItNames) {
     // A link into a folder that does not exist names no file that can be made.
     std::filesystem::create_symlink("nowhere/real.DAW", dir.Path() / "lost.DAW");
     try {
-        ConvertWordList(dir / "words.txt", dir / "lost.DAW", nullptr, nullptr);
+        ConvertFile(dir / "words.txt", dir / "lost.DAW");
         ADD_FAILURE() << "the conversion did not fail";
-    } catch (const common::EInOutError& error) {
-        EXPECT_EQ(error.ErrorCode, 3);
-        EXPECT_EQ(error.FileName, dir / "lost.DAW");
+    } catch (const EIoError& error) {
+        EXPECT_EQ(error.Code(), 3);
+        EXPECT_EQ(error.FileName(), dir / "lost.DAW");
     }
     EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "lost.DAW"));
 }
@@ -672,7 +672,7 @@ TEST(SameFile, TheDeviceCountsAsMuchAsTheInode) {
     support::WriteFile(folder.Dictionary, OldDictionary);
     outcome = RunDriver(folder.WordList, folder.Dictionary, settings);
     EXPECT_EQ(outcome.ExitCode, 1);
-    EXPECT_EQ(outcome.Output, "EConvertError The dictionary file would replace the word list\n");
+    EXPECT_EQ(outcome.Output, "EBuildError The dictionary file would replace the word list\n");
     EXPECT_EQ(support::ReadFile(folder.Dictionary), OldDictionary);
 }
 
@@ -765,12 +765,12 @@ TEST_P(FullFileSystem, FailsWithDiskFullAndKeepsTheOldDictionary) {
         expectedEntries.push_back("filler");
     }
     try {
-        ConvertWordList(dir / "words.txt", dictionary, nullptr, nullptr);
+        ConvertFile(dir / "words.txt", dictionary);
         FAIL() << "the conversion did not fail";
-    } catch (const common::EInOutError& error) {
-        EXPECT_EQ(error.ErrorCode, 101);
+    } catch (const EIoError& error) {
+        EXPECT_EQ(error.Code(), 101);
         EXPECT_STREQ(error.what(), "Disk full");
-        EXPECT_EQ(error.FileName, dictionary);
+        EXPECT_EQ(error.FileName(), dictionary);
     }
     EXPECT_EQ(support::ReadFile(dictionary), OldDictionary);
     std::sort(expectedEntries.begin(), expectedEntries.end());
@@ -779,7 +779,7 @@ TEST_P(FullFileSystem, FailsWithDiskFullAndKeepsTheOldDictionary) {
     // The space the failed run took is given back: a small list fits.
     std::filesystem::remove(dir.Path() / "small/filler");
     support::WriteFile(dir / "words.txt", SmallList);
-    ConvertWordList(dir / "words.txt", dictionary, nullptr, nullptr);
+    ConvertFile(dir / "words.txt", dictionary);
     EXPECT_EQ(support::ReadBytes(dictionary), support::ReferenceConvertBytes(SmallList).Bytes);
 }
 
@@ -818,9 +818,11 @@ int ConvertAsOrdinaryUser(const std::string& wordList, const std::string& dictio
             _exit(255);
         bool shown = false;
         try {
-            ConvertWordList(wordList, dictionary, [&shown](const std::string&) { shown = true; }, nullptr);
-        } catch (const common::EInOutError& error) {
-            _exit(shown ? RefusedAfterReading : error.ErrorCode);
+            TBuildOptions options;
+            options.Status = [&shown](const std::string&) { shown = true; };
+            ConvertFile(wordList, dictionary, options);
+        } catch (const EIoError& error) {
+            _exit(shown ? RefusedAfterReading : error.Code());
         } catch (...) {
             _exit(254);
         }

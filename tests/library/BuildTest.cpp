@@ -16,7 +16,7 @@
 
 namespace {
 
-using Words = std::vector<std::string>;
+using TWords = std::vector<std::string>;
 
 // A build's notifications in the reference's "S:"/"P:" form.
 struct TEvents {
@@ -31,15 +31,15 @@ struct TEvents {
     }
 };
 
-std::string Lines(const Words& words) {
+std::string Lines(const TWords& words) {
     std::string text;
     for (const std::string& word : words) text += word + "\n";
     return text;
 }
 
 // Enough words for several notifications of the lines read.
-Words ManyWords() {
-    Words words;
+TWords ManyWords() {
+    TWords words;
     for (int i = 0; i < 700; ++i) {
         std::string word(1, 'w');
         word += std::to_string(i * 7919 % 1000);
@@ -52,7 +52,7 @@ Words ManyWords() {
 }
 
 TEST(Build, EveryWayGivesTheBuildersBytesAndNotifications) {
-    const Words words = ManyWords();
+    const TWords words = ManyWords();
     const dictconv::support::TReferenceResult reference = dictconv::support::ReferenceConvert(words);
     dictconv::support::TScratchDir dir;
     dictconv::support::WriteFile(dir / "words.txt", Lines(words));
@@ -111,8 +111,8 @@ TEST(Build, TakesAnyRangeOfWords) {
 // bytes of a UTF-16 one, are letters of it, not marks of a word list.
 TEST(Build, AFirstWordKeepsTheBytesOfAByteOrderMark) {
     for (const std::string first : {"\xEF\xBB\xBF" "ab", "\xFF\xFE" "ab", "\xFE\xFF"}) {
-        const auto dictionary = dictconv::TDictionary::Adopt(dictconv::BuildBytes(Words{first, "z"}).Bytes);
-        EXPECT_EQ(dictconv::Words(dictionary), (Words{"z", first}));
+        const auto dictionary = dictconv::TDictionary::Adopt(dictconv::BuildBytes(TWords{first, "z"}).Bytes);
+        EXPECT_EQ(dictconv::Words(dictionary), (TWords{"z", first}));
     }
 }
 
@@ -129,7 +129,7 @@ TEST(Build, AUtf16ListWithItsTextsMarkIsTheUtf8List) {
 TEST(Build, AWordWithAControlCharacterIsRefusedByItsIndex) {
     dictconv::support::TScratchDir dir;
     const struct {
-        Words List;
+        TWords List;
         const char* Message;
     } cases[] = {
         {{"ab", "c\nd"}, "Word 1 contains the control character 0x0A"},
@@ -154,8 +154,8 @@ TEST(Build, AWordWithAControlCharacterIsRefusedByItsIndex) {
 TEST(Build, KeepsOnlyTheGivenLetters) {
     dictconv::TBuildOptions options;
     options.KeepOnlyLetters = "act";
-    const dictconv::TBuildResult result = dictconv::BuildBytes(Words{"cat", "Act", "dog", "tact", "cats"}, options);
-    EXPECT_EQ(dictconv::Words(dictconv::TDictionary::Adopt(result.Bytes)), (Words{"act", "cat", "tact"}));
+    const dictconv::TBuildResult result = dictconv::BuildBytes(TWords{"cat", "Act", "dog", "tact", "cats"}, options);
+    EXPECT_EQ(dictconv::Words(dictconv::TDictionary::Adopt(result.Bytes)), (TWords{"act", "cat", "tact"}));
     EXPECT_EQ(result.Stats.LeftOutWords, 2);
 }
 
@@ -177,11 +177,11 @@ TEST(Build, FailuresAndStopsAreThePublicErrors) {
     const std::atomic<bool> stop{true};
     dictconv::TBuildOptions options;
     options.StopRequested = &stop;
-    EXPECT_THROW(dictconv::BuildBytes(Words{"a", "b"}, options), dictconv::EStopped);
-    EXPECT_THROW(dictconv::BuildFile(Words{"a", "b"}, dir / "stopped.DAW", options), dictconv::EStopped);
+    EXPECT_THROW(dictconv::BuildBytes(TWords{"a", "b"}, options), dictconv::EStopped);
+    EXPECT_THROW(dictconv::BuildFile(TWords{"a", "b"}, dir / "stopped.DAW", options), dictconv::EStopped);
     EXPECT_FALSE(std::filesystem::exists(dir / "stopped.DAW"));
     // Every public error is an EError.
-    EXPECT_THROW(dictconv::BuildBytes(Words{"a"}, options), dictconv::EError);
+    EXPECT_THROW(dictconv::BuildBytes(TWords{"a"}, options), dictconv::EError);
 }
 
 }  // namespace

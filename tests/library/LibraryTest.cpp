@@ -1,19 +1,19 @@
 // The public library as its users see it: dictionaries opened from files
 // and bytes, checked and unchecked; the cursor's walk against the word list;
-// the queries against the reader that the dawg tool answers with; the errors
-// turned into the public types.
+// the queries against answers found by scanning the word list; the errors
+// of bytes that are no dictionary.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "DawgReader.h"
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
 #include "WordQueries.h"
@@ -21,31 +21,31 @@
 
 namespace {
 
-using Words = std::vector<std::string>;
+using TWords = std::vector<std::string>;
 using dictconv::support::FileOf;
 using dictconv::support::Node;
 
 // cat, cats, dog, dogs as the builder writes them.
 const std::vector<std::uint32_t> CatsAndDogs = {0xA61, 0xF74, 0x373, 0x166F, 0xF67, 0x463, 0x1264};
 
-std::vector<std::uint8_t> DictionaryOf(const Words& words) { return dictconv::support::ReferenceConvert(words).Bytes; }
+std::vector<std::uint8_t> DictionaryOf(const TWords& words) { return dictconv::support::ReferenceConvert(words).Bytes; }
 
 // The words a dictionary of the list holds: folded by the tests' own table,
 // without empty ones, unique, in byte order.
-Words Expected(const Words& list) {
+TWords Expected(const TWords& list) {
     std::set<std::string> unique;
     for (const std::string& word : list)
         if (!word.empty()) unique.insert(dictconv::support::Lowered(word));
-    return Words(unique.begin(), unique.end());
+    return TWords(unique.begin(), unique.end());
 }
 
 // Every word below the root, walked as a move generator walks: a stack of
 // cursors, a node's list with range-for, its child list one level down.
-Words WalkedWithCursors(const dictconv::TDictionary& dictionary) {
+TWords WalkedWithCursors(const dictconv::TDictionary& dictionary) {
     struct TLevel {
         dictconv::TNodeList::TIterator At, End;
     };
-    Words words;
+    TWords words;
     std::vector<TLevel> stack;
     std::string word;
     const dictconv::TNodeList top = dictionary.Root().List();
@@ -102,7 +102,7 @@ TEST(Cursor, WalksTheWorkedExample) {
     const dictconv::TCursor none;
     EXPECT_FALSE(none.Child() || none.Next() || none.Find('a') || none.EndsWord() || none.IsLast());
     EXPECT_EQ(none.Letter(), 0);
-    EXPECT_EQ(WalkedWithCursors(dictionary), (Words{"cat", "cats", "dog", "dogs"}));
+    EXPECT_EQ(WalkedWithCursors(dictionary), (TWords{"cat", "cats", "dog", "dogs"}));
 }
 
 // Every node of a list, its letters ascending, and a Find for each of them.
@@ -126,19 +126,50 @@ TEST(Cursor, ListsAndFindAgreeOnEveryList) {
     EXPECT_GT(nodes, 8u);
 }
 
+// Find from any node of any list, for every letter byte, against a scan of
+// one node at a time along Next: lists of every length from 1 to 40, which
+// the file may hold before other lists (whose letters Find must not take)
+// or as its last records.
+TEST(Cursor, FindAgreesWithAScanOfTheListFromEveryNode) {
+    std::mt19937 random(40);
+    for (int round = 0; round < 40; ++round) {
+        TWords list;
+        const int letters = 1 + round;
+        for (int w = 0; w < 60; ++w) {
+            std::string word;
+            for (int n = std::uniform_int_distribution<int>(1, 3)(random); n > 0; --n)
+                word.push_back(static_cast<char>("abcdefghijklmnopqrstuvwxyz'-\x80\x90\xA0\xB0\xC0\xD0\xE0\xF0\xF5\xFA\xFE\xFF"
+                                                     [std::uniform_int_distribution<int>(0, letters - 1)(random)]));
+            list.push_back(word);
+        }
+        const auto bytes = DictionaryOf(list);
+        const auto dictionary = dictconv::TDictionary::View(bytes);
+        for (std::uint32_t record = 1; record <= dictionary.RecordCount(); ++record) {
+            const dictconv::TCursor from = dictionary.CursorAt(record);
+            for (int letter = 0; letter < 256; ++letter) {
+                dictconv::TCursor expected;
+                for (dictconv::TCursor node = from; node; node = node.Next())
+                    if (node.Letter() == letter) expected = node;
+                ASSERT_EQ(from.Find(static_cast<std::uint8_t>(letter)), expected)
+                    << "round " << round << ", record " << record << ", letter " << letter;
+            }
+        }
+    }
+}
+
 TEST(Cursor, WalksAndWalkerGiveEveryWordOfRandomLists) {
     std::mt19937 random(18);
     const std::string alphabets[] = {"ab", "abcAB", "aeiou", "abcdefghijklmnopqrstuvwxyz", "xy'-\x80\xFF"};
     for (int round = 0; round < 60; ++round) {
         const std::string& alphabet = alphabets[round % std::size(alphabets)];
-        Words list(std::uniform_int_distribution<int>(0, 80)(random));
+        TWords list(std::uniform_int_distribution<int>(0, 80)(random));
         for (std::string& word : list) {
             word.resize(std::uniform_int_distribution<std::size_t>(0, 9)(random));
             for (char& ch : word) ch = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
         }
         const auto bytes = DictionaryOf(list);
         const auto dictionary = dictconv::TDictionary::View(bytes);
-        const Words expected = Expected(list);
+        const TWords expected = Expected(list);
         EXPECT_EQ(WalkedWithCursors(dictionary), expected) << "round " << round;
         EXPECT_EQ(dictconv::Words(dictionary), expected) << "round " << round;
         dictconv::TWordWalker walker(dictionary.Root(), "pre-");
@@ -153,38 +184,49 @@ TEST(Cursor, WalksAndWalkerGiveEveryWordOfRandomLists) {
     }
 }
 
-// The public queries against the reader's, which the dawg tool prints.
-TEST(Queries, AnswerAsTheDawgToolDoes) {
-    const std::vector<Words> lists = {
+// The queries against a scan of the list's words, checked and unchecked
+// alike: what the dawg tool prints.
+TEST(Queries, AnswerAsAScanOfTheWords) {
+    using dictconv::support::GlobMatches;
+    using dictconv::support::Lowered;
+    using dictconv::support::Pick;
+    using dictconv::support::SpellsFromRack;
+    const std::vector<TWords> lists = {
         {"cat", "cats", "dog", "dogs", "act", "tac", "scat", "coats", "taco"},
         {"a", "ab", "abc", "abcd", "b", "ba", "bab", "Baba", "z*", "?q", "a\\b"},
         {"\xC3\xA9t\xC3\xA9", "ete", "et\xC3\xA9", "\xFF", "x y", "x-y"},
     };
-    const Words prefixes = {"", "a", "AB", "ca", "x", "zz", "\xC3", "abcde"};
+    const TWords prefixes = {"", "a", "AB", "ca", "x", "zz", "\xC3", "abcde"};
     const std::vector<std::pair<std::string, std::size_t>> racks = {
         {"tac", 3}, {"stac?", 4}, {"??", 1}, {"abab", 2}, {"Z*", 1}, {"", 0}, {"a", 5}, {"et\xC3\xA9?", 3}};
-    const Words patterns = {"*", "?", "*s", "c*", "?a*", "z\\*", "\\?q", "a\\\\b", "*\xA9*", "b?b*", ""};
-    for (const Words& list : lists) {
+    const TWords patterns = {"*", "?", "*s", "c*", "?a*", "z\\*", "\\?q", "a\\\\b", "*\xA9*", "b?b*", ""};
+    for (const TWords& list : lists) {
         const auto bytes = DictionaryOf(list);
-        const dictconv::reader::TDawgReader reader(bytes, "words.DAW");
+        const TWords all = Expected(list);
+        const auto holds = [&all](const std::string& word) {
+            return std::find(all.begin(), all.end(), Lowered(word)) != all.end();
+        };
         for (const dictconv::TCheck check : {dictconv::TCheck::Checked, dictconv::TCheck::Unchecked}) {
             const auto dictionary = dictconv::TDictionary::View(bytes, check);
-            EXPECT_EQ(dictconv::Words(dictionary), dictconv::support::All(reader));
+            EXPECT_EQ(dictconv::Words(dictionary), all);
             for (const std::string& word : list) {
-                EXPECT_EQ(dictconv::Has(dictionary, word), reader.Has(word)) << word;
-                EXPECT_EQ(dictconv::Has(dictionary, word + "s"), reader.Has(word + "s")) << word;
+                EXPECT_EQ(dictconv::Has(dictionary, word), holds(word)) << word;
+                EXPECT_EQ(dictconv::Has(dictionary, word + "s"), holds(word + "s")) << word;
             }
             EXPECT_FALSE(dictconv::Has(dictionary, ""));
             for (const std::string& prefix : prefixes)
-                EXPECT_EQ(dictconv::WithPrefix(dictionary, prefix), dictconv::support::Prefixed(reader, prefix))
+                EXPECT_EQ(dictconv::WithPrefix(dictionary, prefix),
+                          Pick(all, [&](const std::string& w) { return w.rfind(Lowered(prefix), 0) == 0; }))
                     << prefix;
             for (const auto& [rack, minLength] : racks)
-                EXPECT_EQ(dictconv::Anagrams(dictionary, rack, minLength),
-                          dictconv::support::Anagrams(reader, rack, minLength))
+                EXPECT_EQ(dictconv::Anagrams(dictionary, rack, minLength), Pick(all, [&](const std::string& w) {
+                              return w.size() >= std::max<std::size_t>(minLength, 1) && SpellsFromRack(w, rack);
+                          }))
                     << rack;
-            EXPECT_EQ(dictconv::Anagrams(dictionary, "tac"), dictconv::support::Anagrams(reader, "tac", 3));
+            EXPECT_EQ(dictconv::Anagrams(dictionary, "tac"), dictconv::Anagrams(dictionary, "tac", 3));
             for (const std::string& pattern : patterns)
-                EXPECT_EQ(dictconv::Matches(dictionary, pattern), dictconv::support::Matches(reader, pattern))
+                EXPECT_EQ(dictconv::Matches(dictionary, pattern),
+                          Pick(all, [&](const std::string& w) { return GlobMatches(pattern, w); }))
                     << pattern;
         }
     }
@@ -193,14 +235,13 @@ TEST(Queries, AnswerAsTheDawgToolDoes) {
 // No dictionary holds the empty word, not even one whose first top-level
 // node ends a word (the root cursor's EndsWord is that node's).
 TEST(Queries, TheEmptyWordIsNeverThere) {
-    for (const Words& list : std::vector<Words>{{"a"}, {"a", "b", "ab"}, {"A", "zz"}, {"?", "a"}}) {
+    for (const TWords& list : std::vector<TWords>{{"a"}, {"a", "b", "ab"}, {"A", "zz"}, {"?", "a"}}) {
         const auto bytes = DictionaryOf(list);
         for (const dictconv::TCheck check : {dictconv::TCheck::Checked, dictconv::TCheck::Unchecked}) {
             const auto dictionary = dictconv::TDictionary::View(bytes, check);
             ASSERT_TRUE(dictionary.Root().EndsWord()) << list.front();
             EXPECT_TRUE(dictconv::Has(dictionary, list.front())) << list.front();
             EXPECT_FALSE(dictconv::Has(dictionary, "")) << list.front();
-            EXPECT_FALSE(dictconv::reader::TDawgReader(bytes, "words.DAW").Has("")) << list.front();
         }
     }
 }
@@ -231,7 +272,7 @@ TEST(Dictionary, OpensAFileMappedAndNamesItInErrors) {
         EXPECT_EQ(dictionary.Name(), dir / "words.DAW");
         EXPECT_EQ(dictionary.RecordCount(), 7u);
         EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), dictionary.Bytes().begin(), dictionary.Bytes().end()));
-        EXPECT_EQ(dictconv::Words(dictionary), (Words{"cat", "cats", "dog", "dogs"}));
+        EXPECT_EQ(dictconv::Words(dictionary), (TWords{"cat", "cats", "dog", "dogs"}));
     }
 
     // An empty file cannot be mapped; it is read, and refused.
@@ -280,7 +321,7 @@ TEST(Dictionary, OpensAPipeByReadingIt) {
     const auto dictionary = dictconv::TDictionary::Open("/dev/fd/" + std::to_string(ends[0]));
     close(ends[0]);
     EXPECT_FALSE(dictionary.IsMapped());
-    EXPECT_EQ(dictconv::Words(dictionary), (Words{"cat", "cats", "dog", "dogs"}));
+    EXPECT_EQ(dictconv::Words(dictionary), (TWords{"cat", "cats", "dog", "dogs"}));
 }
 #endif
 
@@ -315,17 +356,20 @@ void PrintTo(const TBadBytes& c, std::ostream* out) { *out << c.Name; }
 
 class BadBytes : public testing::TestWithParam<TBadBytes> {};
 
-// Checked, the bytes are refused with the reader's own message; unchecked,
-// only for the rules that take no walk, and the rest is walked without
-// reading outside the bytes (which the sanitizers would catch).
+// Checked, the bytes are refused with the checker's message (the rules'
+// own wording is tested with the reader), named or not, viewed, adopted or
+// opened alike; unchecked, only for the rules that take no walk, and the
+// rest is walked without reading outside the bytes (which the sanitizers
+// would catch).
 TEST_P(BadBytes, AreRefusedWithTheCheckersMessage) {
     const TBadBytes& c = GetParam();
     std::string reason;
     try {
-        const dictconv::reader::TDawgReader reader(c.Bytes, "bad.DAW");
-        FAIL() << "the reader took it";
-    } catch (const dictconv::common::EDawgFormatError& error) {
-        reason = error.Reason;
+        dictconv::TDictionary::Adopt(c.Bytes, dictconv::TCheck::Checked, "adopted.DAW");
+        FAIL() << "the library took it";
+    } catch (const dictconv::EFormatError& error) {
+        reason = error.Reason();
+        EXPECT_FALSE(reason.empty());
     }
     try {
         dictconv::TDictionary::View(c.Bytes, dictconv::TCheck::Checked, "bad.DAW");
@@ -341,6 +385,15 @@ TEST_P(BadBytes, AreRefusedWithTheCheckersMessage) {
     } catch (const dictconv::EFormatError& error) {
         EXPECT_EQ(std::string(error.what()), "Not a dictionary file: " + reason);
         EXPECT_EQ(error.FileName(), "");
+    }
+    const dictconv::support::TScratchDir dir;
+    dictconv::support::WriteFile(dir / "bad.DAW", std::string(c.Bytes.begin(), c.Bytes.end()));
+    try {
+        dictconv::TDictionary::Open(dir / "bad.DAW");
+        FAIL() << "the library took it";
+    } catch (const dictconv::EFormatError& error) {
+        EXPECT_EQ(error.Reason(), reason);
+        EXPECT_EQ(error.FileName(), dir / "bad.DAW");
     }
     if (c.RefusedUnchecked) {
         EXPECT_THROW(dictconv::TDictionary::View(c.Bytes, dictconv::TCheck::Unchecked), dictconv::EFormatError);

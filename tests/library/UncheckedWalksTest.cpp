@@ -13,7 +13,7 @@
 
 namespace {
 
-using Words = std::vector<std::string>;
+using TWords = std::vector<std::string>;
 using dictconv::support::FileOf;
 using dictconv::support::Node;
 
@@ -39,7 +39,7 @@ TEST(UncheckedWalks, EndWithAFormatErrorNamingTheDictionary) {
     struct TCase {
         const char* Name;
         TQuery Query;
-        Words Sent;
+        TWords Sent;
     };
     const TCase cases[] = {
         {"ForEachWord", [](const auto& d, const auto& s) { dictconv::ForEachWord(d, s); }, {"b", "ba"}},
@@ -50,7 +50,7 @@ TEST(UncheckedWalks, EndWithAFormatErrorNamingTheDictionary) {
          {"b", "ba"}},
     };
     for (const TCase& c : cases) {
-        Words sent;
+        TWords sent;
         try {
             c.Query(dictionary, [&](std::string_view word) { sent.emplace_back(word); });
             ADD_FAILURE() << c.Name << " ended without an error";
@@ -68,7 +68,7 @@ TEST(UncheckedWalks, EndWithAFormatErrorNamingTheDictionary) {
 TEST(UncheckedWalks, TheWordWalkerEndsWhereAValidDictionaryCouldNotGoOn) {
     const auto cycle = dictconv::TDictionary::View(TwoCycle, dictconv::TCheck::Unchecked);
     dictconv::TWordWalker walker(cycle.Root(), "pre-");
-    Words sent;
+    TWords sent;
     try {
         while (walker.Next()) sent.emplace_back(walker.Word());
         FAIL() << "the walk ended";
@@ -76,7 +76,7 @@ TEST(UncheckedWalks, TheWordWalkerEndsWhereAValidDictionaryCouldNotGoOn) {
         EXPECT_EQ(error.FileName(), "");
         EXPECT_EQ(std::string(error.what()), std::string("Not a dictionary file: ") + Cycle);
     }
-    EXPECT_EQ(sent, (Words{"pre-b", "pre-ba"}));
+    EXPECT_EQ(sent, (TWords{"pre-b", "pre-ba"}));
 
     const auto paths = WordlessPaths();
     const auto wordless = dictconv::TDictionary::View(paths, dictconv::TCheck::Unchecked, "paths.DAW");
@@ -94,8 +94,8 @@ TEST(UncheckedWalks, TheWordWalkerEndsWhereAValidDictionaryCouldNotGoOn) {
         EXPECT_EQ(error.FileName(), "paths.DAW");
     }
     // The searches that remember dead ends find that there is no word.
-    EXPECT_EQ(dictconv::Matches(wordless, "*"), Words{});
-    EXPECT_EQ(dictconv::Anagrams(wordless, std::string(64, '?'), 1), Words{});
+    EXPECT_EQ(dictconv::Matches(wordless, "*"), TWords{});
+    EXPECT_EQ(dictconv::Anagrams(wordless, std::string(64, '?'), 1), TWords{});
 }
 
 TEST(UncheckedWalks, AWordAsLongAsTheRecordsIsWalked) {
@@ -108,8 +108,8 @@ TEST(UncheckedWalks, AWordAsLongAsTheRecordsIsWalked) {
     const auto bytes = FileOf(records);
     for (const auto check : {dictconv::TCheck::Checked, dictconv::TCheck::Unchecked}) {
         const auto dictionary = dictconv::TDictionary::View(bytes, check);
-        EXPECT_EQ(dictconv::Words(dictionary), Words{std::string(Length, 'q')});
-        EXPECT_EQ(dictconv::WithPrefix(dictionary, "qq"), Words{std::string(Length, 'q')});
+        EXPECT_EQ(dictconv::Words(dictionary), TWords{std::string(Length, 'q')});
+        EXPECT_EQ(dictconv::WithPrefix(dictionary, "qq"), TWords{std::string(Length, 'q')});
         dictconv::TWordWalker walker(dictionary.Root());
         ASSERT_TRUE(walker.Next());
         EXPECT_EQ(walker.Word().size(), Length);
@@ -124,11 +124,11 @@ TEST(QueryLimits, AsThePublicApiStatesThem) {
         if (c != '?' && (c < 'A' || c > 'Z')) rack.push_back(static_cast<char>(c));
     const std::string_view words[] = {"ab", "zz", "hello"};
     const auto dictionary = dictconv::TDictionary::Adopt(dictconv::BuildBytes(words).Bytes);
-    EXPECT_EQ(dictconv::Anagrams(dictionary, rack, 1), Words{"ab"});
+    EXPECT_EQ(dictconv::Anagrams(dictionary, rack, 1), TWords{"ab"});
     EXPECT_THROW(dictconv::Anagrams(dictionary, rack + "a", 1), dictconv::EQueryError);
     // A pattern of up to MaxMatchStates / records positions is searched.
     const std::size_t positions = dictconv::MaxMatchStates / dictionary.RecordCount();
-    EXPECT_EQ(dictconv::Matches(dictionary, std::string(positions - 1, '?')), Words{});
+    EXPECT_EQ(dictconv::Matches(dictionary, std::string(positions - 1, '?')), TWords{});
     try {
         dictconv::Matches(dictionary, std::string(positions, '?'));
         FAIL() << "the pattern was taken";

@@ -3,6 +3,7 @@ cursor, the queries and the builds, checked against makedawg's own files."""
 
 import os
 import pathlib
+import pickle
 import subprocess
 import tempfile
 import unittest
@@ -33,16 +34,16 @@ class DictionaryTest(unittest.TestCase):
 
     def test_queries_give_the_folded_words_in_byte_order(self):
         cases = [
-            (lambda d: d.words(), FOLDED),
+            (lambda d: list(d.words()), FOLDED),
             (lambda d: list(d), FOLDED),
-            (lambda d: d.with_prefix("DO"), ["do", "dog", "dogs"]),
-            (lambda d: d.with_prefix("x"), []),
-            (lambda d: d.anagrams("tac"), ["act", "cat", "tac"]),
-            (lambda d: d.anagrams("stac", min_length=4), ["cats"]),
-            (lambda d: d.anagrams("to?", min_length=3), ["cot"]),
-            (lambda d: d.anagrams("dogs", 2), ["do", "dog", "dogs"]),
-            (lambda d: d.matches("*s"), ["cats", "dogs"]),
-            (lambda d: d.matches("c?t"), ["cat", "cot"]),
+            (lambda d: list(d.with_prefix("DO")), ["do", "dog", "dogs"]),
+            (lambda d: list(d.with_prefix("x")), []),
+            (lambda d: list(d.anagrams("tac")), ["act", "cat", "tac"]),
+            (lambda d: list(d.anagrams("stac", min_length=4)), ["cats"]),
+            (lambda d: list(d.anagrams("to?", min_length=3)), ["cot"]),
+            (lambda d: list(d.anagrams("dogs", 2)), ["do", "dog", "dogs"]),
+            (lambda d: list(d.matches("*s")), ["cats", "dogs"]),
+            (lambda d: list(d.matches("c?t")), ["cat", "cot"]),
             (lambda d: [w for w in ["cat", "CATS", b"dog", "ca", "x", ""] if d.has(w)], ["cat", "CATS", b"dog"]),
             (lambda d: [w for w in ["do", "d", "dogsx"] if w in d], ["do"]),
         ]
@@ -71,8 +72,8 @@ class DictionaryTest(unittest.TestCase):
         self.assertEqual(c, root.find(ord("c")))
         self.assertEqual(c, root.follow(b"c"))
         self.assertEqual(hash(c), hash(root.find(b"c")))
-        self.assertEqual(c.child().words("c"), ["cat", "cats", "cot"])
-        self.assertEqual(root.words(), FOLDED)
+        self.assertEqual(list(c.child().words("c")), ["cat", "cats", "cot"])
+        self.assertEqual(list(root.words()), FOLDED)
         self.assertEqual(root.next(), c)
         self.assertTrue(root.follow("cat").ends_word)
         self.assertFalse(root.follow("ca").ends_word)
@@ -83,7 +84,7 @@ class DictionaryTest(unittest.TestCase):
         none = root.follow("cow")
         self.assertEqual((none.index, none.letter, none.ends_word), (0, 0, False))
         self.assertFalse(none.child() or none.next())
-        self.assertEqual(none.words(), [])
+        self.assertEqual(list(none.words()), [])
         for letter in (256, -1, "ab", ""):
             with self.subTest(letter=letter), self.assertRaises(ValueError):
                 root.find(letter)
@@ -93,21 +94,21 @@ class DictionaryTest(unittest.TestCase):
         import gc
 
         gc.collect()
-        self.assertEqual(cursor.child().words("do"), ["dog", "dogs"])
+        self.assertEqual(list(cursor.child().words("do")), ["dog", "dogs"])
 
     def test_an_empty_list_gives_a_dictionary_without_words(self):
         empty = dictconv.Dictionary.from_bytes(dictconv.build([]))
         self.assertFalse(empty.root)
-        self.assertEqual(empty.words(), [])
-        self.assertEqual(empty.anagrams("abc", 1), [])
+        self.assertEqual(list(empty.words()), [])
+        self.assertEqual(list(empty.anagrams("abc", 1)), [])
 
     def test_anagrams_use_the_whole_rack_by_default(self):
         dictionary = dictconv.Dictionary.from_words(WORDS)
-        self.assertEqual(dictionary.anagrams("dogs"), ["dogs"])
-        self.assertEqual(dictionary.anagrams("sgod?"), [])
-        self.assertEqual(dictionary.anagrams("sgo?"), ["dogs"])
-        self.assertEqual(dictionary.anagrams("dogs", None), ["dogs"])
-        self.assertEqual(dictionary.anagrams("dogs", min_length=3), ["dog", "dogs"])
+        self.assertEqual(list(dictionary.anagrams("dogs")), ["dogs"])
+        self.assertEqual(list(dictionary.anagrams("sgod?")), [])
+        self.assertEqual(list(dictionary.anagrams("sgo?")), ["dogs"])
+        self.assertEqual(list(dictionary.anagrams("dogs", None)), ["dogs"])
+        self.assertEqual(list(dictionary.anagrams("dogs", min_length=3)), ["dog", "dogs"])
 
     def test_the_empty_word_is_never_there(self):
         for words in (["a"], ["a", "b", "ab"], ["A", "zz"]):
@@ -133,28 +134,28 @@ class DictionaryTest(unittest.TestCase):
             dictconv.convert(words)
         with self.assertRaises(TypeError):
             dictconv.Dictionary.from_bytes(memoryview(data).cast("I"))
-        self.assertEqual(dictconv.Dictionary.from_bytes(bytes(strided)).words(), FOLDED)
+        self.assertEqual(list(dictconv.Dictionary.from_bytes(bytes(strided)).words()), FOLDED)
 
 
 class BytesTest(unittest.TestCase):
     def test_words_outside_utf8_go_back_to_their_bytes(self):
         dictionary = dictconv.Dictionary.from_words([b"caf\xe9", "café", b"\xff"])
-        words = dictionary.words()
+        words = list(dictionary.words())
         self.assertEqual([w.encode("utf-8", "surrogateescape") for w in words], sorted([b"caf\xe9", "café".encode(), b"\xff"]))
         self.assertIn("café", words)
         for word in words:
             self.assertTrue(dictionary.has(word))
         self.assertTrue(dictionary.has(b"caf\xe9"))
-        self.assertEqual(dictionary.anagrams("caf??", 5), ["café"], "a two-byte letter takes two blanks")
+        self.assertEqual(list(dictionary.anagrams("caf??", 5)), ["café"], "a two-byte letter takes two blanks")
 
     def test_bytearray_words_are_taken_as_bytes(self):
         dictionary = dictconv.Dictionary.from_words([bytearray(b"caf\xe9"), bytearray(b"Dog")])
-        self.assertEqual(dictionary.words(), ["caf\udce9", "dog"])
+        self.assertEqual(list(dictionary.words()), ["caf\udce9", "dog"])
         self.assertTrue(dictionary.has(bytearray(b"DOG")))
         self.assertIn(bytearray(b"caf\xe9"), dictionary)
-        self.assertEqual(dictionary.with_prefix(bytearray(b"d")), ["dog"])
-        self.assertEqual(dictionary.anagrams(bytearray(b"god")), ["dog"])
-        self.assertEqual(dictionary.matches(bytearray(b"d?g")), ["dog"])
+        self.assertEqual(list(dictionary.with_prefix(bytearray(b"d"))), ["dog"])
+        self.assertEqual(list(dictionary.anagrams(bytearray(b"god"))), ["dog"])
+        self.assertEqual(list(dictionary.matches(bytearray(b"d?g"))), ["dog"])
         self.assertEqual(dictionary.root.follow(bytearray(b"do")).letter, ord("o"))
         self.assertEqual(dictionary.root.find(bytearray(b"c")).letter, ord("c"))
         self.assertEqual(dictconv.build([bytearray(b"Dog"), b"caf\xe9"]), dictconv.build([b"caf\xe9", "dog"]))
@@ -213,6 +214,37 @@ class ErrorTest(unittest.TestCase):
                     self.assertEqual(getattr(raised.exception, name), value)
             self.assertFalse(os.path.exists(os.path.join(folder, "out.DAW")))
         self.assertTrue(issubclass(dictconv.IoError, dictconv.Error))
+
+    def test_a_file_that_cannot_be_read_raises_the_oserror_python_raises(self):
+        with tempfile.TemporaryDirectory() as folder:
+            plain = os.path.join(folder, "plain.txt")
+            with open(plain, "wb") as out:
+                out.write(b"cat\n")
+            cases = [
+                ("missing", os.path.join(folder, "missing.DAW"), FileNotFoundError),
+                ("below a file", os.path.join(plain, "words.DAW"), NotADirectoryError),
+            ]
+            for name, path, kind in cases:
+                with self.subTest(case=name):
+                    with self.assertRaises(OSError) as own:
+                        open(path, "rb")
+                    self.assertIs(type(own.exception), kind)
+                    with self.assertRaises(kind) as raised:
+                        dictconv.Dictionary.open(path)
+                    error = raised.exception
+                    self.assertIsInstance(error, dictconv.IoError)
+                    self.assertIsInstance(error, dictconv.Error)
+                    self.assertIs(type(error), getattr(dictconv.IoError, kind.__name__))
+                    self.assertEqual((error.errno, error.filename, error.file_name), (own.exception.errno, path, path))
+                    self.assertEqual(str(error), "[Errno %d] %s: %r" % (error.errno, error.strerror, path))
+                    copied = pickle.loads(pickle.dumps(error))
+                    self.assertIs(type(copied), type(error))
+                    self.assertEqual((copied.errno, copied.filename, copied.code), (error.errno, path, error.code))
+            try:
+                dictconv.convert_file(os.path.join(folder, "missing.txt"), os.path.join(folder, "out.DAW"))
+                self.fail("a missing word list was converted")
+            except FileNotFoundError as error:
+                self.assertEqual(error.filename, os.path.join(folder, "missing.txt"))
 
     def test_bytes_are_checked_in_full_unless_asked_not_to(self):
         # A dictionary whose last record is sound but whose first names a

@@ -35,7 +35,7 @@ class RackTest(unittest.TestCase):
         for words, rack, least, expected in cases:
             with self.subTest(rack=rack):
                 dictionary = dictconv.Dictionary.from_words(words)
-                self.assertEqual(dictionary.anagrams(rack, least), expected)
+                self.assertEqual(list(dictionary.anagrams(rack, least)), expected)
         with self.assertRaises(dictconv.QueryError):
             dictconv.Dictionary.from_words(["a"]).anagrams(distinct_letters(65), 1)
 
@@ -44,7 +44,7 @@ class PatternTest(unittest.TestCase):
     def test_a_pattern_too_long_for_the_dictionary_is_refused(self):
         dictionary = dictconv.Dictionary.from_words(["ab", "abc"])
         positions = dictconv.MAX_MATCH_STATES // dictionary.record_count
-        self.assertEqual(dictionary.matches("a" + "*" * 100000 + "?" * (positions - 3)), [])
+        self.assertEqual(list(dictionary.matches("a" + "*" * 100000 + "?" * (positions - 3))), [])
         with self.assertRaises(dictconv.QueryError) as raised:
             dictionary.matches("?" * positions)
         self.assertIn("the pattern is too long for this dictionary", str(raised.exception))
@@ -57,12 +57,12 @@ class UncheckedTest(unittest.TestCase):
         data = records(node("a", 2, 1, 1), node("b", 1, 1, 1))
         dictionary = dictconv.Dictionary.from_bytes(data, checked=False, name="cycle.DAW")
         calls = [
-            lambda: dictionary.words(),
+            lambda: list(dictionary.words()),
             lambda: list(dictionary),
-            lambda: dictionary.with_prefix("b"),
-            lambda: dictionary.matches("*"),
-            lambda: dictionary.anagrams("????", 1),
-            lambda: dictionary.root.words(),
+            lambda: list(dictionary.with_prefix("b")),
+            lambda: list(dictionary.matches("*")),
+            lambda: list(dictionary.anagrams("????", 1)),
+            lambda: list(dictionary.root.words()),
         ]
         for number, call in enumerate(calls):
             with self.subTest(call=number), self.assertRaises(dictconv.FormatError) as raised:

@@ -9,16 +9,16 @@
 #include <optional>
 #include <random>
 
-#include "DawgReader.h"
 #include "ReferenceDawg.h"
 #include "WordQueries.h"
+#include "dictconv/DictConv.h"
 
 namespace dictconv::reader {
 
 namespace {
 
 using namespace support;
-using Words = std::vector<std::string>;
+using TWords = std::vector<std::string>;
 
 std::uint32_t At(const std::vector<std::uint8_t>& bytes, std::size_t record) {
     return format::LoadRecord(bytes.data() + 4 * record);
@@ -134,8 +134,8 @@ TVerdict PlainCheck(const std::vector<std::uint8_t>& bytes) {
 
 // The words of every path from the top-level list, by a plain walk; gives
 // up (nothing) past limit paths.
-std::optional<Words> PlainWords(const std::vector<std::uint8_t>& bytes, std::uint32_t top, std::size_t limit) {
-    Words words;
+std::optional<TWords> PlainWords(const std::vector<std::uint8_t>& bytes, std::uint32_t top, std::size_t limit) {
+    TWords words;
     struct TStep {
         std::uint32_t Record;
         std::string Prefix;
@@ -240,34 +240,35 @@ TEST(Fuzz, EachFileIsRefusedForItsFaultOrWalkedToTheEnd) {
         std::vector<std::uint8_t> bytes = Seed(random);
         for (int m = 1 + static_cast<int>(random() % 2); m > 0; --m) bytes = Mutate(std::move(bytes), random);
         const TVerdict verdict = PlainCheck(bytes);
-        std::optional<TDawgReader> reader;
+        std::optional<TDictionary> reader;
         try {
-            reader.emplace(bytes, "fuzz.DAW");
-        } catch (const common::EDawgFormatError& error) {
+            reader.emplace(DictionaryOf(bytes, "fuzz.DAW"));
+        } catch (const EFormatError& error) {
             ++refused;
             ASSERT_TRUE(verdict.Reason.has_value()) << "round " << round << ": refused a good file: " << error.what();
             if (*verdict.Reason == "cycle") {
                 int record = -1;
-                ASSERT_EQ(std::sscanf(error.Reason.c_str(), "record %d is part of a cycle", &record), 1) << error.Reason;
-                EXPECT_TRUE(verdict.OnCycle[static_cast<std::size_t>(record)]) << "round " << round << ": " << error.Reason;
+                ASSERT_EQ(std::sscanf(error.Reason().c_str(), "record %d is part of a cycle", &record), 1) << error.Reason();
+                EXPECT_TRUE(verdict.OnCycle[static_cast<std::size_t>(record)]) << "round " << round << ": " << error.Reason();
             } else if (*verdict.Reason != "header") {
-                EXPECT_EQ(error.Reason, *verdict.Reason) << "round " << round;
+                EXPECT_EQ(error.Reason(), *verdict.Reason) << "round " << round;
             }
             continue;
         }
         ++taken;
         ASSERT_FALSE(verdict.Reason.has_value()) << "round " << round << ": took a bad file: " << *verdict.Reason;
-        EXPECT_EQ(reader->TopLevelList(), verdict.Top);
+        // The top-level list's first record (one past the records for none).
+        EXPECT_EQ(reader->Root() ? reader->Root().Index() : reader->RecordCount() + 1, verdict.Top);
 
-        const TDawgStats stats = reader->Statistics();
+        const TDictionaryStats stats = Statistics(*reader);
         if (stats.Words > 100000) {
             // Too many words to list; the walks must still end.
-            EXPECT_FALSE(reader->Has("abcdeabcdeq"));
+            EXPECT_FALSE(Has(*reader, "abcdeabcdeq"));
             EXPECT_TRUE(Matches(*reader, "*q").empty());
             continue;
         }
-        const Words all = All(*reader);
-        const std::optional<Words> plain = PlainWords(bytes, verdict.Top, 200000);
+        const TWords all = Words(*reader);
+        const std::optional<TWords> plain = PlainWords(bytes, verdict.Top, 200000);
         if (plain) {
             ++compared;
             ASSERT_EQ(Sorted(all), Sorted(*plain)) << "round " << round;
@@ -284,15 +285,15 @@ TEST(Fuzz, EachFileIsRefusedForItsFaultOrWalkedToTheEnd) {
                       Sorted(Pick(all, [&](const std::string& w) { return GlobMatches(probe, w); })))
                 << "round " << round << " pattern " << probe;
         }
-        EXPECT_EQ(Sorted(Prefixed(*reader, "ab")),
+        EXPECT_EQ(Sorted(WithPrefix(*reader, "ab")),
                   Sorted(Pick(all, [](const std::string& w) { return w.rfind("ab", 0) == 0; })));
         EXPECT_EQ(Sorted(Anagrams(*reader, "abc?", 2)),
                   Sorted(Pick(all, [](const std::string& w) { return w.size() >= 2 && SpellsFromRack(w, "abc?"); })));
         // Has folds the word it is asked about, never the stored letters.
         const auto stored = [&](const std::string& w) { return std::find(all.begin(), all.end(), Lowered(w)) != all.end(); };
-        for (std::size_t i = 0; i < all.size() && i < 20; ++i) EXPECT_EQ(reader->Has(all[i]), stored(all[i])) << all[i];
-        EXPECT_EQ(reader->Has("abcde"), stored("abcde"));
-        EXPECT_EQ(reader->Has("ABC"), stored("abc"));
+        for (std::size_t i = 0; i < all.size() && i < 20; ++i) EXPECT_EQ(Has(*reader, all[i]), stored(all[i])) << all[i];
+        EXPECT_EQ(Has(*reader, "abcde"), stored("abcde"));
+        EXPECT_EQ(Has(*reader, "ABC"), stored("abc"));
     }
     // The mix must exercise both outcomes.
     EXPECT_GT(refused, 500);

@@ -9,16 +9,16 @@
 #include <functional>
 #include <ostream>
 
-#include "DawgReader.h"
 #include "ReferenceDawg.h"
 #include "WordQueries.h"
+#include "dictconv/DictConv.h"
 
 namespace dictconv::reader {
 
 namespace {
 
 using namespace support;
-using Words = std::vector<std::string>;
+using TWords = std::vector<std::string>;
 
 // Printable bytes from "!" on, without "?" and the capitals, which a rack
 // would read as a blank or fold: 68 distinct letters.
@@ -37,7 +37,7 @@ std::string Reversed(std::string text) {
 
 struct TRackCase {
     const char* Name;
-    Words List;
+    TWords List;
     std::string Rack;
     std::size_t MinLength;
 };
@@ -50,9 +50,9 @@ class Racks : public testing::TestWithParam<TRackCase> {};
 TEST_P(Racks, UpToTheLimitAreAnsweredAsAScanAnswers) {
     const TRackCase& c = GetParam();
     const auto bytes = support::ReferenceConvert(c.List).Bytes;
-    const TDawgReader reader(bytes, "racks.DAW");
-    const Words all = All(reader);
-    const Words expected =
+    const TDictionary reader = DictionaryOf(bytes, "racks.DAW");
+    const TWords all = Words(reader);
+    const TWords expected =
         Pick(all, [&](const std::string& w) { return w.size() >= c.MinLength && SpellsFromRack(w, c.Rack); });
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(Anagrams(reader, c.Rack, c.MinLength), expected);
@@ -76,12 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RackBytes, AnyBytesUpToTheLimitAndNoMore) {
     const auto bytes = support::ReferenceConvert({"ab", " !", "\x7E\x80"}).Bytes;
-    const TDawgReader reader(bytes, "bytes.DAW");
+    const TDictionary reader = DictionaryOf(bytes, "bytes.DAW");
     // The 64 bytes from 0: control characters no word holds, one "?", a blank.
     std::string low;
     for (int c = 0; c < 64; ++c) low.push_back(static_cast<char>(c));
-    EXPECT_EQ(Anagrams(reader, low, 1), (Words{" !"}));
-    EXPECT_EQ(Anagrams(reader, std::string(64, '\0'), 1), Words{});
+    EXPECT_EQ(Anagrams(reader, low, 1), (TWords{" !"}));
+    EXPECT_EQ(Anagrams(reader, std::string(64, '\0'), 1), TWords{});
     std::string all;
     for (int c = 0; c < 256; ++c) all.push_back(static_cast<char>(c));
     try {
@@ -120,17 +120,17 @@ struct TEnough {};
 TEST(AnagramSearch, ManyWordsStreamFromTheFirst) {
     // Every string of up to 26 letters a..z: 25! words use the whole rack.
     const auto bytes = Levels(26, 26, {}, true);
-    const TDawgReader reader(bytes, "all.DAW");
-    Words words;
+    const TDictionary reader = DictionaryOf(bytes, "all.DAW");
+    TWords words;
     try {
-        reader.Anagrams(AToY, AToY.size(), [&](std::string_view word) {
+        ForEachAnagram(reader, AToY, AToY.size(), [&](std::string_view word) {
             words.emplace_back(word);
             if (words.size() == 1000) throw TEnough{};
         });
         FAIL() << "the search ended";
     } catch (const TEnough&) {
     }
-    Words expected;
+    TWords expected;
     for (std::string order = AToY; expected.size() < 1000; std::next_permutation(order.begin(), order.end()))
         expected.push_back(order);
     EXPECT_EQ(words, expected);
@@ -151,19 +151,19 @@ class DeadRacks : public testing::TestWithParam<TDeadRack> {};
 // though the search could try every order of its letters: more pairs of
 // a record and the letters left than any memo holds.
 TEST_P(DeadRacks, FindNoWord) {
-    const TDawgReader reader(GetParam().Bytes, "dead.DAW");
-    EXPECT_EQ(Anagrams(reader, GetParam().Rack, GetParam().MinLength), Words{});
+    const TDictionary reader = DictionaryOf(GetParam().Bytes, "dead.DAW");
+    EXPECT_EQ(Anagrams(reader, GetParam().Rack, GetParam().MinLength), TWords{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Anagram, DeadRacks,
     testing::Values(
-        // Words of 26 letters only, 25 on the rack.
+        // TWords of 26 letters only, 25 on the rack.
         TDeadRack{"TooFewLetters", Levels(26, 26, {}, false), AToY, 1},
         TDeadRack{"TooFewLettersForTheWholeRack", Levels(26, 26, {}, false), AToY, AToY.size()},
         // Every word ends in z, which the rack lacks.
         TDeadRack{"EveryWordHoldsALetterTheRackLacks", Levels(26, 26, "z", false), AToY + "a", 1},
-        // Words of 25 letters a..y and an a, and a z on the rack that no word holds.
+        // TWords of 25 letters a..y and an a, and a z on the rack that no word holds.
         TDeadRack{"ALetterNoWordHolds", Levels(26, 25, "a", false), AToY + "z", 1},
         TDeadRack{"ALetterNoWordHoldsForTheWholeRack", Levels(26, 25, "a", false), AToY + "z", AToY.size() + 1}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -179,7 +179,7 @@ TEST(AnagramSearch, AHopelessSearchIsGivenUp) {
         child = first;
     }
     const auto bytes = FileOf(records);
-    const TDawgReader reader(bytes, "hard.DAW");
+    const TDictionary reader = DictionaryOf(bytes, "hard.DAW");
     try {
         Anagrams(reader, AToY + "b", 1);
         FAIL() << "the search ended";
@@ -195,10 +195,10 @@ TEST(AnagramSearch, AHopelessSearchIsGivenUp) {
 // searched with the memo full. Records are moved to make room, so the copies
 // of the top-level list that the builder may write no longer match it: the
 // reader checks the layout only.
-std::vector<std::uint8_t> WithDeadRegion(const Words& list) {
+std::vector<std::uint8_t> WithDeadRegion(const TWords& list) {
     const auto base = support::ReferenceConvert(list).Bytes;
-    const TDawgReader plain(base, "base.DAW");
-    const std::uint32_t top = plain.TopLevelList();
+    const TDictionary plain = DictionaryOf(base, "base.DAW");
+    const std::uint32_t top = plain.Root().Index();
     const auto count = static_cast<std::uint32_t>(plain.RecordCount());
     std::vector<std::uint32_t> region;
     std::uint32_t child = 0;
@@ -222,9 +222,9 @@ std::vector<std::uint8_t> WithDeadRegion(const Words& list) {
     return FileOf(records);
 }
 
-// Words of 2..10 letters a..l, from a fixed sequence.
-Words SomeWords(std::size_t count) {
-    Words words;
+// TWords of 2..10 letters a..l, from a fixed sequence.
+TWords SomeWords(std::size_t count) {
+    TWords words;
     std::uint32_t x = 12345;
     const auto next = [&x] { return (x = x * 1103515245u + 12345u) >> 16; };
     for (std::size_t i = 0; i < count; ++i) {
@@ -236,16 +236,16 @@ Words SomeWords(std::size_t count) {
 }
 
 TEST(AnagramSearch, AnswersStayRightOnceTheMemoIsFull) {
-    const Words list = SomeWords(6000);
+    const TWords list = SomeWords(6000);
     const auto bytes = WithDeadRegion(list);
-    const TDawgReader reader(bytes, "region.DAW", TDawgReader::TCheck::Layout);
-    const Words unique = All(TDawgReader(support::ReferenceConvert(list).Bytes, "words.DAW"));
+    const TDictionary reader = DictionaryOf(bytes, "region.DAW", TCheck::Unchecked);
+    const TWords unique = Words(DictionaryOf(support::ReferenceConvert(list).Bytes, "words.DAW"));
     for (const auto& [rack, minLength] : {std::pair<std::string, std::size_t>{"!abcdefghijklmnopqrstuvwx", 2},
                                           {"!aabbccddeeffgghhiijjkkll", 5},
                                           {"!abcdefghijkl???????????x", 4},
                                           {"!abcdefghijk?mnopqrstuvwx", 3},
                                           {"!abcdefghijklmnopqrstuvwx", 25}}) {
-        const Words expected = Pick(unique, [&](const std::string& w) {
+        const TWords expected = Pick(unique, [&](const std::string& w) {
             return w.size() >= minLength && SpellsFromRack(w, rack);
         });
         EXPECT_EQ(Anagrams(reader, rack, minLength), expected) << rack;
@@ -262,12 +262,12 @@ std::vector<std::uint8_t> Chain(std::uint32_t count) {
 TEST(MatchSearch, PatternsUpToTheBoundAreAnsweredAndLongerOnesRefused) {
     // 2^20 records: patterns of up to 63 items (64 positions) are searched.
     const auto bytes = Chain(1u << 20);
-    const TDawgReader reader(bytes, "long.DAW");
+    const TDictionary reader = DictionaryOf(bytes, "long.DAW");
     const std::string word(1u << 20, 'q');
-    EXPECT_EQ(Matches(reader, std::string(63, '?')), Words{});
-    EXPECT_EQ(Matches(reader, "*q*q*q*"), Words{word});
-    EXPECT_EQ(Matches(reader, "q" + std::string(61, '*') + "?*q"), Words{word});
-    EXPECT_EQ(Matches(reader, "*x*"), Words{});
+    EXPECT_EQ(Matches(reader, std::string(63, '?')), TWords{});
+    EXPECT_EQ(Matches(reader, "*q*q*q*"), TWords{word});
+    EXPECT_EQ(Matches(reader, "q" + std::string(61, '*') + "?*q"), TWords{word});
+    EXPECT_EQ(Matches(reader, "*x*"), TWords{});
     std::string alternating;
     for (int i = 0; i < 32; ++i) alternating += "*?";
     for (const std::string& pattern : {std::string(64, '?'), alternating}) {
@@ -280,16 +280,16 @@ TEST(MatchSearch, PatternsUpToTheBoundAreAnsweredAndLongerOnesRefused) {
                                                      " positions times 1048576 records pass 67108864");
         }
     }
-    EXPECT_EQ(All(reader), Words{word});
-    EXPECT_EQ(Prefixed(reader, "qqq"), Words{word});
-    EXPECT_FALSE(reader.Has(std::string(1000, 'q')));
+    EXPECT_EQ(Words(reader), TWords{word});
+    EXPECT_EQ(WithPrefix(reader, "qqq"), TWords{word});
+    EXPECT_FALSE(Has(reader, std::string(1000, 'q')));
 }
 
 struct TBrokenCase {
     const char* Name;
     std::vector<std::uint8_t> Bytes;
-    std::function<void(const TDawgReader&, const TWordSink&)> Query;
-    Words Sent;          // the words sent before the query ends
+    std::function<void(const TDictionary&, const TWordSink&)> Query;
+    TWords Sent;          // the words sent before the query ends
     const char* Reason;  // the format error it ends with; none when it ends by itself
 };
 
@@ -301,15 +301,15 @@ class BrokenFiles : public testing::TestWithParam<TBrokenCase> {};
 // ends, after the words a valid file of as many records could hold.
 TEST_P(BrokenFiles, EveryWalkEnds) {
     const TBrokenCase& c = GetParam();
-    const TDawgReader reader(c.Bytes, "broken.DAW", TDawgReader::TCheck::Layout);
-    Words sent;
+    const TDictionary reader = DictionaryOf(c.Bytes, "broken.DAW", TCheck::Unchecked);
+    TWords sent;
     try {
         c.Query(reader, [&](std::string_view word) { sent.emplace_back(word); });
         EXPECT_EQ(c.Reason, nullptr) << "the walk ended without an error";
-    } catch (const common::EDawgFormatError& error) {
+    } catch (const EFormatError& error) {
         ASSERT_NE(c.Reason, nullptr) << error.what();
-        EXPECT_EQ(error.Reason, c.Reason);
-        EXPECT_EQ(error.FileName, "broken.DAW");
+        EXPECT_EQ(error.Reason(), c.Reason);
+        EXPECT_EQ(error.FileName(), "broken.DAW");
     }
     EXPECT_EQ(sent, c.Sent);
 }
@@ -335,11 +335,11 @@ std::vector<std::uint8_t> WordlessPaths() {
 const char* const Cycle2 = "its lists form a cycle: a path through them is longer than its 2 records";
 const char* const Cycle3 = "its lists form a cycle: a path through them is longer than its 3 records";
 
-void List(const TDawgReader& r, const TWordSink& s) { r.ListWords(s); }
-void PrefixB(const TDawgReader& r, const TWordSink& s) { r.WordsWithPrefix("b", s); }
-void AnyRun(const TDawgReader& r, const TWordSink& s) { r.Match("*", s); }
-void BThenAnyRun(const TDawgReader& r, const TWordSink& s) { r.Match("b*", s); }
-void Blanks(const TDawgReader& r, const TWordSink& s) { r.Anagrams(std::string(64, '?'), 1, s); }
+void List(const TDictionary& r, const TWordSink& s) { ForEachWord(r, s); }
+void PrefixB(const TDictionary& r, const TWordSink& s) { ForEachWithPrefix(r, "b", s); }
+void AnyRun(const TDictionary& r, const TWordSink& s) { ForEachMatch(r, "*", s); }
+void BThenAnyRun(const TDictionary& r, const TWordSink& s) { ForEachMatch(r, "b*", s); }
+void Blanks(const TDictionary& r, const TWordSink& s) { ForEachAnagram(r, std::string(64, '?'), 1, s); }
 
 INSTANTIATE_TEST_SUITE_P(
     Unchecked, BrokenFiles,

@@ -6,18 +6,18 @@
 #include <limits>
 #include <ostream>
 
-#include "DawgReader.h"
-#include "MakeDawg.h"
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
 #include "WordQueries.h"
+#include "dictconv/Build.h"
+#include "dictconv/DictConv.h"
 
 namespace dictconv::reader {
 
 namespace {
 
 using namespace support;
-using Words = std::vector<std::string>;
+using TWords = std::vector<std::string>;
 
 struct TBadFile {
     const char* Name;
@@ -32,11 +32,11 @@ class BadFiles : public testing::TestWithParam<TBadFile> {};
 
 TEST_P(BadFiles, AreRefusedWithTheReason) {
     try {
-        TDawgReader reader(GetParam().Bytes, "words.DAW");
+        const TDictionary reader = DictionaryOf(GetParam().Bytes, "words.DAW");
         FAIL() << "the file was taken";
-    } catch (const common::EDawgFormatError& error) {
-        EXPECT_EQ(error.Reason, GetParam().Reason);
-        EXPECT_EQ(error.FileName, "words.DAW");
+    } catch (const EFormatError& error) {
+        EXPECT_EQ(error.Reason(), GetParam().Reason);
+        EXPECT_EQ(error.FileName(), "words.DAW");
         EXPECT_EQ(std::string(error.what()), std::string("words.DAW is not a dictionary file: ") + GetParam().Reason);
     }
 }
@@ -104,19 +104,19 @@ INSTANTIATE_TEST_SUITE_P(
         TBadFile{"AlmostACopyOfTheTopLevelList", FileOf({0x1061, 0x363, 0x1061, 0x362}),
                  "record 1 is not reachable from the top-level list"},
         TBadFile{"TooManyRecords",
-                 WithTail(FileOf({}), 4 * static_cast<std::size_t>(TDawgReader::MaxRecords + 1)),
+                 WithTail(FileOf({}), 4 * static_cast<std::size_t>(TDictionary::MaxRecords + 1)),
                  "it holds 4194304 records after the header, more than 4194303"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Validation, HeaderAloneIsAnEmptyDictionary) {
     const auto bytes = FileOf({});
-    const TDawgReader reader(bytes, "empty.DAW");
+    const TDictionary reader = DictionaryOf(bytes, "empty.DAW");
     EXPECT_EQ(reader.RecordCount(), 0);
-    EXPECT_TRUE(All(reader).empty());
-    EXPECT_FALSE(reader.Has("a"));
+    EXPECT_TRUE(Words(reader).empty());
+    EXPECT_FALSE(Has(reader, "a"));
     EXPECT_TRUE(Matches(reader, "*").empty());
     EXPECT_TRUE(Anagrams(reader, "a?", 1).empty());
-    const TDawgStats stats = reader.Statistics();
+    const TDictionaryStats stats = Statistics(reader);
     EXPECT_EQ(stats.Records, 0);
     EXPECT_EQ(stats.StoredLists, 0);
     EXPECT_EQ(stats.Words, 0u);
@@ -128,15 +128,15 @@ TEST(Open, ReadsAFileWholeAndNamesItInErrors) {
     support::TScratchDir dir;
     const auto bytes = FileOf({Node('a', 0, true, true)});
     support::WriteFile(dir / "a.DAW", std::string(bytes.begin(), bytes.end()));
-    const TDawgReader reader = TDawgReader::Open(dir / "a.DAW");
-    EXPECT_EQ(All(reader), Words{"a"});
-    EXPECT_EQ(reader.FileName(), dir / "a.DAW");
+    const TDictionary reader = TDictionary::Open(dir / "a.DAW");
+    EXPECT_EQ(Words(reader), TWords{"a"});
+    EXPECT_EQ(reader.Name(), dir / "a.DAW");
 
     support::WriteFile(dir / "short.DAW", "abcde");
     try {
-        TDawgReader::Open(dir / "short.DAW");
+        TDictionary::Open(dir / "short.DAW");
         FAIL();
-    } catch (const common::EDawgFormatError& error) {
+    } catch (const EFormatError& error) {
         EXPECT_EQ(std::string(error.what()), dir / "short.DAW" + " is not a dictionary file: its size, 5 bytes, is not a multiple of 4");
     }
 }
@@ -144,30 +144,30 @@ TEST(Open, ReadsAFileWholeAndNamesItInErrors) {
 TEST(Open, FailuresAreInOutErrors) {
     support::TScratchDir dir;
     try {
-        TDawgReader::Open(dir / "missing.DAW");
+        TDictionary::Open(dir / "missing.DAW");
         FAIL();
-    } catch (const common::EInOutError& error) {
-        EXPECT_EQ(error.ErrorCode, 2);
+    } catch (const EIoError& error) {
+        EXPECT_EQ(error.Code(), 2);
         EXPECT_STREQ(error.what(), "File not found");
-        EXPECT_EQ(error.FileName, dir / "missing.DAW");
+        EXPECT_EQ(error.FileName(), dir / "missing.DAW");
     }
     try {
-        TDawgReader::Open(dir.Path().string());
+        TDictionary::Open(dir.Path().string());
         FAIL();
-    } catch (const common::EInOutError& error) {
-        EXPECT_EQ(error.ErrorCode, 5);
+    } catch (const EIoError& error) {
+        EXPECT_EQ(error.Code(), 5);
     }
 }
 
 TEST(Open, FileLargerThanTheFormatIsRefusedWithoutReadingItAll) {
     support::TScratchDir dir;
     support::WriteFile(dir / "big.DAW",
-                       std::string(4 * static_cast<std::size_t>(TDawgReader::MaxRecords + 1) + 4, '\0'));
+                       std::string(4 * static_cast<std::size_t>(TDictionary::MaxRecords + 1) + 4, '\0'));
     try {
-        TDawgReader::Open(dir / "big.DAW");
+        TDictionary::Open(dir / "big.DAW");
         FAIL();
-    } catch (const common::EDawgFormatError& error) {
-        EXPECT_EQ(error.Reason, "it is larger than a dictionary file can be (4194303 records after the header)");
+    } catch (const EFormatError& error) {
+        EXPECT_EQ(error.Reason(), "it is larger than a dictionary file can be (4194303 records after the header)");
     }
 }
 
@@ -176,38 +176,38 @@ const std::vector<std::uint32_t> CatsAndDogs = {0xA61, 0xF74, 0x373, 0x166F, 0xF
 
 TEST(Queries, OnTheWorkedExample) {
     const auto bytes = FileOf(CatsAndDogs);
-    const TDawgReader reader(bytes, "cats.DAW");
-    EXPECT_EQ(All(reader), (Words{"cat", "cats", "dog", "dogs"}));
-    EXPECT_EQ(Prefixed(reader, "ca"), (Words{"cat", "cats"}));
-    EXPECT_EQ(Prefixed(reader, "cats"), (Words{"cats"}));
-    EXPECT_EQ(Prefixed(reader, "catsup"), Words{});
-    EXPECT_EQ(Prefixed(reader, ""), All(reader));
-    EXPECT_EQ(Anagrams(reader, "tac", 3), (Words{"cat"}));
-    EXPECT_EQ(Anagrams(reader, "stac", 3), (Words{"cat", "cats"}));
-    EXPECT_EQ(Anagrams(reader, "sgo?", 4), (Words{"dogs"}));
-    EXPECT_EQ(Anagrams(reader, "????", 1), (Words{"cat", "cats", "dog", "dogs"}));
-    EXPECT_EQ(Anagrams(reader, "???", 4), Words{});
-    EXPECT_EQ(Matches(reader, "*s"), (Words{"cats", "dogs"}));
-    EXPECT_EQ(Matches(reader, "?o*"), (Words{"dog", "dogs"}));
-    EXPECT_EQ(Matches(reader, "***"), All(reader));
-    EXPECT_EQ(Matches(reader, "c?t?"), (Words{"cats"}));
-    EXPECT_EQ(Matches(reader, "*a*t*"), (Words{"cat", "cats"}));
-    EXPECT_EQ(Matches(reader, "cat"), (Words{"cat"}));
-    EXPECT_EQ(Matches(reader, ""), Words{});
-    EXPECT_TRUE(reader.Has("dog"));
-    EXPECT_FALSE(reader.Has("do"));
-    EXPECT_FALSE(reader.Has("dogsx"));
-    EXPECT_FALSE(reader.Has(""));
+    const TDictionary reader = DictionaryOf(bytes, "cats.DAW");
+    EXPECT_EQ(Words(reader), (TWords{"cat", "cats", "dog", "dogs"}));
+    EXPECT_EQ(WithPrefix(reader, "ca"), (TWords{"cat", "cats"}));
+    EXPECT_EQ(WithPrefix(reader, "cats"), (TWords{"cats"}));
+    EXPECT_EQ(WithPrefix(reader, "catsup"), TWords{});
+    EXPECT_EQ(WithPrefix(reader, ""), Words(reader));
+    EXPECT_EQ(Anagrams(reader, "tac", 3), (TWords{"cat"}));
+    EXPECT_EQ(Anagrams(reader, "stac", 3), (TWords{"cat", "cats"}));
+    EXPECT_EQ(Anagrams(reader, "sgo?", 4), (TWords{"dogs"}));
+    EXPECT_EQ(Anagrams(reader, "????", 1), (TWords{"cat", "cats", "dog", "dogs"}));
+    EXPECT_EQ(Anagrams(reader, "???", 4), TWords{});
+    EXPECT_EQ(Matches(reader, "*s"), (TWords{"cats", "dogs"}));
+    EXPECT_EQ(Matches(reader, "?o*"), (TWords{"dog", "dogs"}));
+    EXPECT_EQ(Matches(reader, "***"), Words(reader));
+    EXPECT_EQ(Matches(reader, "c?t?"), (TWords{"cats"}));
+    EXPECT_EQ(Matches(reader, "*a*t*"), (TWords{"cat", "cats"}));
+    EXPECT_EQ(Matches(reader, "cat"), (TWords{"cat"}));
+    EXPECT_EQ(Matches(reader, ""), TWords{});
+    EXPECT_TRUE(Has(reader, "dog"));
+    EXPECT_FALSE(Has(reader, "do"));
+    EXPECT_FALSE(Has(reader, "dogsx"));
+    EXPECT_FALSE(Has(reader, ""));
 }
 
 TEST(Queries, FoldCapitalsAsTheConversionDoes) {
     const auto bytes = FileOf(CatsAndDogs);
-    const TDawgReader reader(bytes, "cats.DAW");
-    EXPECT_TRUE(reader.Has("CAT"));
-    EXPECT_TRUE(reader.Has("DoGs"));
-    EXPECT_EQ(Prefixed(reader, "DO"), (Words{"dog", "dogs"}));
-    EXPECT_EQ(Anagrams(reader, "TAC", 3), (Words{"cat"}));
-    EXPECT_EQ(Matches(reader, "C?T*"), (Words{"cat", "cats"}));
+    const TDictionary reader = DictionaryOf(bytes, "cats.DAW");
+    EXPECT_TRUE(Has(reader, "CAT"));
+    EXPECT_TRUE(Has(reader, "DoGs"));
+    EXPECT_EQ(WithPrefix(reader, "DO"), (TWords{"dog", "dogs"}));
+    EXPECT_EQ(Anagrams(reader, "TAC", 3), (TWords{"cat"}));
+    EXPECT_EQ(Matches(reader, "C?T*"), (TWords{"cat", "cats"}));
     EXPECT_EQ(FoldWord("AZaz@[\xC9"), "azaz@[\xC9");
 }
 
@@ -215,12 +215,12 @@ TEST(Queries, ChildIndexIntoTheMiddleOfAList) {
     // Records 1..3 hold a, b, c; x leads to all three, y only to b and c.
     const auto bytes = FileOf({Node('a', 0, false, true), Node('b', 0, false, true), Node('c', 0, true, true),
                                Node('x', 1, false, false), Node('y', 2, true, false)});
-    const TDawgReader reader(bytes, "mid.DAW");
-    EXPECT_EQ(All(reader), (Words{"xa", "xb", "xc", "yb", "yc"}));
-    EXPECT_FALSE(reader.Has("ya"));
-    EXPECT_EQ(Matches(reader, "?a"), (Words{"xa"}));
-    EXPECT_EQ(Anagrams(reader, "ay", 2), Words{});
-    EXPECT_EQ(reader.Statistics().Words, 5u);
+    const TDictionary reader = DictionaryOf(bytes, "mid.DAW");
+    EXPECT_EQ(Words(reader), (TWords{"xa", "xb", "xc", "yb", "yc"}));
+    EXPECT_FALSE(Has(reader, "ya"));
+    EXPECT_EQ(Matches(reader, "?a"), (TWords{"xa"}));
+    EXPECT_EQ(Anagrams(reader, "ay", 2), TWords{});
+    EXPECT_EQ(Statistics(reader).Words, 5u);
 }
 
 // Words with the pattern characters, and with the bytes next to the control
@@ -240,10 +240,10 @@ class Escapes : public testing::TestWithParam<TEscapeCase> {};
 
 TEST_P(Escapes, QuoteTheWildcardsAndTheBackslash) {
     const auto bytes = support::ReferenceConvert(Punctuated).Bytes;
-    const TDawgReader reader(bytes, "punctuated.DAW");
+    const TDictionary reader = DictionaryOf(bytes, "punctuated.DAW");
     const std::string pattern = GetParam().Pattern;
     EXPECT_EQ(Matches(reader, pattern), GetParam().Words);
-    EXPECT_EQ(Matches(reader, pattern), Pick(All(reader), [&](const std::string& w) { return GlobMatches(pattern, w); }));
+    EXPECT_EQ(Matches(reader, pattern), Pick(Words(reader), [&](const std::string& w) { return GlobMatches(pattern, w); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Match, ALoneBackslashAtTheEndIsRefused) {
     const auto bytes = support::ReferenceConvert(Punctuated).Bytes;
-    const TDawgReader reader(bytes, "punctuated.DAW");
+    const TDictionary reader = DictionaryOf(bytes, "punctuated.DAW");
     for (const char* pattern : {"\\", "a\\", "a\\\\\\", "*\\"}) {
         try {
             Matches(reader, pattern);
@@ -271,20 +271,20 @@ TEST(Match, ALoneBackslashAtTheEndIsRefused) {
         }
     }
     const auto empty = FileOf({});
-    EXPECT_THROW(Matches(TDawgReader(empty, "empty.DAW"), "\\"), EQueryError);
+    EXPECT_THROW(Matches(DictionaryOf(empty, "empty.DAW"), "\\"), EQueryError);
     // Only match reads escapes: the other queries take a backslash as it is.
-    EXPECT_TRUE(reader.Has("a\\"));
-    EXPECT_EQ(Prefixed(reader, "a\\"), (Words{"a\\", "a\\b"}));
-    EXPECT_EQ(Anagrams(reader, "\\a", 2), (Words{"a\\"}));
+    EXPECT_TRUE(Has(reader, "a\\"));
+    EXPECT_EQ(WithPrefix(reader, "a\\"), (TWords{"a\\", "a\\b"}));
+    EXPECT_EQ(Anagrams(reader, "\\a", 2), (TWords{"a\\"}));
 }
 
 TEST(Statistics, TopLevelListStoredTwice) {
     // ab, b: records 1 and 2 are an unreachable first copy of the top-level list.
     const auto bytes = FileOf({0x1061, 0x362, 0x1061, 0x362});
-    const TDawgReader reader(bytes, "ab.DAW");
-    EXPECT_EQ(reader.TopLevelList(), 3u);
-    EXPECT_EQ(All(reader), (Words{"ab", "b"}));
-    const TDawgStats stats = reader.Statistics();
+    const TDictionary reader = DictionaryOf(bytes, "ab.DAW");
+    EXPECT_EQ(reader.Root().Index(), 3u);
+    EXPECT_EQ(Words(reader), (TWords{"ab", "b"}));
+    const TDictionaryStats stats = Statistics(reader);
     EXPECT_EQ(stats.Records, 4);
     EXPECT_EQ(stats.StoredLists, 2);
     EXPECT_EQ(stats.Words, 2u);
@@ -314,34 +314,34 @@ TEST(Bounded, ManyPathsWithoutWordsAreRefusedInOnePass) {
          {std::pair{Doubling(80, 'a', 'b', false), "record 1 has neither a child nor the end of a word"},
           std::pair{Doubling(80, 'a', 'a', true), "record 2 is out of letter order"}}) {
         try {
-            TDawgReader reader(bytes, "dead.DAW");
+            const TDictionary reader = DictionaryOf(bytes, "dead.DAW");
             FAIL() << reason;
-        } catch (const common::EDawgFormatError& error) {
-            EXPECT_EQ(error.Reason, reason);
+        } catch (const EFormatError& error) {
+            EXPECT_EQ(error.Reason(), reason);
         }
     }
 }
 
 TEST(Bounded, ManyWordsButNoAnswerIsFound) {
     const auto bytes = Doubling(70, 'a', 'b', true);
-    const TDawgReader reader(bytes, "many.DAW");
-    const TDawgStats stats = reader.Statistics();
+    const TDictionary reader = DictionaryOf(bytes, "many.DAW");
+    const TDictionaryStats stats = Statistics(reader);
     EXPECT_EQ(stats.Words, std::numeric_limits<std::uint64_t>::max());  // 2^70 saturates
     EXPECT_EQ(stats.LongestWord, 70);
-    EXPECT_TRUE(reader.Has(std::string(35, 'a') + std::string(35, 'b')));
-    EXPECT_FALSE(reader.Has(std::string(69, 'a')));
+    EXPECT_TRUE(Has(reader, std::string(35, 'a') + std::string(35, 'b')));
+    EXPECT_FALSE(Has(reader, std::string(69, 'a')));
     EXPECT_TRUE(Matches(reader, "*a*b*a*c").empty());
     EXPECT_TRUE(Matches(reader, std::string(69, '?')).empty());
     EXPECT_TRUE(Anagrams(reader, std::string(64, '?'), 1).empty());
     EXPECT_TRUE(Anagrams(reader, std::string(32, 'a') + std::string(32, 'b'), 1).empty());
     // Only the answer's own size costs: one word of 70 letters.
-    EXPECT_EQ(Matches(reader, std::string(70, 'b')), Words{std::string(70, 'b')});
-    EXPECT_EQ(Prefixed(reader, std::string(69, 'a')), (Words{std::string(70, 'a'), std::string(69, 'a') + "b"}));
+    EXPECT_EQ(Matches(reader, std::string(70, 'b')), TWords{std::string(70, 'b')});
+    EXPECT_EQ(WithPrefix(reader, std::string(69, 'a')), (TWords{std::string(70, 'a'), std::string(69, 'a') + "b"}));
 }
 
 TEST(Limits, RackOfMoreThan64LettersIsRefused) {
     const auto bytes = FileOf(CatsAndDogs);
-    const TDawgReader reader(bytes, "cats.DAW");
+    const TDictionary reader = DictionaryOf(bytes, "cats.DAW");
     EXPECT_NO_THROW(Anagrams(reader, std::string(64, '?'), 1));
     EXPECT_THROW(Anagrams(reader, std::string(65, '?'), 1), std::invalid_argument);
     EXPECT_THROW(Anagrams(reader, std::string(65, '?'), 1), EQueryError);
@@ -353,13 +353,13 @@ TEST(Limits, LongWordsAreWalkedWithoutRecursion) {
     std::vector<std::uint32_t> records;
     for (std::uint32_t k = 0; k < Length; ++k) records.push_back(Node('q', k == 0 ? 0 : k, true, k == 0));
     const auto bytes = FileOf(records);
-    const TDawgReader reader(bytes, "long.DAW");
-    const Words all = All(reader);
+    const TDictionary reader = DictionaryOf(bytes, "long.DAW");
+    const TWords all = Words(reader);
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0], std::string(Length, 'q'));
-    EXPECT_TRUE(reader.Has(std::string(Length, 'q')));
+    EXPECT_TRUE(Has(reader, std::string(Length, 'q')));
     EXPECT_EQ(Matches(reader, "q*q").size(), 1u);
-    EXPECT_EQ(reader.Statistics().LongestWord, Length);
+    EXPECT_EQ(Statistics(reader).LongestWord, Length);
 }
 
 }  // namespace

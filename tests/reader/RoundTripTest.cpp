@@ -7,27 +7,27 @@
 #include <random>
 #include <set>
 
-#include "DawgReader.h"
-#include "MakeDawg.h"
 #include "ReferenceDawg.h"
 #include "TestFiles.h"
 #include "WordQueries.h"
+#include "dictconv/Build.h"
+#include "dictconv/DictConv.h"
 
 namespace dictconv::reader {
 
 namespace {
 
 using namespace support;
-using Words = std::vector<std::string>;
+using TWords = std::vector<std::string>;
 
 // The words a dictionary of the list must hold: the lines with "A".."Z"
 // lower-cased (by the tests' own table), without empty ones, unique, in byte
 // order.
-Words ExpectedWords(const std::string& listBytes) {
+TWords ExpectedWords(const std::string& listBytes) {
     std::set<std::string> unique;
     for (const std::string& line : support::SplitLines(listBytes))
         if (!line.empty()) unique.insert(Lowered(line));
-    return Words(unique.begin(), unique.end());
+    return TWords(unique.begin(), unique.end());
 }
 
 struct TQueries {
@@ -37,10 +37,10 @@ struct TQueries {
 };
 
 // Compares every query of the table with a scan of words.
-void ExpectQueriesMatchTheScan(const TDawgReader& reader, const Words& words, const TQueries& queries) {
+void ExpectQueriesMatchTheScan(const TDictionary& reader, const TWords& words, const TQueries& queries) {
     for (const std::string& prefix : queries.Prefixes) {
         const std::string folded = Lowered(prefix);
-        EXPECT_EQ(Prefixed(reader, prefix),
+        EXPECT_EQ(WithPrefix(reader, prefix),
                   Pick(words, [&](const std::string& w) { return w.compare(0, folded.size(), folded) == 0; }))
             << "prefix " << prefix;
     }
@@ -71,14 +71,14 @@ TEST(RoundTrip, RandomListsThroughTheReferenceConversion) {
         std::string listBytes;
         for (const std::string& line : lines) listBytes += line + "\r\n";
         const auto bytes = support::ReferenceConvert(lines).Bytes;
-        const TDawgReader reader(bytes, "random.DAW");
-        const Words words = ExpectedWords(listBytes);
-        ASSERT_EQ(All(reader), words) << "round " << round;
-        const TDawgStats stats = reader.Statistics();
+        const TDictionary reader = DictionaryOf(bytes, "random.DAW");
+        const TWords words = ExpectedWords(listBytes);
+        ASSERT_EQ(Words(reader), words) << "round " << round;
+        const TDictionaryStats stats = Statistics(reader);
         EXPECT_EQ(stats.Words, words.size());
-        for (const std::string& word : words) ASSERT_TRUE(reader.Has(word)) << word;
+        for (const std::string& word : words) ASSERT_TRUE(Has(reader, word)) << word;
         std::string probe = words.empty() ? "a" : words[random() % words.size()] + alphabet[random() % alphabet.size()];
-        EXPECT_EQ(reader.Has(probe), std::binary_search(words.begin(), words.end(), Lowered(probe)));
+        EXPECT_EQ(Has(reader, probe), std::binary_search(words.begin(), words.end(), Lowered(probe)));
         const std::string first(1, alphabet[0]);
         const std::string second(1, alphabet[1]);
         const std::string star = "*";
@@ -105,12 +105,12 @@ TEST_P(RealWordLists, ComeBackWholeAndAnswerLikeAScan) {
     const std::string path = GetParam().Path;
     ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing: bash scripts/deps.sh installs it";
     support::TScratchDir dir;
-    const builder::TConvertStats built = builder::ConvertWordList(path, dir / "list.DAW", nullptr, nullptr);
-    const TDawgReader reader = TDawgReader::Open(dir / "list.DAW");
-    const Words words = ExpectedWords(support::ReadFile(path));
-    ASSERT_EQ(All(reader), words);
+    const TBuildStats built = ConvertFile(path, dir / "list.DAW");
+    const TDictionary reader = TDictionary::Open(dir / "list.DAW");
+    const TWords words = ExpectedWords(support::ReadFile(path));
+    ASSERT_EQ(Words(reader), words);
 
-    const TDawgStats stats = reader.Statistics();
+    const TDictionaryStats stats = Statistics(reader);
     EXPECT_EQ(stats.Records, built.Records);
     EXPECT_EQ(stats.Words, static_cast<std::uint64_t>(built.WordsAdded - built.DuplicateWords));
     EXPECT_EQ(stats.Words, words.size());
@@ -124,9 +124,9 @@ TEST_P(RealWordLists, ComeBackWholeAndAnswerLikeAScan) {
     EXPECT_EQ(stats.LettersUsed, lettersUsed);
 
     for (std::size_t i = 0; i < words.size(); i += 97) {
-        ASSERT_TRUE(reader.Has(words[i])) << words[i];
+        ASSERT_TRUE(Has(reader, words[i])) << words[i];
         const std::string longer = words[i] + "qx";
-        EXPECT_EQ(reader.Has(longer), std::binary_search(words.begin(), words.end(), longer)) << longer;
+        EXPECT_EQ(Has(reader, longer), std::binary_search(words.begin(), words.end(), longer)) << longer;
     }
     ExpectQueriesMatchTheScan(
         reader, words,

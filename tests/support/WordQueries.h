@@ -1,5 +1,5 @@
-// Test helpers for the reader: dictionary bytes from records, the reader's
-// answers as vectors, and the queries answered by scanning a word list.
+// Test helpers for the queries: dictionary bytes from records, dictionaries
+// of them, and the queries answered by scanning a word list.
 #pragma once
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "DawgReader.h"
+#include "dictconv/DictConv.h"
 #include "dictconv/Format.h"
 
 namespace dictconv::support {
@@ -27,29 +27,10 @@ inline std::uint32_t Node(char letter, std::uint32_t child, bool last, bool endO
     return format::PackRecord(child, last, endOfWord, static_cast<std::uint8_t>(letter));
 }
 
-inline std::vector<std::string> All(const reader::TDawgReader& reader) {
-    std::vector<std::string> words;
-    reader.ListWords([&](std::string_view word) { words.emplace_back(word); });
-    return words;
-}
-
-inline std::vector<std::string> Prefixed(const reader::TDawgReader& reader, std::string_view prefix) {
-    std::vector<std::string> words;
-    reader.WordsWithPrefix(prefix, [&](std::string_view word) { words.emplace_back(word); });
-    return words;
-}
-
-inline std::vector<std::string> Anagrams(const reader::TDawgReader& reader, std::string_view rack,
-                                         std::size_t minLength) {
-    std::vector<std::string> words;
-    reader.Anagrams(rack, minLength, [&](std::string_view word) { words.emplace_back(word); });
-    return words;
-}
-
-inline std::vector<std::string> Matches(const reader::TDawgReader& reader, std::string_view pattern) {
-    std::vector<std::string> words;
-    reader.Match(pattern, [&](std::string_view word) { words.emplace_back(word); });
-    return words;
+// A dictionary of its own bytes, checked as check says.
+inline TDictionary DictionaryOf(const std::vector<std::uint8_t>& bytes, const std::string& name,
+                                TCheck check = TCheck::Checked) {
+    return TDictionary::Adopt(bytes, check, name);
 }
 
 // The text with "A".."Z" lower-cased by a table of its own, so that what

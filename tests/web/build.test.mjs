@@ -124,6 +124,8 @@ describe("the same figures as makedawg", () => {
     ["a list with duplicates and a word outside a-z", "cat\r\n\r\nCats\ncat\ndog's\ndogs\n", ""],
     ["only the words of some letters", "cat\ndon't\ncaf\u00e9\nDog\n\nx y\nfac\u00e9\n", "acdfgot\u00e9"],
     ["no word kept", "don't\n\u00e9\n", "abc"],
+    // Ranges and a dash as makedawg's --letters takes them.
+    ["the letters of ranges", "cat\ndon't\nx-ray\nZebra\n\u00e0-la\n", "a-z'-"],
   ];
   for (const [name, list, letters] of cases)
     test(name, async () => {
@@ -142,6 +144,38 @@ describe("the same figures as makedawg", () => {
         assert.equal(stats.leftOutWords, expected.left_out, way.name);
       }
     });
+});
+
+describe("letters and summaries", () => {
+  test("a set of letters that cannot be taken is a RangeError, as makedawg refuses it", async () => {
+    for (const way of ways)
+      for (const [letters, message] of [
+        ["z-a", "invalid letters range 'z-a'"],
+        ["a-z\u00e9-\u00e0", "invalid letters range '\u00e9-\u00e0'"],
+      ])
+        await assert.rejects(buildWithStats("cat\n", { ...way.options, letters }), (error) => {
+          assert.ok(error instanceof RangeError && !(error instanceof DictConvError), `${way.name}: ${error}`);
+          assert.equal(error.message, message, way.name);
+          return true;
+        });
+  });
+
+  test("the summary of a build is the window's, for the name given", async () => {
+    for (const way of ways) {
+      const plain = await buildWithStats("cat\ncats\ncat\n", { ...way.options, name: "words.DAW" });
+      assert.deepEqual(plain.summary, ["Wrote words.DAW", "Words: 2, Duplicates: 1, Records: 4, Bytes: 20"], way.name);
+      const odd = await buildWithStats(`cat\n${"\u00e9".repeat(200)}x\n`, { ...way.options, name: "odd.DAW" });
+      assert.deepEqual(
+        odd.summary.slice(2),
+        [
+          `Warning: 1 word holds bytes outside "a"-"z"; the first is line 2: "${"\u00e9".repeat(128)}"`,
+          "(a stray space or apostrophe is the usual cause)",
+        ],
+        way.name,
+      );
+      assert.equal((await buildWithStats("cat\n", way.options)).summary, undefined, way.name);
+    }
+  });
 });
 
 describe("errors", () => {

@@ -16,8 +16,14 @@ export interface BuildProgress {
 }
 
 export interface BuildOptions {
-  /** Keep only the words made of these letters (capitals folded; a UTF-8 letter counts whole); the others are left out. */
+  /**
+   * Keep only the words made of these letters, a set as makedawg's --letters takes it ("a-z'": X-Y the letters
+   * from X to Y, a "-" first or last itself; capitals folded; a UTF-8 letter counts whole); the others are left
+   * out. A set that cannot be taken ("z-a") is a RangeError.
+   */
   letters?: string;
+  /** The dictionary's name, for the summary of the build (BuildResult.summary). */
+  name?: string;
   /** Called as the build goes on, a phase text at once, lines and progress at most every few milliseconds. */
   onProgress?: (progress: BuildProgress) => void;
   /** Stops the build: it then rejects with StoppedError. */
@@ -63,6 +69,11 @@ export interface BuildResult {
   /** The dictionary file's bytes. */
   bytes: Uint8Array;
   stats: BuildStats;
+  /**
+   * With the name option: the build's summary as the converter window shows it, "Wrote NAME", the figures,
+   * and the warning about words with bytes outside a-z when there are such.
+   */
+  summary?: string[];
 }
 
 /**

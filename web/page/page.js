@@ -13,11 +13,8 @@ const Texts = {
   readingWordList: "Reading word list...",
   chooseWordList: "Please choose a word list.",
   enterDictionaryName: "Please enter a dictionary name.",
-  wrote: "Wrote",
-  hint: "(a stray space or apostrophe is the usual cause)",
 };
-// The longest status text or warning word shown, in UTF-8 bytes, as the
-// window cuts them.
+// The longest status text shown, in UTF-8 bytes, as the window cuts it.
 const LongestText = 256;
 
 // The dictionary name of a word list's: the part after the last dot of the
@@ -39,23 +36,6 @@ function cut(text) {
   return new TextDecoder().decode(bytes.subarray(0, length));
 }
 
-// The summary of a conversion that made name, in makedawg's words.
-function summaryLines(stats, name) {
-  const lines = [
-    `${Texts.wrote} ${name}`,
-    `Words: ${stats.wordsAdded - stats.duplicateWords}, Duplicates: ${stats.duplicateWords}, ` +
-      `Records: ${stats.records}, Bytes: ${stats.bytesWritten}`,
-  ];
-  if (stats.nonLetterWords > 0) {
-    const count = stats.nonLetterWords;
-    lines.push(
-      `Warning: ${count} ${count === 1 ? "word holds" : "words hold"} bytes outside "a"-"z"; ` +
-        `the first is line ${stats.firstNonLetterLine}: "${cut(stats.firstNonLetterWord)}"`,
-      Texts.hint,
-    );
-  }
-  return lines;
-}
 
 // ---- Converting ----
 
@@ -127,7 +107,8 @@ async function convert() {
   let phase = "";
   performance.mark("conversion-start");
   try {
-    const { bytes, stats } = await buildWithStats(list, {
+    const { bytes, summary: lines } = await buildWithStats(list, {
+      name,
       signal: controller.signal,
       onProgress({ text, percent }) {
         showStatus(text);
@@ -149,7 +130,6 @@ async function convert() {
     link.href = state.saveUrl;
     link.download = name;
     link.textContent = `Save ${name} again`;
-    const lines = summaryLines(stats, name);
     const summary = $("summary-lines");
     summary.replaceChildren(...lines.flatMap((line, i) => (i === 0 ? [line] : [document.createElement("br"), line])));
     $("summary").hidden = false;

@@ -80,6 +80,7 @@ export class Engine {
     const dictconv = {
       status: (at, size) => (engine.onStatus && engine.onStatus(size, () => engine.text(at, size)) ? 1 : 0),
       progress: (percent) => (engine.onProgress && engine.onProgress(percent) ? 1 : 0),
+      read: (at, size) => (engine.onRead ? engine.onRead(at, size) : 0),
     };
     const instance = await WebAssembly.instantiate(module, { env, wasi_snapshot_preview1, dictconv });
     engine.exports = instance.exports;
@@ -97,6 +98,10 @@ export class Engine {
     // answer stops it.
     this.onStatus = null;
     this.onProgress = null;
+    // Reads the next bytes of a streamed word list into the module's memory
+    // at an address, at most a size of them: how many, 0 at its end, -5
+    // when it can no longer be read, -100 when it ends too soon.
+    this.onRead = null;
     this.scratch = 0; // a buffer for short texts, and its size
     this.scratchSize = 0;
     this.view = null;
@@ -172,15 +177,19 @@ export class Engine {
 
   // ---- Builds ----
 
-  // Builds the dictionary of input: { list } the bytes of a word list, or
-  // { words, count, lengths } the bytes of count words, each as long as
-  // lengths (a Uint32Array) says, or without lengths each ended by a line
-  // feed but the last. Bytes are a Uint8Array or a buffer of the module's,
-  // which the build frees. letters keeps only the words of those letters.
-  // Returns { bytes, stats }; throws the failure as plain data ({ kind,
-  // message, fileName, ... }), which can cross to another thread, with the
-  // kind WordHoldsLineFeed when words split at line feeds were not count.
-  build(input, letters = "") {
+  // Builds the dictionary of input: { list } the bytes of a word list,
+  // { stream } a word list read through onRead as the build goes (stream
+  // names it in errors), or { words, count, lengths } the bytes of count
+  // words, each as long as lengths (a Uint32Array) says, or without lengths
+  // each ended by a line feed but the last. Bytes are a Uint8Array or a
+  // buffer of the module's, which the build frees. letters keeps only the
+  // words of those letters, a set as makedawg's --letters takes it. Returns
+  // { bytes, stats }, and with a dictionary name the summary of the build
+  // for it, its lines as the converter window shows them; throws the
+  // failure as plain data ({ kind, message, fileName, ... }), which can
+  // cross to another thread, with the kind WordHoldsLineFeed when words
+  // split at line feeds were not count.
+  build(input, letters = "", name = undefined) {
     const exports = this.exports;
     const held = [];
     const hold = (bytes) => {
@@ -190,17 +199,23 @@ export class Engine {
     };
     let reply;
     try {
-      const words = input.list === undefined;
-      const data = hold(words ? input.words : input.list);
       const lettersBytes = encoder.encode(letters);
       const lettersAt = exports.dc_buffer_data(hold(lettersBytes));
-      const lengths = words && input.lengths ? input.lengths : null;
-      const lengthsAt =
-        lengths === null
-          ? 0
-          : exports.dc_buffer_data(hold(new Uint8Array(lengths.buffer, lengths.byteOffset, lengths.byteLength)));
       const notify = this.onStatus || this.onProgress ? 1 : 0;
-      reply = exports.dc_build(data, words ? 1 : 0, words ? input.count : 0, lengthsAt, lettersAt, lettersBytes.length, notify);
+      if (input.stream !== undefined) {
+        const nameBytes = encoder.encode(input.stream);
+        const nameAt = exports.dc_buffer_data(hold(nameBytes));
+        reply = exports.dc_build_stream(nameAt, nameBytes.length, lettersAt, lettersBytes.length, notify);
+      } else {
+        const words = input.list === undefined;
+        const data = hold(words ? input.words : input.list);
+        const lengths = words && input.lengths ? input.lengths : null;
+        const lengthsAt =
+          lengths === null
+            ? 0
+            : exports.dc_buffer_data(hold(new Uint8Array(lengths.buffer, lengths.byteOffset, lengths.byteLength)));
+        reply = exports.dc_build(data, words ? 1 : 0, words ? input.count : 0, lengthsAt, lettersAt, lettersBytes.length, notify);
+      }
     } catch (error) {
       throw failureOf(error);
     } finally {
@@ -216,7 +231,9 @@ export class Engine {
         exports.dc_build_first_non_letter_word_size(reply),
       );
       const bytes = this.bytes(exports.dc_build_bytes(reply), exports.dc_build_size(reply));
-      return { bytes, stats };
+      if (name === undefined) return { bytes, stats };
+      const [at, size] = this.put(name);
+      return { bytes, stats, summary: this.words(exports.dc_build_summary(reply, at, size)) };
     } finally {
       exports.dc_reply_free(reply);
     }

@@ -66,6 +66,7 @@ export const Kind = Object.freeze({
   OutOfMemory: 6,
   Other: 7,
   WordHoldsLineFeed: 8,
+  Letters: 9,
 });
 
 // The message of a stop, the library's.
@@ -86,8 +87,10 @@ export function errorOf(failure) {
       return new StoppedError(message, fileName);
     case Kind.Query:
       return new QueryError(message);
-    // As JavaScript's own allocations fail.
+    // As JavaScript's own allocations fail, and its own refusals of an
+    // argument's value.
     case Kind.OutOfMemory:
+    case Kind.Letters:
       return new RangeError(message);
     default:
       return new DictConvError(message, fileName);

@@ -184,15 +184,16 @@ function stoppedBy(signal) {
 // Builds the dictionary of input and gives its bytes and the build's
 // figures: see build.
 export async function buildWithStats(input, options = {}) {
-  const { letters = "", onProgress, signal, worker: inWorker = true } = options;
+  const { letters = "", name, onProgress, signal, worker: inWorker = true } = options;
   if (typeof letters !== "string") throw new TypeError("letters is a string of the letters to keep");
+  if (name !== undefined && typeof name !== "string") throw new TypeError("name is the dictionary's name, a string");
   if (onProgress !== undefined && typeof onProgress !== "function") throw new TypeError("onProgress is a function");
   if (signal?.aborted) throw stoppedBy(signal);
   const useWorker = inWorker !== false && workersHere;
   let request = await requestOf(input, useWorker);
   if (signal?.aborted) throw stoppedBy(signal);
   const worker = useWorker ? await takeWorker() : null;
-  if (worker === null) return buildHere(request, letters, onProgress, signal);
+  if (worker === null) return buildHere(request, letters, name, onProgress, signal);
   if (signal?.aborted) {
     giveBack(worker, 0);
     throw stoppedBy(signal);
@@ -226,19 +227,19 @@ export async function buildWithStats(input, options = {}) {
       }
       if (message.failed && message.failure.kind === Kind.WordHoldsLineFeed && request.source) {
         request = wordsWithLengths(request.source);
-        worker.post({ ...request, letters, notify: !!onProgress }, transferOf(request));
+        worker.post({ ...request, letters, name, notify: !!onProgress }, transferOf(request));
         return;
       }
       end();
       giveBack(worker, message.memory, !message.unsound);
-      if (message.done) resolve({ bytes: message.bytes, stats: message.stats });
+      if (message.done) resolve(resultOf(message));
       else reject(errorOf(message.failure));
     };
     const { source, ...sent } = request;
     const warmUp = !warmedUp && sizeOf(request) >= WarmUpFrom;
     warmedUp ||= warmUp;
     try {
-      worker.post({ ...sent, letters, notify: !!onProgress, warmUp }, transferOf(request));
+      worker.post({ ...sent, letters, name, notify: !!onProgress, warmUp }, transferOf(request));
     } catch (error) {
       end();
       worker.stop();
@@ -250,7 +251,7 @@ export async function buildWithStats(input, options = {}) {
 // Builds on this thread (where there are no workers, or when asked): the
 // signal is read at every notification, so a stop comes from onProgress
 // or before the build; an error of onProgress ends the build with it.
-async function buildHere(request, letters, onProgress, signal) {
+async function buildHere(request, letters, name, onProgress, signal) {
   const engine = await engineHere();
   let progress = { text: "", percent: -1 };
   let thrown = null;
@@ -270,7 +271,7 @@ async function buildHere(request, letters, onProgress, signal) {
   try {
     while (result === null) {
       try {
-        result = engine.build(request, letters);
+        result = resultOf(engine.build(request, letters, name));
         notifier.flush();
       } catch (failure) {
         if (failure.kind !== Kind.WordHoldsLineFeed || !request.source || thrown || signal?.aborted) {
@@ -288,6 +289,12 @@ async function buildHere(request, letters, onProgress, signal) {
   if (thrown) throw thrown.error;
   if (signal?.aborted) throw stoppedBy(signal);
   return result;
+}
+
+// The result of a build: its bytes and figures, and the summary when the
+// build was given the dictionary's name.
+function resultOf({ bytes, stats, summary }) {
+  return summary === undefined ? { bytes, stats } : { bytes, stats, summary };
 }
 
 // Builds the dictionary of input and gives its file's bytes, the bytes

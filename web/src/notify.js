@@ -1,20 +1,11 @@
-// The notifications of a build as the package hands them on: the phase
-// texts, and a notifier that passes on every phase text at once, the line
-// being read and the latest progress value at most every few milliseconds,
-// so that a list of millions of lines costs the receiver a few hundred
-// calls, not one a line.
+// The notifications of a build as the package hands them on: a notifier
+// that passes on every phase text (the library's, texts.js) at once, the
+// line being read and the latest progress value at most every few
+// milliseconds, so that a list of millions of lines costs the receiver a
+// few hundred calls, not one a line.
+import { Phases } from "./texts.js";
 
-// The phase texts of a build, in the order a build goes through them after
-// reading the word list (whose lines it shows as it reads them); the last
-// ends it. The library's words.
-export const Phases = Object.freeze([
-  "Updating counts",
-  "Combining nodes",
-  "Writing dictionary",
-  "Computing offsets",
-  "Writing nodes",
-  "Conversion complete.",
-]);
+export { Phases };
 
 // How often, at most, a line read or a progress value goes out on its own.
 export const NotifyEveryMs = 15;

@@ -26,16 +26,24 @@ async function handle(message) {
   }
   const notifier = message.notify ? throttled((update) => port.postMessage({ notify: update })) : null;
   try {
-    const list = message.blob ? await readBlob(message.blob) : message.list;
-    const input = list !== undefined ? { list } : { words: message.words, count: message.count, lengths: message.lengths };
+    // A File is read a piece at a time as the build asks for it, where the
+    // worker can read one synchronously; else it is read whole first.
+    const streamed = message.blob && typeof FileReaderSync === "function";
+    const list = message.blob && !streamed ? await readBlob(message.blob) : message.list;
+    const input = streamed
+      ? { stream: message.blob.name ?? "" }
+      : list !== undefined
+        ? { list }
+        : { words: message.words, count: message.count, lengths: message.lengths };
     if (message.warmUp) warmUp();
     if (notifier) {
       engine.onStatus = notifier.onStatus;
       engine.onProgress = notifier.onProgress;
     }
-    const { bytes, stats } = engine.build(input, message.letters);
+    if (streamed) engine.onRead = readerOf(message.blob);
+    const { bytes, stats, summary } = engine.build(input, message.letters, message.name);
     notifier?.flush();
-    port.postMessage({ done: true, bytes, stats, memory: engine.memory.buffer.byteLength }, [bytes.buffer]);
+    port.postMessage({ done: true, bytes, stats, summary, memory: engine.memory.buffer.byteLength }, [bytes.buffer]);
   } catch (error) {
     // A failure of the build comes as plain data; anything else (a trap of
     // the module, a fault of the script) leaves the worker unfit for more.
@@ -43,12 +51,48 @@ async function handle(message) {
     const failure = unsound ? { kind: Kind.Other, message: `${error.name}: ${error.message}` } : error;
     port.postMessage({ failed: true, failure, unsound, memory: engine.memory.buffer.byteLength });
   } finally {
-    engine.onStatus = engine.onProgress = null;
+    engine.onStatus = engine.onProgress = engine.onRead = null;
   }
 }
 
+// Reads a Blob (a File) for a streamed build: each call gives the next
+// piece, straight into the module's memory, as the build asks for it. The
+// file is read a chunk of ChunkBytes at a time, of which the build takes
+// its pieces: each read is a round trip to the browser's process, which
+// pieces of the build's size would make too many. A file that can no
+// longer be read (changed or gone since it was chosen) is refused as the
+// library refuses a file it may not read; one that ends before the size
+// it had when chosen, as a read past its end.
+const ChunkBytes = 8 << 20;
+
+function readerOf(blob) {
+  const reader = new FileReaderSync();
+  let chunk = new Uint8Array(0);
+  let used = 0; // of chunk
+  let read = 0; // of the blob, chunk included
+  return (at, size) => {
+    if (used === chunk.length) {
+      const end = Math.min(blob.size, read + ChunkBytes);
+      if (end === read) return 0;
+      try {
+        chunk = new Uint8Array(reader.readAsArrayBuffer(blob.slice(read, end)));
+      } catch {
+        return -5;
+      }
+      if (chunk.length !== end - read) return -100;
+      used = 0;
+      read = end;
+    }
+    const piece = chunk.subarray(used, used + size);
+    engine.heap().set(piece, at);
+    used += piece.length;
+    return piece.length;
+  };
+}
+
 // Reads a Blob (a File) straight into a buffer of the module's, a piece at
-// a time, so that its bytes are in memory once; the build frees the buffer.
+// a time, so that its bytes are in memory once, where a worker cannot read
+// one synchronously; the build frees the buffer.
 // A file that is not as long as it was when chosen (changed since) fails as
 // the library's reading fails, with code 100.
 async function readBlob(blob) {

@@ -33,14 +33,14 @@ void TConvertWorker::Join() {
 }
 
 void TConvertWorker::Run() {
-    builder::TConvertOptions options;
+    TBuildOptions options;
     options.StopRequested = &Stop_;
+    options.Status = [this](const std::string& text) { ShowStatus(text); };
+    options.Progress = [this](std::int32_t percent) { ShowProgress(percent); };
     try {
-        Stats_ = builder::ConvertWordList(
-            WordListName_, DictionaryName_, [this](const std::string& text) { ShowStatus(text); },
-            [this](std::int32_t percent) { ShowProgress(percent); }, options);
+        Stats_ = ConvertWordList(TWordListSource::File(WordListName_), TDictionaryTarget::File(DictionaryName_), options);
         End_ = TEnd::Completed;
-    } catch (const builder::EConversionStopped&) {
+    } catch (const EStopped&) {
         End_ = TEnd::Stopped;
     } catch (...) {
         // Once the user has asked to stop, whatever ends the conversion is
@@ -66,7 +66,7 @@ void TConvertWorker::ThrowIfStopRequested() const {
     if (StopRequested()) ThrowStopped();
 }
 
-void TConvertWorker::ThrowStopped() const { throw builder::EConversionStopped("Conversion stopped", DictionaryName_); }
+void TConvertWorker::ThrowStopped() const { throw EStopped("Conversion stopped", DictionaryName_); }
 
 void TConvertWorker::Ask(TNotificationQueue::TAsk what) {
     if (what == TNotificationQueue::TAsk::Now) Core_.AskForTurn(Queue_);

@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "MakeDawg.h"
 #include "NotificationQueue.h"
+#include "dictconv/Build.h"
 
 namespace dictconv::window {
 
@@ -60,7 +60,7 @@ public:
 
     // Queues a status text for the view, cut to LongestStatus bytes. Called
     // on the worker by the builder; once a stop is requested, ends the
-    // conversion instead (throws EConversionStopped).
+    // conversion instead (throws EStopped).
     void ShowStatus(const std::string& text);
     // The longest status text queued: a longer one (a line of the word list
     // of millions of letters) is cut there, before a UTF-8 sequence it would
@@ -80,7 +80,7 @@ public:
     // The error that ended the conversion, when End() is Failed.
     std::exception_ptr FatalException() const { return FatalException_; }
     // The conversion's figures, when End() is Completed.
-    const builder::TConvertStats& Stats() const { return Stats_; }
+    const TBuildStats& Stats() const { return Stats_; }
     const std::string& WordListName() const { return WordListName_; }
     const std::string& DictionaryName() const { return DictionaryName_; }
     // The notifications waiting for the view.
@@ -109,7 +109,7 @@ private:
     std::int32_t LastProgress_ = std::numeric_limits<std::int32_t>::min();
     TEnd End_ = TEnd::Running;
     std::exception_ptr FatalException_;
-    builder::TConvertStats Stats_;
+    TBuildStats Stats_;
     std::atomic<bool> Ended_{false};
     std::thread Thread_;
     // Asks for the turns due later (TNotificationQueue::RunWaker); started

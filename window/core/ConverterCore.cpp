@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "OutputName.h"
-#include "SystemFile.h"
 #include "SystemPaths.h"
 #include "WindowRules.h"
 #include "WindowTexts.h"
+#include "dictconv/Texts.h"
 
 namespace dictconv::window {
 

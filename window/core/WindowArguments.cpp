@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "dictconv/Version.h"
+
 namespace dictconv::window {
 
 namespace {
@@ -83,7 +85,7 @@ std::string WindowArguments::HelpText(std::string_view extraParagraph) {
 }
 
 std::string WindowArguments::VersionText() {
-    return std::string("dictconv (Dictionary Converter) " DICTCONV_VERSION "\n") + Copyright + "\nLicence: MIT\n";
+    return std::string("dictconv (Dictionary Converter) " DICTCONV_VERSION_STRING "\n") + Copyright + "\nLicence: MIT\n";
 }
 
 WindowArguments::TAnswer WindowArguments::AnswerFor(std::span<const std::string> args) {

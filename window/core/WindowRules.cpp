@@ -1,4 +1,4 @@
-// The window's rules for typed names and for the summary of a conversion.
+// The window's rules for typed names and dropped files.
 #include "WindowRules.h"
 
 #include <algorithm>
@@ -6,12 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "ConvertWorker.h"
-#include "SummaryTexts.h"
-#include "SystemFile.h"
 #include "SystemPaths.h"
-#include "Text.h"
-#include "WindowTexts.h"
 #include "dictconv/Format.h"
 
 namespace dictconv::window {
@@ -71,35 +66,6 @@ bool IsDictionaryName(std::string_view name) {
     const std::string_view fileName = name.substr(platform::NameStart(std::string(name)));
     return fileName.size() >= extension.size() &&
            EqualIgnoringCase(fileName.substr(fileName.size() - extension.size()), extension);
-}
-
-std::string CutText(const std::string& text, std::size_t longest) {
-    return text.substr(0, common::CutLength(text, longest));
-}
-
-std::vector<std::string> SummaryLines(const builder::TConvertStats& stats, const std::string& dictionaryPath) {
-    std::vector<std::string> lines;
-    lines.push_back(std::string(common::SummaryTexts::Wrote) + ' ' + dictionaryPath);
-    std::string figures;
-    const auto figure = [&figures](const char* label, std::int64_t value) {
-        if (!figures.empty()) figures += ", ";
-        figures += label;
-        figures += ' ';
-        figures += std::to_string(value);
-    };
-    figure(common::SummaryTexts::Words, stats.WordsAdded - stats.DuplicateWords);
-    figure(common::SummaryTexts::Duplicates, stats.DuplicateWords);
-    figure(common::SummaryTexts::Records, stats.Records);
-    figure(common::SummaryTexts::Bytes, stats.BytesWritten);
-    lines.push_back(figures);
-    if (stats.WordsAdded == 0) lines.push_back(WindowTexts::NoWords);
-    if (stats.NonLetterWords > 0) {
-        lines.push_back("Warning: " + common::SummaryTexts::NonLetterWarning(
-                                          stats.NonLetterWords, stats.FirstNonLetterLine,
-                                          CutText(stats.FirstNonLetterWord, TConvertWorker::LongestStatus)));
-        lines.push_back(common::SummaryTexts::NonLetterHint);
-    }
-    return lines;
 }
 
 }  // namespace dictconv::window

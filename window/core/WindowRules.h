@@ -1,14 +1,12 @@
-// The converter window's rules for names and texts that need no window:
-// a name typed into a file dialog, the summary of a conversion.
+// The converter window's rules for names that need no window: a name typed
+// into a file dialog, whether a file exists, the files of a folder, which
+// names are dictionaries.
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "MakeDawg.h"
 
 namespace dictconv::window {
 
@@ -31,17 +29,5 @@ std::vector<std::string> FilesIn(const std::string& folder);
 
 // True when name's file name ends in ".DAW", in any case: a dictionary.
 bool IsDictionaryName(std::string_view name);
-
-// The summary of a completed conversion that wrote dictionaryPath (a full
-// path) with stats, in makedawg's words (SummaryTexts): "Wrote PATH", then
-// "Words: N, Duplicates: N, Records: N, Bytes: N", and when words hold bytes
-// outside a-z the warning naming the first of them (its word cut to
-// TConvertWorker::LongestStatus bytes) and the hint after it; for a list
-// without a word, WindowTexts::NoWords after the figures.
-std::vector<std::string> SummaryLines(const builder::TConvertStats& stats, const std::string& dictionaryPath);
-
-// text cut to at most longest bytes, before a UTF-8 sequence the cut would
-// split.
-std::string CutText(const std::string& text, std::size_t longest);
 
 }  // namespace dictconv::window

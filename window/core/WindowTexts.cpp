@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "DawgErrors.h"
+#include "dictconv/Errors.h"
 
 namespace dictconv::window {
 
@@ -21,14 +21,16 @@ std::string ErrorText(const std::exception_ptr& error, std::string_view moduleNa
     std::string fileName;
     try {
         std::rethrow_exception(error);
-    } catch (const common::EInOutError& e) {
+    } catch (const EIoError& e) {
+        // The kinds the box names are the run time's: its I/O error, and the
+        // conversion's error for words that cannot become a dictionary.
         kind = "EInOutError";
         message = e.what();
-        fileName = e.FileName;
-    } catch (const common::EConvertError& e) {
+        fileName = e.FileName();
+    } catch (const EBuildError& e) {
         kind = "EConvertError";
         message = e.what();
-        fileName = e.FileName;
+        fileName = e.FileName();
     } catch (const std::bad_alloc&) {
         kind = "EOutOfMemory";
         message = "Out of memory";

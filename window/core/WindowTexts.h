@@ -54,8 +54,6 @@ inline constexpr char StopQuestion[] = "A conversion is running. Stop it and qui
 // Shown at the press of Convert, before the builder's first notification.
 inline constexpr char ReadingWordList[] = "Reading word list...";
 inline constexpr char ErrorBoxTitle[] = "Application Error";
-// The summary's line after the figures of a list that holds no word.
-inline constexpr char NoWords[] = "The word list holds no words.";
 
 }  // namespace WindowTexts
 

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "SystemArguments.h"
-#include "SystemFile.h"
 #include "SystemPaths.h"
 #include "Text.h"
 #include "WindowArguments.h"

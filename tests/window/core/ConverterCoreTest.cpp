@@ -15,8 +15,8 @@
 
 #include "ConverterCore.h"
 #include "FakeView.h"
-#include "MakeDawg.h"
-#include "PhaseTexts.h"
+#include "dictconv/Build.h"
+#include "dictconv/Texts.h"
 #include "SystemFile.h"
 #include "SystemPaths.h"
 #include "TestFiles.h"
@@ -35,12 +35,13 @@ constexpr char FourWords[] = "cat\r\ncats\r\ndog\r\ndogs\r\n";
 std::vector<std::string> DirectNotifications(const std::string& wordList, const std::string& dictionary) {
     std::vector<std::string> calls;
     std::optional<std::int32_t> last;
-    builder::ConvertWordList(
-        wordList, dictionary, [&](const std::string& text) { calls.push_back("status:" + text); },
-        [&](std::int32_t percent) {
-            if (percent != last) calls.push_back("progress:" + std::to_string(percent));
-            last = percent;
-        });
+    TBuildOptions options;
+    options.Status = [&](const std::string& text) { calls.push_back("status:" + text); };
+    options.Progress = [&](std::int32_t percent) {
+        if (percent != last) calls.push_back("progress:" + std::to_string(percent));
+        last = percent;
+    };
+    ConvertFile(wordList, dictionary, options);
     return calls;
 }
 
@@ -375,9 +376,9 @@ TEST_P(StopMidway, YesStopsCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPhase, StopMidway,
-                         ::testing::Values("cat", common::PhaseTexts::UpdatingCounts,
-                                           common::PhaseTexts::CombiningNodes, common::PhaseTexts::WritingDictionary,
-                                           common::PhaseTexts::ComputingOffsets, common::PhaseTexts::WritingNodes),
+                         ::testing::Values("cat", PhaseTexts::UpdatingCounts,
+                                           PhaseTexts::CombiningNodes, PhaseTexts::WritingDictionary,
+                                           PhaseTexts::ComputingOffsets, PhaseTexts::WritingNodes),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name;
                              for (const char* c = info.param; *c != 0; ++c)
@@ -397,7 +398,7 @@ TEST_F(ConverterCoreTest, NoLetsTheConversionFinish) {
     EXPECT_TRUE(Core.IsConverting());
     Release = true;
     ASSERT_TRUE(WaitForTheEnd());
-    EXPECT_EQ(View.CallsOf("status:").back(), common::PhaseTexts::ConversionComplete);
+    EXPECT_EQ(View.CallsOf("status:").back(), PhaseTexts::ConversionComplete);
     EXPECT_EQ(support::ReadFile(Dir / "words.DAW").size(), 32u);
     EXPECT_EQ(View.Calls.back(), "enabled:1");
 }
@@ -494,11 +495,11 @@ TEST_F(ConverterCoreTest, SummaryOfACompletedRun) {
                       ", Bytes: " + std::to_string(bytes),
                   "Warning: 2 words hold bytes outside \"a\"-\"z\"; the first is line 3: \"it's\"",
                   "(a stray space or apostrophe is the usual cause)"}));
-    EXPECT_EQ(View.CallsOf("status:").back(), common::PhaseTexts::ConversionComplete);
+    EXPECT_EQ(View.CallsOf("status:").back(), PhaseTexts::ConversionComplete);
     // Shown after the last notification, before Convert comes back.
     ASSERT_GE(View.Calls.size(), 3u);
     EXPECT_EQ(View.Calls[View.Calls.size() - 2].rfind("summary:Wrote ", 0), 0u);
-    EXPECT_EQ(View.Calls[View.Calls.size() - 3], std::string("status:") + common::PhaseTexts::ConversionComplete);
+    EXPECT_EQ(View.Calls[View.Calls.size() - 3], std::string("status:") + PhaseTexts::ConversionComplete);
 
     View.Calls.clear();
     support::WriteFile(Dir / "other.txt", "cat\n");
@@ -552,7 +553,7 @@ TEST_F(ConverterCoreTest, SummaryOfAListWithoutWords) {
         ASSERT_TRUE(WaitForTheEnd());
         ASSERT_EQ(View.Summary.size(), 3u);
         EXPECT_EQ(View.Summary[1], "Words: 0, Duplicates: 0, Records: 0, Bytes: 4");
-        EXPECT_EQ(View.Summary[2], WindowTexts::NoWords);
+        EXPECT_EQ(View.Summary[2], SummaryTexts::NoWords);
     }
 }
 
@@ -610,7 +611,7 @@ TEST_F(ConverterCoreTest, DialogsStartWhereTheUserIs) {
 TEST_F(ConverterCoreTest, DestroyedCoreStopsItsWorker) {
     support::WriteFile(Dir / "words.txt", FourWords);
     SetNames(Dir / "words.txt", Dir / "words.DAW");
-    HoldAt(common::PhaseTexts::WritingNodes);
+    HoldAt(PhaseTexts::WritingNodes);
     {
         TConverterCore core(View);
         core.Button1Click();
@@ -795,8 +796,8 @@ TEST_F(ConverterCoreTest, TurnOfAGoneWorkerAndNotificationsAfterAStop) {
         TConvertWorker worker(Core);
         worker.ShowStatus("lost");
         worker.RequestStop();
-        EXPECT_THROW(worker.ShowStatus("after"), builder::EConversionStopped);
-        EXPECT_THROW(worker.ShowProgress(5), builder::EConversionStopped);
+        EXPECT_THROW(worker.ShowStatus("after"), EStopped);
+        EXPECT_THROW(worker.ShowProgress(5), EStopped);
     }
     EXPECT_EQ(View.PostedCount(), 1u);
     View.RunPosted();

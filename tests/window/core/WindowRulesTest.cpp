@@ -13,9 +13,9 @@
 #include <string>
 
 #include "ConvertWorker.h"
-#include "DawgErrors.h"
+#include "dictconv/Errors.h"
 #include "FormLayout.h"
-#include "SummaryTexts.h"
+#include "dictconv/Texts.h"
 #include "SystemFile.h"
 #include "SystemPaths.h"
 #include "TestFiles.h"
@@ -132,11 +132,11 @@ TEST_P(ErrorBox, NamesTheKindTheModuleTheMessageAndTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Text, ErrorBox,
     ::testing::Values(
-        TErrorCase{"InOut", std::make_exception_ptr(common::EInOutError(2, "C:\\words.txt")),
+        TErrorCase{"InOut", std::make_exception_ptr(EIoError(2, "C:\\words.txt")),
                    "Exception EInOutError in module dictconv.exe.\nFile not found.\nFile: C:\\words.txt"},
         TErrorCase{
             "Convert",
-            std::make_exception_ptr(common::EConvertError("Line 1 of the word list contains the control character 0x01",
+            std::make_exception_ptr(EBuildError("Line 1 of the word list contains the control character 0x01",
                                                           "words.txt")),
             "Exception EConvertError in module dictconv.exe.\nLine 1 of the word list contains the control "
             "character 0x01.\nFile: words.txt"},
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
 // One word outside a-z is "word holds"; a first such word longer than a
 // status text is cut as one; a list with none has no warning.
 TEST(SummaryLinesTest, WarningWordingAndCut) {
-    builder::TConvertStats stats;
+    TBuildStats stats;
     stats.WordsAdded = 3;
     stats.Records = 5;
     stats.BytesWritten = 24;
@@ -164,7 +164,14 @@ TEST(SummaryLinesTest, WarningWordingAndCut) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[2], "Warning: 1 word holds bytes outside \"a\"-\"z\"; the first is line 2: \"" +
                             std::string(TConvertWorker::LongestStatus - 1, 'a') + "\"");
-    EXPECT_EQ(lines[3], common::SummaryTexts::NonLetterHint);
+    EXPECT_EQ(lines[3], SummaryTexts::NonLetterHint);
+    // A list without a word says so; one whose words were all duplicates of
+    // another does not.
+    TBuildStats none;
+    none.BytesWritten = 4;
+    EXPECT_EQ(SummaryLines(none, "/d/e.DAW"),
+              (std::vector<std::string>{"Wrote /d/e.DAW", "Words: 0, Duplicates: 0, Records: 0, Bytes: 4",
+                                        SummaryTexts::NoWords}));
 }
 
 // The design's places at its size; wider, the fields and the progress bar

@@ -19,7 +19,7 @@
 #include "ConvertThread.h"
 #include "FormHarness.h"
 #include "FormLayout.h"
-#include "MakeDawg.h"
+#include "dictconv/Build.h"
 
 namespace dictconv::window {
 
@@ -40,13 +40,14 @@ struct TNotice {
 std::pair<QList<TNotice>, QByteArray> ConvertDirectly(const QString& wordList, const QString& dictionary) {
     QList<TNotice> notices;
     std::optional<int> lastPercent;
-    builder::ConvertWordList(
-        QFile::encodeName(wordList).toStdString(), QFile::encodeName(dictionary).toStdString(),
-        [&](const std::string& text) { notices.append({'S', QString::fromStdString(text), 0}); },
-        [&](std::int32_t percent) {
-            if (percent != lastPercent) notices.append({'P', QString(), percent});
-            lastPercent = percent;
-        });
+    dictconv::TBuildOptions options;
+    options.Status = [&](const std::string& text) { notices.append({'S', QString::fromStdString(text), 0}); };
+    options.Progress = [&](std::int32_t percent) {
+        if (percent != lastPercent) notices.append({'P', QString(), percent});
+        lastPercent = percent;
+    };
+    dictconv::ConvertFile(QFile::encodeName(wordList).toStdString(), QFile::encodeName(dictionary).toStdString(),
+                          options);
     return {notices, ReadBytes(dictionary)};
 }
 
