@@ -194,13 +194,10 @@ TDecoded DecodeUtf16(const std::string& list) {
     return decoded;
 }
 
-// The lines of decoded UTF-16 text: a mark that follows the UTF-16 one is
-// a letter, not skipped as at the start of a byte list.
-std::vector<std::string> TextLines(const std::string& text) {
-    std::vector<std::string> lines = support::SplitLines("\n" + text);
-    lines.erase(lines.begin());
-    return lines;
-}
+// The lines of decoded UTF-16 text, read as a byte list is: the text's own
+// mark (U+FEFF right after the UTF-16 one) is skipped as at the start of a
+// UTF-8 list, and a further one is a letter.
+std::vector<std::string> TextLines(const std::string& text) { return support::SplitLines(text); }
 
 // The reference's outcome for a UTF-16 list: that of its text, unless a
 // fault comes before the text ends, by byte 26 or a control character.
@@ -212,7 +209,7 @@ TOutcome ConvertUtf16WithReference(const std::string& list) {
         return ConvertWithReference(lines);
     // The fault is on the line after the last complete one.
     const bool complete = decoded.Text.empty() || decoded.Text.back() == '\r' || decoded.Text.back() == '\n';
-    const std::size_t line = complete ? lines.size() + 1 : lines.size();
+    const std::size_t line = complete || lines.empty() ? lines.size() + 1 : lines.size();
     TOutcome outcome;
     outcome.Error = "Line " + std::to_string(line) + " of the word list " +
                     (decoded.Fault == "odd byte" ? std::string("ends in the middle of a UTF-16 character")
