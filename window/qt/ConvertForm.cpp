@@ -324,6 +324,18 @@ void TForm1::ShowSummary(const std::vector<std::string>& lines) {
         LayOut();
     }
     DrawSummary();
+    // Gone with a run's start, the strip stays for that run's summary, so
+    // that the window does not jump at each conversion; gone because a name
+    // changed, it goes too: the window shrinks back by its height and the
+    // status bar keeps to the bottom again, with no empty strip under it.
+    if (Summary_.empty() && SummaryRows_ > 0 && !Core_.IsConverting()) {
+        const int strip = FormLayout::SummaryHeight(SummaryRows_, SummaryLineHeight());
+        SummaryRows_ = 0;
+        setMinimumSize(FormLayout::FormClientWidth, FormLayout::FormClientHeight);
+        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            resize(width(), std::max(height() - strip, FormLayout::FormClientHeight));
+        LayOut();
+    }
 }
 
 int TForm1::LabelHeight() const { return std::max(Design.Label1.Height, QFontMetrics(font()).height()); }

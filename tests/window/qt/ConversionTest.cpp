@@ -470,6 +470,11 @@ void TConversionTest::SummaryGoesWhenANameChanges() {
         QTest::keyClick(field, Qt::Key_Backspace);
         QVERIFY2(!form.SummaryLabel->isVisible(), qPrintable(field->objectName()));
         QCOMPARE(form.StatusPanel1->text(), QStringLiteral("Conversion complete."));
+        // The summary's strip goes with it: the window is back at its
+        // design size, the status bar at its bottom, no empty strip under it.
+        QCOMPARE(form.size(), QSize(423, 212));
+        QCOMPARE(form.StatusBar1->geometry(), QRect(0, 195, 423, 17));
+        QCOMPARE(form.minimumSize(), QSize(423, 212));
     }
     form.InputFileField->setText(Path("words.txt"));
     form.OutputFileField->setText(Path("words.DAW"));
