@@ -80,7 +80,9 @@ public:
     // Shows the summary of a completed conversion (SummaryLines: where the
     // dictionary went and what it holds), one line each, beside the status
     // text, which stays as it is; see FormLayout for where. Empty lines
-    // takes it away: the core does so when the next conversion starts. The
+    // takes it away: the core does so when the next conversion starts (the
+    // window keeps the strip for that run's summary) and when a name
+    // changes (IsConverting false: the strip goes with it). The
     // lines are in the encoding of names, except the warning's word, which
     // is a line of the word list as read (any bytes, as status texts).
     virtual void ShowSummary(const std::vector<std::string>& /*lines*/) {}

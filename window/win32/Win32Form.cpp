@@ -546,6 +546,9 @@ void TForm1::ShowBusy(bool busy) {
 }
 
 void TForm1::ShowSummary(const std::vector<std::string>& lines) {
+    // The smallest size with the strip of the summary shown until now.
+    const SIZE smallestBefore = SmallestWindowSize();
+    const bool hadSummary = !SummaryLabels.empty();
     for (HWND label : SummaryLabels) {
         TOOLINFOW tool{};
         tool.cbSize = sizeof tool;
@@ -571,13 +574,18 @@ void TForm1::ShowSummary(const std::vector<std::string>& lines) {
         SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(Font_.Get()), FALSE);
     }
     // The window grows when the summary needs more room than it has; it
-    // keeps its size when the summary goes, so that it does not jump at
-    // each conversion.
+    // keeps its size when the summary goes as a run starts, so that it does
+    // not jump at each conversion. Gone because a name changed, the summary
+    // takes its strip with it: the window shrinks back by the strip's
+    // height, as far as its smallest size.
     RECT window{};
     GetWindowRect(Handle_, &window);
     const SIZE smallest = SmallestWindowSize();
-    if (!IsZoomed(Handle_) && !IsIconic(Handle_) && window.bottom - window.top < smallest.cy)
-        SetWindowPos(Handle_, nullptr, 0, 0, window.right - window.left, smallest.cy,
+    int height = window.bottom - window.top;
+    if (lines.empty() && hadSummary && !Core_->IsConverting()) height -= smallestBefore.cy - smallest.cy;
+    height = std::max<int>(height, smallest.cy);
+    if (!IsZoomed(Handle_) && !IsIconic(Handle_) && height != window.bottom - window.top)
+        SetWindowPos(Handle_, nullptr, 0, 0, window.right - window.left, height,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     Layout();
 }

@@ -363,15 +363,30 @@ TEST_F(TWin32ViewTest, CompletedConversionShowsItsSummaryUnderTheStatusBar) {
     POINT bottom{0, above};
     ScreenToClient(Form->Handle(), &bottom);
     EXPECT_LE(bottom.y, client.bottom);
-    // The next conversion takes the summary away; the window keeps its size.
-    Form->ShowSummary({});
+    // The status bar's bottom, in client coordinates.
+    const auto barBottom = [&] {
+        GetWindowRect(Form->StatusBar1, &bar);
+        POINT at{0, bar.bottom};
+        ScreenToClient(Form->Handle(), &at);
+        return at.y;
+    };
+    // The next conversion takes the summary away as it starts (its end is
+    // a posted message, not handled yet); the window keeps its size.
+    SendMessageW(Form->Button1, BM_CLICK, 0, 0);
     EXPECT_TRUE(Form->SummaryLabels.empty());
     GetClientRect(Form->Handle(), &client);
     EXPECT_EQ(client.bottom, before.bottom + Form->Scale(FormLayout::SummaryHeight(4)));
-    GetWindowRect(Form->StatusBar1, &bar);
-    POINT barBottom{0, bar.bottom};
-    ScreenToClient(Form->Handle(), &barBottom);
-    EXPECT_EQ(barBottom.y, client.bottom);
+    EXPECT_EQ(barBottom(), client.bottom);
+    ASSERT_TRUE(PumpUntil([&] { return !Form->SummaryLabels.empty(); }));
+    GetClientRect(Form->Handle(), &client);
+    EXPECT_EQ(client.bottom, before.bottom + Form->Scale(FormLayout::SummaryHeight(4)));
+    // A name changed takes the summary away with its strip: the window is
+    // as it was before the first run, the status bar at its bottom.
+    SetWindowTextW(Form->OutputFileField, L"other.DAW");
+    EXPECT_TRUE(Form->SummaryLabels.empty());
+    GetClientRect(Form->Handle(), &client);
+    EXPECT_EQ(client.bottom, before.bottom);
+    EXPECT_EQ(barBottom(), client.bottom);
     DeleteFileW((folder + L"\\words.DAW").c_str());
     DeleteFileW(list.c_str());
 }
