@@ -170,8 +170,9 @@ if DEBIAN_FRONTEND=noninteractive apt-get install "${lock[@]}" -y -qq --no-insta
   if cmake -S tests/library/consumer/project -B "$use/consumer" -G Ninja -DCONSUMER_MODE=package -DCONSUMER_LETTERS=act \
        -DCONSUMER_WORD_LIST="$use/consumer-words.txt" -DCONSUMER_README="$root/README.md" >/dev/null &&
      cmake --build "$use/consumer" >/dev/null; then
-    [ "$("$use/consumer/consumer" cat Cow)" = "$(printf 'cat\ncats\ndog\ndogs\nhas cat: yes\nhas Cow: no\nbuilt yak zebra\nversion %s' "$version")" ] ||
-      fail "the consumer project built against the installed library"
+    printed=$("$use/consumer/consumer" cat Cow || true)
+    [ "$printed" = "$(cat tests/library/consumer/ConsumerOutput.txt; printf 'version %s' "$version")" ] ||
+      fail "the consumer project built against the installed library printed: $printed"
     [ "$("$use/consumer/rackwords" "$use/consumer/dictionaries/letters.DAW" 'tca?')" = cat ] ||
       fail "the consumer's dictionary made with LETTERS by the installed makedawg"
   else

@@ -51,7 +51,9 @@ function(build_consumer dir mode makedawg)
       -DCMAKE_PREFIX_PATH=${prefix} -DCONSUMER_MODE=${mode} -DDICTCONV_SOURCE_DIR=${SOURCE_DIR}
       -DCONSUMER_WORD_LIST=${dir}/words.txt -DCONSUMER_README=${SOURCE_DIR}/README.md)
   run(${CMAKE_COMMAND} --build ${dir}/build)
-  expect_output("cat\ncats\ndog\ndogs\nhas cat: yes\nhas Cow: no\nwords: 4\nnumber of dogs: 3\nword 1: cats\nfrom ca to dog: cat cats\nafter cat: cats dog dogs\nbuilt yak zebra\nversion 1.0.0\n" ${dir}/build/consumer cat Cow)
+  # What the consumer prints for "cat Cow" but its last line, the version.
+  file(READ ${SOURCE_DIR}/tests/library/consumer/ConsumerOutput.txt printed)
+  expect_output("${printed}version 1.0.0\n" ${dir}/build/consumer cat Cow)
   expect_output("cat\ncats\n" ${dir}/build/rackwords ${dir}/build/dictionaries/words.DAW tca?)
   if(letters)
     expect_output("cat\n" ${dir}/build/rackwords ${dir}/build/dictionaries/letters.DAW tca?)
