@@ -19,8 +19,8 @@ constexpr std::string_view Description =
     "from it (the extension of its file name replaced by .DAW).";
 
 constexpr std::string_view ExitStatus =
-    "Exit status: 0 when the window is closed, 1 after a conversion failed and its error box was closed, 2 for a "
-    "command line that cannot be used.";
+    "Exit status: 0 when the window is closed, 1 after a conversion failed and its error box was closed or when "
+    "the window cannot be shown, 2 for a command line that cannot be used.";
 
 constexpr WindowArguments::THelpOption HelpOptions[] = {
     {"-h", "--help", "show this help and exit", "/?"},

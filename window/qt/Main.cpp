@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <new>
@@ -52,6 +53,32 @@ constexpr std::string_view QtOptionsWithValue[] = {
     "qwindowtitle", "qmljsdebugger", "session", "style", "stylesheet", "display", "geometry", "name",
     "title", "visual", "ncols", "cmap", "im", "inputstyle"};
 constexpr std::string_view QtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+
+// The report of a window that cannot be shown, with what names the display.
+std::string NoWindowText() {
+    const auto named = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        return std::string(variable) + (value == nullptr ? " is not set" : std::string(" is \"") + value + "\"");
+    };
+    return "dictconv: the window cannot be shown: no display could be opened (" + named("DISPLAY") + ", " +
+           named("WAYLAND_DISPLAY") + ")\n";
+}
+
+// Qt ends the program (qFatal, then abort) when it finds no display to show
+// the window on, with a core dump and a hint to reinstall it: while the
+// application object starts, the program says what went wrong in its own
+// words instead, and ends with exit code 1. Qt's other messages (the one
+// naming the display it tried among them) are written as Qt writes them.
+void StartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+        return;
+    }
+    std::fputs(NoWindowText().c_str(), stderr);
+    std::fflush(stderr);
+    // Qt's state is past use: nothing of it is torn down.
+    std::_Exit(TConverterCore::FatalErrorExitCode);
+}
 
 int UsageError(const std::string& message) {
     std::fputs(WindowArguments::UsageErrorText(message).c_str(), stderr);
@@ -112,7 +139,9 @@ int Main(int argc, char* argv[]) {
     } catch (const common::EUsageError& error) {
         return UsageError(error.what());
     }
+    const QtMessageHandler previousHandler = qInstallMessageHandler(StartupMessage);
     TApplication application(argc, argv);
+    qInstallMessageHandler(previousHandler);
     QGuiApplication::setDesktopFileName(QStringLiteral("dictconv"));
     // What Qt has left of the command line, its own options taken out.
     std::vector<std::string> args;

@@ -6,7 +6,8 @@
 # the same for a missing word list, which must end in the error box and, once
 # it is closed, exit code 1. Then as a new user finds it: --help and
 # --version without a display, and a command line it cannot use refused
-# without one too; at 200 % on a small screen, started within the screen;
+# without one too, one it can use refused with the reason and exit code 1;
+# at 200 % on a small screen, started within the screen;
 # started the way its desktop entry starts it,
 # with a file; both file dialogs, where they open and what the keyboard and
 # the first click do after Enter closed one; the summary after a conversion;
@@ -209,7 +210,15 @@ for bad in --bogus -x "one.txt two.txt"; do
   [ "$status" -eq 2 ] && grep -q "Try 'dictconv --help'" "$work/usage" ||
     fail "without a display, $bad gave $status: $(cat "$work/usage")"
 done
-echo "command line: --help and --version without a display, a bad option refused with 2, with a display or without"
+# A command line it can use, without a display: the reason in the
+# program's own words and exit code 1, not Qt's abort (134) and core dump.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$program" "$work/words.txt" 2>"$work/no-display" || status=$?
+[ "$status" -eq 1 ] &&
+  grep -qxF "dictconv: the window cannot be shown: no display could be opened (DISPLAY is not set, WAYLAND_DISPLAY is not set)" \
+    "$work/no-display" || fail "without a display, the window gave $status: $(cat "$work/no-display")"
+echo "command line: --help and --version without a display, a bad option refused with 2, with a display or without;"
+echo "  without a display the window says so and exits 1"
 
 # Started as the desktop entry starts it, with a file whose name is longer
 # than the fields: the word list and its dictionary name are filled in, each
