@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
+#include <QFileSystemModel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,11 +71,23 @@ protected:
             }
             QApplication::setActiveWindow(&dialog);
             edit->setFocus();
-            edit->clear();
-            QTest::keyClicks(edit, Typed);
+            // The dialog lists its folder on a thread of its own; the
+            // completion list offers only what is listed by the time a key
+            // is typed, so the name is typed once the folder's file shows.
+            auto* model = dialog.findChild<QFileSystemModel*>();
             auto* poll = new QTimer(&dialog);
             auto deadline = std::make_shared<QDeadlineTimer>(30000);
-            connect(poll, &QTimer::timeout, &dialog, [this, &dialog, edit, poll, deadline] {
+            auto typed = std::make_shared<bool>(false);
+            connect(poll, &QTimer::timeout, &dialog, [this, &dialog, edit, poll, deadline, model, typed] {
+                if (!*typed) {
+                    const bool listed =
+                        model != nullptr && model->rowCount(model->index(dialog.directory().absolutePath())) > 0;
+                    if (!listed && !deadline->hasExpired()) return;
+                    *typed = true;
+                    *deadline = QDeadlineTimer(30000);
+                    edit->clear();
+                    QTest::keyClicks(edit, Typed);
+                }
                 QWidget* const popup = QApplication::activePopupWidget();
                 if (popup == nullptr && !deadline->hasExpired()) return;
                 poll->stop();
