@@ -299,7 +299,7 @@ void TForm1::Layout() {
     RECT client{};
     GetClientRect(Handle_, &client);
     // The layout is in the design's pixels, at 96 dpi.
-    const int summaryLines = static_cast<int>(SummaryLabels.size());
+    const int summaryLines = SummaryRows_;
     const FormLayout::TLayout layout = FormLayout::ForClientSize(
         MulDiv(client.right, USER_DEFAULT_SCREEN_DPI, static_cast<int>(Dpi_)),
         MulDiv(client.bottom, USER_DEFAULT_SCREEN_DPI, static_cast<int>(Dpi_)), summaryLines);
@@ -325,7 +325,7 @@ void TForm1::Layout() {
         positions = DeferWindowPos(positions, label, nullptr, std::max(right - width, 0), Scale(at.Top), width,
                                    Scale(at.Height), flags);
     };
-    HDWP positions = BeginDeferWindowPos(10 + summaryLines);
+    HDWP positions = BeginDeferWindowPos(10 + static_cast<int>(SummaryLabels.size()));
     placeLabel(positions, Label1, layout.Label1);
     placeLabel(positions, Label2, layout.Label2);
     // ProgressLabel's text starts at its left edge and may grow to the
@@ -345,7 +345,7 @@ void TForm1::Layout() {
     if (positions != nullptr)
         positions = DeferWindowPos(positions, StatusBar1, nullptr, 0, summaryTop - Scale(layout.StatusBar1.Height),
                                    client.right, Scale(layout.StatusBar1.Height), flags);
-    for (int line = 0; line < summaryLines; ++line) {
+    for (int line = 0; line < static_cast<int>(SummaryLabels.size()); ++line) {
         if (positions == nullptr) break;
         const int top = summaryTop + Scale(layout.Summary.Top - (layout.StatusBar1.Top + layout.StatusBar1.Height) +
                                            line * FormLayout::SummaryLineHeight);
@@ -406,7 +406,7 @@ void TForm1::ShowSummaryMenu(POINT at) {
 SIZE TForm1::SmallestWindowSize() const {
     const RECT frame = WindowRectForClient(
         Scale(FormLayout::FormClientWidth),
-        Scale(FormLayout::FormClientHeight + FormLayout::SummaryHeight(static_cast<int>(SummaryLabels.size()))),
+        Scale(FormLayout::FormClientHeight + FormLayout::SummaryHeight(SummaryRows_)),
         static_cast<DWORD>(GetWindowLongPtrW(Handle_, GWL_STYLE)),
         static_cast<DWORD>(GetWindowLongPtrW(Handle_, GWL_EXSTYLE)), Dpi_);
     return {frame.right - frame.left, frame.bottom - frame.top};
@@ -546,9 +546,9 @@ void TForm1::ShowBusy(bool busy) {
 }
 
 void TForm1::ShowSummary(const std::vector<std::string>& lines) {
-    // The smallest size with the strip of the summary shown until now.
+    // The smallest size with the summary's strip as it has been until now.
     const SIZE smallestBefore = SmallestWindowSize();
-    const bool hadSummary = !SummaryLabels.empty();
+    const int rowsBefore = SummaryRows_;
     for (HWND label : SummaryLabels) {
         TOOLINFOW tool{};
         tool.cbSize = sizeof tool;
@@ -573,16 +573,19 @@ void TForm1::ShowSummary(const std::vector<std::string>& lines) {
         SummaryLabels.push_back(label);
         SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(Font_.Get()), FALSE);
     }
-    // The window grows when the summary needs more room than it has; it
-    // keeps its size when the summary goes as a run starts, so that it does
-    // not jump at each conversion. Gone because a name changed, the summary
-    // takes its strip with it: the window shrinks back by the strip's
-    // height, as far as its smallest size.
+    // The window grows when the summary needs more room than it has. Gone
+    // as a run starts, the summary leaves its strip for that run's summary,
+    // so that neither the window nor its status bar jumps at each
+    // conversion; gone because a name changed, it takes its strip with it:
+    // the window shrinks back by the strip's height, as far as its smallest
+    // size, and the status bar keeps to its bottom.
+    if (!lines.empty()) SummaryRows_ = static_cast<int>(lines.size());
+    else if (!Core_->IsConverting()) SummaryRows_ = 0;
     RECT window{};
     GetWindowRect(Handle_, &window);
     const SIZE smallest = SmallestWindowSize();
     int height = window.bottom - window.top;
-    if (lines.empty() && hadSummary && !Core_->IsConverting()) height -= smallestBefore.cy - smallest.cy;
+    if (rowsBefore > 0 && SummaryRows_ == 0) height -= smallestBefore.cy - smallest.cy;
     height = std::max<int>(height, smallest.cy);
     if (!IsZoomed(Handle_) && !IsIconic(Handle_) && height != window.bottom - window.top)
         SetWindowPos(Handle_, nullptr, 0, 0, window.right - window.left, height,

@@ -132,6 +132,9 @@ private:
     TIconHandle SmallIcon_;
     // The summary's lines, whole.
     std::vector<std::wstring> Summary_;
+    // The rows of the summary's strip: those of the summary shown, kept
+    // while the run that took it away goes on.
+    int SummaryRows_ = 0;
     // The status text, and whether the controls show it yet.
     std::wstring ProgressText_;
     bool StatusDrawn_ = true;

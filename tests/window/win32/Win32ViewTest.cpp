@@ -371,15 +371,18 @@ TEST_F(TWin32ViewTest, CompletedConversionShowsItsSummaryUnderTheStatusBar) {
         return at.y;
     };
     // The next conversion takes the summary away as it starts (its end is
-    // a posted message, not handled yet); the window keeps its size.
+    // a posted message, not handled yet); the window keeps its size and the
+    // status bar its place, over the strip kept for the run's summary.
+    const int barWithSummary = barBottom();
     SendMessageW(Form->Button1, BM_CLICK, 0, 0);
     EXPECT_TRUE(Form->SummaryLabels.empty());
     GetClientRect(Form->Handle(), &client);
     EXPECT_EQ(client.bottom, before.bottom + Form->Scale(FormLayout::SummaryHeight(4)));
-    EXPECT_EQ(barBottom(), client.bottom);
+    EXPECT_EQ(barBottom(), barWithSummary);
     ASSERT_TRUE(PumpUntil([&] { return !Form->SummaryLabels.empty(); }));
     GetClientRect(Form->Handle(), &client);
     EXPECT_EQ(client.bottom, before.bottom + Form->Scale(FormLayout::SummaryHeight(4)));
+    EXPECT_EQ(barBottom(), barWithSummary);
     // A name changed takes the summary away with its strip: the window is
     // as it was before the first run, the status bar at its bottom.
     SetWindowTextW(Form->OutputFileField, L"other.DAW");
