@@ -370,11 +370,13 @@ one_core_report() {
     echo >>"$inputs/longword.txt"
     if wanted refusals; then
         {
-            printf '\n| refused (goals: 5 M words in <= 1 s at <= 300 MB on one core and on three, the long word in <= 0.5 s) | exit status | message | time | peak |\n'
+            printf '\n| refused (goals: 5 M words in <= 1 s at <= 300 MB on one core and on three, 20 M words at <= 300 MB, the long word in <= 0.5 s) | exit status | message | time | peak |\n'
             printf '|---|---:|---|---:|---:|\n'
         } >>"$report"
         one_core_refusal "5 M random words (seed $seed5m), one core" "$inputs/random5m.txt" "$onecore"
         one_core_refusal "5 M random words (seed $seed5m), three cores" "$inputs/random5m.txt" "$threecores"
+        one_core_refusal "20 M random words (seed $seed20m), one core" "$inputs/random20m.txt" "$onecore"
+        one_core_refusal "20 M random words (seed $seed20m), three cores" "$inputs/random20m.txt" "$threecores"
         one_core_refusal "a 5,000,000-letter word, one core" "$inputs/longword.txt" "$onecore"
     fi
     publish "$report" "$root/bench/results-one-core.md"
@@ -394,7 +396,7 @@ concat=(american-english-insane british-english-insane french ngerman spanish it
     portuguese brazilian dutch swedish danish catalan nynorsk bokmaal)
 "$build/bench/RandomWords" 1000000 "$seed1m" >"$inputs/random1m.txt"
 "$build/bench/RandomWords" 5000000 "$seed5m" >"$inputs/random5m.txt"
-[ -n "$onecore" ] || "$build/bench/RandomWords" 20000000 "$seed20m" >"$inputs/random20m.txt"
+"$build/bench/RandomWords" 20000000 "$seed20m" >"$inputs/random20m.txt"
 
 if [ -n "$onecore" ]; then
     [ -n "$threecores" ] || threecores="$onecore-$((onecore + 2))"

@@ -17,11 +17,14 @@
 #include "dictconv/Build.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "BuildLimits.h"
 #include "DictionaryWriter.h"
 #include "SystemCores.h"
 #include "SystemFile.h"
@@ -50,15 +53,27 @@ unsigned UsableCores() {
     return std::min(platform::UsableCores(), 8u);
 }
 
+// A name in the system's folder for temporary files (the working folder
+// when there is none), for scratch files of a dictionary that has no folder.
+std::string ScratchFolderFile() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) return "dictconv";
+    const std::u8string name = (folder / "dictconv").u8string();
+    return std::string(name.begin(), name.end());
+}
+
 // One conversion: made fresh for every run, so runs never share state.
 class TConversion {
 public:
-    TConversion(const TWordListSource& source, TBuildStats& stats, const TBuildOptions& options)
+    TConversion(const TWordListSource& source, TBuildStats& stats, const TBuildOptions& options,
+                const TBuildLimits& limits)
         : Source_(source),
           Progress_(options.Status, options.Progress, options.StopRequested, source.Name()),
           Stats_(stats),
           Threads_(options.Threads != 0 ? options.Threads : UsableCores()),
-          KeepOnly_(options.KeepOnlyLetters) {}
+          KeepOnly_(options.KeepOnlyLetters),
+          WordMemory_(limits.WordMemory) {}
 
     void Run(const TDictionaryTarget& target);
 
@@ -83,6 +98,8 @@ private:
     TBuildStats& Stats_;
     unsigned Threads_;
     TLetterSet KeepOnly_;
+    std::size_t WordMemory_;
+    std::string ScratchBeside_;  // a file in the folder of the words' scratch file
 
     TSortedWordSet Words_;
     std::unique_ptr<TSortedGraphBuilder> Built_;  // the words' graph, when built as they were read
@@ -100,6 +117,7 @@ void TConversion::ReadWordList() {
     TWordListReader reader(Source_, &KeepOnly_, Progress_);
     CheckTarget();
     TBlockReader blocks(Progress_, Threads_, DictionaryName_);
+    blocks.Words.KeepInMemoryUpTo(WordMemory_, ScratchBeside_);
     blocks.Read(reader);
     RefuseLongWord(reader);
     const TLineTally& tally = reader.Tally();
@@ -171,6 +189,7 @@ void TConversion::Run(const TDictionaryTarget& target) {
     RefuseSameFile(target);
     Target_ = &target;
     DictionaryName_ = dictionaryName;
+    ScratchBeside_ = target.Kind() == TTargetKind::File ? dictionaryName : ScratchFolderFile();
 
     ReadWordList();
     Progress_.NodeCount = NodeCount;
@@ -198,6 +217,8 @@ void TConversion::Run(const TDictionaryTarget& target) {
     Numbering_.ComputeOffsets(Classes_, Progress_, dictionaryName);
     Stats_.StoredLists = static_cast<std::int64_t>(Numbering_.ListOrder().size());
     Stats_.Records = Numbering_.Records();
+    // Writing needs the keys and the record numbers alone.
+    TPageVector<std::uint32_t>().swap(Classes_.HeadClasses);
 
     Progress_.ShowStatus(PhaseTexts::WritingNodes);
     Progress_.StartTicks();
@@ -212,16 +233,21 @@ void TConversion::Run(const TDictionaryTarget& target) {
 
 }  // namespace
 
+TBuildStats ConvertWordList(const TWordListSource& source, const TDictionaryTarget& target,
+                            const TBuildOptions& options, const TBuildLimits& limits) {
+    TBuildStats stats;
+    TConversion conversion(source, stats, options, limits);
+    conversion.Run(target);
+    return stats;
+}
+
 }  // namespace dictconv::builder
 
 namespace dictconv {
 
 TBuildStats ConvertWordList(const TWordListSource& source, const TDictionaryTarget& target,
                             const TBuildOptions& options) {
-    TBuildStats stats;
-    builder::TConversion conversion(source, stats, options);
-    conversion.Run(target);
-    return stats;
+    return builder::ConvertWordList(source, target, options, builder::TBuildLimits{});
 }
 
 }  // namespace dictconv

@@ -81,6 +81,7 @@ public:
 
 private:
     friend class TReplacementFile;
+    friend class TScratchFile;
     friend class TMappedFile;
     static constexpr std::intptr_t Closed = -1;  // no descriptor, INVALID_HANDLE_VALUE on Windows
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "SystemFile.h"
@@ -74,6 +75,28 @@ private:
     bool Finished_ = false;
     bool Committed_ = false;
     int Slot_ = -1;           // where the signal handlers find TempName_
+};
+
+// A file of scratch data beside a target, in the target's folder, read and
+// written at given places (from several threads at once, at places apart).
+// It never has a name that outlives it: an anonymous file on Linux, else a
+// named one removed at once (POSIX) or marked for deletion when closed
+// (Windows), so that nothing is left behind however the program ends.
+// Errors name the target.
+class TScratchFile {
+public:
+    explicit TScratchFile(const std::string& target);
+    TScratchFile(const TScratchFile&) = delete;
+    TScratchFile& operator=(const TScratchFile&) = delete;
+    ~TScratchFile() = default;
+
+    // Reads size bytes from offset; a file that ends before them fails
+    // with code 100.
+    void ReadAt(std::uint64_t offset, void* buffer, std::size_t size);
+    void WriteAt(std::uint64_t offset, const void* data, std::size_t size);
+
+private:
+    TSystemFile File_;
 };
 
 // A fresh name for a temporary file beside target, "NAME.~xxxxxxxx.tmp",

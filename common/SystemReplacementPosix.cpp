@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "dictconv/Errors.h"
 #include "SystemPaths.h"
 #include "SystemPosix.h"
 #include "SystemReplacement.h"
@@ -282,3 +283,57 @@ void RemoveTemporaryFilesOnSignals() {
 }
 
 }  // namespace dictconv
+
+namespace dictconv::platform {
+
+TScratchFile::TScratchFile(const std::string& target) {
+#ifdef O_TMPFILE
+    const std::string folder = FolderOf(target);
+    const int anonymous = Retry([&] { return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
+    if (anonymous >= 0) {
+        File_ = TSystemFile(anonymous, target);
+        return;
+    }
+    // A system or file system without anonymous files, or a folder that
+    // cannot take one: a named file says which.
+#endif
+    for (int attempt = 0;; ++attempt) {
+        const std::string name = TemporaryName(target);
+        const int fd = Retry([&] { return ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
+        if (fd >= 0) {
+            // An open file stays readable and writable once its name is gone.
+            File_ = TSystemFile(fd, target);
+            (void)::unlink(name.c_str());
+            return;
+        }
+        const int error = errno;
+        if (error != EEXIST || attempt == 100) RaiseSystemError(error, target, TOperation::Create);
+    }
+}
+
+void TScratchFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    while (size > 0) {
+        const ssize_t n = Retry([&] { return ::pread(Descriptor(File_.Handle_), bytes, size, static_cast<off_t>(offset)); });
+        if (n < 0) RaiseLastError(File_.FileName_);
+        if (n == 0) throw EIoError(100, File_.FileName_);
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+}
+
+void TScratchFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t n = Retry([&] { return ::pwrite(Descriptor(File_.Handle_), bytes, size, static_cast<off_t>(offset)); });
+        if (n < 0) RaiseLastError(File_.FileName_);
+        // A write that stores nothing means the medium is full.
+        if (n == 0) throw EIoError(101, File_.FileName_);
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+}
+
+}  // namespace dictconv::platform

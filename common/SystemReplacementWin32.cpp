@@ -4,6 +4,7 @@
 
 #include "SystemReplacement.h"
 #include "dictconv/Build.h"
+#include "dictconv/Errors.h"
 #include "SystemWin32.h"
 
 namespace dictconv::platform {
@@ -136,3 +137,65 @@ namespace dictconv {
 void RemoveTemporaryFilesOnSignals() {}
 
 }  // namespace dictconv
+
+namespace dictconv::platform {
+
+TScratchFile::TScratchFile(const std::string& target) {
+    for (int attempt = 0;; ++attempt) {
+        const std::string name = TemporaryName(target);
+        const HANDLE handle = CreateFileW(WideName(name, target).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                          CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            File_ = TSystemFile(Stored(handle), target);
+            return;
+        }
+        const DWORD error = GetLastError();
+        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100)
+            RaiseSystemError(static_cast<int>(error), target, TOperation::Create);
+    }
+}
+
+namespace {
+
+OVERLAPPED At(std::uint64_t offset) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return at;
+}
+
+}  // namespace
+
+void TScratchFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    while (size > 0) {
+        const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        OVERLAPPED at = At(offset);
+        DWORD got = 0;
+        if (!ReadFile(Native(File_.Handle_), bytes, chunk, &got, &at)) {
+            if (GetLastError() == ERROR_HANDLE_EOF) throw EIoError(100, File_.FileName_);
+            RaiseLastError(File_.FileName_);
+        }
+        if (got == 0) throw EIoError(100, File_.FileName_);
+        bytes += got;
+        size -= got;
+        offset += got;
+    }
+}
+
+void TScratchFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        OVERLAPPED at = At(offset);
+        DWORD written = 0;
+        if (!WriteFile(Native(File_.Handle_), bytes, chunk, &written, &at)) RaiseLastError(File_.FileName_);
+        // A write that stores nothing means the medium is full.
+        if (written == 0) throw EIoError(101, File_.FileName_);
+        bytes += written;
+        size -= written;
+        offset += written;
+    }
+}
+
+}  // namespace dictconv::platform

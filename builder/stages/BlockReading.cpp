@@ -25,10 +25,10 @@ TBlockReader::TBlockReader(TConversionProgress& progress, unsigned threads, std:
 TBlockReader::~TBlockReader() = default;
 
 std::size_t TBlockReader::BlockBytes(std::uint64_t readSoFar) const {
-    // Every thread has a block at once: on several, each takes half of what
+    // Every sorter has a block at once: on several, each takes half of what
     // one would, so that the memory stays near that of one thread while the
     // merges, each of the whole set, stay few.
-    const std::size_t most = std::max(MinBlockBytes_, MaxBlockBytes_ / std::min(Threads_, 2u));
+    const std::size_t most = std::max(MinBlockBytes_, MaxBlockBytes_ / std::min(Sorters(), 2u));
     return static_cast<std::size_t>(std::clamp<std::uint64_t>(readSoFar, MinBlockBytes_, most));
 }
 
@@ -94,6 +94,7 @@ void TBlockReader::ShowLines(std::size_t count) {
 
 void TBlockReader::Submit(std::unique_ptr<TWordBlock> block) {
     auto pending = std::make_unique<TPending>();
+    block->RepeatsLikely = RepeatsLikely_;
     pending->Block = std::move(block);
     if (Threads_ <= 1) {
         TStopPoll poll(Progress_);
@@ -112,7 +113,7 @@ void TBlockReader::Submit(std::unique_ptr<TWordBlock> block) {
     }
     Pending_.push_back(std::move(pending));
     // One thread reads while the others sort.
-    while (Pending_.size() >= Threads_) FinishOldest();
+    while (Pending_.size() >= Sorters()) FinishOldest();
 }
 
 void TBlockReader::FinishAll() {
@@ -130,6 +131,8 @@ void TBlockReader::FinishOldest() {
     } else {
         if (block.Sorted()) block.MakeSortedRun();
         MergeBlock(block);
+        // A list read over and over again.
+        RepeatsLikely_ = block.Run.Count() * 2 < block.Count();
     }
     NonLetterWords += block.NonLetterWords;
     block.Clear();
@@ -194,8 +197,9 @@ void TBlockReader::MergeBlock(TWordBlock& block) {
 void TBlockReader::BuildWords() {
     if (!Graph) Graph = std::make_unique<TSortedGraphBuilder>(DictionaryName_);
     TStopPoll poll(Progress_);
-    for (const TSortedWordSet::TSegment& segment : Words.TakeSegments()) {
-        TFrontCodedWords::TReader reader(segment.Words);
+    for (std::size_t i = 0; i < Words.Segments().size(); ++i) {
+        if (Words.Segments()[i].InFile) Words.Load(i);
+        TFrontCodedWords::TReader reader(Words.Segments()[i].Words);
         bool first = true;
         while (reader.Next()) {
             const std::string_view word = reader.Word();
@@ -203,7 +207,9 @@ void TBlockReader::BuildWords() {
             first = false;
         }
         BuiltLast_ = reader.Word();
+        Words.Release(i);
     }
+    Words.ForgetSegments();
 }
 
 void TBlockReader::SpellWords() {

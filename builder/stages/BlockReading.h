@@ -10,6 +10,7 @@
 // graph, so that a list in byte order is never kept whole.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -62,7 +63,7 @@ public:
     // shown while the writer takes its time.
     std::size_t BlockBytes(std::uint64_t readSoFar) const;
     static constexpr std::size_t MinBlockBytes = std::size_t{1} << 20;
-    static constexpr std::size_t MaxBlockBytes = std::size_t{8} << 20;
+    static constexpr std::size_t MaxBlockBytes = std::size_t{6} << 20;
 
 private:
     // A block being sorted on a thread of its own (none on one thread),
@@ -96,6 +97,9 @@ private:
     // after them.
     void SpellWords();
     void FinishAll();
+    // The blocks sorted at once, one of them on the reading thread: a few
+    // keep the reader busy, and more would only add to the memory.
+    unsigned Sorters() const { return std::min(Threads_, 3u); }
 
     TConversionProgress& Progress_;
     unsigned Threads_;
@@ -107,6 +111,7 @@ private:
     std::size_t SinceLine_ = 0;
     std::size_t NextBlockBytes_ = 0;
     bool Building_ = true;    // the words are built as they come
+    bool RepeatsLikely_ = false;  // the block merged last held more repeats than distinct words
     std::string BuiltLast_;   // the last word built
     std::deque<std::unique_ptr<TPending>> Pending_;  // in reading order
     std::vector<std::unique_ptr<TWordBlock>> Free_;   // merged blocks, for the next words

@@ -2,6 +2,9 @@
 #include "ClassBuilding.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -45,13 +48,14 @@ TNodeClasses BuildClasses(TSortedWordSet words, std::unique_ptr<TSortedGraphBuil
             parts.back().Spans.push_back(TSpan{i, leads[k].Offset, end});
         }
     }
-    // Adds the words of spans to graph, ticking through tick; with release,
-    // frees each segment once its words are added.
+    // Adds the words of spans to graph, ticking through tick, and calls
+    // read(k) once the words of spans[k] are added.
     const auto build = [&](TSortedGraphBuilder& graph, const std::vector<TSpan>& spans, TStopPoll& poll,
-                           const auto& tick, bool release) {
+                           const auto& tick, const auto& read) {
         std::string last;  // the last word of the span before
         for (std::size_t k = 0; k < spans.size(); ++k) {
             const TSpan& span = spans[k];
+            if (segments[span.Segment].InFile) words.Load(span.Segment);
             TFrontCodedWords::TReader reader(segments[span.Segment].Words, span.Begin, span.End);
             bool first = true;
             while (reader.Next()) {
@@ -65,8 +69,7 @@ TNodeClasses BuildClasses(TSortedWordSet words, std::unique_ptr<TSortedGraphBuil
                 tick(graph.NodeCount);
             }
             last = reader.Word();
-            if (release && (k + 1 == spans.size() || spans[k + 1].Segment != span.Segment))
-                words.ReleaseBefore(span.Segment + 1);
+            read(k);
         }
     };
     TStopPoll poll(progress);
@@ -76,26 +79,77 @@ TNodeClasses BuildClasses(TSortedWordSet words, std::unique_ptr<TSortedGraphBuil
     if (threads <= 1 || parts.size() <= 1 || nodeCount < ParallelNodes) {
         std::vector<TSpan> all;
         for (const TPart& part : parts) all.insert(all.end(), part.Spans.begin(), part.Spans.end());
-        build(graph, all, poll, [&](std::int64_t nodes) { progress.ProgressTicksUpTo(nodes); }, true);
+        // Each segment is freed once its words are added.
+        build(graph, all, poll, [&](std::int64_t nodes) { progress.ProgressTicksUpTo(nodes); }, [&](std::size_t k) {
+            if (k + 1 == all.size() || all[k + 1].Segment != all[k].Segment) words.Release(all[k].Segment);
+        });
     } else {
+        // The parts are taken in byte order, and one starts only while fewer
+        // than the threads are built and not yet adopted, so that the
+        // memory of the parts waiting for one slow part stays bounded. A
+        // segment is freed once every part that reads it has read it.
+        const std::size_t ahead = threads;
         std::vector<std::unique_ptr<TSortedGraphBuilder>> partGraphs(parts.size());
         std::vector<std::atomic<bool>> done(parts.size());
-        std::size_t adopted = 0;
+        std::vector<std::atomic<std::uint32_t>> readers(segments.size());
+        for (const TPart& part : parts)
+            for (const TSpan& span : part.Spans) readers[span.Segment].fetch_add(1, std::memory_order_relaxed);
+        std::atomic<std::size_t> adopted{0};
+        std::atomic<bool> abandoned{false};  // a part failed, or the adoption did
+        std::mutex adoptedLock;
+        std::condition_variable adoptedChanged;
         const auto adoptReady = [&] {
-            while (adopted < parts.size() && done[adopted].load(std::memory_order_acquire)) {
-                graph.Adopt(*partGraphs[adopted], poll);
-                partGraphs[adopted].reset();
-                ++adopted;
-                progress.ProgressTicksUpTo(graph.NodeCount);
+            try {
+                for (std::size_t next = adopted.load(); next < parts.size() && done[next].load(std::memory_order_acquire);
+                     ++next) {
+                    graph.Adopt(*partGraphs[next], poll);
+                    partGraphs[next].reset();
+                    {
+                        const std::lock_guard<std::mutex> guard(adoptedLock);
+                        adopted.store(next + 1);
+                    }
+                    adoptedChanged.notify_all();
+                    progress.ProgressTicksUpTo(graph.NodeCount);
+                }
+            } catch (...) {
+                {
+                    const std::lock_guard<std::mutex> guard(adoptedLock);
+                    abandoned.store(true);
+                }
+                adoptedChanged.notify_all();
+                throw;
             }
         };
         RunTasks(parts.size(), threads, [&](std::size_t i) {
-            auto part = std::make_unique<TSortedGraphBuilder>(dictionaryName, 0, true);
             TStopPoll partPoll(progress);
-            build(*part, parts[i].Spans, partPoll, [](std::int64_t) {}, false);
-            part->FinishPart(partPoll);
-            partGraphs[i] = std::move(part);
-            done[i].store(true, std::memory_order_release);
+            {
+                std::unique_lock<std::mutex> lock(adoptedLock);
+                while (i >= adopted.load() + ahead && !abandoned.load()) {
+                    adoptedChanged.wait_for(lock, std::chrono::milliseconds(10));
+                    lock.unlock();
+                    partPoll.Check();
+                    lock.lock();
+                }
+            }
+            if (abandoned.load()) return;
+            try {
+                auto part = std::make_unique<TSortedGraphBuilder>(dictionaryName, 0, true);
+                const std::vector<TSpan>& spans = parts[i].Spans;
+                build(*part, spans, partPoll, [](std::int64_t) {}, [&](std::size_t k) {
+                    if (readers[spans[k].Segment].fetch_sub(1, std::memory_order_acq_rel) == 1)
+                        words.Release(spans[k].Segment);
+                });
+                part->FinishPart(partPoll);
+                partGraphs[i] = std::move(part);
+                done[i].store(true, std::memory_order_release);
+            } catch (...) {
+                {
+                    const std::lock_guard<std::mutex> guard(adoptedLock);
+                    abandoned.store(true);
+                }
+                adoptedChanged.notify_all();
+                throw;
+            }
         }, adoptReady);
         adoptReady();
     }

@@ -13,24 +13,27 @@ TClassTable::TClassTable(std::size_t expected) {
     Limit_ = slots / 4 * 3;
 }
 
-// Doubles the slots: each key goes to the slot its kept hash bits name.
-void TClassTable::Grow() {
-    TPageVector<std::uint64_t> slots(Slots_.size() * 2, 0);
-    const unsigned shift = Shift_ - 1;
-    const std::size_t mask = slots.size() - 1;
-    for (const std::uint64_t entry : Slots_) {
-        if (entry == 0) continue;
-        std::size_t slot = static_cast<std::size_t>(entry >> shift);
-        while (slots[slot] != 0) slot = (slot + 1) & mask;
-        slots[slot] = entry;
-    }
-    Slots_.swap(slots);
-    Shift_ = shift;
+// Every class id below Used_ + 1 is filed: each goes to the slot its hash
+// names in twice the slots.
+void TClassTable::Resize(const std::uint64_t* hashOf, TStopPoll& poll) {
+    const std::size_t count = Used_;
+    Slots_.clear();
+    TPageVector<std::uint32_t>().swap(Slots_);
+    Slots_.assign(std::size_t{1} << (65 - Shift_), 0);
+    --Shift_;
     Limit_ = Slots_.size() / 4 * 3;
+    const std::size_t mask = Slots_.size() - 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        poll.Step();
+        const std::uint64_t hash = hashOf[i];
+        std::size_t slot = Index(hash);
+        while (Slots_[slot] != 0) slot = (slot + 1) & mask;
+        Slots_[slot] = Tag(hash) | static_cast<std::uint32_t>(i + 1);
+    }
 }
 
 void TClassTable::Clear() {
-    TPageVector<std::uint64_t>().swap(Slots_);
+    TPageVector<std::uint32_t>().swap(Slots_);
     Used_ = 0;
     Limit_ = 0;
 }

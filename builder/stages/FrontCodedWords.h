@@ -95,6 +95,16 @@ public:
         ++Count_;
     }
 
+    // Appends count entries, one after another as another list holds them,
+    // none of which starts a first byte of its own (each shares a byte or
+    // more with the word before), when their common prefixes are the same
+    // here.
+    void AppendSharingEntries(std::string_view entries, std::size_t count) {
+        std::memcpy(Room(entries.size()), entries.data(), entries.size());
+        Size_ += entries.size();
+        Count_ += count;
+    }
+
     std::size_t Count() const { return Count_; }
     bool Empty() const { return Count_ == 0; }
     std::size_t Bytes() const { return Size_; }
@@ -110,6 +120,19 @@ public:
         Count_ = 0;
         std::vector<TLead>().swap(Leads_);
     }
+    // The entries' bytes, Bytes() of them, to keep elsewhere.
+    const std::uint8_t* Data() const { return Data_.Get(); }
+    // Frees the entries' bytes but keeps what is known of them: the words
+    // are kept elsewhere until Load.
+    void Unload() { Data_.Reset(); }
+    bool Loaded() const { return Size_ == 0 || Data_.Get() != nullptr; }
+    // Room for the entries' bytes again, to fill with the ones kept
+    // elsewhere.
+    std::uint8_t* Load() {
+        Data_ = TPageArray<std::uint8_t>(Size_ + Padding);
+        std::memset(Data_.Get() + Size_, 0, Padding);
+        return Data_.Get();
+    }
     // Forgets the words but keeps the memory, for the next block.
     void Reuse() {
         Size_ = 0;
@@ -123,9 +146,13 @@ public:
     public:
         TReader() = default;
         explicit TReader(const TFrontCodedWords& words) : At_(words.Data_.Get()), End_(At_ + words.Size_) {}
-        // The words from one lead's offset up to another's (or the end).
-        TReader(const TFrontCodedWords& words, std::size_t begin, std::size_t end)
-            : At_(words.Data_.Get() + begin), End_(words.Data_.Get() + end) {}
+        // The words from one lead's offset up to another's (or the end); or
+        // from any entry's offset, when before is the word before it.
+        TReader(const TFrontCodedWords& words, std::size_t begin, std::size_t end, std::string_view before = {})
+            : At_(words.Data_.Get() + begin), End_(words.Data_.Get() + end) {
+            Word_.assign(before.begin(), before.end());
+            Word_.resize(before.size() + Padding);
+        }
 
         bool Next() {
             if (!NextShared()) return false;
@@ -153,6 +180,14 @@ public:
         }
         std::string_view Word() const { return std::string_view(Word_.data(), Length_); }
         std::uint32_t Shared() const { return Shared_; }
+        // Where the entry just read starts in words.
+        std::size_t Offset(const TFrontCodedWords& words) const {
+            return static_cast<std::size_t>(Entry_ - words.Data_.Get());
+        }
+        // Where the next entry starts in words.
+        std::size_t NextOffset(const TFrontCodedWords& words) const {
+            return static_cast<std::size_t>(At_ - words.Data_.Get());
+        }
         // The bytes of the entry just read, as they are kept.
         std::string_view Entry() const {
             return std::string_view(reinterpret_cast<const char*>(Entry_), static_cast<std::size_t>(At_ - Entry_));

@@ -27,22 +27,45 @@ void RefuseTooManyRecords(const std::string& dictionaryName) {
                         dictionaryName);
 }
 
+// A graph is refused before it passes the format's records, so its table is
+// never made for more classes than that: a larger one would only spread the
+// classes over more pages, every one of them touched.
 TSortedGraphBuilder::TSortedGraphBuilder(std::string dictionaryName, std::size_t expectedClasses, bool part)
-    : DictionaryName_(std::move(dictionaryName)), Part_(part), Table_(expectedClasses) {
+    : DictionaryName_(std::move(dictionaryName)),
+      Part_(part),
+      Table_(std::min<std::size_t>(expectedClasses, format::MaxChildIndex)) {
     // A part's arrays grow as needed: the parts are many, and their pages
     // may be huge ones.
-    if (!Part_) Classes_.reserve(format::MaxChildIndex);
+    if (!Part_) {
+        Keys_.reserve(format::MaxChildIndex);
+        HeadClasses_.reserve(format::MaxChildIndex);
+    }
 }
 
-std::uint32_t TSortedGraphBuilder::Intern(const TClassKey& key, std::uint64_t hash) {
-    const auto newId = static_cast<std::uint32_t>(Classes_.size() + 1);
-    const std::uint32_t id = Table_.Intern(hash, newId, [&](std::uint32_t found) { return Classes_[found - 1].Key == key; });
+std::uint32_t TSortedGraphBuilder::Intern(const TClassKey& key, std::uint64_t hash, TStopPoll& poll) {
+    const auto newId = static_cast<std::uint32_t>(Keys_.size() + 1);
+    const std::uint32_t id = Table_.Intern(
+        hash, newId, [&](std::uint32_t found) { return Keys_[found - 1] == key; },
+        [&](std::uint64_t* hashOf) { ContentHashes(hashOf, poll); }, poll);
     if (id == newId) {
-        if (Classes_.size() == format::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
-        Classes_.push_back(TClass{key, 0, 0});
-        if (Part_) ClassHashes_.push_back(hash);
+        if (Keys_.size() == format::MaxChildIndex) RefuseTooManyRecords(DictionaryName_);
+        Keys_.push_back(key);
+        HeadClasses_.push_back(0);
     }
     return id;
+}
+
+// The hashes are worked out again from the keys, children first, as ids
+// come: a class's key names only classes made before it.
+void TSortedGraphBuilder::ContentHashes(std::uint64_t* hashOf, TStopPoll& poll) const {
+    const std::size_t count = Keys_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        poll.Step();
+        const TClassKey key = Keys_[i];
+        const std::uint32_t child = key.ChildClass();
+        const std::uint32_t next = key.NextClass();
+        hashOf[i] = TClassTable::Hash(key.Meta(), child == 0 ? 0 : hashOf[child - 1], next == 0 ? 0 : hashOf[next - 1]);
+    }
 }
 
 // A class's representative is its member furthest in preorder, and that is
@@ -53,20 +76,16 @@ std::uint32_t TSortedGraphBuilder::Intern(const TClassKey& key, std::uint64_t ha
 // list of every class it holds.
 std::uint32_t TSortedGraphBuilder::CloseList(TStopPoll& poll) {
     const std::size_t start = ListStart_.back();
-    const std::uint32_t head = Open_[start].Number;
     std::uint32_t next = 0;
     Members_.clear();
     for (std::size_t i = Open_.size(); i-- > start;) {
         poll.Step();
         const TOpenNode& n = Open_[i];
         const std::uint32_t meta = Meta(n);
-        next = Intern(TClassKey{n.ChildClass, next, meta}, Hashes_[i]);
+        next = Intern(TClassKey(meta, n.ChildClass, next), Hashes_[i], poll);
         Members_.push_back(next);
     }
-    for (const std::uint32_t id : Members_) {
-        Classes_[id - 1].Head = head;
-        Classes_[id - 1].HeadClass = next;
-    }
+    for (const std::uint32_t id : Members_) HeadClasses_[id - 1] = next;
     Open_.resize(start);
     ListStart_.pop_back();
     if (!Open_.empty()) Open_.back().ChildClass = next;
@@ -93,7 +112,7 @@ std::uint32_t TSortedGraphBuilder::CloseListsBelow(std::size_t depth, TStopPoll&
     if (prefetch) {
         for (std::size_t i = end; i < Open_.size(); ++i) {
             const std::uint32_t candidate = Table_.Candidate(Hashes_[i]);
-            if (candidate != 0) Prefetch(&Classes_[candidate - 1]);
+            if (candidate != 0) Prefetch(&Keys_[candidate - 1]);
         }
     }
     std::uint32_t head = 0;
@@ -107,22 +126,20 @@ void TSortedGraphBuilder::AddNextWord(std::uint32_t shared, std::string_view wor
     for (std::size_t depth = shared; depth < length; ++depth) {
         if (depth % TStopPoll::Interval == 0) poll.Check();
         if (depth == ListStart_.size()) ListStart_.push_back(static_cast<std::uint32_t>(Open_.size()));
-        Open_.push_back(
-            TOpenNode{0, static_cast<std::uint32_t>(NodeCount++), static_cast<std::uint8_t>(word[depth]), false, 0});
+        Open_.push_back(TOpenNode{0, static_cast<std::uint8_t>(word[depth]), false, 0});
     }
+    NodeCount += static_cast<std::int64_t>(length - shared);
     Open_.back().EndOfWord = true;
 }
 
 TNodeClasses TSortedGraphBuilder::Finish(TStopPoll& poll) {
     TNodeClasses classes;
     CloseListsBelow(1, poll);
-    if (!ListStart_.empty()) {
-        classes.RootClass = CloseListsBelow(0, poll);
-        classes.RootList = 0;
-    }
+    if (!ListStart_.empty()) classes.RootClass = CloseListsBelow(0, poll);
     Table_.Clear();
-    classes.Count = static_cast<std::uint32_t>(Classes_.size());
-    classes.Classes = std::move(Classes_);
+    classes.Count = static_cast<std::uint32_t>(Keys_.size());
+    classes.Keys = std::move(Keys_);
+    classes.HeadClasses = std::move(HeadClasses_);
     return classes;
 }
 
@@ -137,32 +154,30 @@ void TSortedGraphBuilder::FinishPart(TStopPoll& poll) {
 // asked for a few classes ahead. A class's representative in the whole graph
 // lies in the last part that holds the class: its lists close last.
 void TSortedGraphBuilder::Adopt(TSortedGraphBuilder& part, TStopPoll& poll) {
-    const std::uint32_t offset = static_cast<std::uint32_t>(NodeCount);
-    const std::size_t count = part.Classes_.size();
+    const std::size_t count = part.Keys_.size();
     std::vector<std::uint32_t> ids(count + 1, 0);
+    TPageVector<std::uint64_t> hashOf(count);
+    part.ContentHashes(hashOf.data(), poll);
     const bool prefetch = Table_.Large();
     constexpr std::size_t Ahead = 16;
     for (std::size_t local = 1; local <= count; ++local) {
         poll.Step();
-        if (prefetch && local + Ahead <= count) Table_.Prefetch(part.ClassHashes_[local + Ahead - 1]);
-        const TClassKey& key = part.Classes_[local - 1].Key;
-        const TClassKey mapped{ids[key.ChildClass], ids[key.NextClass], key.Meta};
-        ids[local] = Intern(mapped, part.ClassHashes_[local - 1]);
+        if (prefetch && local + Ahead <= count) Table_.Prefetch(hashOf[local + Ahead - 1]);
+        const TClassKey key = part.Keys_[local - 1];
+        const TClassKey mapped(key.Meta(), ids[key.ChildClass()], ids[key.NextClass()]);
+        ids[local] = Intern(mapped, hashOf[local - 1], poll);
     }
     for (std::size_t local = 1; local <= count; ++local) {
         poll.Step();
-        const TClass& from = part.Classes_[local - 1];
-        TClass& to = Classes_[ids[local] - 1];
-        to.Head = from.Head + offset;
-        to.HeadClass = ids[from.HeadClass];
+        HeadClasses_[ids[local] - 1] = ids[part.HeadClasses_[local - 1]];
     }
     // The part's top-level node joins the top-level list.
     const TOpenNode& top = part.Open_.front();
     if (ListStart_.empty()) ListStart_.push_back(0);
-    Open_.push_back(TOpenNode{ids[top.ChildClass], offset, top.Letter, top.EndOfWord, top.ChildHash});
+    Open_.push_back(TOpenNode{ids[top.ChildClass], top.Letter, top.EndOfWord, top.ChildHash});
     NodeCount += part.NodeCount;
-    TPageVector<TClass>().swap(part.Classes_);
-    TPageVector<std::uint64_t>().swap(part.ClassHashes_);
+    TPageVector<TClassKey>().swap(part.Keys_);
+    TPageVector<std::uint32_t>().swap(part.HeadClasses_);
 }
 
 }  // namespace dictconv::builder

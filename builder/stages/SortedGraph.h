@@ -34,9 +34,8 @@ public:
     // Starts the class table at room for expectedClasses classes; it grows
     // as needed. The whole graph's classes' array has room for as many
     // classes as the format holds records, taken page by page as they come,
-    // so that it is never copied. More classes are refused for the dictionary named
-    // dictionaryName. A part's builder keeps each class's content hash, for
-    // Adopt.
+    // so that it is never copied; a part's arrays grow as needed. More
+    // classes are refused for the dictionary named dictionaryName.
     explicit TSortedGraphBuilder(std::string dictionaryName, std::size_t expectedClasses = 0, bool part = false);
 
     // Adds the next word: folded, after the previous one in byte order,
@@ -62,11 +61,9 @@ public:
     std::int64_t NodeCount = 0;
 
 private:
-    // A node of a list still open: its preorder number is the count of
-    // nodes before it.
+    // A node of a list still open.
     struct TOpenNode {
         std::uint32_t ChildClass;
-        std::uint32_t Number;
         std::uint8_t Letter;
         bool EndOfWord;
         std::uint64_t ChildHash;  // the content hash of its child list, 0 for none
@@ -84,7 +81,9 @@ private:
     std::uint32_t CloseList(TStopPoll& poll);
     // Returns the class of key, whose content hash is hash, making one if
     // there is none yet.
-    std::uint32_t Intern(const TClassKey& key, std::uint64_t hash);
+    std::uint32_t Intern(const TClassKey& key, std::uint64_t hash, TStopPoll& poll);
+    // Fills hashOf with every class's content hash, by id - 1.
+    void ContentHashes(std::uint64_t* hashOf, TStopPoll& poll) const;
 
     std::string DictionaryName_;
     std::vector<TOpenNode> Open_;           // the open lists, the top-level list first
@@ -92,8 +91,8 @@ private:
     std::vector<std::uint64_t> Hashes_;     // the content hash of each open node, while closing
     std::vector<std::uint32_t> Members_;    // the classes of a list's nodes, while closing it
 
-    TPageVector<TClass> Classes_;            // by id - 1
-    TPageVector<std::uint64_t> ClassHashes_; // a part's: by id - 1
+    TPageVector<TClassKey> Keys_;            // by id - 1
+    TPageVector<std::uint32_t> HeadClasses_; // by id - 1
     bool Part_;
     TClassTable Table_;
 };
@@ -127,11 +126,11 @@ void TSortedGraphBuilder::SpellWords(TSpell&& spell, TStopPoll& poll) const {
             if (cursor.At + 1 == end && end < Open_.size()) child = TCursor{true, static_cast<std::uint32_t>(end), cursor.Depth + 1};
             else child.At = node.ChildClass;
         } else {
-            const TClassKey& key = Classes_[cursor.At - 1].Key;
-            if (key.NextClass != 0) stack.push_back(TCursor{false, key.NextClass, cursor.Depth});
-            letter = static_cast<std::uint8_t>(key.Meta & 0xFF);
-            endOfWord = (key.Meta & 0x100) != 0;
-            child.At = key.ChildClass;
+            const TClassKey key = Keys_[cursor.At - 1];
+            if (key.NextClass() != 0) stack.push_back(TCursor{false, key.NextClass(), cursor.Depth});
+            letter = key.Letter();
+            endOfWord = key.EndOfWord();
+            child.At = key.ChildClass();
         }
         word.resize(cursor.Depth);
         word.push_back(static_cast<char>(letter));

@@ -107,6 +107,11 @@ public:
     // The segment's current word as its entry is: one that shares with the
     // word before it what it shares in the segment.
     void EmitEntry(const TSegmentSource& source) { Out_.back().Words.AppendEntry(source.Entry()); }
+    // Entries of the segment copied as they are, all sharing a byte or more
+    // with the word before them.
+    void EmitSharingEntries(std::string_view entries, std::size_t count) {
+        if (count > 0) Out_.back().Words.AppendSharingEntries(entries, count);
+    }
     // The same for the segment's current word: its entry is copied as it is
     // where its common prefix stays the same.
     void Emit(const TSegmentSource& source, std::uint32_t shared) {
@@ -127,12 +132,11 @@ private:
 // and in byte order. The common prefixes of neighbours are carried along, so
 // that bytes are compared only where two words agree as far as both are
 // known to.
-void MergeSegment(const TFrontCodedWords& words, const TFrontCodedWords& part, std::string_view following,
-                  std::uint32_t* shared, std::vector<TSortedWordSet::TSegment>& out, std::size_t segmentWords,
-                  TStopPoll& poll) {
-    TSegmentWriter writer(out, words.Count() + part.Count(), words.Bytes() + part.Bytes(), segmentWords);
+void MergeSegment(const TFrontCodedWords& words, TFrontCodedWords::TReader b, std::size_t partCount,
+                  std::size_t partBytes, std::string_view following, std::uint32_t* shared,
+                  std::vector<TSortedWordSet::TSegment>& out, std::size_t segmentWords, TStopPoll& poll) {
+    TSegmentWriter writer(out, words.Count() + partCount, words.Bytes() + partBytes, segmentWords);
     TSegmentSource a(words, following);
-    TFrontCodedWords::TReader b(part);
     bool haveB = b.Next();
     std::uint32_t common = haveB ? CommonPrefix(a.Word, b.Word(), 0) : 0;  // of a and b
     std::uint32_t pending = 0;  // of the word written last and the next one
@@ -160,7 +164,11 @@ void MergeSegment(const TFrontCodedWords& words, const TFrontCodedWords& part, s
             // copied as they are, unspelled, and the last of them shares
             // with the next segment's first word the less of common and
             // what b shares with it.
+            // They lie one after another in the segment: one copy takes them.
             std::uint32_t h;
+            const char* copyFrom = nullptr;
+            const char* copyTo = nullptr;
+            std::size_t copies = 0;
             for (;;) {
                 if (!a.SkipNext()) {
                     h = a.ToFollowing(std::min(common, CommonPrefix(bWord, a.Following(), 0)));
@@ -172,8 +180,11 @@ void MergeSegment(const TFrontCodedWords& words, const TFrontCodedWords& part, s
                     break;
                 }
                 poll.Step();
-                writer.EmitEntry(a);
+                const std::string_view entry = a.Entry();
+                if (copies++ == 0) copyFrom = entry.data();
+                copyTo = entry.data() + entry.size();
             }
+            writer.EmitSharingEntries(std::string_view(copyFrom, static_cast<std::size_t>(copyTo - copyFrom)), copies);
             if (!a.Valid) {
                 pending = common;
                 continue;
@@ -225,25 +236,66 @@ void MergeSegment(const TFrontCodedWords& words, const TFrontCodedWords& part, s
 
 }  // namespace
 
+TSortedWordSet::TSortedWordSet(std::size_t segmentWords)
+    : FileLock_(std::make_unique<std::mutex>()), SegmentWords_(segmentWords) {}
+TSortedWordSet::TSortedWordSet(TSortedWordSet&&) noexcept = default;
+TSortedWordSet& TSortedWordSet::operator=(TSortedWordSet&&) noexcept = default;
+TSortedWordSet::~TSortedWordSet() = default;
+
+void TSortedWordSet::KeepInMemoryUpTo(std::size_t budget, std::string beside) {
+    Budget_ = budget;
+    Beside_ = std::move(beside);
+}
+
+void TSortedWordSet::KeepToBudget() {
+    if (File_ || Budget_ == 0 || Bytes() <= Budget_) return;
+    File_ = std::make_unique<platform::TScratchFile>(Beside_);
+    FileEnd_ = 0;
+    for (TSegment& segment : Segments_)
+        if (segment.Words.Loaded()) WriteOut(segment, *File_, FileEnd_);
+}
+
+void TSortedWordSet::WriteOut(TSegment& segment, platform::TScratchFile& file, std::uint64_t& end) {
+    const std::size_t bytes = segment.Words.Bytes();
+    std::uint64_t at;
+    {
+        const std::lock_guard<std::mutex> guard(*FileLock_);
+        at = end;
+        end += bytes;
+    }
+    file.WriteAt(at, segment.Words.Data(), bytes);
+    segment.FileOffset = at;
+    segment.InFile = true;
+    segment.Words.Unload();
+}
+
+void TSortedWordSet::Load(std::size_t segment) {
+    TSegment& loading = Segments_[segment];
+    const std::lock_guard<std::mutex> guard(*FileLock_);
+    if (loading.Words.Loaded()) return;
+    File_->ReadAt(loading.FileOffset, loading.Words.Load(), loading.Words.Bytes());
+}
+
 void TSortedWordSet::PutBack(TFrontCodedWords words, std::string first) {
     TSegment segment;
     segment.Words = std::move(words);
     segment.First = std::move(first);
     Segments_.clear();
     Segments_.push_back(std::move(segment));
+    File_.reset();
+    KeepToBudget();
 }
 
 std::size_t TSortedWordSet::Bytes() const {
     std::size_t bytes = 0;
-    for (const TSegment& segment : Segments_) bytes += segment.Words.Bytes() + segment.First.capacity();
+    for (const TSegment& segment : Segments_)
+        if (segment.Words.Loaded()) bytes += segment.Words.Bytes() + segment.First.capacity();
     return bytes;
 }
 
-void TSortedWordSet::ReleaseBefore(std::size_t end) {
-    for (std::size_t i = 0; i < end && i < Segments_.size(); ++i) {
-        Segments_[i].Words.Clear();
-        std::string().swap(Segments_[i].First);
-    }
+void TSortedWordSet::Release(std::size_t segment) {
+    Segments_[segment].Words.Clear();
+    std::string().swap(Segments_[segment].First);
 }
 
 void TSortedWordSet::Merge(TFrontCodedWords& run, std::string_view last, std::uint32_t* shared, unsigned threads,
@@ -269,15 +321,25 @@ void TSortedWordSet::Merge(TFrontCodedWords& run, std::string_view last, std::ui
         segment.Words = std::move(run);
         Segments_.push_back(std::move(segment));
         Last_ = last;
+        if (File_) WriteOut(Segments_.back(), *File_, FileEnd_);
+        KeepToBudget();
         return;
     }
     if (last > std::string_view(Last_)) Last_ = last;
     // The run's words by the segment whose range holds them: from its first
     // word up to the next segment's (the first segment also takes the words
     // before it).
+    // Each part is a stretch of the run's entries, read from where it
+    // starts with the bytes its first word shares with the word before.
+    struct TPart {
+        std::size_t Begin = 0;
+        std::size_t End = 0;
+        std::size_t Count = 0;
+        std::size_t FirstIndex = 0;
+        std::string Before;
+    };
     const std::size_t segments = Segments_.size();
-    std::vector<TFrontCodedWords> parts(segments);
-    std::vector<std::size_t> firstIndex(segments, 0);
+    std::vector<TPart> parts(segments);
     {
         TFrontCodedWords::TReader reader(run);
         std::size_t segment = 0;
@@ -286,25 +348,51 @@ void TSortedWordSet::Merge(TFrontCodedWords& run, std::string_view last, std::ui
             poll.Step();
             const std::string_view word = reader.Word();
             while (segment + 1 < segments && word >= std::string_view(Segments_[segment + 1].First)) ++segment;
-            TFrontCodedWords& part = parts[segment];
-            if (part.Empty()) firstIndex[segment] = index;
-            part.Append(part.Empty() ? 0 : reader.Shared(), word);
+            TPart& part = parts[segment];
+            if (part.Count == 0) {
+                part.Begin = reader.Offset(run);
+                part.FirstIndex = index;
+                part.Before = word.substr(0, reader.Shared());
+            }
+            part.End = reader.NextOffset(run);
+            ++part.Count;
             ++index;
         }
     }
+    // Kept in a file, every segment goes to a new one, and the old one
+    // with it.
     std::vector<std::size_t> touched;
     for (std::size_t i = 0; i < segments; ++i)
-        if (!parts[i].Empty()) touched.push_back(i);
+        if (parts[i].Count != 0 || File_) touched.push_back(i);
     std::vector<std::vector<TSegment>> merged(touched.size());
+    std::unique_ptr<platform::TScratchFile> nextFile;
+    std::uint64_t nextEnd = 0;
+    if (File_) nextFile = std::make_unique<platform::TScratchFile>(Beside_);
     RunTasks(touched.size(), threads, [&](std::size_t task) {
         const std::size_t i = touched[task];
         TStopPoll taskPoll(progress);
-        const std::string_view following = i + 1 < segments ? std::string_view(Segments_[i + 1].First) : std::string_view();
-        MergeSegment(Segments_[i].Words, parts[i], following, shared + firstIndex[i], merged[task], SegmentWords_,
-                     taskPoll);
-        parts[i].Clear();
-        Segments_[i].Words.Clear();  // its first word stays, for the task of the segment before it
+        if (Segments_[i].InFile) Load(i);
+        if (parts[i].Count == 0) {
+            // Its first word stays, for the task of the segment before it.
+            TSegment& copied = merged[task].emplace_back();
+            copied.Words = std::move(Segments_[i].Words);
+            copied.First = Segments_[i].First;
+        } else {
+            const std::string_view following =
+                i + 1 < segments ? std::string_view(Segments_[i + 1].First) : std::string_view();
+            const TPart& part = parts[i];
+            MergeSegment(Segments_[i].Words, TFrontCodedWords::TReader(run, part.Begin, part.End, part.Before),
+                         part.Count, part.End - part.Begin, following, shared + part.FirstIndex, merged[task],
+                         SegmentWords_, taskPoll);
+            Segments_[i].Words.Clear();  // its first word stays, for the task of the segment before it
+        }
+        if (nextFile)
+            for (TSegment& segment : merged[task]) WriteOut(segment, *nextFile, nextEnd);
     }, [] {});
+    if (nextFile) {
+        File_ = std::move(nextFile);
+        FileEnd_ = nextEnd;
+    }
     std::vector<TSegment> next;
     next.reserve(segments + touched.size());
     std::size_t task = 0;
@@ -319,6 +407,7 @@ void TSortedWordSet::Merge(TFrontCodedWords& run, std::string_view last, std::ui
     }
     for (const TSegment& segment : next) Count_ += segment.Words.Count();
     Segments_ = std::move(next);
+    KeepToBudget();
 }
 
 }  // namespace dictconv::builder

@@ -44,7 +44,7 @@ void TWordBlock::Clear() {
     Run.Reuse();
     RunLast.clear();
     Sorted_ = false;
-    TBlockVector<std::uint32_t>().swap(Shared_);
+    if (!KeepScratch_) TBlockVector<std::uint32_t>().swap(Shared_);
     NonLetterWords = 0;
 }
 
@@ -58,10 +58,127 @@ void TWordBlock::Sort(TStopPoll& poll) {
         TBlockVector<std::uint32_t>().swap(Order_);
         return;
     }
-    RadixSort(poll);
-    CountEarlier(poll);
-    MakeRun();
+    // A block of many repeats sorts its distinct words alone.
+    const std::size_t distinct = RepeatsLikely || ManyRepeats() ? KeepFirstOccurrences(poll) : count;
+    if (distinct == count) std::iota(Order_.begin(), Order_.end(), 0u);
+    RadixSort(distinct, poll);
+    CountEarlier(distinct, poll);
+    MakeRun(distinct);
+    KeepScratch_ = distinct != count;
+    if (distinct != count) {
+        // A repeat shares all of itself with the word read before it.
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t first = FirstOccurrence_[i];
+            if (first != i) {
+                RunIndex[i] = RunIndex[first];
+                Earlier[i] = static_cast<std::uint32_t>(Word(i).size());
+            }
+        }
+    }
     FreeScratch();
+}
+
+namespace {
+
+std::uint64_t HashWord(std::string_view word) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ word.size();
+    std::size_t i = 0;
+    for (; i + 8 <= word.size(); i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, word.data() + i, 8);
+        h = (h ^ x) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    std::uint64_t x = 0;
+    std::memcpy(&x, word.data() + i, word.size() - i);
+    h = (h ^ x) * 0x94D049BB133111EBull;
+    return h ^ (h >> 29);
+}
+
+}  // namespace
+
+// Looks at the first words: when a good share of them repeat a word before
+// them, the block is likely one of few distinct words, read over and over.
+bool TWordBlock::ManyRepeats() const {
+    constexpr std::size_t Sample = 4096;
+    const std::size_t count = std::min(Count(), Sample);
+    if (count < 8) return false;
+    std::vector<std::uint32_t> slots(2 * Sample, 0);
+    const std::size_t mask = slots.size() - 1;
+    std::size_t repeats = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view word = Word(i);
+        for (std::size_t slot = HashWord(word) & mask;; slot = (slot + 1) & mask) {
+            if (slots[slot] == 0) {
+                slots[slot] = static_cast<std::uint32_t>(i + 1);
+                break;
+            }
+            if (Word(slots[slot] - 1) == word) {
+                ++repeats;
+                break;
+            }
+        }
+    }
+    return repeats * 4 >= count;
+}
+
+// Files each word in a hash table of the block's distinct words: Order_
+// gets the numbers of the words read first of each, in reading order, and
+// FirstOccurrence_ each word's first occurrence. Returns the distinct words.
+std::size_t TWordBlock::KeepFirstOccurrences(TStopPoll& poll) {
+    const std::size_t count = Count();
+    FirstOccurrence_.resize(count);
+    // The table the block before left, emptied, unless it is far too large.
+    TBlockVector<std::uint32_t>& slots = Slots_;
+    constexpr std::size_t FewestSlots = std::size_t{1} << 12;
+    if (slots.size() < FewestSlots || slots.size() > 2 * std::max(count, FewestSlots)) slots.assign(FewestSlots, 0);
+    else std::fill(slots.begin(), slots.end(), 0u);
+    constexpr std::size_t Window = 4 * Ahead;
+    std::uint64_t hashes[Window] = {};  // of the words ahead, by number % Window
+    for (std::size_t k = 0; k < std::min(count, 2 * Ahead); ++k) hashes[k % Window] = HashWord(Word(k));
+    std::size_t distinct = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        poll.Step();
+        if (distinct * 2 >= slots.size()) {
+            // Twice the slots, each distinct word filed again.
+            TBlockVector<std::uint32_t> grown(slots.size() * 2, 0);
+            const std::size_t mask = grown.size() - 1;
+            for (std::size_t k = 0; k < distinct; ++k) {
+                std::size_t slot = HashWord(Word(Order_[k])) & mask;
+                while (grown[slot] != 0) slot = (slot + 1) & mask;
+                grown[slot] = Order_[k] + 1;
+            }
+            slots.swap(grown);
+        }
+        // The slots of the words ahead are asked for, and the words the
+        // slots of the nearer ones name.
+        const std::size_t mask = slots.size() - 1;
+        if (i + 2 * Ahead < count) {
+            const std::size_t ahead = i + 2 * Ahead;
+            hashes[ahead % Window] = HashWord(Word(ahead));
+            Prefetch(&slots[hashes[ahead % Window] & mask]);
+        }
+        if (i + Ahead < count) {
+            const std::uint32_t named = slots[hashes[(i + Ahead) % Window] & mask];
+            if (named != 0) Prefetch(Bytes_.Get() + Offsets_[named - 1]);
+        }
+        const std::string_view word = Word(i);
+        const std::uint64_t hash = hashes[i % Window];
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            if (slots[slot] == 0) {
+                slots[slot] = static_cast<std::uint32_t>(i + 1);
+                Order_[distinct++] = static_cast<std::uint32_t>(i);
+                FirstOccurrence_[i] = static_cast<std::uint32_t>(i);
+                break;
+            }
+            const std::uint32_t first = slots[slot] - 1;
+            if (Word(first) == word) {
+                FirstOccurrence_[i] = first;
+                break;
+            }
+        }
+    }
+    return distinct;
 }
 
 void TWordBlock::MakeSortedRun() {
@@ -70,18 +187,24 @@ void TWordBlock::MakeSortedRun() {
     if (Count() > 0) Earlier[0] = 0;
     Order_.resize(Count());
     std::iota(Order_.begin(), Order_.end(), 0u);
-    MakeRun();
+    MakeRun(Count());
     FreeScratch();
 }
 
 // What the merge and the lines need is kept; the rest would only add to the
-// peak while the block waits and is merged.
+// peak while the block waits and is merged. A block of many repeats keeps
+// it for the next words, which are likely to repeat as much: the words it
+// keeps are few, and fresh pages for every block would cost the system
+// more than the sort.
 void TWordBlock::FreeScratch() {
+    if (KeepScratch_) return;
     TBlockVector<std::uint32_t>().swap(Order_);
     TBlockVector<std::uint32_t>().swap(Shared_);
     TBlockVector<std::uint64_t>().swap(Keys_);
     TBlockVector<std::uint64_t>().swap(MovedKeys_);
     TBlockVector<std::uint32_t>().swap(MovedOrder_);
+    TBlockVector<std::uint32_t>().swap(FirstOccurrence_);
+    TBlockVector<std::uint32_t>().swap(Slots_);
 }
 
 // True when the words come in byte order (repeats next to each other); then
@@ -111,9 +234,7 @@ bool TWordBlock::SortedAlready() {
 // the words themselves are read once every eight levels, not at each. The
 // depth at which two words part is their common prefix: shared gets that of
 // each word with the word before it in byte order.
-void TWordBlock::RadixSort(TStopPoll& poll) {
-    const std::size_t count = Count();
-    std::iota(Order_.begin(), Order_.end(), 0u);
+void TWordBlock::RadixSort(std::size_t count, TStopPoll& poll) {
     Keys_.resize(count);
     MovedKeys_.resize(count);
     MovedOrder_.resize(count);
@@ -245,11 +366,10 @@ void TWordBlock::RadixSort(TStopPoll& poll) {
 // are still nearest, earliest read at the bottom, finds them in one pass
 // each way; each entry carries the common prefix of all the words in byte
 // order from it to the current one (the least of the adjacent ones).
-void TWordBlock::CountEarlier(TStopPoll& poll) {
-    const std::size_t count = Count();
+void TWordBlock::CountEarlier(std::size_t count, TStopPoll& poll) {
     const std::uint32_t* order = Order_.data();
     const std::uint32_t* shared = Shared_.data();
-    Earlier.assign(count, 0);
+    Earlier.assign(Count(), 0);
     std::uint32_t* longest = Earlier.data();
     struct TEntry {
         std::uint32_t Word;
@@ -274,9 +394,8 @@ void TWordBlock::CountEarlier(TStopPoll& poll) {
 
 // The distinct words in byte order; a repeat is the word before it in byte
 // order with the same length and all of it shared.
-void TWordBlock::MakeRun() {
-    const std::size_t count = Count();
-    RunIndex.resize(count);
+void TWordBlock::MakeRun(std::size_t count) {
+    RunIndex.resize(Count());
     const std::uint32_t* order = Order_.data();
     const std::uint32_t* shared = Shared_.data();
     std::size_t previousLength = 0;

@@ -79,12 +79,19 @@ public:
     TBlockVector<std::uint32_t> Earlier;
     // The words, repeats counted, that hold a byte outside a..z after folding.
     std::int64_t NonLetterWords = 0;
+    // Set when the blocks before held many repeats: Sort then sets them
+    // apart before it sorts (which it also does when the first words
+    // repeat one another).
+    bool RepeatsLikely = false;
 
 private:
     bool SortedAlready();
-    void RadixSort(TStopPoll& poll);
-    void CountEarlier(TStopPoll& poll);
-    void MakeRun();
+    bool ManyRepeats() const;
+    std::size_t KeepFirstOccurrences(TStopPoll& poll);
+    // These three take the first count words of Order_, distinct ones.
+    void RadixSort(std::size_t count, TStopPoll& poll);
+    void CountEarlier(std::size_t count, TStopPoll& poll);
+    void MakeRun(std::size_t count);
     void FreeScratch();
 
     bool Sorted_ = false;
@@ -105,6 +112,9 @@ private:
     TBlockVector<std::uint64_t> Keys_;
     TBlockVector<std::uint64_t> MovedKeys_;
     TBlockVector<std::uint32_t> MovedOrder_;
+    TBlockVector<std::uint32_t> FirstOccurrence_;  // by reading order, when repeats were set apart
+    TBlockVector<std::uint32_t> Slots_;            // the table of the distinct words, then
+    bool KeepScratch_ = false;                     // the last sort set repeats apart
 };
 
 inline void Prefetch(const void* address) {

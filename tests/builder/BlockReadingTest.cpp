@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "ReferenceDawg.h"
+#include "TestFiles.h"
 #include "dictconv/Format.h"
 #include "stages/BlockReading.h"
 
@@ -24,12 +26,19 @@ struct TBlockResult {
     std::vector<std::string> Words;
 };
 
-TBlockResult ReadInBlocks(const std::string& list, unsigned threads, std::size_t blockBytes, std::size_t segmentWords) {
+// Reads list in blocks; with inFile, the set keeps its words in a scratch
+// file from the first merge on, which must leave nothing behind once the
+// set is gone (on Windows it is there, marked for deletion, while open).
+TBlockResult ReadInBlocks(const std::string& list, unsigned threads, std::size_t blockBytes, std::size_t segmentWords,
+                          bool inFile = false) {
     TBlockResult result;
     TConversionProgress progress([&](const std::string& text) { result.Lines.push_back("S:" + text); }, nullptr,
                                  nullptr, "words");
     TWordListReader reader(TWordListSource::Memory(list, "words"), nullptr, progress);
-    TBlockReader blocks(progress, threads, "words.DAW", blockBytes, blockBytes, segmentWords);
+    support::TScratchDir dir;
+    auto reading = std::make_unique<TBlockReader>(progress, threads, "words.DAW", blockBytes, blockBytes, segmentWords);
+    TBlockReader& blocks = *reading;
+    if (inFile) blocks.Words.KeepInMemoryUpTo(1, dir / "words.DAW");
     blocks.Read(reader);
     result.NodeCount = blocks.NodeCount;
     // Blocks that came in byte order are built as they come: their words
@@ -38,10 +47,13 @@ TBlockResult ReadInBlocks(const std::string& list, unsigned threads, std::size_t
         TStopPoll poll(progress);
         blocks.Graph->SpellWords([&](std::string_view word) { result.Words.emplace_back(word); }, poll);
     }
-    for (const TSortedWordSet::TSegment& segment : blocks.Words.Segments()) {
-        TFrontCodedWords::TReader words(segment.Words);
+    for (std::size_t i = 0; i < blocks.Words.Segments().size(); ++i) {
+        if (blocks.Words.Segments()[i].InFile) blocks.Words.Load(i);
+        TFrontCodedWords::TReader words(blocks.Words.Segments()[i].Words);
         while (words.Next()) result.Words.emplace_back(words.Word());
     }
+    reading.reset();
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
     return result;
 }
 
@@ -95,13 +107,61 @@ TEST(BlockReading, ManySmallBlocksShowTheReferencesLinesAndKeepEveryWord) {
         for (const unsigned threads : {1u, 3u}) {
             for (const std::size_t blockBytes : {std::size_t{1}, std::size_t{13}}) {
                 const std::size_t segmentWords = 1 + round % 5;
-                const TBlockResult got = ReadInBlocks(list, threads, blockBytes, segmentWords);
+                const bool inFile = round % 4 == 3;
+                const TBlockResult got = ReadInBlocks(list, threads, blockBytes, segmentWords, inFile);
                 const std::string how = "round " + std::to_string(round) + ", threads " + std::to_string(threads) +
                                         ", blocks of " + std::to_string(blockBytes) + " bytes, segments of " +
-                                        std::to_string(segmentWords) + " words:\n" + list;
+                                        std::to_string(segmentWords) + " words" + (inFile ? ", in a file" : "") +
+                                        ":\n" + list;
                 ASSERT_EQ(got.Lines, lines) << how;
                 ASSERT_EQ(got.NodeCount, nodes) << how;
                 ASSERT_EQ(got.Words, expectedWords) << how;
+            }
+        }
+    }
+}
+
+// Blocks that repeat a few words over and over set the repeats apart before
+// they sort; the lines (each with its own spelling as read) and the words
+// must stay those of the reference, whether the repeats are found in a
+// block's first words or expected from the block before.
+TEST(BlockReading, BlocksOfFewWordsReadOverAndOverShowTheReferencesLines) {
+    std::mt19937 random(2301);
+    const std::vector<std::string> few{"apple", "Apple", "APPLE", "app", "apples", "b", "banana", "bandana",
+                                       "ban", "x'y", "\xC3\xA9t\xC3\xA9", "zz", "zzz"};
+    for (int round = 0; round < 12; ++round) {
+        std::string list;
+        // Fresh words now and then, so that blocks of few repeats come too.
+        for (int w = 0; w < 400; ++w) {
+            if (round % 2 == 1 && random() % 3 == 0) {
+                std::string word;
+                for (int i = 1 + static_cast<int>(random() % 7); i > 0; --i) word += static_cast<char>('a' + random() % 26);
+                list += word + "\n";
+            } else {
+                list += few[random() % (3 + round % (few.size() - 2))] + "\n";
+            }
+        }
+        const auto reference = support::ReferenceConvertBytes(list);
+        std::vector<std::string> lines;
+        for (const std::string& event : reference.Events) {
+            if (event == "S:Updating counts") break;
+            lines.push_back(event);
+        }
+        for (const unsigned threads : {1u, 3u}) {
+            for (const std::size_t blockBytes : {std::size_t{40}, std::size_t{300}, std::size_t{5000}}) {
+                const TBlockResult got = ReadInBlocks(list, threads, blockBytes, 1 + round % 4, round % 3 == 2);
+                const std::string how = "round " + std::to_string(round) + ", threads " + std::to_string(threads) +
+                                        ", blocks of " + std::to_string(blockBytes) + " bytes:\n" + list;
+                ASSERT_EQ(got.Lines, lines) << how;
+                std::set<std::string> distinct;
+                std::set<std::string> prefixes;
+                for (std::size_t at = 0, end; (end = list.find('\n', at)) != std::string::npos; at = end + 1) {
+                    const std::string word = Folded(list.substr(at, end - at));
+                    distinct.insert(word);
+                    for (std::size_t length = 1; length <= word.size(); ++length) prefixes.insert(word.substr(0, length));
+                }
+                ASSERT_EQ(got.NodeCount, static_cast<std::int64_t>(prefixes.size())) << how;
+                ASSERT_EQ(got.Words, std::vector<std::string>(distinct.begin(), distinct.end())) << how;
             }
         }
     }

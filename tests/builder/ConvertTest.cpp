@@ -91,6 +91,20 @@ std::vector<std::uint8_t> Convert(const std::string& wordList, TRecorder* record
         EXPECT_EQ(fromPipe.Events, lineByLine.Events) << "through a pipe, threads " << threads;
 #endif
     }
+    // The words kept in a scratch file beside the dictionary from the first
+    // block on, which leaves nothing behind.
+    for (const unsigned threads : {1u, 3u}) {
+        support::TScratchDir spillDir;
+        TBuildOptions options;
+        options.Threads = threads;
+        TBuildLimits limits;
+        limits.WordMemory = 1;
+        TRecorder spilled;
+        ConvertWith(dir / "words.txt", spillDir / "words.DAW", spilled.Status(), spilled.Progress(), options, limits);
+        EXPECT_EQ(support::ReadBytes(spillDir / "words.DAW"), bytes) << "words in a file, threads " << threads;
+        EXPECT_EQ(spilled.Events, lineByLine.Events) << "words in a file, threads " << threads;
+        EXPECT_EQ(spillDir.Entries(), std::vector<std::string>{"words.DAW"}) << "words in a file, threads " << threads;
+    }
     if (recorder != nullptr) recorder->Events = lineByLine.Events;
     return bytes;
 }

@@ -222,12 +222,13 @@ std::string ManyWords(int count) {
 
 // Converts in a child process whose files may not grow beyond limit bytes;
 // exits with the error's code.
-[[noreturn]] void ConvertUnderFileSizeLimit(const std::string& wordList, const std::string& dictionary, rlim_t limit) {
+[[noreturn]] void ConvertUnderFileSizeLimit(const std::string& wordList, const std::string& dictionary, rlim_t limit,
+                                           const TBuildLimits& limits = {}) {
     const rlimit fileSize{limit, limit};
     setrlimit(RLIMIT_FSIZE, &fileSize);
     std::signal(SIGXFSZ, SIG_IGN);
     try {
-        ConvertWith(wordList, dictionary, nullptr, nullptr);
+        ConvertWordList(TWordListSource::File(wordList), TDictionaryTarget::File(dictionary), {}, limits);
     } catch (const EIoError& error) {
         _exit(error.Code());
     }
@@ -244,7 +245,39 @@ TEST(InOutErrors, DiskFullKeepsTheExistingDictionary) {
     EXPECT_EQ(support::ReadFile(dir / "words.DAW"), OldDictionary);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
 }
+
+// The words kept in a scratch file beside the dictionary fill the disk
+// while the list is read: the same error, and the same dictionary kept.
+TEST(InOutErrors, DiskFullWithTheWordsInAFileKeepsTheExistingDictionary) {
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", ManyWords(3000));
+    support::WriteFile(dir / "words.DAW", OldDictionary);
+    TBuildLimits limits;
+    limits.WordMemory = 1;
+    EXPECT_EXIT(ConvertUnderFileSizeLimit(dir / "words.txt", dir / "words.DAW", 2000, limits),
+        testing::ExitedWithCode(101), "");
+    EXPECT_EQ(support::ReadFile(dir / "words.DAW"), OldDictionary);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"words.DAW", "words.txt"}));
+}
 #endif
+
+// A scratch file for the words cannot be made where the dictionary is to
+// go: the error that the dictionary itself would have met, naming it.
+TEST(InOutErrors, MissingFolderOfTheDictionaryWithTheWordsInAFile) {
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "cat\r\ndog\r\n");
+    TBuildLimits limits;
+    limits.WordMemory = 1;
+    try {
+        ConvertWordList(TWordListSource::File(dir / "words.txt"), TDictionaryTarget::File(dir / "nowhere/words.DAW"),
+                        {}, limits);
+        ADD_FAILURE() << "the conversion did not fail";
+    } catch (const EIoError& error) {
+        EXPECT_EQ(error.Code(), 3);
+        EXPECT_EQ(error.FileName(), dir / "nowhere/words.DAW");
+    }
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"words.txt"});
+}
 
 #ifdef _WIN32
 // Keeps a file open the way another program would, sharing nothing.
@@ -430,7 +463,9 @@ TEST_P(DictionaryFiles, AreNamedAsSuchNotAsControlCharacters) {
             EXPECT_EQ(error.what(), message);
             EXPECT_EQ(error.FileName(), source.Name());
         }
-        if (c.Dictionary) EXPECT_EQ(recorder.Events, std::vector<std::string>{}) << "nothing is shown";
+        if (c.Dictionary) {
+            EXPECT_EQ(recorder.Events, std::vector<std::string>{}) << "nothing is shown";
+        }
         EXPECT_TRUE(memory.empty());
     };
     refused(TWordListSource::File(dir / "words.DAW"));

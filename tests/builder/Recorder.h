@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "BuildLimits.h"
 #include "dictconv/Build.h"
 
 namespace dictconv::builder {
@@ -22,19 +23,20 @@ struct TRecorder {
 };
 
 // ConvertWordList with the notifications status and progress in place of
-// the options' own.
+// the options' own, within limits.
 inline TBuildStats ConvertWith(const TWordListSource& source, const TDictionaryTarget& target, TStatusProc status,
-                               TProgressProc progress, TBuildOptions options = {}) {
+                               TProgressProc progress, TBuildOptions options = {}, const TBuildLimits& limits = {}) {
     options.Status = std::move(status);
     options.Progress = std::move(progress);
-    return ConvertWordList(source, target, options);
+    return ConvertWordList(source, target, options, limits);
 }
 
 // The same for a word list file and a dictionary file.
 inline TBuildStats ConvertWith(const std::string& wordListName, const std::string& dictionaryName,
-                               TStatusProc status, TProgressProc progress, TBuildOptions options = {}) {
+                               TStatusProc status, TProgressProc progress, TBuildOptions options = {},
+                               const TBuildLimits& limits = {}) {
     return ConvertWith(TWordListSource::File(wordListName), TDictionaryTarget::File(dictionaryName), std::move(status),
-                       std::move(progress), std::move(options));
+                       std::move(progress), std::move(options), limits);
 }
 
 }  // namespace dictconv::builder

@@ -48,7 +48,8 @@ void PrintTo(const TStopCase& c, std::ostream* out) { *out << c.Name; }
 
 // Converts list with the stop of c and expects the conversion to end with
 // EStopped and to leave only the word list in the folder.
-void ExpectStopped(const std::string& list, TBuildOptions options, const TStopCase& c) {
+void ExpectStopped(const std::string& list, TBuildOptions options, const TStopCase& c,
+                   const TBuildLimits& limits = {}) {
     TScratchDir dir;
     support::WriteFile(dir / "words.txt", list);
     std::atomic<bool> stop{c.When == TWhen::BeforeTheStart};
@@ -66,7 +67,7 @@ void ExpectStopped(const std::string& list, TBuildOptions options, const TStopCa
         if (c.When == TWhen::AtAPercentage && phase == c.Phase && percent >= c.Percent) stop = true;
     };
     try {
-        ConvertWith(dir / "words.txt", dir / "words.DAW", status, progress, options);
+        ConvertWith(dir / "words.txt", dir / "words.DAW", status, progress, options, limits);
         FAIL() << "the conversion was not stopped";
     } catch (const EStopped& error) {
         EXPECT_EQ(error.FileName(), dir / "words.txt");
@@ -101,6 +102,17 @@ class StopsLongWords : public testing::TestWithParam<TStopCase> {};
 
 TEST_P(StopsLongWords, InByteOrder) { ExpectStopped(LongWords(false), OneThread(), GetParam()); }
 TEST_P(StopsLongWords, Shuffled) { ExpectStopped(LongWords(true), OneThread(), GetParam()); }
+// The words kept in a scratch file from the first block on, which goes with
+// the stop, on one thread and three.
+TEST_P(StopsLongWords, WithTheWordsInAFile) {
+    for (const unsigned threads : {1u, 3u}) {
+        TBuildOptions options;
+        options.Threads = threads;
+        TBuildLimits limits;
+        limits.WordMemory = 1;
+        ExpectStopped(LongWords(true), options, GetParam(), limits);
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Stops, StopsLongWords,
                          testing::Values(TStopCase{"WhileReading", TWhen::AtTheFirstLine},
