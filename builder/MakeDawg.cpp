@@ -30,6 +30,7 @@
 #include "SystemFile.h"
 #include "SystemIdentity.h"
 #include "SystemPaths.h"
+#include "SystemReplacement.h"
 #include "dictconv/Format.h"
 #include "dictconv/Texts.h"
 #include "stages/BlockReading.h"
@@ -78,6 +79,7 @@ public:
 
 private:
     void RefuseSameFile(const TDictionaryTarget& target) const;
+    void CheckTarget() const;
     void ReadWordList();
     void ClassifyNodes();
     void ShowMergeSlots();
@@ -89,6 +91,8 @@ private:
     }
 
     TWordListSource Source_;
+    // Set by Run.
+    const TDictionaryTarget* Target_ = nullptr;
     std::string DictionaryName_;
     TConversionProgress Progress_;
     TBuildStats& Stats_;
@@ -111,6 +115,7 @@ private:
 // the lines of the words read before it.
 void TConversion::ReadWordList() {
     TWordListReader reader(Source_, &KeepOnly_, Progress_);
+    CheckTarget();
     TBlockReader blocks(Progress_, Threads_, DictionaryName_);
     blocks.Words.KeepInMemoryUpTo(WordMemory_, ScratchBeside_);
     blocks.Read(reader);
@@ -167,6 +172,14 @@ void TConversion::RefuseSameFile(const TDictionaryTarget& target) const {
     if (same) throw EBuildError("The dictionary file would replace the word list", target.Name());
 }
 
+// Refuses a dictionary file that cannot be created, before the word list
+// (open by now, so that its own errors come first) is read: a missing
+// folder, one that takes no new file, a target that cannot be replaced.
+// The error is the one creating the file would give after the merge.
+void TConversion::CheckTarget() const {
+    if (Target_->Kind() == TDictionaryTarget::TKind::File) platform::TReplacementFile::CheckCreate(Target_->Name());
+}
+
 void TConversion::Run(const TDictionaryTarget& target) {
     using TSourceKind = TWordListSource::TKind;
     using TTargetKind = TDictionaryTarget::TKind;
@@ -174,6 +187,7 @@ void TConversion::Run(const TDictionaryTarget& target) {
     if (Source_.Kind() == TSourceKind::File && Source_.Name().empty()) throw EIoError(3, Source_.Name());
     if (target.Kind() == TTargetKind::File && dictionaryName.empty()) throw EIoError(3, dictionaryName);
     RefuseSameFile(target);
+    Target_ = &target;
     DictionaryName_ = dictionaryName;
     ScratchBeside_ = target.Kind() == TTargetKind::File ? dictionaryName : ScratchFolderFile();
 

@@ -59,11 +59,14 @@ if(TARGET dictconv AND WIN32 AND NOT DICTCONV_QT_WINDOW)
   install(TARGETS dictconv RUNTIME DESTINATION ${DICTCONV_TOOLS_DESTINATION} COMPONENT window)
 endif()
 
-# Windows: the licence and the README beside the programs, named so that
-# Explorer opens them in a text editor.
+# Windows: the licence and a README of the Windows programs beside them,
+# named so that Explorer opens them in a text editor, the README with the
+# line ends of Windows text.
 if(WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . RENAME README.txt)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY
+                 NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION .)
 endif()
 
 # Linux: the shell completion (the manual pages come from docs/man).

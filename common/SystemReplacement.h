@@ -44,11 +44,23 @@ public:
     // Removes the file unless it has been committed; never fails.
     void Discard() noexcept;
 
+    // Finds out before any work what Create would refuse for fileName: a
+    // folder that is missing or takes no new file, a target that is a
+    // folder or cannot be written (on Windows also one another program
+    // holds open). Throws the EInOutError that Create would throw then.
+    // Makes the file Create makes where it goes as it is closed (an
+    // anonymous file, one marked for deletion), and otherwise asks for the
+    // folder's rights: nothing is left behind. A device or a pipe is not
+    // opened: its reader may take that for the writer's arrival.
+    static void CheckCreate(const std::string& fileName);
+
     // The temporary file's name while one exists; empty while the file has
     // no name and when the target is written directly.
     const std::string& TempName() const { return TempName_; }
 
 private:
+    // Create, or with probeOnly CheckCreate's checks on this object.
+    void Start(const std::string& fileName, bool probeOnly);
     // Gives the finished file a temporary name (an anonymous file).
     void LinkTemporaryName();
 

@@ -139,7 +139,14 @@ void TReplacementFile::Discard() noexcept {
     Slot_ = -1;
 }
 
-void TReplacementFile::Create(const std::string& fileName) {
+void TReplacementFile::Create(const std::string& fileName) { Start(fileName, false); }
+
+void TReplacementFile::CheckCreate(const std::string& fileName) {
+    TReplacementFile probe;
+    probe.Start(fileName, true);
+}
+
+void TReplacementFile::Start(const std::string& fileName, bool probeOnly) {
     FileName_ = fileName;
     FinalName_ = fileName;
     struct stat info {};
@@ -147,6 +154,7 @@ void TReplacementFile::Create(const std::string& fileName) {
     if (Retry([&] { return ::stat(fileName.c_str(), &info); }) == 0) {
         if (S_ISDIR(info.st_mode)) RaiseSystemError(EISDIR, fileName);
         if (!S_ISREG(info.st_mode)) {
+            if (probeOnly) return;
             // A device or pipe has no content to keep safe: write to it directly.
             const int fd = Retry([&] { return ::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC); });
             if (fd < 0) RaiseSystemError(errno, fileName, TOperation::Create);
@@ -175,11 +183,24 @@ void TReplacementFile::Create(const std::string& fileName) {
         if (fd >= 0) {
             File_ = TSystemFile(fd, fileName);
             Provisional_ = true;
+            // The file has been made and goes as it is closed, unnamed.
+            if (probeOnly) {
+                File_.Close();
+                return;
+            }
         } else if (errno != EOPNOTSUPP && errno != EISDIR) {
             RaiseSystemError(errno, fileName, TOperation::Create);
         }
     }
 #endif
+    if (probeOnly) {
+        // A named file made only to be removed again could stay behind when
+        // the removal fails: the folder's rights are asked instead.
+        const std::string folder = FolderOf(FinalName_);
+        if (Retry([&] { return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS); }) != 0)
+            RaiseSystemError(errno, fileName, TOperation::Create);
+        return;
+    }
     for (int attempt = 0; !Provisional_; ++attempt) {
         TempName_ = TemporaryName(FinalName_);
         // Published before it exists: a signal right after the creation

@@ -33,10 +33,25 @@ void TReplacementFile::Discard() noexcept {
     }
 }
 
-void TReplacementFile::Create(const std::string& fileName) {
+void TReplacementFile::Create(const std::string& fileName) { Start(fileName, false); }
+
+void TReplacementFile::CheckCreate(const std::string& fileName) {
+    TReplacementFile probe;
+    probe.Start(fileName, true);
+}
+
+void TReplacementFile::Start(const std::string& fileName, bool probeOnly) {
     FileName_ = fileName;
     FinalName_ = fileName;
     const std::wstring wide = WideName(fileName, fileName);
+    if (probeOnly) {
+        // A device (NUL, CON, \\.\pipe\...) has its full name in the
+        // device namespace: it is not opened.
+        const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+        std::wstring full(length, L'\0');
+        const DWORD written = length > 0 ? GetFullPathNameW(wide.c_str(), length, full.data(), nullptr) : 0;
+        if (written > 0 && written < length && full.compare(0, 4, L"\\\\.\\") == 0) return;
+    }
     // The target, where it exists, must be one that can be replaced: not a
     // folder, not read-only, and not held open by another program, which the
     // probe finds out now rather than at the final move.
@@ -59,8 +74,10 @@ void TReplacementFile::Create(const std::string& fileName) {
     for (int attempt = 0;; ++attempt) {
         TempName_ = TemporaryName(FinalName_);
         // DELETE access and FILE_SHARE_DELETE, for the mark below.
+        // The probe's file goes as it is closed.
+        const DWORD flags = FILE_ATTRIBUTE_NORMAL | (probeOnly ? FILE_FLAG_DELETE_ON_CLOSE : 0);
         const HANDLE handle = CreateFileW(WideName(TempName_, fileName).c_str(), GENERIC_WRITE | DELETE,
-                                          FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                          FILE_SHARE_DELETE, nullptr, CREATE_NEW, flags, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             File_ = TSystemFile(Stored(handle), fileName);
             break;
@@ -69,6 +86,11 @@ void TReplacementFile::Create(const std::string& fileName) {
         TempName_.clear();
         if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100)
             RaiseSystemError(error, fileName, TOperation::Create);
+    }
+    if (probeOnly) {
+        File_.Close();
+        TempName_.clear();
+        return;
     }
     // Windows has no anonymous files. The named one is marked for deletion
     // until it is complete, so that a program ended by Ctrl-C, Ctrl-Break,

@@ -31,6 +31,8 @@ std::vector<std::string> SummaryLines(const TBuildStats& stats, const std::strin
     figure(SummaryTexts::Records, stats.Records);
     figure(SummaryTexts::Bytes, stats.BytesWritten);
     lines.push_back(figures);
+    // "Words: 0" alone would leave the user to wonder whether the list was read.
+    if (stats.WordsAdded == 0) lines.push_back(SummaryTexts::NoWords);
     if (stats.NonLetterWords > 0) {
         const std::string_view word = stats.FirstNonLetterWord;
         lines.push_back("Warning: " + NonLetterWarning(stats.NonLetterWords, stats.FirstNonLetterLine,

@@ -12,9 +12,12 @@
 # code 1. Alt+F4 pressed as a conversion starts brings up the stop
 # question; the run's end must take it away, leaving the window with the
 # summary, or the error box alone when the run fails. Started with a word
-# list named in its own folder, the window must show it by its full name and
-# the derived dictionary name; --version and an unknown option must be
-# answered in a message box (exit codes 0, 2). Every wait is bounded.
+# list named without a folder, the window must show it by its full name, in
+# the folder it was started in, or in Documents when that is its own, as a
+# typed name would be; /? must show the help box, its options a table,
+# --version the version with its copyright line, an unknown option the
+# usage error (exit codes 0, 0, 2). At 200 % (LogPixels 192) the window must
+# start on the screen. Every wait is bounded.
 # Installs what it needs from Debian's archive when it is missing
 # (MinGW-w64, Wine, Xvfb, xdotool, xclip, ImageMagick; "--packages" prints
 # the list). The zip, the installer and the uninstaller have scripts of
@@ -42,6 +45,25 @@ echo "== The window in-process: drops, tab stops, places, status texts, long nam
 (cd "$build" && DICTCONV_REQUIRE_DISPLAY=1 timeout 300 python3 "$root/scripts/wine-ctest.py" windows-window \
   -R '^(TWin32ViewTest|Win32Drops/|Win32StopQuestion/)' --no-tests=error --parallel 2 --timeout 120 \
   --output-on-failure) || fail "the in-process tests of the window failed"
+
+echo "== At 200 % (LogPixels 192) the window starts on the screen"
+# The design's place, doubled, would put it half beyond the right edge.
+set_dpi() {
+  timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 ||
+    fail "could not set Wine's DPI to $1"
+}
+set_dpi 192
+(cd "$build" && DICTCONV_REQUIRE_DISPLAY=1 timeout 120 python3 "$root/scripts/wine-ctest.py" windows-window \
+  -R '^TWin32ViewTest\.WindowStartsOnTheScreen$' --no-tests=error --timeout 60 --output-on-failure -V |
+  grep -E '^[0-9]+: at [0-9]+ dpi|tests passed|Failed') ||
+  { set_dpi 96; fail "at 200 % the window does not start on the screen"; }
+start_window
+sleep 0.5
+import -window root "$build/windows-window-200-percent.png"
+press alt+F4
+window_exit
+set_dpi 96
+echo "200 %: the window on the screen ($build/windows-window-200-percent.png)"
 
 # The window's client area on the screen, in the shell variables client_x,
 # client_y, client_width and client_height; frame and caption are those of
@@ -198,38 +220,57 @@ window_exit
 [ ! -e "$work/fehlt.DAW" ] || fail "a dictionary was left behind by the failed conversion"
 echo "error box, Enter: exit code 1"
 
-echo "== The command line: a word list named, --version, an unknown option"
-# Named without a folder in the program's own folder, which the window
-# leaves for Documents, the word list is still the one in the program's
-# folder: a copy of the program, outside the build tree where the script
-# looks for it.
+echo "== The command line: a word list named, --help, --version, an unknown option"
+# A name without a folder means one thing on the command line and typed in
+# the window: the file in the folder the program works in. That is the one
+# it was started in, shown in full in the field...
+start_window list.txt
+texts=$(window_texts 'Dictionary Converter')
+grep -qxF "$(windows_name "$work/list.txt")" <<<"$texts" && grep -qxF "$(windows_name "$work/list.DAW")" <<<"$texts" ||
+  fail "started in $work with list.txt, the window shows: $texts"
+press alt+F4
+window_exit
+[ "$code" -eq 0 ] || fail "the window started with a word list ended with exit code $code after Alt+F4, not 0"
+echo "dictconv.exe list.txt in $(windows_name "$work"): $(windows_name "$work/list.txt") in the field"
+# ...and Documents when that is the program's own folder, as the Start menu
+# and Explorer start it: a copy of the program, outside the build tree where
+# the script looks for it.
 program_dir=$(mktemp -d)
 cp "$window_exe" "$program_dir/dictconv.exe"
 cp "$wordlist" "$program_dir/list.txt"
+documents="$(timeout 60 wine cmd /c 'echo %USERPROFILE%' 2>/dev/null | tr -d '\r')\\Documents"
 (cd "$program_dir" && exec timeout 180 wine dictconv.exe list.txt) &
 window_pid=$!
 window_id=$(wait_window 'Dictionary Converter' 60) || fail "started with a word list, the window did not appear within 60 s"
 focus_window "$window_id" || fail "the window did not take the keyboard"
 texts=$(window_texts 'Dictionary Converter')
-grep -qxF "$(windows_name "$program_dir/list.txt")" <<<"$texts" &&
-  grep -qxF "$(windows_name "$program_dir/list.DAW")" <<<"$texts" ||
-  fail "started with list.txt in its folder, the window shows: $texts"
+grep -qixF "$documents\\list.txt" <<<"$texts" && grep -qixF "$documents\\list.DAW" <<<"$texts" ||
+  fail "started with list.txt in its own folder, the window shows, not $documents\\list.txt: $texts"
 press alt+F4
 window_exit
 [ "$code" -eq 0 ] || fail "the window started with a word list ended with exit code $code after Alt+F4, not 0"
-echo "dictconv.exe list.txt in its folder: $(windows_name "$program_dir/list.txt") and list.DAW in the fields"
-# The answers come in a message box captioned as the window, closed by Enter.
+echo "dictconv.exe list.txt in its own folder: $documents\\list.txt in the field, as a typed name would be"
+# The answers come in a box captioned as the window, closed by Enter.
 answer_box() {
   start_window "$@"
   texts=$(window_texts 'Dictionary Converter')
   press Return
   window_exit
 }
+answer_box /?
+for line in "Usage: dictconv [OPTION]... [WORDLIST]" "-h, --help, /?" "show this help and exit" "--version"; do
+  grep -qxF -- "$line" <<<"$texts" || fail "dictconv.exe /? shows no line \"$line\": $texts"
+done
+grep -q "^A name without a folder, given here or typed in the window, " <<<"$texts" ||
+  fail "dictconv.exe /? says nothing of names without a folder: $texts"
+[ "$code" -eq 0 ] || fail "dictconv.exe /? ended with exit code $code, not 0"
+echo "dictconv.exe /?: the help box, its options a table, exit code 0"
 window_version=$(sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 answer_box --version
 grep -qxF "dictconv (Dictionary Converter) $window_version" <<<"$texts" || fail "dictconv.exe --version shows: $texts"
+grep -qF "Copyright (c) " <<<"$texts" || fail "dictconv.exe --version shows no copyright line: $texts"
 [ "$code" -eq 0 ] || fail "dictconv.exe --version ended with exit code $code, not 0"
-echo "dictconv.exe --version: dictconv (Dictionary Converter) $window_version, exit code 0"
+echo "dictconv.exe --version: dictconv (Dictionary Converter) $window_version with its copyright line, exit code 0"
 answer_box --bogus
 grep -qxF "dictconv: unrecognized option '--bogus'" <<<"$texts" || fail "dictconv.exe --bogus shows: $texts"
 [ "$code" -eq 2 ] || fail "dictconv.exe --bogus ended with exit code $code, not 2"

@@ -184,7 +184,11 @@ private:
 // byte-order mark) is read as its text in UTF-8 (a mark U+FEFF at the start
 // of that text skipped too), empty lines are skipped, "A".."Z" are folded.
 //
-// Throws EIoError when a file or stream cannot be read or written;
+// Throws EIoError when a file or stream cannot be read or written (a
+// dictionary file that cannot be created, its folder missing or taking no
+// new file or the target a folder or read-only, is found once the word list
+// is open, before a line of it is read, with the error creating it would
+// give);
 // EBuildError for a line that holds a control character (or is broken
 // UTF-16), for more words than the format can hold (a line longer than
 // 4,194,303 bytes as soon as it passes that length), for a word list that

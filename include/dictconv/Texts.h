@@ -44,6 +44,8 @@ inline constexpr char Bytes[] = "Bytes:";
 inline constexpr char Seconds[] = "Seconds:";
 // The line after the warning.
 inline constexpr char NonLetterHint[] = "(a stray space or apostrophe is the usual cause)";
+// The line after the figures of a list that held no word.
+inline constexpr char NoWords[] = "The word list holds no words.";
 
 // The most bytes of a word that SummaryLines quotes: a longer one is cut
 // before a UTF-8 sequence the cut would split.
@@ -57,8 +59,9 @@ DICTCONV_API std::string NonLetterWarning(std::int64_t count, std::int64_t line,
 
 // The summary of a build that wrote dictionaryName, as the converter window
 // shows it: "Wrote NAME", then "Words: N, Duplicates: N, Records: N, Bytes:
-// N", and when words hold bytes outside a-z "Warning: " and the warning (its
-// word cut to LongestQuotedWord bytes), then the hint.
+// N", NoWords when the list held no word, and when words hold bytes outside
+// a-z "Warning: " and the warning (its word cut to LongestQuotedWord bytes),
+// then the hint.
 DICTCONV_API std::vector<std::string> SummaryLines(const TBuildStats& stats, const std::string& dictionaryName);
 
 }  // namespace dictconv

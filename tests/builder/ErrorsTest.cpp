@@ -71,9 +71,36 @@ TEST(InOutErrors, MissingFolderOfTheDictionary) {
     std::string message;
     EXPECT_EQ(InOutCode(dir / "words.txt", dir / "nowhere/words.DAW", &recorder, &message), 3);
     EXPECT_EQ(message, "Invalid filename");
-    // The run got as far as creating the file, and no further.
-    EXPECT_EQ(recorder.Events.back(), "S:Writing dictionary");
+    // Found before the list is read: not a line shown, nor a phase.
+    EXPECT_TRUE(recorder.Events.empty());
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"words.txt"});
+}
+
+// A dictionary that cannot be created is refused before the list is read,
+// with the error creating it would give; the word list's own errors come
+// first.
+TEST(InOutErrors, UncreatableDictionaryRefusedBeforeReading) {
+    support::TScratchDir dir;
+    support::WriteFile(dir / "words.txt", "cat\r\ndog\r\n");
+    std::filesystem::create_directory(dir.Path() / "folder");
+    struct TCase {
+        std::string WordList;
+        std::string Dictionary;
+        int Code;
+    };
+    const TCase cases[] = {
+        {dir / "words.txt", dir / "nowhere/words.DAW", 3},
+        {dir / "words.txt", dir / "folder", 5},
+        {dir / "missing.txt", dir / "nowhere/words.DAW", 2},
+        {dir / "words.txt", dir / "words.txt/words.DAW", 3},
+    };
+    for (const TCase& c : cases) {
+        TRecorder recorder;
+        EXPECT_EQ(InOutCode(c.WordList, c.Dictionary, &recorder), c.Code) << c.Dictionary;
+        EXPECT_TRUE(recorder.Events.empty()) << c.Dictionary;
+    }
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"folder", "words.txt"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "folder"));
 }
 
 TEST(InOutErrors, FolderAsWordListOrAsDictionary) {
@@ -297,8 +324,9 @@ TEST_P(HeldFiles, FailWithTheSharingViolation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InOutErrors, HeldFiles,
+                         // A dictionary another program holds is found before the list is read.
                          testing::Values(THeldCase{"WordList", "words.txt", ""},
-                                         THeldCase{"Dictionary", "words.DAW", "S:Writing dictionary"}),
+                                         THeldCase{"Dictionary", "words.DAW", ""}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(InOutErrors, ReadOnlyDictionaryIsRefused) {

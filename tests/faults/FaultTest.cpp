@@ -299,8 +299,10 @@ protected:
         // Syncing the folder after the rename only decides which of two
         // complete dictionaries a power cut would leave.
         if (committed) code = 0;
-        // The anonymous file is made in the folder itself.
-        if (code == 2 && operation.Call == "open" && (IsTemporaryFile(operation.Target) || operation.Target.empty())) {
+        // The anonymous file is made in the folder itself; before reading,
+        // without anonymous files, the folder's rights are asked.
+        const bool inFolder = operation.Call == "open" || (operation.Call == "access" && operation.Target.empty());
+        if (code == 2 && inFolder && (IsTemporaryFile(operation.Target) || operation.Target.empty())) {
             // Creating a file in a folder that is not there is a missing folder.
             code = 3;
             message = "Invalid filename";
@@ -801,19 +803,26 @@ void PrintTo(const TPermissionCase& test, std::ostream* out) { *out << test.Name
 
 class Permissions : public testing::TestWithParam<TPermissionCase> {};
 
+// The child's exit code for a refused conversion that had shown a line or
+// a phase first: a write that cannot be made is found before reading.
+constexpr int RefusedAfterReading = 252;
+
 // Converts in a child process that runs as user 65534 when this one is
-// root; returns the child's exit code: 0, the error's code, or 255 when
-// the child could not become that user.
+// root; returns the child's exit code: 0, the error's code,
+// RefusedAfterReading, or 255 when the child could not become that user.
 int ConvertAsOrdinaryUser(const std::string& wordList, const std::string& dictionary) {
     const pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
         if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(NobodyId) != 0 || setuid(NobodyId) != 0))
             _exit(255);
+        bool shown = false;
         try {
-            ConvertFile(wordList, dictionary);
+            TBuildOptions options;
+            options.Status = [&shown](const std::string&) { shown = true; };
+            ConvertFile(wordList, dictionary, options);
         } catch (const EIoError& error) {
-            _exit(error.Code());
+            _exit(shown ? RefusedAfterReading : error.Code());
         } catch (...) {
             _exit(254);
         }

@@ -39,11 +39,14 @@ AMERICAN = "/usr/share/dict/american-english"
 
 
 def makedawg(path):
-    """makedawg's dictionary of the list at path, its --json figures and its warning line."""
-    output = path + ".makedawg.DAW"
-    run = subprocess.run([MAKEDAWG, "-q", "--json", path, output], capture_output=True, text=True, check=True)
-    with open(output, "rb") as file:
-        data = file.read()
+    """makedawg's dictionary of the list at path, its --json figures and its warning line. The
+    dictionary goes to a folder of its own: the list may sit where nothing is to be written, as
+    Debian's lists do."""
+    with tempfile.TemporaryDirectory(prefix="dictconv-page-makedawg-") as folder:
+        output = os.path.join(folder, os.path.basename(path) + ".DAW")
+        run = subprocess.run([MAKEDAWG, "-q", "--json", path, output], capture_output=True, text=True, check=True)
+        with open(output, "rb") as file:
+            data = file.read()
     # The warning and the hint after it, as the window shows them.
     lines = run.stderr.splitlines()
     warning = [line.replace("makedawg: warning: ", "Warning: ") for line in lines if line.startswith("makedawg: warning: ")]

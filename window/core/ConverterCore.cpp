@@ -35,8 +35,15 @@ void TConverterCore::OutputSelectButtonClick() {
     View_.SetFieldText(TNameField::Dictionary, *name);
 }
 
+std::string TConverterCore::DialogName(TNameField field) const {
+    std::string name = View_.FieldText(field);
+    if (!name.empty() || field != TNameField::Dictionary) return name;
+    const std::string wordList = View_.FieldText(TNameField::WordList);
+    return wordList.empty() ? std::string() : common::DefaultDictionaryName(wordList);
+}
+
 std::string TConverterCore::DialogFolder(TNameField field) const {
-    const std::string name = View_.FieldText(field);
+    const std::string name = DialogName(field);
     if (!name.empty()) {
         const std::string folder = platform::FolderOf(name);
         if (platform::IsExistingFolder(folder)) return platform::FullPath(folder);
@@ -54,9 +61,20 @@ void TConverterCore::SetOutputFilename() {
     View_.SetFieldText(TNameField::Dictionary, common::DefaultDictionaryName(View_.FieldText(TNameField::WordList)));
 }
 
-void TConverterCore::DroppedFile(const std::string& name) { WordListChosen(name); }
+void TConverterCore::DroppedFile(const std::string& name) {
+    if (IsDictionaryName(name)) View_.SetFieldText(TNameField::Dictionary, name);
+    else WordListChosen(name);
+}
 
-void TConverterCore::DroppedDictionary(const std::string& name) { View_.SetFieldText(TNameField::Dictionary, name); }
+void TConverterCore::FieldChanged() {
+    if (SummaryShown_ && (View_.FieldText(TNameField::WordList) != SummaryWordList_ ||
+                          View_.FieldText(TNameField::Dictionary) != SummaryDictionary_))
+        ClearSummary();
+}
+
+void TConverterCore::ClearSummary() {
+    if (std::exchange(SummaryShown_, false)) View_.ShowSummary({});
+}
 
 void TConverterCore::StartedWith(const std::string& name) { WordListChosen(name); }
 
@@ -73,11 +91,14 @@ void TConverterCore::Button1Click() {
     Worker_ = View_.NewWorker(*this);
     View_.SetConvertEnabled(false);
     // The last run's summary does not describe this one.
-    if (std::exchange(SummaryShown_, false)) View_.ShowSummary({});
+    ClearSummary();
     // Reading a large list takes a while before the builder's first
-    // notification; the window says at once what it is doing.
+    // notification, and gives no percentage at all; the window says at once
+    // what it is doing, and shows that it works until the first percentage.
     View_.ShowStartStatus(WindowTexts::ReadingWordList);
     StartStatusShown_ = true;
+    View_.ShowBusy(true);
+    BusyShown_ = true;
     try {
         Worker_->Start();
     } catch (...) {
@@ -117,6 +138,7 @@ void TConverterCore::Stop() {
 
 void TConverterCore::WithdrawStartStatus() {
     if (std::exchange(StartStatusShown_, false)) View_.ShowStartStatus(std::string());
+    if (std::exchange(BusyShown_, false)) View_.ShowBusy(false);
 }
 
 bool TConverterCore::ApplyNotifications(TNotificationQueue& queue) {
@@ -127,7 +149,10 @@ bool TConverterCore::ApplyNotifications(TNotificationQueue& queue) {
         if (notification.IsStatus) {
             StartStatusShown_ = false;
             View_.ShowStatus(notification.Text);
-        } else View_.ShowProgress(notification.Percent);
+        } else {
+            if (std::exchange(BusyShown_, false)) View_.ShowBusy(false);
+            View_.ShowProgress(notification.Percent);
+        }
         if (std::chrono::steady_clock::now() >= deadline) break;
     }
     return !queue.HasBatchInHand() && !queue.HasWaiting();
@@ -180,6 +205,8 @@ void TConverterCore::HandleEnd(const std::shared_ptr<TNotificationQueue>& queue,
     if (worker->End() == TConvertWorker::TEnd::Completed) {
         View_.ShowSummary(SummaryLines(worker->Stats(), platform::FullPath(worker->DictionaryName())));
         SummaryShown_ = true;
+        SummaryWordList_ = worker->WordListName();
+        SummaryDictionary_ = worker->DictionaryName();
     }
     View_.SetConvertEnabled(true);
 }

@@ -48,28 +48,34 @@ public:
     // OutputSelectButton: the Save dialog (default extension "DAW"); a
     // chosen name becomes the dictionary name.
     void OutputSelectButtonClick();
-    // The folder field's dialog starts in, as a full path: the folder of the
-    // name in field when that folder exists (the current folder for a name
-    // without one), else the folder of the last name chosen in either
+    // The name field's dialog offers: the name in field, or for an empty
+    // dictionary field the name derived from the word list (as choosing it
+    // would put there); empty when there is neither.
+    std::string DialogName(TNameField field) const;
+    // The folder field's dialog starts in, as a full path: the folder of
+    // DialogName(field) when that folder exists (the current folder for a
+    // name without one), else the folder of the last name chosen in either
     // dialog of this window, while it exists; else empty (the dialog's own
     // default, the current folder).
     std::string DialogFolder(TNameField field) const;
     // Puts the word list name, the extension after the last dot of its file
     // name replaced by "DAW" (or ".DAW" appended), into OutputFileField.
     void SetOutputFilename();
-    // A file dropped on the window or on InputFileField: taken as a word list
-    // chosen in the Open dialog.
+    // A file dropped anywhere on the window, its fields included: a
+    // dictionary (IsDictionaryName) becomes the dictionary name, any other
+    // file is taken as a word list chosen in the Open dialog.
     void DroppedFile(const std::string& name);
-    // A file dropped on OutputFileField: taken as the dictionary name.
-    void DroppedDictionary(const std::string& name);
+    // The text of a name field has changed, typed or set: the summary of the
+    // last run goes once the fields no longer name its two files.
+    void FieldChanged();
     // The program was started with name as its word list (on its command
     // line): taken as a word list chosen in the Open dialog.
     void StartedWith(const std::string& name);
 
     // Convert (Button1): with a name missing, warns (word list first) and
-    // starts nothing; otherwise disables Convert, shows the reading status at
-    // once and starts a worker on the two names as they are now. Does
-    // nothing while a conversion runs or after a fatal error.
+    // starts nothing; otherwise disables Convert, shows the reading status
+    // and the busy bar at once and starts a worker on the two names as they
+    // are now. Does nothing while a conversion runs or after a fatal error.
     void Button1Click();
     // True from the press of Convert until the worker's end is handled.
     bool IsConverting() const { return Worker_ != nullptr; }
@@ -114,8 +120,10 @@ private:
     void HandleEnd(const std::shared_ptr<TNotificationQueue>& queue, bool inTurns);
     void WordListChosen(const std::string& name);
     // Clears the reading status if no status text of the builder has
-    // replaced it.
+    // replaced it, and the busy bar if no progress value has.
     void WithdrawStartStatus();
+    // Takes the summary away, if one is shown.
+    void ClearSummary();
 
     IConverterView& View_;
     std::unique_ptr<TConvertWorker> Worker_;
@@ -125,6 +133,11 @@ private:
     // True while AskYesNo shows the stop question.
     bool QuestionOpen_ = false;
     bool SummaryShown_ = false;
+    // The names of the run the summary is about, while it is shown.
+    std::string SummaryWordList_;
+    std::string SummaryDictionary_;
+    // True while the busy bar stands, not yet replaced by a progress value.
+    bool BusyShown_ = false;
     // True while the reading status stands, not yet replaced by a status
     // text of the builder.
     bool StartStatusShown_ = false;

@@ -41,8 +41,9 @@ public:
     // typed name without one; in the Open dialog, a typed name goes through
     // TypedFileName (a name that exists as typed is taken as typed). The
     // dialog opens in TConverterCore::DialogFolder(field) when that is not
-    // empty (the view asks for it here). Returns the chosen name, or nothing
-    // when the user cancels.
+    // empty, offering the file name of TConverterCore::DialogName(field)
+    // there, or none (the view asks for both here). Returns the chosen name,
+    // or nothing when the user cancels.
     virtual std::optional<std::string> ExecuteFileDialog(TNameField field, std::string_view defaultExtension) = 0;
     // Shows text in a modal warning box captioned WindowTexts::Caption with
     // an OK button, then puts the focus into field.
@@ -70,10 +71,18 @@ public:
     // Shows the progress bar at percent (0..100), or hides it for a negative
     // value. Equal values in a row have been dropped already.
     virtual void ShowProgress(std::int32_t percent) = 0;
+    // With busy, shows on the progress bar that the conversion works without
+    // a percentage (a bar that moves to and fro): the reading of the word
+    // list, which gives none, from the press of Convert until the first
+    // progress value. Without, the bar is hidden again and back to its
+    // percentages, for ShowProgress to show.
+    virtual void ShowBusy(bool busy) = 0;
     // Shows the summary of a completed conversion (SummaryLines: where the
     // dictionary went and what it holds), one line each, beside the status
     // text, which stays as it is; see FormLayout for where. Empty lines
-    // takes it away: the core does so when the next conversion starts. The
+    // takes it away: the core does so when the next conversion starts (the
+    // window keeps the strip for that run's summary) and when a name
+    // changes (IsConverting false: the strip goes with it). The
     // lines are in the encoding of names, except the warning's word, which
     // is a line of the word list as read (any bytes, as status texts).
     virtual void ShowSummary(const std::vector<std::string>& /*lines*/) {}

@@ -19,6 +19,16 @@ int SummaryHeight(int summaryLines, int lineHeight) {
     return summaryLines <= 0 ? 0 : summaryLines * lineHeight + 2 * SummaryMarginY;
 }
 
+TRect PlaceOnScreen(const TRect& frame, const TRect& workArea) {
+    // Along one axis: the start that keeps [start, start + size) within
+    // [low, low + room), as near the one asked for as can be.
+    const auto place = [](int start, int size, int low, int room) {
+        return std::max(std::min(start, low + room - size), low);
+    };
+    return {place(frame.Left, frame.Width, workArea.Left, workArea.Width),
+            place(frame.Top, frame.Height, workArea.Top, workArea.Height), frame.Width, frame.Height};
+}
+
 TLayout ForClientSize(int clientWidth, int clientHeight, int summaryLines, int lineHeight) {
     const int summary = SummaryHeight(summaryLines, lineHeight);
     const int width = std::max(clientWidth, FormClientWidth);
@@ -33,7 +43,8 @@ TLayout ForClientSize(int clientWidth, int clientHeight, int summaryLines, int l
     layout.InputSelectButton = {320 + wider, 26, 57, 17};
     layout.OutputFileField = {120, 56, 193 + wider, 21};
     layout.OutputSelectButton = {320 + wider, 56, 57, 17};
-    layout.Button1 = {160, 160, 89, 25};
+    // Centred over the progress bar, which stretches by all of wider.
+    layout.Button1 = {160 + wider / 2, 160, 89, 25};
     layout.StatusBar1 = {0, height - summary - StatusBarHeight, width, StatusBarHeight};
     layout.ProgressBar1 = {80, 136, 249 + wider, 17};
     if (summary > 0)

@@ -7,6 +7,14 @@
 
 namespace dictconv::window {
 
+std::string WindowTexts::WithAccessKey(std::string_view caption, char key) {
+    std::string text(caption);
+    const char lower = static_cast<char>(key - 'A' + 'a');
+    const std::size_t at = text.find_first_of(std::string{key, lower});
+    if (at != std::string::npos) text.insert(at, 1, '&');
+    return text;
+}
+
 std::string ErrorText(const std::exception_ptr& error, std::string_view moduleName) {
     std::string kind = "Exception";
     std::string message;

@@ -20,11 +20,20 @@ inline constexpr char ConvertCaption[] = "Convert";
 // Space presses the focused button; Tab goes InputFileField,
 // InputSelectButton, OutputFileField, OutputSelectButton, Button1.
 // Alt+letter shortcuts: the letter (upper case) of each caption that takes
-// the focus to the label's field, or presses Convert. The captions stay as
-// they are; a view marks the letter the way its toolkit does ("&Convert").
+// the focus to the label's field, or presses Convert. The captions keep
+// their words; the views underline the letter (WithAccessKey).
 inline constexpr char WordListKey = 'W';
 inline constexpr char DictionaryKey = 'D';
 inline constexpr char ConvertKey = 'C';
+
+// caption with "&" put before the first letter that is key in either case
+// ("&Convert"), as both toolkits mark a caption's Alt letter; caption as it
+// is when it has none.
+std::string WithAccessKey(std::string_view caption, char key);
+
+// The summary's menu item that copies its lines, and its letter.
+inline constexpr char CopyCaption[] = "Copy";
+inline constexpr char CopyKey = 'C';
 
 // The accessible names of the controls that show no text of their own, or
 // one that alone says too little: the fields take their label's text.

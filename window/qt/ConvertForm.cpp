@@ -22,7 +22,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
+#include <QScreen>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -49,6 +49,14 @@ constexpr int SmallestFontPixelSize = 8;
 constexpr const char* FontFamilies[] = {"MS Sans Serif", "Microsoft Sans Serif", "Tahoma", "Arial",
                                         "Liberation Sans", "Nimbus Sans", "Helvetica", "FreeSans", "DejaVu Sans"};
 
+// The text a caption shows: its Alt letter's marker left out.
+QString ShownCaption(const QString& caption) {
+    QString text = caption;
+    const qsizetype at = text.indexOf(QLatin1Char('&'));
+    if (at >= 0) text.remove(at, 1);
+    return text;
+}
+
 // Returns the window's font: MS Sans Serif where the system has it, else the
 // closest family it has, at 11 pixels, or smaller until the caption of each
 // of the labels fits its width (the widths are those of MS Sans Serif).
@@ -70,7 +78,7 @@ QFont FormFont(std::span<const QLabel* const> labels) {
         font.setPixelSize(size);
         const QFontMetrics metrics(font);
         const bool fits = std::all_of(labels.begin(), labels.end(), [&](const QLabel* label) {
-            return metrics.horizontalAdvance(label->text()) <= label->width();
+            return metrics.horizontalAdvance(ShownCaption(label->text())) <= label->width();
         });
         if (fits || size == SmallestFontPixelSize) return font;
     }
@@ -135,6 +143,9 @@ QFileDialog* NewFileDialog(QWidget* parent, const char* name, QFileDialog::Accep
 
 QString FromUtf8(const char* text) { return QString::fromUtf8(text); }
 
+// A caption with its Alt letter marked, which Qt underlines.
+QString WithKey(const char* caption, char key) { return QString::fromStdString(WindowTexts::WithAccessKey(caption, key)); }
+
 // The program's icon, in the sizes drawn for it.
 QIcon ProgramIcon() {
     QIcon icon;
@@ -156,8 +167,9 @@ QAccessibleInterface* AccessibleForm(const QString& /*className*/, QObject* obje
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent),
-      Label1(NewLabel(this, "Label1", Design.Label1, FromUtf8(WindowTexts::WordListLabel))),
-      Label2(NewLabel(this, "Label2", Design.Label2, FromUtf8(WindowTexts::DictionaryLabel))),
+      Label1(NewLabel(this, "Label1", Design.Label1, WithKey(WindowTexts::WordListLabel, WindowTexts::WordListKey))),
+      Label2(NewLabel(this, "Label2", Design.Label2,
+                      WithKey(WindowTexts::DictionaryLabel, WindowTexts::DictionaryKey))),
       ProgressLabel(NewLabel(this, "ProgressLabel", Design.ProgressLabel, QString())),
       InputFileField(NewEdit(this, "InputFileField", Design.InputFileField, WindowTexts::WordListFieldName)),
       InputSelectButton(NewButton(this, "InputSelectButton", Design.InputSelectButton,
@@ -165,7 +177,7 @@ TForm1::TForm1(QWidget* parent)
       OutputFileField(NewEdit(this, "OutputFileField", Design.OutputFileField, WindowTexts::DictionaryFieldName)),
       OutputSelectButton(NewButton(this, "OutputSelectButton", Design.OutputSelectButton,
                                    FromUtf8(WindowTexts::SelectCaption), WindowTexts::DictionarySelectName)),
-      Button1(NewButton(this, "Button1", Design.Button1, FromUtf8(WindowTexts::ConvertCaption))),
+      Button1(NewButton(this, "Button1", Design.Button1, WithKey(WindowTexts::ConvertCaption, WindowTexts::ConvertKey))),
       StatusBar1(new QStatusBar(this)),
       StatusPanel1(new QLabel(StatusBar1)),
       ProgressBar1(new QProgressBar(this)),
@@ -179,12 +191,17 @@ TForm1::TForm1(QWidget* parent)
     setWindowIcon(ProgramIcon());
     const QLabel* const captions[] = {Label1, Label2};
     setFont(FormFont(captions));
-    move(FormLayout::FormLeft, FormLayout::FormTop);
+    // A label is as tall as a line of its text, as the design's labels are
+    // for theirs: a font with a deeper descent would lose the bottom of "y"
+    // and the Alt letter's underline.
+    for (QLabel* label : {Label1, Label2, ProgressLabel}) label->resize(label->width(), LabelHeight());
     // The design's size is the smallest that shows every control whole.
     setMinimumSize(FormLayout::FormClientWidth, FormLayout::FormClientHeight);
     resize(FormLayout::FormClientWidth, FormLayout::FormClientHeight);
+    PlaceOnScreen();
 
-    // The labels name their fields to a screen reader.
+    // The labels name their fields to a screen reader, and their Alt
+    // letters take the focus there.
     Label1->setBuddy(InputFileField);
     Label2->setBuddy(OutputFileField);
     ProgressLabel->setAlignment(Qt::AlignCenter);
@@ -219,16 +236,8 @@ TForm1::TForm1(QWidget* parent)
     connect(InputSelectButton, &QPushButton::clicked, this, &TForm1::InputSelectButtonClick);
     connect(OutputSelectButton, &QPushButton::clicked, this, &TForm1::OutputSelectButtonClick);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-
-    // Alt+letter: the captions keep their text, so the shortcuts are the
-    // window's own rather than marked in the captions.
-    const auto shortcut = [this](char key, auto action) {
-        connect(new QShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(key)), this), &QShortcut::activated, this,
-                action);
-    };
-    shortcut(WindowTexts::WordListKey, [this] { InputFileField->setFocus(Qt::ShortcutFocusReason); });
-    shortcut(WindowTexts::DictionaryKey, [this] { OutputFileField->setFocus(Qt::ShortcutFocusReason); });
-    shortcut(WindowTexts::ConvertKey, [this] { Button1->animateClick(); });
+    connect(InputFileField, &QLineEdit::textChanged, this, [this] { Core_.FieldChanged(); });
+    connect(OutputFileField, &QLineEdit::textChanged, this, [this] { Core_.FieldChanged(); });
 
     setAcceptDrops(true);
     InputFileField->installEventFilter(this);
@@ -254,15 +263,19 @@ std::optional<std::string> TForm1::ExecuteFileDialog(TNameField field, std::stri
     const QString suffix = QString::fromUtf8(defaultExtension.data(), static_cast<qsizetype>(defaultExtension.size()));
     dialog.setDefaultSuffix(suffix);
     // Opens where the user is: the folder of the name in the field, else the
-    // last one chosen; the field's file name is offered again.
+    // last one chosen; the field's file name is offered again (for an empty
+    // dictionary field, the one derived from the word list), and never a
+    // name left from the dialog's last use.
     const std::string folder = Core_.DialogFolder(field);
+    QString offered;
     if (!folder.empty()) {
         dialog.setDirectory(FromCoreName(folder));
-        const QString name = this->Field(field)->text();
+        const QString name = FromCoreName(Core_.DialogName(field));
         const QString inFolder = QFileInfo(name).fileName();
-        if (!inFolder.isEmpty() && QFileInfo(name).absoluteDir() == QDir(FromCoreName(folder)))
-            dialog.selectFile(inFolder);
+        if (!inFolder.isEmpty() && QFileInfo(name).absoluteDir() == QDir(FromCoreName(folder))) offered = inFolder;
     }
+    if (!offered.isEmpty()) dialog.selectFile(offered);
+    else if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->clear();
     const std::optional<QString> fileName = ExecuteDialog(dialog);
     // TOpenDialog leaves it off for a name taken as typed.
     dialog.setDefaultSuffix(suffix);
@@ -311,7 +324,21 @@ void TForm1::ShowSummary(const std::vector<std::string>& lines) {
         LayOut();
     }
     DrawSummary();
+    // Gone with a run's start, the strip stays for that run's summary, so
+    // that the window does not jump at each conversion; gone because a name
+    // changed, it goes too: the window shrinks back by its height and the
+    // status bar keeps to the bottom again, with no empty strip under it.
+    if (Summary_.empty() && SummaryRows_ > 0 && !Core_.IsConverting()) {
+        const int strip = FormLayout::SummaryHeight(SummaryRows_, SummaryLineHeight());
+        SummaryRows_ = 0;
+        setMinimumSize(FormLayout::FormClientWidth, FormLayout::FormClientHeight);
+        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            resize(width(), std::max(height() - strip, FormLayout::FormClientHeight));
+        LayOut();
+    }
 }
+
+int TForm1::LabelHeight() const { return std::max(Design.Label1.Height, QFontMetrics(font()).height()); }
 
 int TForm1::SummaryLineHeight() const {
     return std::max(FormLayout::SummaryLineHeight, QFontMetrics(SummaryLabel->font()).lineSpacing());
@@ -341,6 +368,12 @@ void TForm1::ShowStatus(const std::string& text) { ApplyStatus(FromStatusText(te
 void TForm1::ShowStartStatus(const std::string& text) { SetStatusText(FromCoreName(text)); }
 
 void TForm1::ShowProgress(std::int32_t percent) { ApplyProgress(percent); }
+
+// A bar without range is Qt's busy indicator.
+void TForm1::ShowBusy(bool busy) {
+    ProgressBar1->setRange(0, busy ? 0 : 100);
+    ProgressBar1->setVisible(busy);
+}
 
 void TForm1::SetConvertEnabled(bool enabled) {
     if (enabled) {
@@ -380,7 +413,7 @@ void TForm1::SetStatusText(const QString& text) {
     ProgressLabel->setText(text);
     // Grows to the right: the left edge stays where it is.
     ProgressLabel->resize(text.isEmpty() ? FormLayout::EmptyLabelWidth : ProgressLabel->sizeHint().width(),
-                          Design.ProgressLabel.Height);
+                          LabelHeight());
 }
 
 void TForm1::ApplyStatus(const QString& text) { SetStatusText(text); }
@@ -445,6 +478,25 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     LayOut();
 }
 
+void TForm1::PlaceOnScreen() {
+    // The frame is not known before the window is shown: it is taken as
+    // the design's, the outer size less the client size.
+    constexpr int frameWidth = FormLayout::FormOuterWidth - FormLayout::FormClientWidth;
+    constexpr int frameHeight = FormLayout::FormOuterHeight - FormLayout::FormClientHeight;
+    const QPoint asked(FormLayout::FormLeft, FormLayout::FormTop);
+    QScreen* screen = QGuiApplication::screenAt(asked);
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        move(asked);
+        return;
+    }
+    const QRect work = screen->availableGeometry();
+    const TRect placed = FormLayout::PlaceOnScreen(
+        TRect{asked.x(), asked.y(), width() + frameWidth, height() + frameHeight},
+        TRect{work.x(), work.y(), work.width(), work.height()});
+    move(placed.Left, placed.Top);
+}
+
 void TForm1::LayOut() {
     const FormLayout::TLayout layout = FormLayout::ForClientSize(width(), height(), SummaryRows_, SummaryLineHeight());
     InputFileField->setGeometry(ToQRect(layout.InputFileField));
@@ -465,7 +517,8 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 // Takes a file dropped on the window as the word list, deriving the
-// dictionary name as choosing it through the dialog does.
+// dictionary name as choosing it through the dialog does; a dictionary
+// as the dictionary name.
 void TForm1::dropEvent(QDropEvent* event) {
     const std::optional<QString> fileName = DraggedFileName(event->mimeData());
     if (!fileName) return;
@@ -473,9 +526,9 @@ void TForm1::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
 }
 
-// Routes files dragged onto the two fields: onto OutputFileField it names the
-// dictionary, onto InputFileField it counts as dropped on the window. Other
-// drags (plain text) keep the fields' own handling.
+// Takes files dragged onto the two fields as dropped on the window, where
+// the file's name decides which field it fills. Other drags (plain text)
+// keep the fields' own handling.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched != InputFileField && watched != OutputFileField) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
@@ -490,12 +543,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             auto* drop = static_cast<QDropEvent*>(event);
             const std::optional<QString> fileName = DraggedFileName(drop->mimeData());
             if (!fileName) return false;
-            if (watched == OutputFileField) {
-                Core_.DroppedDictionary(CoreName(*fileName));
-                drop->acceptProposedAction();
-            } else {
-                dropEvent(drop);
-            }
+            dropEvent(drop);
             return true;
         }
         default:

@@ -96,6 +96,7 @@ public:
     void ShowStatus(const std::string& text) override;
     void ShowStartStatus(const std::string& text) override;
     void ShowProgress(std::int32_t percent) override;
+    void ShowBusy(bool busy) override;
     void SetConvertEnabled(bool enabled) override;
     void ShowFatalError(const std::string& text, const std::exception_ptr& error) override;
     std::string ModuleName() const override;
@@ -127,8 +128,13 @@ private:
     void DrawSummary();
     // Places the controls for the window's size and the summary's strip.
     void LayOut();
+    // Puts the window at the design's place on the screen, or, where it
+    // does not fit there, moved onto it.
+    void PlaceOnScreen();
     // How far apart the summary's lines are in the window's font.
     int SummaryLineHeight() const;
+    // The labels' height: the design's, or a line of the window's font.
+    int LabelHeight() const;
 
     TConverterCore Core_{*this};
     bool ButtonHadFocus_ = false;

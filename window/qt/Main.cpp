@@ -7,11 +7,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ConvertForm.h"
@@ -23,9 +25,7 @@ namespace dictconv::window {
 namespace {
 
 // The paragraph of the help on the options Qt takes.
-constexpr char QtOptions[] =
-    "The options every Qt program takes (-platform NAME, -style NAME, ...) are\n"
-    "taken too.\n";
+constexpr char QtOptions[] = "The options every Qt program takes (-platform NAME, -style NAME, ...) are taken too.";
 
 // Answers --help and --version before anything needs a display: the
 // arguments up to "--" are looked at as they are, Qt's own among them.
@@ -43,6 +43,41 @@ int AnswerWithoutDisplay(int argc, char** argv) {
         break;
     }
     return -1;
+}
+
+// The options Qt's application object takes out of the command line (those
+// of QGuiApplication, QApplication and the X11 platform), which it accepts
+// with one dash or two.
+constexpr std::string_view QtOptionsWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry", "qwindowicon",
+    "qwindowtitle", "qmljsdebugger", "session", "style", "stylesheet", "display", "geometry", "name",
+    "title", "visual", "ncols", "cmap", "im", "inputstyle"};
+constexpr std::string_view QtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+
+// The report of a window that cannot be shown, with what names the display.
+std::string NoWindowText() {
+    const auto named = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        return std::string(variable) + (value == nullptr ? " is not set" : std::string(" is \"") + value + "\"");
+    };
+    return "dictconv: the window cannot be shown: no display could be opened (" + named("DISPLAY") + ", " +
+           named("WAYLAND_DISPLAY") + ")\n";
+}
+
+// Qt ends the program (qFatal, then abort) when it finds no display to show
+// the window on, with a core dump and a hint to reinstall it: while the
+// application object starts, the program says what went wrong in its own
+// words instead, and ends with exit code 1. Qt's other messages (the one
+// naming the display it tried among them) are written as Qt writes them.
+void StartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+        return;
+    }
+    std::fputs(NoWindowText().c_str(), stderr);
+    std::fflush(stderr);
+    // Qt's state is past use: nothing of it is torn down.
+    std::_Exit(TConverterCore::FatalErrorExitCode);
 }
 
 int UsageError(const std::string& message) {
@@ -96,7 +131,17 @@ int Main(int argc, char* argv[]) {
 #endif
     const int answered = AnswerWithoutDisplay(argc, argv);
     if (answered >= 0) return answered;
+    // Refused before Qt starts, which without a display ends the program
+    // before a word of the reason could be given.
+    try {
+        const std::vector<std::string> given(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+        WindowArguments::CheckBeforeToolkit(given, {QtOptionsWithValue, QtFlags});
+    } catch (const common::EUsageError& error) {
+        return UsageError(error.what());
+    }
+    const QtMessageHandler previousHandler = qInstallMessageHandler(StartupMessage);
     TApplication application(argc, argv);
+    qInstallMessageHandler(previousHandler);
     QGuiApplication::setDesktopFileName(QStringLiteral("dictconv"));
     // What Qt has left of the command line, its own options taken out.
     std::vector<std::string> args;

@@ -4,8 +4,10 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <windowsx.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <stdexcept>
 #include <utility>
@@ -32,6 +34,8 @@ enum : int {
     IdProgressLabel,
     IdProgressBar1,
     IdStatusBar1,
+    // The summary's menu item: its lines, whole, onto the clipboard.
+    IdCopySummary = TForm1::CopySummaryCommand,
     IdFirstSummaryLabel = 201,
 };
 
@@ -127,14 +131,39 @@ std::wstring FileNameOf(const std::wstring& name) {
     return slash == std::wstring::npos ? name : name.substr(slash + 1);
 }
 
-// Puts the caption of an Alt key in front of its letter: "&Convert".
-std::wstring WithKey(const char* caption, char key) {
-    std::wstring text = common::WideFromUtf8(caption);
-    const auto at = std::find_if(text.begin(), text.end(), [key](wchar_t c) {
-        return c == static_cast<unsigned char>(key) || c == static_cast<unsigned char>(key + ('a' - 'A'));
-    });
-    if (at != text.end()) text.insert(at, L'&');
-    return text;
+// A caption with its Alt key marked: "&Convert".
+std::wstring WithKey(const char* caption, char key) { return common::WideFromUtf8(WindowTexts::WithAccessKey(caption, key)); }
+
+// The filters of the file dialogs' "Files of type" box, each a name and a
+// pattern, two nulls at the end.
+constexpr wchar_t WordListFilter[] = L"Word lists (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
+constexpr wchar_t DictionaryFilter[] = L"Dictionaries (*.DAW)\0*.DAW\0All files (*.*)\0*.*\0";
+
+// True when name's extension is extension ("TXT"), in any case.
+bool HasExtension(const std::wstring& name, std::string_view extension) {
+    const std::wstring wanted = L"." + common::WideFromUtf8(extension);
+    return name.size() >= wanted.size() &&
+           CompareStringOrdinal(name.c_str() + (name.size() - wanted.size()), static_cast<int>(wanted.size()),
+                                wanted.c_str(), static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Puts text on the clipboard as Unicode text; nothing happens when the
+// clipboard cannot be had.
+void CopyToClipboard(HWND owner, const std::wstring& text) {
+    if (!OpenClipboard(owner)) return;
+    EmptyClipboard();
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        if (void* copy = GlobalLock(memory)) {
+            std::memcpy(copy, text.c_str(), bytes);
+            GlobalUnlock(memory);
+            // The clipboard owns it from here.
+            if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
+        } else {
+            GlobalFree(memory);
+        }
+    }
+    CloseClipboard();
 }
 
 }  // namespace
@@ -231,6 +260,11 @@ void TForm1::CreateControls() {
     StatusBar1 = make(0, STATUSCLASSNAMEW, L"", CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, IdStatusBar1);
     int panelRight = -1;
     SendMessageW(StatusBar1, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&panelRight));
+    // The summary's lines show their whole text in a tip when cut.
+    SummaryTips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle_, nullptr,
+                                  Instance_, nullptr);
+    if (SummaryTips == nullptr) throw std::runtime_error("A control of the window could not be created");
     SendMessageW(InputFileField, EM_SETLIMITTEXT, LongestPath, 0);
     SendMessageW(OutputFileField, EM_SETLIMITTEXT, LongestPath, 0);
     SendMessageW(Handle_, DM_SETDEFID, IdButton1, 0);
@@ -242,7 +276,7 @@ void TForm1::ApplyFont() {
                                  DEFAULT_PITCH | FF_SWISS, FontFace));
     if (!font) return;
     for (HWND control : {Label1, Label2, ProgressLabel, InputFileField, InputSelectButton, OutputFileField,
-                         OutputSelectButton, Button1, StatusBar1, ProgressBar1})
+                         OutputSelectButton, Button1, StatusBar1, ProgressBar1, SummaryTips})
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
     for (HWND label : SummaryLabels) SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
     // The controls hold the old font until they have the new one.
@@ -251,7 +285,8 @@ void TForm1::ApplyFont() {
 
 int TForm1::TextWidth(const std::wstring& text) const {
     if (text.empty()) return 0;
-    const TScreenDc dc(GetDC(Handle_));
+    // The screen's, which its owner releases as it must.
+    const TScreenDc dc(GetDC(nullptr));
     if (!dc) return 0;
     const TSelectedObject selected(dc.Get(), Font_.Get());
     SIZE size{};
@@ -264,7 +299,7 @@ void TForm1::Layout() {
     RECT client{};
     GetClientRect(Handle_, &client);
     // The layout is in the design's pixels, at 96 dpi.
-    const int summaryLines = static_cast<int>(SummaryLabels.size());
+    const int summaryLines = SummaryRows_;
     const FormLayout::TLayout layout = FormLayout::ForClientSize(
         MulDiv(client.right, USER_DEFAULT_SCREEN_DPI, static_cast<int>(Dpi_)),
         MulDiv(client.bottom, USER_DEFAULT_SCREEN_DPI, static_cast<int>(Dpi_)), summaryLines);
@@ -290,7 +325,7 @@ void TForm1::Layout() {
         positions = DeferWindowPos(positions, label, nullptr, std::max(right - width, 0), Scale(at.Top), width,
                                    Scale(at.Height), flags);
     };
-    HDWP positions = BeginDeferWindowPos(10 + summaryLines);
+    HDWP positions = BeginDeferWindowPos(10 + static_cast<int>(SummaryLabels.size()));
     placeLabel(positions, Label1, layout.Label1);
     placeLabel(positions, Label2, layout.Label2);
     // ProgressLabel's text starts at its left edge and may grow to the
@@ -310,7 +345,7 @@ void TForm1::Layout() {
     if (positions != nullptr)
         positions = DeferWindowPos(positions, StatusBar1, nullptr, 0, summaryTop - Scale(layout.StatusBar1.Height),
                                    client.right, Scale(layout.StatusBar1.Height), flags);
-    for (int line = 0; line < summaryLines; ++line) {
+    for (int line = 0; line < static_cast<int>(SummaryLabels.size()); ++line) {
         if (positions == nullptr) break;
         const int top = summaryTop + Scale(layout.Summary.Top - (layout.StatusBar1.Top + layout.StatusBar1.Height) +
                                            line * FormLayout::SummaryLineHeight);
@@ -320,12 +355,58 @@ void TForm1::Layout() {
                                    Scale(FormLayout::SummaryLineHeight), flags);
     }
     if (positions != nullptr) EndDeferWindowPos(positions);
+    UpdateSummaryTips();
+}
+
+void TForm1::UpdateSummaryTips() {
+    if (SummaryTips == nullptr) return;
+    for (std::size_t line = 0; line < SummaryLabels.size(); ++line) {
+        const HWND label = SummaryLabels[line];
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = Handle_;
+        tool.uId = reinterpret_cast<UINT_PTR>(label);
+        RECT place{};
+        GetClientRect(label, &place);
+        const bool cut = TextWidth(Summary_[line]) > place.right;
+        const bool present = SendMessageW(SummaryTips, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)) != 0;
+        tool.lpszText = const_cast<wchar_t*>(Summary_[line].c_str());
+        if (cut && !present) SendMessageW(SummaryTips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        else if (cut) SendMessageW(SummaryTips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+        else if (present) SendMessageW(SummaryTips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    // A tip as wide as the screen's half, lines broken beyond.
+    SendMessageW(SummaryTips, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN) / 2);
+}
+
+std::wstring TForm1::SummaryText() const {
+    std::wstring text;
+    for (const std::wstring& line : Summary_) {
+        if (!text.empty()) text += L"\r\n";
+        text += line;
+    }
+    return text;
+}
+
+void TForm1::ShowSummaryMenu(POINT at) {
+    TMenuHandle menu(CreatePopupMenu());
+    if (!menu) return;
+    const std::wstring copy = common::WideFromUtf8(WindowTexts::WithAccessKey(WindowTexts::CopyCaption, WindowTexts::CopyKey));
+    AppendMenuW(menu.Get(), MF_STRING, IdCopySummary, copy.c_str());
+    // From the keyboard (Shift+F10) the menu opens under the summary's first line.
+    if (at.x == -1 && at.y == -1 && !SummaryLabels.empty()) {
+        RECT place{};
+        GetWindowRect(SummaryLabels.front(), &place);
+        at = {place.left, place.bottom};
+    }
+    TrackPopupMenu(menu.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, Handle_, nullptr);
 }
 
 SIZE TForm1::SmallestWindowSize() const {
     const RECT frame = WindowRectForClient(
         Scale(FormLayout::FormClientWidth),
-        Scale(FormLayout::FormClientHeight + FormLayout::SummaryHeight(static_cast<int>(SummaryLabels.size()))),
+        Scale(FormLayout::FormClientHeight + FormLayout::SummaryHeight(SummaryRows_)),
         static_cast<DWORD>(GetWindowLongPtrW(Handle_, GWL_STYLE)),
         static_cast<DWORD>(GetWindowLongPtrW(Handle_, GWL_EXSTYLE)), Dpi_);
     return {frame.right - frame.left, frame.bottom - frame.top};
@@ -338,8 +419,17 @@ void TForm1::SizeToDesign(bool keepPlace) {
                                            style, exStyle, Dpi_);
     UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     if (keepPlace) flags |= SWP_NOMOVE;
-    SetWindowPos(Handle_, nullptr, Scale(FormLayout::FormLeft), Scale(FormLayout::FormTop), frame.right - frame.left,
-                 frame.bottom - frame.top, flags);
+    // The design's place, scaled, where the window fits on the monitor
+    // there; else moved onto that monitor's work area.
+    FormLayout::TRect place{Scale(FormLayout::FormLeft), Scale(FormLayout::FormTop), frame.right - frame.left,
+                            frame.bottom - frame.top};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromPoint(POINT{place.Left, place.Top}, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+        const RECT& work = monitor.rcWork;
+        place = FormLayout::PlaceOnScreen(place, {work.left, work.top, work.right - work.left, work.bottom - work.top});
+    }
+    SetWindowPos(Handle_, nullptr, place.Left, place.Top, place.Width, place.Height, flags);
     Layout();
 }
 
@@ -373,7 +463,7 @@ std::optional<std::string> TForm1::ExecuteFileDialog(TNameField field, std::stri
     // name offered in it. A folder and name in lpstrFile is what the system
     // starts in before any folder it remembers of its own.
     const std::wstring folder = common::WideFromUtf8(Core_->DialogFolder(field));
-    const std::wstring fileName = FileNameOf(common::WideFromUtf8(FieldText(field)));
+    const std::wstring fileName = FileNameOf(common::WideFromUtf8(Core_->DialogName(field)));
     if (!folder.empty()) {
         std::wstring start = folder;
         if (start.back() != L'\\') start += L'\\';
@@ -381,7 +471,11 @@ std::optional<std::string> TForm1::ExecuteFileDialog(TNameField field, std::stri
         if (!fileName.empty() && start.size() < name.size()) std::copy(start.begin(), start.end(), name.begin());
         else dialog.lpstrInitialDir = folder.c_str();
     }
-    // No filter: every file is shown, as the word list may have any extension.
+    // The dialog's own kind of file first; all files for a name of another
+    // kind, which would be hidden else, as a word list may have any
+    // extension or none.
+    dialog.lpstrFilter = open ? WordListFilter : DictionaryFilter;
+    dialog.nFilterIndex = fileName.empty() || HasExtension(fileName, defaultExtension) ? 1 : 2;
     dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_DONTADDTORECENT;
     dialog.Flags |= open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT;
     const BOOL chosen = open ? GetOpenFileNameW(&dialog) : GetSaveFileNameW(&dialog);
@@ -436,29 +530,65 @@ void TForm1::ShowProgress(std::int32_t percent) {
     ShowWindow(ProgressBar1, SW_SHOWNA);
 }
 
+void TForm1::ShowBusy(bool busy) {
+    // A bar that moves to and fro: the marquee style, on only while busy.
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(ProgressBar1, GWL_STYLE));
+    if (busy) {
+        SetWindowLongPtrW(ProgressBar1, GWL_STYLE, static_cast<LONG_PTR>(style | PBS_MARQUEE));
+        SendMessageW(ProgressBar1, PBM_SETMARQUEE, TRUE, 0);
+        ShowWindow(ProgressBar1, SW_SHOWNA);
+        return;
+    }
+    ShowWindow(ProgressBar1, SW_HIDE);
+    SendMessageW(ProgressBar1, PBM_SETMARQUEE, FALSE, 0);
+    SetWindowLongPtrW(ProgressBar1, GWL_STYLE, static_cast<LONG_PTR>(style & ~static_cast<DWORD>(PBS_MARQUEE)));
+    SendMessageW(ProgressBar1, PBM_SETRANGE32, 0, 100);
+}
+
 void TForm1::ShowSummary(const std::vector<std::string>& lines) {
-    for (HWND label : SummaryLabels) DestroyWindow(label);
+    // The smallest size with the summary's strip as it has been until now.
+    const SIZE smallestBefore = SmallestWindowSize();
+    const int rowsBefore = SummaryRows_;
+    for (HWND label : SummaryLabels) {
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = Handle_;
+        tool.uId = reinterpret_cast<UINT_PTR>(label);
+        if (SummaryTips != nullptr) SendMessageW(SummaryTips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        DestroyWindow(label);
+    }
     SummaryLabels.clear();
+    Summary_.clear();
     int id = IdFirstSummaryLabel;
     for (const std::string& line : lines) {
         // The first line names the dictionary: too long for the window, it
         // keeps its file name and loses letters in the middle of the path.
+        // SS_NOTIFY: the line takes the mouse, for its tip and its menu.
         const DWORD ellipsis = SummaryLabels.empty() ? SS_PATHELLIPSIS : SS_ENDELLIPSIS;
-        HWND label = CreateWindowExW(0, WC_STATICW, common::WideFromUtf8(line).c_str(),
-                                     WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | ellipsis, 0, 0, 0, 0, Handle_,
-                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), Instance_, nullptr);
+        Summary_.push_back(common::WideFromUtf8(line));
+        HWND label = CreateWindowExW(0, WC_STATICW, Summary_.back().c_str(),
+                                     WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_NOTIFY | ellipsis, 0, 0, 0, 0,
+                                     Handle_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), Instance_, nullptr);
         if (label == nullptr) throw std::runtime_error("A control of the window could not be created");
         SummaryLabels.push_back(label);
         SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(Font_.Get()), FALSE);
     }
-    // The window grows when the summary needs more room than it has; it
-    // keeps its size when the summary goes, so that it does not jump at
-    // each conversion.
+    // The window grows when the summary needs more room than it has. Gone
+    // as a run starts, the summary leaves its strip for that run's summary,
+    // so that neither the window nor its status bar jumps at each
+    // conversion; gone because a name changed, it takes its strip with it:
+    // the window shrinks back by the strip's height, as far as its smallest
+    // size, and the status bar keeps to its bottom.
+    if (!lines.empty()) SummaryRows_ = static_cast<int>(lines.size());
+    else if (!Core_->IsConverting()) SummaryRows_ = 0;
     RECT window{};
     GetWindowRect(Handle_, &window);
     const SIZE smallest = SmallestWindowSize();
-    if (!IsZoomed(Handle_) && !IsIconic(Handle_) && window.bottom - window.top < smallest.cy)
-        SetWindowPos(Handle_, nullptr, 0, 0, window.right - window.left, smallest.cy,
+    int height = window.bottom - window.top;
+    if (rowsBefore > 0 && SummaryRows_ == 0) height -= smallestBefore.cy - smallest.cy;
+    height = std::max<int>(height, smallest.cy);
+    if (!IsZoomed(Handle_) && !IsIconic(Handle_) && height != window.bottom - window.top)
+        SetWindowPos(Handle_, nullptr, 0, 0, window.right - window.left, height,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     Layout();
 }
@@ -559,12 +689,8 @@ void TForm1::FileDropped(HDROP drop) {
     const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
     std::wstring name(static_cast<std::size_t>(length) + 1, L'\0');
     name.resize(DragQueryFileW(drop, 0, name.data(), length + 1));
-    POINT at{};
-    DragQueryPoint(drop, &at);
-    // Onto OutputFileField the file names the dictionary; anywhere else it is the word list.
-    const HWND target = ChildWindowFromPointEx(Handle_, at, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
-    if (target == OutputFileField) Core_->DroppedDictionary(common::Utf8FromWide(name));
-    else Core_->DroppedFile(common::Utf8FromWide(name));
+    // Wherever it lands, its name says which field it fills.
+    Core_->DroppedFile(common::Utf8FromWide(name));
 }
 
 void TForm1::Command(int id, int code) {
@@ -585,6 +711,13 @@ void TForm1::Command(int id, int code) {
             if (id == IdInputSelectButton) Core_->InputSelectButtonClick();
             else if (id == IdOutputSelectButton) Core_->OutputSelectButtonClick();
             else if (IsWindowEnabled(Button1)) Core_->Button1Click();
+            return;
+        case IdInputFileField:
+        case IdOutputFileField:
+            if (code == EN_CHANGE) Core_->FieldChanged();
+            return;
+        case IdCopySummary:
+            CopyToClipboard(Handle_, SummaryText());
             return;
         default:
             // Escape (IDCANCEL) and Enter without a default button (IDOK)
@@ -646,6 +779,14 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DROPFILES:
             FileDropped(reinterpret_cast<HDROP>(wParam));
             return 0;
+        case WM_CONTEXTMENU:
+            // The summary's lines pass it on from their own window.
+            if (std::find(SummaryLabels.begin(), SummaryLabels.end(), reinterpret_cast<HWND>(wParam)) !=
+                SummaryLabels.end()) {
+                ShowSummaryMenu(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+                return 0;
+            }
+            break;
         case WmRunPosted:
             RunPostedCalls();
             return 0;

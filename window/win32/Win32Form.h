@@ -58,8 +58,16 @@ public:
     HWND StatusBar1 = nullptr;
     HWND ProgressBar1 = nullptr;
     // The summary of the last completed conversion under the status bar,
-    // one label a line; none while there is no summary.
+    // one label a line; none while there is no summary. A line cut to the
+    // window's width shows itself whole in a tip (SummaryTips); a right
+    // click on the summary offers to copy its lines, whole.
     std::vector<HWND> SummaryLabels;
+    HWND SummaryTips = nullptr;
+    // The summary's lines as shown, whole, one after the other, CR LF apart:
+    // what its Copy puts on the clipboard.
+    std::wstring SummaryText() const;
+    // The summary's Copy item, as its menu sends it.
+    static constexpr int CopySummaryCommand = 150;
 
     // IConverterView
     std::string FieldText(TNameField field) const override;
@@ -70,6 +78,7 @@ public:
     void CloseQuestion() override;
     void ShowStatus(const std::string& text) override;
     void ShowProgress(std::int32_t percent) override;
+    void ShowBusy(bool busy) override;
     void ShowSummary(const std::vector<std::string>& lines) override;
     void SetConvertEnabled(bool enabled) override;
     void ShowFatalError(const std::string& text, const std::exception_ptr& error) override;
@@ -100,6 +109,11 @@ private:
     SIZE SmallestWindowSize() const;
     // Puts the last status text into the status bar and ProgressLabel.
     void DrawStatus();
+    // Gives each summary line that the window cuts a tip with its whole
+    // text, and takes it from a line shown whole.
+    void UpdateSummaryTips();
+    // The summary's menu, at a point on the screen (-1, -1: from the keyboard).
+    void ShowSummaryMenu(POINT at);
     // The exit code once the window is gone.
     int ExitCode() const;
     HWND FieldWindow(TNameField field) const;
@@ -116,6 +130,11 @@ private:
     TFontHandle Font_;
     TIconHandle LargeIcon_;
     TIconHandle SmallIcon_;
+    // The summary's lines, whole.
+    std::vector<std::wstring> Summary_;
+    // The rows of the summary's strip: those of the summary shown, kept
+    // while the run that took it away goes on.
+    int SummaryRows_ = 0;
     // The status text, and whether the controls show it yet.
     std::wstring ProgressText_;
     bool StatusDrawn_ = true;

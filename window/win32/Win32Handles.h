@@ -48,11 +48,15 @@ struct TDestroyIcon {
 struct TDragFinish {
     void operator()(HDROP drop) const { DragFinish(drop); }
 };
+struct TDestroyMenu {
+    void operator()(HMENU menu) const { DestroyMenu(menu); }
+};
 struct TReleaseScreenDc {
     void operator()(HDC dc) const { ReleaseDC(nullptr, dc); }
 };
 
 using TFontHandle = TOwnedHandle<HFONT, TDeleteObject>;
+using TMenuHandle = TOwnedHandle<HMENU, TDestroyMenu>;
 using TIconHandle = TOwnedHandle<HICON, TDestroyIcon>;
 using TDropHandle = TOwnedHandle<HDROP, TDragFinish>;
 using TScreenDc = TOwnedHandle<HDC, TReleaseScreenDc>;

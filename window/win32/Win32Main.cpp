@@ -3,6 +3,7 @@
 // window's (1 after the error box), 0 after the help or the version, 2 for
 // a command line it cannot use.
 #include "Win32Form.h"
+#include "HelpBox.h"
 
 #include <commctrl.h>
 #include <shlobj.h>
@@ -52,12 +53,11 @@ std::optional<std::pair<DWORD, ULONGLONG>> FolderIdentity(const wchar_t* name) {
 // and the installer's last page start it, the window works in the user's
 // Documents folder instead: a name typed without a folder goes where the
 // user may write and will look, not among the installed programs.
-// Returns whether it did.
-bool LeaveTheProgramFolder() {
+void LeaveTheProgramFolder() {
     std::wstring program(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
-        if (length == 0) return false;
+        if (length == 0) return;
         if (length < program.size()) {
             program.resize(length);
             break;
@@ -65,42 +65,32 @@ bool LeaveTheProgramFolder() {
         program.resize(program.size() * 2);
     }
     const std::size_t slash = program.find_last_of(L"\\/");
-    if (slash == std::wstring::npos) return false;
+    if (slash == std::wstring::npos) return;
     program.resize(slash + 1);
     const auto here = FolderIdentity(L".");
-    if (!here || here != FolderIdentity(program.c_str())) return false;
+    if (!here || here != FolderIdentity(program.c_str())) return;
     wchar_t* found = nullptr;
     const HRESULT result = SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DEFAULT, nullptr, &found);
     const std::unique_ptr<wchar_t, TFreeTaskMemory> documents(found);
-    return SUCCEEDED(result) && documents && SetCurrentDirectoryW(documents.get());
+    if (SUCCEEDED(result) && documents) SetCurrentDirectoryW(documents.get());
 }
 
-// text, made for a console of 80 columns, for a message box, which breaks
-// its lines itself where it is as wide as it gets: the lines of a paragraph
-// are joined, the first line (the usage, the error) and the indented ones
-// (the options) stay lines of their own, and the last line end, which would
-// be a blank line at the box's foot, goes.
-std::string BoxText(std::string_view text) {
-    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-    const auto inParagraph = [](std::string_view line) { return !line.empty() && line.front() != ' '; };
-    std::string result;
-    std::string_view previous;
-    for (std::size_t start = 0, lines = 0; start <= text.size(); ++lines) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        const std::string_view line = text.substr(start, end - start);
-        if (lines > 0) result += lines > 1 && inParagraph(previous) && inParagraph(line) ? ' ' : '\n';
-        result += line;
-        previous = line;
-        start = end + 1;
-    }
-    return result;
-}
+// The paragraph of the help on names without a folder, which the window and
+// the command line take alike (LeaveTheProgramFolder).
+constexpr char NamesParagraph[] =
+    "A name without a folder, given here or typed in the window, is taken in the folder the program works in: the "
+    "one it was started in, or your Documents folder when that is the program's own folder (as the Start menu, "
+    "Explorer and the installer start it).";
 
-// The program has no console as a rule: the help, the version and a usage
-// error are shown in a message box, as Windows programs show them, captioned
-// as the window is. Returns exitCode once the box is closed.
+// The program has no console as a rule: the version and a usage error are
+// shown in a message box, as Windows programs show them, captioned as the
+// window is, their lines as they are. Returns exitCode once the box is
+// closed.
 int ShowAnswer(std::string_view text, UINT icon, int exitCode) {
-    MessageBoxW(nullptr, common::WideFromUtf8(BoxText(text)).c_str(), common::WideFromUtf8(WindowTexts::Caption).c_str(), MB_OK | icon);
+    // The last line end would be a blank line at the box's foot.
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    MessageBoxW(nullptr, common::WideFromUtf8(text).c_str(), common::WideFromUtf8(WindowTexts::Caption).c_str(),
+                MB_OK | icon);
     return exitCode;
 }
 
@@ -111,7 +101,9 @@ int Win32Main(HINSTANCE instance, int cmdShow) {
     const std::vector<std::string> args = platform::CommandLineArguments(0, nullptr);
     switch (WindowArguments::AnswerFor(args)) {
     case WindowArguments::TAnswer::Help:
-        return ShowAnswer(WindowArguments::HelpText(), MB_ICONINFORMATION, 0);
+        // A box of its own, so that the options' lines form a table.
+        ShowHelpBox(nullptr, WindowTexts::Caption, WindowArguments::HelpParts(), NamesParagraph);
+        return 0;
     case WindowArguments::TAnswer::Version:
         return ShowAnswer(WindowArguments::VersionText(), MB_ICONINFORMATION, 0);
     case WindowArguments::TAnswer::None:
@@ -126,10 +118,11 @@ int Win32Main(HINSTANCE instance, int cmdShow) {
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     const TComApartment com;
-    // A word list named in the program's folder stays the one named there.
-    const std::optional<std::string> fullWordList =
-        wordList ? std::optional(platform::FullPath(*wordList)) : std::nullopt;
-    if (LeaveTheProgramFolder()) wordList = fullWordList;
+    // One rule for a name without a folder, whether typed or given here: it
+    // is in the folder the program works in, Documents when it was started
+    // in its own. Shown in full, so that the user sees which file it is.
+    LeaveTheProgramFolder();
+    if (wordList) wordList = platform::FullPath(*wordList);
     try {
         TForm1 Form1(instance);
         if (wordList) Form1.StartWith(*wordList);

@@ -203,19 +203,43 @@ TEST_F(ConverterCoreTest, SaveDialogSetsTheDictionaryNameOnly) {
     EXPECT_EQ(View.Calls, (std::vector<std::string>{"dialog:Dictionary:DAW", "dialog:Dictionary:DAW"}));
 }
 
-// A file dropped on the window counts as chosen in the Open dialog; one
-// dropped on the dictionary field names the dictionary.
-TEST_F(ConverterCoreTest, DroppedFiles) {
-    Core.DroppedFile("/lists/first.txt");
-    EXPECT_EQ(View.Fields[TNameField::Dictionary], "/lists/first.DAW");
-    Core.DroppedFile("/lists/second.txt");
-    EXPECT_EQ(View.Fields[TNameField::WordList], "/lists/second.txt");
-    EXPECT_EQ(View.Fields[TNameField::Dictionary], "/lists/first.DAW");
-    Core.DroppedDictionary("/dicts/mine.DAW");
-    EXPECT_EQ(View.Fields[TNameField::WordList], "/lists/second.txt");
-    EXPECT_EQ(View.Fields[TNameField::Dictionary], "/dicts/mine.DAW");
+struct TDropCase {
+    const char* Name;
+    const char* DictionaryBefore;
+    const char* Dropped;
+    const char* WordListAfter;
+    const char* DictionaryAfter;
+};
+// Names the case in test listings.
+void PrintTo(const TDropCase& c, std::ostream* out) { *out << c.Name; }
+
+class DroppedFile : public ConverterCoreTest, public ::testing::WithParamInterface<TDropCase> {};
+
+// Wherever it is dropped, a file whose name ends in ".DAW" names the
+// dictionary, and any other counts as a word list chosen in the Open dialog.
+TEST_P(DroppedFile, TheNameDecidesWhichFieldItFills) {
+    const TDropCase& c = GetParam();
+    SetNames("before.txt", c.DictionaryBefore);
+    Core.DroppedFile(c.Dropped);
+    EXPECT_EQ(View.Fields[TNameField::WordList], c.WordListAfter);
+    EXPECT_EQ(View.Fields[TNameField::Dictionary], c.DictionaryAfter);
     EXPECT_TRUE(View.Calls.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DroppedFile,
+    ::testing::Values(TDropCase{"WordListDerives", "", "/lists/words.txt", "/lists/words.txt", "/lists/words.DAW"},
+                      TDropCase{"WordListKeepsAGivenName", "mine.DAW", "/lists/words.txt", "/lists/words.txt",
+                                "mine.DAW"},
+                      TDropCase{"WordListWithoutExtension", "", "/usr/share/dict/polish", "/usr/share/dict/polish",
+                                "/usr/share/dict/polish.DAW"},
+                      TDropCase{"Dictionary", "mine.DAW", "/dicts/other.DAW", "before.txt", "/dicts/other.DAW"},
+                      TDropCase{"DictionaryInLowerCase", "", "C:\\Dicts\\words.daw", "before.txt",
+                                "C:\\Dicts\\words.daw"},
+                      TDropCase{"DawInAFolderNameOnly", "", "/old.DAW/words", "/old.DAW/words", "/old.DAW/words.DAW"},
+                      TDropCase{"DawNotLast", "", "/lists/words.DAW.txt", "/lists/words.DAW.txt",
+                                "/lists/words.DAW.DAW"}),
+    [](const ::testing::TestParamInfo<TDropCase>& info) { return std::string(info.param.Name); });
 
 // --- Convert
 
@@ -260,14 +284,22 @@ TEST_F(ConverterCoreTest, WholeConversion) {
 
     Core.Button1Click();
     ASSERT_TRUE(Core.IsConverting());
-    ASSERT_GE(View.Calls.size(), 2u);
+    ASSERT_GE(View.Calls.size(), 3u);
     EXPECT_EQ(View.Calls[0], "enabled:0");
     EXPECT_EQ(View.Calls[1], std::string("start:") + WindowTexts::ReadingWordList);
+    EXPECT_EQ(View.Calls[2], "busy:1");
     View.Fields[TNameField::Dictionary] = Dir / "elsewhere.DAW";
     Core.Button1Click();
     ASSERT_TRUE(WaitForTheEnd());
 
     EXPECT_TRUE(ShowsTheSame(Notifications(View), expected));
+    // The busy bar stands while the list is read, up to the first percentage.
+    const auto busyOff = std::find(View.Calls.begin(), View.Calls.end(), "busy:0");
+    ASSERT_NE(busyOff, View.Calls.end());
+    ASSERT_NE(busyOff + 1, View.Calls.end());
+    EXPECT_EQ(busyOff[1].rfind("progress:", 0), 0u);
+    EXPECT_EQ(std::count_if(View.Calls.begin(), busyOff, [](const std::string& call) { return call.rfind("progress:", 0) == 0; }), 0);
+    EXPECT_EQ(View.CallsOf("busy:").size(), 2u);
     EXPECT_EQ(View.Calls.back(), "enabled:1");
     EXPECT_EQ(View.CallsOf("enabled:").size(), 2u);
     EXPECT_EQ(View.CallsOf("start:").size(), 1u);
@@ -285,7 +317,7 @@ TEST_F(ConverterCoreTest, FailureShowsTheErrorOnceAndEndsWithOne) {
     ASSERT_TRUE(WaitForTheEnd());
     const std::string text = "Exception EInOutError in module dictconv.\nFile not found.\nFile: " + (Dir / "missing.txt");
     EXPECT_EQ(View.Calls, (std::vector<std::string>{"enabled:0", std::string("start:") + WindowTexts::ReadingWordList,
-                                                    "start:", "fatal:" + text}));
+                                                    "busy:1", "start:", "busy:0", "fatal:" + text}));
     EXPECT_EQ(Core.ExitCode(), TConverterCore::FatalErrorExitCode);
     EXPECT_TRUE(View.FatalError);
     const std::size_t calls = View.Calls.size();
@@ -470,13 +502,59 @@ TEST_F(ConverterCoreTest, SummaryOfACompletedRun) {
     EXPECT_EQ(View.Calls[View.Calls.size() - 3], std::string("status:") + PhaseTexts::ConversionComplete);
 
     View.Calls.clear();
-    SetNames(Dir / "missing.txt", Dir / "missing.DAW");
+    support::WriteFile(Dir / "other.txt", "cat\n");
+    SetNames(Dir / "other.txt", Dir / "other.DAW");
     Core.Button1Click();
     ASSERT_TRUE(WaitForTheEnd());
     ASSERT_GE(View.Calls.size(), 2u);
     EXPECT_EQ(View.Calls[1], "summary:");
+    EXPECT_EQ(View.Summary.size(), 2u);
+    EXPECT_EQ(View.CallsOf("summary:").size(), 2u);
+}
+
+// The summary goes as soon as either name no longer names the files of the
+// run it is about, typed or set; a change that leaves both names as they
+// were keeps it.
+TEST_F(ConverterCoreTest, SummaryGoesWhenTheNamesChange) {
+    support::WriteFile(Dir / "words.txt", FourWords);
+    for (const TNameField field : {TNameField::WordList, TNameField::Dictionary}) {
+        SetNames(Dir / "words.txt", Dir / "words.DAW");
+        Core.Button1Click();
+        ASSERT_TRUE(WaitForTheEnd());
+        ASSERT_FALSE(View.Summary.empty());
+        Core.FieldChanged();
+        EXPECT_FALSE(View.Summary.empty());
+        View.Calls.clear();
+        const std::string before = View.Fields[field];
+        View.Fields[field] += "x";
+        Core.FieldChanged();
+        EXPECT_TRUE(View.Summary.empty()) << TFakeView::FieldName(field);
+        View.Fields[field] = before;
+        Core.FieldChanged();
+        EXPECT_EQ(View.Calls, std::vector<std::string>{"summary:"});
+    }
+    // A dropped list sets a name too.
+    SetNames(Dir / "words.txt", Dir / "words.DAW");
+    Core.Button1Click();
+    ASSERT_TRUE(WaitForTheEnd());
+    ASSERT_FALSE(View.Summary.empty());
+    Core.DroppedFile(Dir / "other.txt");
+    Core.FieldChanged();
     EXPECT_TRUE(View.Summary.empty());
-    EXPECT_EQ(View.CallsOf("summary:").size(), 1u);
+}
+
+// A list without a word says so under its figures, whatever it holds
+// instead: nothing, empty lines, a byte-order mark.
+TEST_F(ConverterCoreTest, SummaryOfAListWithoutWords) {
+    for (const char* list : {"", "\r\n\n\r\n", "\xEF\xBB\xBF"}) {
+        support::WriteFile(Dir / "empty.txt", list);
+        SetNames(Dir / "empty.txt", Dir / "empty.DAW");
+        Core.Button1Click();
+        ASSERT_TRUE(WaitForTheEnd());
+        ASSERT_EQ(View.Summary.size(), 3u);
+        EXPECT_EQ(View.Summary[1], "Words: 0, Duplicates: 0, Records: 0, Bytes: 4");
+        EXPECT_EQ(View.Summary[2], SummaryTexts::NoWords);
+    }
 }
 
 // --- Where the dialogs start
@@ -493,9 +571,19 @@ TEST_F(ConverterCoreTest, DialogsStartWhereTheUserIs) {
 
     View.Fields[TNameField::WordList] = Dir / "lists/words.txt";  // need not exist
     EXPECT_EQ(Core.DialogFolder(TNameField::WordList), lists);
-    EXPECT_EQ(Core.DialogFolder(TNameField::Dictionary), "");
+    // An empty dictionary field: the name the word list gives, in its folder.
+    EXPECT_EQ(Core.DialogName(TNameField::Dictionary), Dir / "lists/words.DAW");
+    EXPECT_EQ(Core.DialogFolder(TNameField::Dictionary), lists);
     View.Fields[TNameField::WordList] = "words.txt";
     EXPECT_EQ(Core.DialogFolder(TNameField::WordList), platform::FullPath("."));
+    EXPECT_EQ(Core.DialogName(TNameField::Dictionary), "words.DAW");
+    View.Fields[TNameField::WordList] = "";
+    EXPECT_EQ(Core.DialogName(TNameField::Dictionary), "");
+    EXPECT_EQ(Core.DialogName(TNameField::WordList), "");
+    View.Fields[TNameField::Dictionary] = "mine.DAW";
+    View.Fields[TNameField::WordList] = "words.txt";
+    EXPECT_EQ(Core.DialogName(TNameField::Dictionary), "mine.DAW");
+    View.Fields[TNameField::Dictionary] = "";
 
     // A choice in the Save dialog is the last folder for both.
     View.DialogAnswers.push_back(Dir / "out/words.DAW");

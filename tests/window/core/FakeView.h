@@ -20,7 +20,7 @@ namespace dictconv::window {
 class TFakeView : public IConverterView {
 public:
     // What the view was asked to show, in order: "status:TEXT",
-    // "start:TEXT", "progress:N", "enabled:0/1", "warning:TEXT", "ask:TEXT",
+    // "start:TEXT", "progress:N", "busy:0/1", "enabled:0/1", "warning:TEXT", "ask:TEXT",
     // "fatal:TEXT", "dialog:FIELD:EXTENSION", "focus:FIELD", "close-question",
     // "summary:LINE|LINE...".
     std::vector<std::string> Calls;
@@ -77,6 +77,7 @@ public:
     }
     void ShowStartStatus(const std::string& text) override { Calls.push_back("start:" + text); }
     void ShowProgress(std::int32_t percent) override { Calls.push_back("progress:" + std::to_string(percent)); }
+    void ShowBusy(bool busy) override { Calls.push_back(busy ? "busy:1" : "busy:0"); }
     void SetConvertEnabled(bool enabled) override { Calls.push_back(enabled ? "enabled:1" : "enabled:0"); }
     void ShowFatalError(const std::string& text, const std::exception_ptr& error) override {
         Calls.push_back("fatal:" + text);

@@ -3,6 +3,8 @@
 // the error box's text, and the layout for a size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <set>
@@ -27,7 +29,7 @@ namespace {
 struct TTypedCase {
     const char* Name;
     const char* Typed;
-    std::set<std::string> Existing;
+    std::set<std::string> Existing;  // full names
     const char* Taken;
 };
 // Names the case in test listings.
@@ -36,11 +38,19 @@ void PrintTo(const TTypedCase& c, std::ostream* out) { *out << c.Name; }
 class TypedName : public ::testing::TestWithParam<TTypedCase> {};
 
 // A typed name that exists as it is, is taken as it is; the default
-// extension applies only to one that does not exist and has none.
+// extension applies only to one that does not exist and has none, in the
+// case of the one file that has it on the disk.
 TEST_P(TypedName, ExistingNamesAsTypedOthersWithTheDefaultExtension) {
     const TTypedCase& c = GetParam();
     const auto exists = [&c](const std::string& name) { return c.Existing.count(name) != 0; };
-    EXPECT_EQ(TypedFileName(c.Typed, "TXT", exists), c.Taken);
+    const auto filesIn = [&c](const std::string& folder) {
+        std::vector<std::string> names;
+        for (const std::string& name : c.Existing)
+            if (name.rfind(folder, 0) == 0 && name.find_first_of("/\\", folder.size()) == std::string::npos)
+                names.push_back(name.substr(folder.size()));
+        return names;
+    };
+    EXPECT_EQ(TypedFileName(c.Typed, "TXT", exists, filesIn), c.Taken);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,6 +59,15 @@ INSTANTIATE_TEST_SUITE_P(
                                  "/usr/share/dict/polish"},
                       TTypedCase{"MissingWithoutExtension", "/lists/words", {"/lists/words.TXT"}, "/lists/words.TXT"},
                       TTypedCase{"BothExist", "/lists/words", {"/lists/words", "/lists/words.TXT"}, "/lists/words"},
+                      TTypedCase{"ExtensionInLowerCase", "/lists/words", {"/lists/words.txt"}, "/lists/words.txt"},
+                      TTypedCase{"ExtensionInMixedCase", "/lists/words", {"/lists/words.Txt", "/lists/other.txt"},
+                                 "/lists/words.Txt"},
+                      TTypedCase{"TwoCasesOnDisk", "/lists/words", {"/lists/words.txt", "/lists/words.Txt"},
+                                 "/lists/words.TXT"},
+                      TTypedCase{"NameInAnotherCase", "/lists/words", {"/lists/WORDS.txt"}, "/lists/WORDS.txt"},
+                      TTypedCase{"OnlyTheExtensionCounts", "/lists/words", {"/lists/words.txt.bak", "/lists/word.txt"},
+                                 "/lists/words.TXT"},
+                      TTypedCase{"InTheCurrentFolder", "words", {"words.txt"}, "words.txt"},
                       TTypedCase{"MissingWithExtension", "/lists/words.lst", {}, "/lists/words.lst"},
                       TTypedCase{"DotOnlyInFolder", "C:\\Lists.old\\words", {}, "C:\\Lists.old\\words.TXT"},
                       TTypedCase{"EndsInADot", "words.", {}, "words."},
@@ -66,6 +85,34 @@ TEST(TypedNameOnDisk, FilesCountFoldersDoNot) {
     EXPECT_FALSE(FileExists(dir / "missing"));
     EXPECT_EQ(TypedFileName(dir / "polish", "TXT"), dir / "polish");
     EXPECT_EQ(TypedFileName(dir / "lists", "TXT"), (dir / "lists") + ".TXT");
+    // The folder's files as they are named there; a folder of that name is none.
+    support::WriteFile(dir / "words.txt", "a\r\n");
+    std::filesystem::create_directory(dir.Path() / "other.txt");
+    std::vector<std::string> files = FilesIn(dir.Path().string() + "/");
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"polish", "words.txt"}));
+    EXPECT_EQ(TypedFileName(dir / "words", "TXT"), dir / "words.txt");
+    EXPECT_EQ(TypedFileName(dir / "other", "TXT"), (dir / "other") + ".TXT");
+    EXPECT_TRUE(FilesIn(dir / "missing").empty());
+}
+
+// A dictionary is told by its file name's extension, in any case.
+TEST(DictionaryName, EndsInDawInAnyCase) {
+    for (const char* name : {"/d/words.DAW", "words.daw", "C:\\Dicts\\w.Daw", ".DAW", "a.b.DAW"})
+        EXPECT_TRUE(IsDictionaryName(name)) << name;
+    for (const char* name : {"/d/words.txt", "DAW", "words.DAW.txt", "/old.DAW/words", "wordsDAW", ""})
+        EXPECT_FALSE(IsDictionaryName(name)) << name;
+}
+
+// The Alt letter marked before the first letter of the caption that is the
+// key in either case; the words stay as they are.
+TEST(AccessKeys, MarkedBeforeTheirLetter) {
+    EXPECT_EQ(WindowTexts::WithAccessKey(WindowTexts::WordListLabel, WindowTexts::WordListKey), "&Word List Filename:");
+    EXPECT_EQ(WindowTexts::WithAccessKey(WindowTexts::DictionaryLabel, WindowTexts::DictionaryKey),
+              "&Dictionary Filename:");
+    EXPECT_EQ(WindowTexts::WithAccessKey(WindowTexts::ConvertCaption, WindowTexts::ConvertKey), "&Convert");
+    EXPECT_EQ(WindowTexts::WithAccessKey("Select", 'L'), "Se&lect");
+    EXPECT_EQ(WindowTexts::WithAccessKey("Select", 'Q'), "Select");
 }
 
 struct TErrorCase {
@@ -118,6 +165,13 @@ TEST(SummaryLinesTest, WarningWordingAndCut) {
     EXPECT_EQ(lines[2], "Warning: 1 word holds bytes outside \"a\"-\"z\"; the first is line 2: \"" +
                             std::string(TConvertWorker::LongestStatus - 1, 'a') + "\"");
     EXPECT_EQ(lines[3], SummaryTexts::NonLetterHint);
+    // A list without a word says so; one whose words were all duplicates of
+    // another does not.
+    TBuildStats none;
+    none.BytesWritten = 4;
+    EXPECT_EQ(SummaryLines(none, "/d/e.DAW"),
+              (std::vector<std::string>{"Wrote /d/e.DAW", "Words: 0, Duplicates: 0, Records: 0, Bytes: 4",
+                                        SummaryTexts::NoWords}));
 }
 
 // The design's places at its size; wider, the fields and the progress bar
@@ -146,11 +200,52 @@ TEST(FormLayout, DesignSizeIsTheSmallestAndTheFieldsFollowTheWidth) {
     wider.InputSelectButton.Left += 200;
     wider.OutputSelectButton.Left += 200;
     wider.ProgressBar1.Width += 200;
+    wider.Button1.Left += 100;
     wider.StatusBar1 = {0, 295, 623, 17};
     EXPECT_EQ(FormLayout::ForClientSize(623, 312), wider);
     // The right margin of the Select buttons stays the design's.
     EXPECT_EQ(623 - (wider.InputSelectButton.Left + wider.InputSelectButton.Width), 423 - (320 + 57));
+    // Convert stays in the middle of the progress bar, as the design has it.
+    for (const int width : {423, 624, 1920}) {
+        const FormLayout::TLayout layout = FormLayout::ForClientSize(width, 212);
+        const int barMiddle = 2 * layout.ProgressBar1.Left + layout.ProgressBar1.Width;
+        EXPECT_LE(std::abs(2 * layout.Button1.Left + layout.Button1.Width - barMiddle), 1) << width;
+    }
 }
+
+struct TPlaceCase {
+    const char* Name;
+    FormLayout::TRect Frame;
+    FormLayout::TRect WorkArea;
+    FormLayout::TRect Placed;
+};
+// Names the case in test listings.
+void PrintTo(const TPlaceCase& c, std::ostream* out) { *out << c.Name; }
+
+class PlaceOnScreen : public ::testing::TestWithParam<TPlaceCase> {};
+
+// The window keeps the place it asks for where it fits, and is moved the
+// least that brings it onto the work area where it does not; one larger
+// than the work area keeps its top left corner on it.
+TEST_P(PlaceOnScreen, KeptWhereItFitsMovedOntoTheScreenElse) {
+    const TPlaceCase& c = GetParam();
+    EXPECT_EQ(FormLayout::PlaceOnScreen(c.Frame, c.WorkArea), c.Placed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormLayout, PlaceOnScreen,
+    ::testing::Values(
+        TPlaceCase{"Fits", {292, 134, 431, 239}, {0, 0, 1280, 900}, {292, 134, 431, 239}},
+        TPlaceCase{"FitsExactly", {292, 134, 431, 239}, {0, 0, 723, 373}, {292, 134, 431, 239}},
+        // 200 %: the design's place and size doubled on 1280 x 900.
+        TPlaceCase{"TooFarRight", {584, 268, 862, 478}, {0, 0, 1280, 900}, {418, 268, 862, 478}},
+        TPlaceCase{"TooFarDown", {292, 134, 431, 239}, {0, 0, 800, 300}, {292, 61, 431, 239}},
+        TPlaceCase{"BothWays", {584, 268, 862, 478}, {0, 0, 1024, 600}, {162, 122, 862, 478}},
+        TPlaceCase{"WiderThanTheScreen", {584, 268, 862, 478}, {0, 0, 800, 600}, {0, 122, 862, 478}},
+        TPlaceCase{"LargerThanTheScreen", {292, 134, 431, 239}, {0, 0, 400, 200}, {0, 0, 431, 239}},
+        TPlaceCase{"TaskBarOnTop", {292, 10, 431, 239}, {0, 40, 1280, 860}, {292, 40, 431, 239}},
+        TPlaceCase{"SecondMonitor", {292, 134, 431, 239}, {1280, 0, 1024, 768}, {1280, 134, 431, 239}}),
+    [](const ::testing::TestParamInfo<TPlaceCase>& info) { return std::string(info.param.Name); });
 
 // The summary's strip goes under the status bar, which moves up by its
 // height; the rest stays where it is at the smallest size, and the smallest height

@@ -175,6 +175,8 @@ private slots:
     void CloseWhileConverting();
     void CloseWhenIdle();
     void EndWhileTheQuestionIsOpen();
+    void SummaryGoesWhenANameChanges();
+    void EmptyListSaysSo();
 
 private:
     std::optional<QTemporaryDir> Dir_;
@@ -449,6 +451,56 @@ void TConversionTest::EndWhileTheQuestionIsOpen() {
     QVERIFY(form.SummaryLabel->geometry().top() >= barBefore.bottom());
     QVERIFY(form.SummaryLabel->geometry().bottom() < form.height());
 #endif
+}
+
+// The summary describes the run of the two names in the fields: typing in
+// either takes it away, and so does a new word list chosen or dropped.
+void TConversionTest::SummaryGoesWhenANameChanges() {
+    QVERIFY(WriteBytes(Path("words.txt"), "cat\r\ndog\r\n"));
+    TTestForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (QLineEdit* field : {form.InputFileField, form.OutputFileField}) {
+        form.InputFileField->setText(Path("words.txt"));
+        form.OutputFileField->setText(Path("words.DAW"));
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.IsConverting(), ConversionTimeout);
+        QVERIFY(form.SummaryLabel->isVisible());
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QVERIFY2(!form.SummaryLabel->isVisible(), qPrintable(field->objectName()));
+        QCOMPARE(form.StatusPanel1->text(), QStringLiteral("Conversion complete."));
+        // The summary's strip goes with it: the window is back at its
+        // design size, the status bar at its bottom, no empty strip under it.
+        QCOMPARE(form.size(), QSize(423, 212));
+        QCOMPARE(form.StatusBar1->geometry(), QRect(0, 195, 423, 17));
+        QCOMPARE(form.minimumSize(), QSize(423, 212));
+    }
+    form.InputFileField->setText(Path("words.txt"));
+    form.OutputFileField->setText(Path("words.DAW"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.IsConverting(), ConversionTimeout);
+    QVERIFY(form.SummaryLabel->isVisible());
+    form.Answers.push_back(Path("other.txt"));
+    form.InputSelectButtonClick();
+    QVERIFY(!form.SummaryLabel->isVisible());
+}
+
+// A list without a word converts, and the summary says that it held none.
+void TConversionTest::EmptyListSaysSo() {
+    QVERIFY(WriteBytes(Path("empty.txt"), "\r\n\r\n"));
+    TTestForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.InputFileField->setText(Path("empty.txt"));
+    form.OutputFileField->setText(Path("empty.DAW"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.IsConverting(), ConversionTimeout);
+    QVERIFY(form.SummaryLabel->isVisible());
+    const QStringList lines = form.SummaryLabel->accessibleName().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[1], QStringLiteral("Words: 0, Duplicates: 0, Records: 0, Bytes: 4"));
+    QCOMPARE(lines[2], QStringLiteral("The word list holds no words."));
 }
 
 }  // namespace dictconv::window

@@ -37,6 +37,7 @@ struct TSnapshot {
     QRect LabelGeometry;
     bool BarVisible;
     int BarValue;
+    bool BarBusy;  // a bar without range: Qt's busy indicator
     bool ButtonEnabled;
 };
 
@@ -62,9 +63,14 @@ public:
 protected:
     std::optional<QString> ExecuteDialog(QFileDialog& dialog) override {
         Shown.emplace_back(&dialog, dialog.defaultSuffix());
+        // The name field as the user would see it; without one, the name
+        // the dialog would give.
         const QStringList offered = dialog.selectedFiles();
+        const auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ShownAt.emplace_back(QDir::cleanPath(dialog.directory().absolutePath()),
-                             offered.isEmpty() ? QString() : QFileInfo(offered.first()).fileName());
+                             edit != nullptr        ? edit->text()
+                             : offered.isEmpty() ? QString()
+                                                 : QFileInfo(offered.first()).fileName());
         if (Answers.empty()) return std::nullopt;
         const QString answer = Answers.front();
         Answers.pop_front();
@@ -82,6 +88,7 @@ private:
                          ProgressLabel->geometry(),
                          ProgressBar1->isVisible(),
                          ProgressBar1->value(),
+                         ProgressBar1->maximum() == 0,
                          Button1->isEnabled()};
     }
 };
@@ -122,6 +129,14 @@ private:
     std::function<void()> BeforeAnswer_;
     QTimer Timer_;
 };
+
+// The text a caption shows: its Alt letter's marker left out.
+inline QString ShownText(const QString& caption) {
+    QString text = caption;
+    const qsizetype at = text.indexOf(QLatin1Char('&'));
+    if (at >= 0) text.remove(at, 1);
+    return text;
+}
 
 // Waits until every event posted to the window's thread before the call has
 // been delivered: a marker posted behind them has run. What such an event

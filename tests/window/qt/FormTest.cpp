@@ -20,6 +20,8 @@ private slots:
     void Window();
     void Controls_data();
     void Controls();
+    void AltLettersAreUnderlined_data();
+    void AltLettersAreUnderlined();
     void StatusBarHasOnePanel();
     void TabOrder();
     void Dialogs();
@@ -30,6 +32,7 @@ private slots:
     void OutputSelection_data();
     void OutputSelection();
     void DialogsOpenWhereTheNamesAre();
+    void SaveDialogOffersTheNameOfTheWordList();
     void Drop_data();
     void Drop();
     void ProgressLabelGrowsToTheRight_data();
@@ -50,7 +53,8 @@ void TFormTest::Window() {
     QVERIFY(font.pixelSize() <= 11 && font.pixelSize() >= 8);
     for (const QLabel* label : {form.Label1, form.Label2}) {
         QCOMPARE(label->font(), font);
-        QVERIFY2(QFontMetrics(font).horizontalAdvance(label->text()) <= label->width(), qPrintable(label->objectName()));
+        QVERIFY2(QFontMetrics(font).horizontalAdvance(ShownText(label->text())) <= label->width(),
+                 qPrintable(label->objectName()));
     }
 }
 
@@ -87,15 +91,50 @@ void TFormTest::Controls() {
     QVERIFY(widget != nullptr);
     QCOMPARE(widget->parentWidget(), &form);
     QCOMPARE(widget->metaObject()->className(), className);
+    // A label is as tall as a line of the font the system gave, at least.
+    if (qobject_cast<QLabel*>(widget) != nullptr)
+        geometry.setHeight(std::max(geometry.height(), QFontMetrics(form.font()).height()));
     QCOMPARE(widget->geometry(), geometry);
     QCOMPARE(widget->isVisible(), visible);
-    if (auto* label = qobject_cast<QLabel*>(widget)) QCOMPARE(label->text(), caption);
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) QCOMPARE(button->text(), caption);
+    if (auto* label = qobject_cast<QLabel*>(widget)) QCOMPARE(ShownText(label->text()), caption);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) QCOMPARE(ShownText(button->text()), caption);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) QCOMPARE(edit->text(), caption);
     if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
         QCOMPARE(bar->minimum(), 0);
         QCOMPARE(bar->maximum(), 100);
     }
+}
+
+void TFormTest::AltLettersAreUnderlined_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("Label1") << "Label1" << "Alt+W";
+    QTest::newRow("Label2") << "Label2" << "Alt+D";
+    QTest::newRow("Button1") << "Button1" << "Alt+C";
+    QTest::newRow("InputSelectButton") << "InputSelectButton" << "";
+    QTest::newRow("OutputSelectButton") << "OutputSelectButton" << "";
+}
+
+// The captions mark their Alt letters, which Qt underlines, so that the
+// keys can be found; the Select buttons have none, as in the design.
+void TFormTest::AltLettersAreUnderlined() {
+    QFETCH(QString, name);
+    QFETCH(QString, key);
+    TTestForm form;
+    auto* widget = form.findChild<QWidget*>(name);
+    QVERIFY(widget != nullptr);
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
+    QCOMPARE(QKeySequence::mnemonic(text).toString(QKeySequence::PortableText), key);
+    if (key.isEmpty()) return;
+    // Drawn: the caption differs from its words without the mark.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QImage marked = widget->grab().toImage();
+    if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(ShownText(text));
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(ShownText(text));
+    QVERIFY(widget->grab().toImage() != marked);
 }
 
 void TFormTest::StatusBarHasOnePanel() {
@@ -246,6 +285,32 @@ void TFormTest::DialogsOpenWhereTheNamesAre() {
     QCOMPARE(form.ShownAt[1].first, out);
 }
 
+// With the dictionary field empty, the Save dialog offers the name derived
+// from the word list in its folder, never the name of its last use.
+void TFormTest::SaveDialogOffersTheNameOfTheWordList() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("a")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("b")));
+    const QString a = QFileInfo(dir.filePath(QStringLiteral("a"))).canonicalFilePath();
+    const QString b = QFileInfo(dir.filePath(QStringLiteral("b"))).canonicalFilePath();
+    TTestForm form;
+    form.InputFileField->setText(QDir::toNativeSeparators(a + QStringLiteral("/polish")));
+    form.Answers = {QString(), QString(), QString()};
+    form.OutputSelectButtonClick();
+    // The word list changed to another folder, the dictionary name emptied.
+    form.InputFileField->setText(QDir::toNativeSeparators(b + QStringLiteral("/words.txt")));
+    form.OutputSelectButtonClick();
+    // No word list: nothing offered.
+    form.InputFileField->clear();
+    form.OutputSelectButtonClick();
+    QCOMPARE(form.ShownAt.size(), std::size_t{3});
+    QCOMPARE(form.ShownAt[0], std::make_pair(a, QStringLiteral("polish.DAW")));
+    QCOMPARE(form.ShownAt[1], std::make_pair(b, QStringLiteral("words.DAW")));
+    QCOMPARE(form.ShownAt[2].second, QString());
+    QCOMPARE(form.OutputFileField->text(), QString());
+}
+
 void TFormTest::Drop_data() {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("output");
@@ -259,10 +324,20 @@ void TFormTest::Drop_data() {
     QTest::newRow("window, derives") << "Form1" << "" << file << true << words << derived;
     QTest::newRow("window, keeps name") << "Form1"
                                         << "mine.DAW" << file << true << words << "mine.DAW";
+    const QString dictionary = QDir::toNativeSeparators(QStringLiteral("/out/mine.DAW"));
+    const QList<QUrl> dictionaryFile{QUrl::fromLocalFile(QStringLiteral("/out/mine.DAW"))};
     QTest::newRow("word list field") << "InputFileField" << "" << file << true << words << derived;
-    QTest::newRow("dictionary field") << "OutputFileField" << "" << file << true << "" << words;
-    QTest::newRow("dictionary field, replaces") << "OutputFileField"
-                                                << "mine.DAW" << file << true << "" << words;
+    // A word list is a word list wherever it is dropped.
+    QTest::newRow("dictionary field") << "OutputFileField" << "" << file << true << words << derived;
+    QTest::newRow("dictionary field, keeps name") << "OutputFileField"
+                                                  << "keep.DAW" << file << true << words << "keep.DAW";
+    // And a dictionary a dictionary.
+    QTest::newRow("dictionary on its field") << "OutputFileField" << "" << dictionaryFile << true << "" << dictionary;
+    QTest::newRow("dictionary, replaces") << "OutputFileField"
+                                          << "keep.DAW" << dictionaryFile << true << "" << dictionary;
+    QTest::newRow("dictionary on the window") << "Form1" << "" << dictionaryFile << true << "" << dictionary;
+    QTest::newRow("dictionary on the word list field") << "InputFileField" << "" << dictionaryFile << true << ""
+                                                       << dictionary;
     QTest::newRow("first local file") << "Form1" << ""
                                       << QList<QUrl>{QUrl(QStringLiteral("https://example.org/a.txt")),
                                                      QUrl::fromLocalFile(QStringLiteral("/lists/words.txt")),
@@ -273,8 +348,8 @@ void TFormTest::Drop_data() {
                                    << "";
 }
 
-// A file dragged from the file manager: onto the window or the word list
-// field it is the word list, onto the dictionary field the dictionary.
+// A file dragged from the file manager, wherever it is dropped: a name
+// ending in .DAW is the dictionary, any other the word list.
 void TFormTest::Drop() {
     QFETCH(QString, target);
     QFETCH(QString, output);
@@ -327,7 +402,7 @@ void TFormTest::ProgressLabelGrowsToTheRight() {
     QCOMPARE(form.ProgressLabel->text(), text);
     const QRect geometry = form.ProgressLabel->geometry();
     QCOMPARE(geometry.topLeft(), QPoint(120, 104));
-    QCOMPARE(geometry.height(), 13);
+    QCOMPARE(geometry.height(), std::max(13, QFontMetrics(form.font()).height()));
     const int textWidth = form.ProgressLabel->fontMetrics().horizontalAdvance(text);
     if (text.isEmpty()) {
         QCOMPARE(geometry.width(), 3);

@@ -3,6 +3,8 @@
 // stop during a long phase.
 #include <QAccessible>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
+#include <QFileSystemModel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,11 +71,23 @@ protected:
             }
             QApplication::setActiveWindow(&dialog);
             edit->setFocus();
-            edit->clear();
-            QTest::keyClicks(edit, Typed);
+            // The dialog lists its folder on a thread of its own; the
+            // completion list offers only what is listed by the time a key
+            // is typed, so the name is typed once the folder's file shows.
+            auto* model = dialog.findChild<QFileSystemModel*>();
             auto* poll = new QTimer(&dialog);
             auto deadline = std::make_shared<QDeadlineTimer>(30000);
-            connect(poll, &QTimer::timeout, &dialog, [this, &dialog, edit, poll, deadline] {
+            auto typed = std::make_shared<bool>(false);
+            connect(poll, &QTimer::timeout, &dialog, [this, &dialog, edit, poll, deadline, model, typed] {
+                if (!*typed) {
+                    const bool listed =
+                        model != nullptr && model->rowCount(model->index(dialog.directory().absolutePath())) > 0;
+                    if (!listed && !deadline->hasExpired()) return;
+                    *typed = true;
+                    *deadline = QDeadlineTimer(30000);
+                    edit->clear();
+                    QTest::keyClicks(edit, Typed);
+                }
                 QWidget* const popup = QApplication::activePopupWidget();
                 if (popup == nullptr && !deadline->hasExpired()) return;
                 poll->stop();
@@ -129,9 +143,12 @@ private slots:
     void Resizing();
     void TypedNameInTheOpenDialog_data();
     void TypedNameInTheOpenDialog();
+    void OpenIsEnabledForAnExistingName_data();
+    void OpenIsEnabledForAnExistingName();
     void CompletionListGoesWithTheDialog_data();
     void CompletionListGoesWithTheDialog();
     void ReadingShownAtOnce();
+    void BusyWhileTheListIsRead();
     void StopDuringALongPhase();
 
 private:
@@ -222,18 +239,19 @@ void TViewTest::AccessibleNames() {
     TTestForm form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(AccessibleName(form.InputFileField), form.Label1->text());
-    QCOMPARE(AccessibleName(form.OutputFileField), form.Label2->text());
+    QCOMPARE(AccessibleName(form.InputFileField), ShownText(form.Label1->text()));
+    QCOMPARE(AccessibleName(form.OutputFileField), ShownText(form.Label2->text()));
     QCOMPARE(AccessibleName(form.InputSelectButton), QStringLiteral("Select Word List Filename"));
     QCOMPARE(AccessibleName(form.OutputSelectButton), QStringLiteral("Select Dictionary Filename"));
     QCOMPARE(AccessibleName(form.Button1), QStringLiteral("Convert"));
+    QCOMPARE(AccessibleName(form.Label1), QStringLiteral("Word List Filename:"));
     QCOMPARE(AccessibleName(form.ProgressBar1), QStringLiteral("Progress"));
     QCOMPARE(AccessibleName(form.StatusBar1), QStringLiteral("Status"));
     QCOMPARE(form.Label1->buddy(), form.InputFileField);
     QCOMPARE(form.Label2->buddy(), form.OutputFileField);
     // The captions stay what they were.
     QCOMPARE(form.InputSelectButton->text(), QStringLiteral("Select"));
-    QCOMPARE(form.Label1->text(), QStringLiteral("Word List Filename:"));
+    QCOMPARE(ShownText(form.Label1->text()), QStringLiteral("Word List Filename:"));
 }
 
 // The design's size is the smallest; wider, the fields, the progress bar and
@@ -252,14 +270,16 @@ void TViewTest::Resizing() {
     QCOMPARE(form.OutputFileField->geometry(), QRect(120, 56, 393, 21));
     QCOMPARE(form.InputSelectButton->geometry(), QRect(520, 26, 57, 17));
     QCOMPARE(form.OutputSelectButton->geometry(), QRect(520, 56, 57, 17));
-    QCOMPARE(form.Button1->geometry(), QRect(160, 160, 89, 25));
+    // Convert keeps to the middle of the progress bar.
+    QCOMPARE(form.Button1->geometry(), QRect(260, 160, 89, 25));
     QCOMPARE(form.ProgressBar1->geometry(), QRect(80, 136, 449, 17));
     QCOMPARE(form.StatusBar1->geometry(), QRect(0, 295, 623, 17));
     QCOMPARE(form.StatusPanel1->geometry(), QRect(0, 0, 623, 17));
-    QCOMPARE(form.Label1->geometry(), QRect(24, 27, 93, 13));
+    QCOMPARE(form.Label1->geometry(), QRect(24, 27, 93, std::max(13, QFontMetrics(form.font()).height())));
     form.resize(423, 212);
     QTRY_COMPARE(form.size(), QSize(423, 212));
     QCOMPARE(form.InputSelectButton->geometry(), QRect(320, 26, 57, 17));
+    QCOMPARE(form.Button1->geometry(), QRect(160, 160, 89, 25));
     QCOMPARE(form.StatusBar1->geometry(), QRect(0, 195, 423, 17));
 }
 
@@ -271,6 +291,9 @@ void TViewTest::TypedNameInTheOpenDialog_data() {
     QTest::newRow("default extension added") << QStringList{"words.TXT"} << "words" << "words.TXT";
     QTest::newRow("both exist") << QStringList{"words", "words.TXT"} << "words" << "words";
     QTest::newRow("own extension") << QStringList{"list.lst"} << "list.lst" << "list.lst";
+    // Names tell cases apart here: "words" finds the one words.txt.
+    QTest::newRow("extension in lower case") << QStringList{"words.txt"} << "words" << "words.txt";
+    QTest::newRow("beside another list") << QStringList{"words.txt", "other.TXT"} << "words" << "words.txt";
 }
 
 // A name typed into the Open dialog that exists as it is, is taken as it is;
@@ -291,6 +314,67 @@ void TViewTest::TypedNameInTheOpenDialog() {
     QVERIFY(!form.OutputFileField->text().isEmpty());
     // The dialog's default extension is back for the next time.
     QCOMPARE(form.OpenDialog1->defaultSuffix(), QStringLiteral("TXT"));
+}
+
+void TViewTest::OpenIsEnabledForAnExistingName_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("field");  // the word list field's name, offered in the dialog
+    QTest::addColumn<QString>("typed");  // then typed into the dialog; null: nothing typed
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("offered, no extension") << QStringList{"polish"} << "polish" << QString() << true;
+    QTest::newRow("typed, no extension") << QStringList{"polish"} << "" << "polish" << true;
+    QTest::newRow("typed, extension in lower case") << QStringList{"words.txt"} << "" << "words" << true;
+    QTest::newRow("typed, default extension") << QStringList{"words.TXT"} << "" << "words" << true;
+    QTest::newRow("typed, missing") << QStringList{"words.txt"} << "" << "nothing" << false;
+}
+
+// Open is enabled as soon as the name in the dialog stands for an existing
+// file by the window's rule: one offered from the field, or typed.
+void TViewTest::OpenIsEnabledForAnExistingName() {
+    QFETCH(QStringList, files);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(bool, enabled);
+    for (const QString& file : files) QVERIFY(WriteBytes(Path(file), "cat\r\n"));
+    struct TLookingForm : TTestForm {
+        QString Typed;
+        bool Seen = false;
+        bool Enabled = false;
+        bool Expected = false;
+
+    protected:
+        std::optional<QString> ExecuteDialog(QFileDialog& dialog) override {
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            QTimer::singleShot(0, &dialog, [this, &dialog] {
+                auto* box = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QPushButton* open = box != nullptr ? box->button(QDialogButtonBox::Open) : nullptr;
+                if (open == nullptr || edit == nullptr) {
+                    dialog.reject();
+                    return;
+                }
+                if (!Typed.isNull()) {
+                    edit->setFocus();
+                    edit->clear();
+                    QTest::keyClicks(edit, Typed);
+                }
+                // Qt's folder model loads on a thread of its own and sets the
+                // button again as it comes: enabled must be what it settles at.
+                Seen = true;
+                if (Expected) (void)QTest::qWaitFor([open] { return open->isEnabled(); }, 20000);
+                Enabled = open->isEnabled();
+                dialog.reject();
+            });
+            return TForm1::ExecuteDialog(dialog);
+        }
+    } form;
+    form.Typed = typed;
+    form.Expected = enabled;
+    form.OpenDialog1->setDirectory(Dir_->path());
+    if (!field.isEmpty()) form.InputFileField->setText(Path(field));
+    form.InputSelectButton->click();
+    QVERIFY(form.Seen);
+    QCOMPARE(form.Enabled, enabled);
 }
 
 void TViewTest::CompletionListGoesWithTheDialog_data() {
@@ -340,6 +424,31 @@ void TViewTest::ReadingShownAtOnce() {
             QVERIFY(snapshot.Text != QString::fromUtf8(WindowTexts::ReadingWordList));
         QCOMPARE(form.StatusPanel1->text(), QStringLiteral("Conversion complete."));
     }
+}
+
+// From the press of Convert until the first percentage, while the list is
+// read, the bar shows that the conversion works; then it shows the
+// percentages, and is hidden at the end.
+void TViewTest::BusyWhileTheListIsRead() {
+    QVERIFY(WriteBytes(Path("words.txt"), "cat\r\ndog\r\n"));
+    TTestForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.InputFileField->setText(Path("words.txt"));
+    form.OutputFileField->setText(Path("words.DAW"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QVERIFY(form.ProgressBar1->isVisible());
+    QCOMPARE(form.ProgressBar1->maximum(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.IsConverting(), ConversionTimeout);
+    const auto firstPercent = std::find_if(form.Snapshots.begin(), form.Snapshots.end(),
+                                           [](const TSnapshot& snapshot) { return snapshot.Kind == 'P'; });
+    QVERIFY(firstPercent != form.Snapshots.end());
+    for (auto snapshot = form.Snapshots.begin(); snapshot != firstPercent; ++snapshot)
+        QVERIFY(snapshot->BarVisible && snapshot->BarBusy);
+    for (auto snapshot = firstPercent; snapshot != form.Snapshots.end(); ++snapshot) QVERIFY(!snapshot->BarBusy);
+    QVERIFY(firstPercent->BarVisible);
+    QVERIFY(!form.ProgressBar1->isVisible());
+    QCOMPARE(form.ProgressBar1->maximum(), 100);
 }
 
 // Closing during a long phase without notifications (one line of four

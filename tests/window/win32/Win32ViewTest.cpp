@@ -13,12 +13,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -27,6 +29,7 @@
 #include <algorithm>
 
 #include "FormLayout.h"
+#include "HelpBox.h"
 #include "Text.h"
 
 namespace dictconv::window {
@@ -150,6 +153,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "C:\\Lists\\words.txt", "C:\\Lists\\words.DAW"},
         TDropCase{"OnTheDictionaryField", L"C:\\Out\\mine.DAW", TDropTarget::DictionaryField, "", "",
                   "C:\\Out\\mine.DAW"},
+        // The name, not the place, says which field a file fills.
+        TDropCase{"WordListOnTheDictionaryField", L"C:\\Lists\\words.txt", TDropTarget::DictionaryField, "",
+                  "C:\\Lists\\words.txt", "C:\\Lists\\words.DAW"},
+        TDropCase{"DictionaryOnTheWindow", L"C:\\Out\\mine.daw", TDropTarget::EmptyPlace, "keep.DAW", "",
+                  "C:\\Out\\mine.daw"},
+        TDropCase{"DictionaryOnTheWordListField", L"C:\\Out\\mine.DAW", TDropTarget::WordListField, "", "",
+                  "C:\\Out\\mine.DAW"},
         TDropCase{"DictionaryNameKept", L"C:\\Lists\\words.txt", TDropTarget::EmptyPlace, "keep.DAW",
                   "C:\\Lists\\words.txt", "keep.DAW"},
         TDropCase{"LettersOutsideTheAnsiCodePage", L"Z:\\W\u00f6rter\\s\u0142ownik \u00bd.txt",
@@ -191,6 +201,46 @@ TEST_F(TWin32ViewTest, ControlsSitWhereTheLayoutPutsThemScaledToTheDpi) {
         EXPECT_EQ(place.top, Form->Scale(rect.Top)) << GetDlgCtrlID(control);
         EXPECT_EQ(place.right - place.left, Form->Scale(rect.Width)) << GetDlgCtrlID(control);
         EXPECT_EQ(place.bottom - place.top, Form->Scale(rect.Height)) << GetDlgCtrlID(control);
+    }
+}
+
+// The design's place, scaled to the DPI, where the window fits on its
+// monitor; else the window is moved onto the monitor's work area.
+TEST_F(TWin32ViewTest, WindowStartsOnTheScreen) {
+    RECT window{};
+    GetWindowRect(Form->Handle(), &window);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(Form->Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor));
+    const RECT& work = monitor.rcWork;
+    EXPECT_GE(window.left, work.left);
+    EXPECT_GE(window.top, work.top);
+    EXPECT_LE(window.right, work.right);
+    EXPECT_LE(window.bottom, work.bottom);
+    const int left = Form->Scale(FormLayout::FormLeft);
+    const int top = Form->Scale(FormLayout::FormTop);
+    const bool fits = left + (window.right - window.left) <= work.right && top + (window.bottom - window.top) <= work.bottom;
+    if (fits) {
+        EXPECT_EQ(window.left, left);
+        EXPECT_EQ(window.top, top);
+    }
+    std::printf("at %d dpi the window starts at %ld, %ld (%s)\n", Form->Scale(96), window.left,
+                window.top, fits ? "the design's place" : "moved onto the screen");
+}
+
+// Wider, Convert keeps to the middle of the progress bar, as the design has it.
+TEST_F(TWin32ViewTest, ConvertKeepsToTheMiddleOfTheProgressBar) {
+    Form->Show(SW_SHOWNORMAL);
+    RECT window{};
+    GetWindowRect(Form->Handle(), &window);
+    for (const int wider : {0, 200, 401}) {
+        SetWindowPos(Form->Handle(), nullptr, 0, 0, window.right - window.left + Form->Scale(wider),
+                     window.bottom - window.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT button{};
+        RECT bar{};
+        GetWindowRect(Form->Button1, &button);
+        GetWindowRect(Form->ProgressBar1, &bar);
+        EXPECT_LE(std::abs((button.left + button.right) - (bar.left + bar.right)), 2 * Form->Scale(1) + 1) << wider;
     }
 }
 
@@ -313,15 +363,33 @@ TEST_F(TWin32ViewTest, CompletedConversionShowsItsSummaryUnderTheStatusBar) {
     POINT bottom{0, above};
     ScreenToClient(Form->Handle(), &bottom);
     EXPECT_LE(bottom.y, client.bottom);
-    // The next conversion takes the summary away; the window keeps its size.
-    Form->ShowSummary({});
+    // The status bar's bottom, in client coordinates.
+    const auto barBottom = [&] {
+        GetWindowRect(Form->StatusBar1, &bar);
+        POINT at{0, bar.bottom};
+        ScreenToClient(Form->Handle(), &at);
+        return at.y;
+    };
+    // The next conversion takes the summary away as it starts (its end is
+    // a posted message, not handled yet); the window keeps its size and the
+    // status bar its place, over the strip kept for the run's summary.
+    const int barWithSummary = barBottom();
+    SendMessageW(Form->Button1, BM_CLICK, 0, 0);
     EXPECT_TRUE(Form->SummaryLabels.empty());
     GetClientRect(Form->Handle(), &client);
     EXPECT_EQ(client.bottom, before.bottom + Form->Scale(FormLayout::SummaryHeight(4)));
-    GetWindowRect(Form->StatusBar1, &bar);
-    POINT barBottom{0, bar.bottom};
-    ScreenToClient(Form->Handle(), &barBottom);
-    EXPECT_EQ(barBottom.y, client.bottom);
+    EXPECT_EQ(barBottom(), barWithSummary);
+    ASSERT_TRUE(PumpUntil([&] { return !Form->SummaryLabels.empty(); }));
+    GetClientRect(Form->Handle(), &client);
+    EXPECT_EQ(client.bottom, before.bottom + Form->Scale(FormLayout::SummaryHeight(4)));
+    EXPECT_EQ(barBottom(), barWithSummary);
+    // A name changed takes the summary away with its strip: the window is
+    // as it was before the first run, the status bar at its bottom.
+    SetWindowTextW(Form->OutputFileField, L"other.DAW");
+    EXPECT_TRUE(Form->SummaryLabels.empty());
+    GetClientRect(Form->Handle(), &client);
+    EXPECT_EQ(client.bottom, before.bottom);
+    EXPECT_EQ(barBottom(), client.bottom);
     DeleteFileW((folder + L"\\words.DAW").c_str());
     DeleteFileW(list.c_str());
 }
@@ -330,6 +398,9 @@ TEST_F(TWin32ViewTest, CompletedConversionShowsItsSummaryUnderTheStatusBar) {
 struct TDialogVisit {
     std::wstring Folder;
     std::wstring Name;
+    // The "Files of type" box: its entries and the one chosen.
+    std::vector<std::wstring> Types;
+    int Type = -1;
     std::wstring ChooseName;  // typed and taken with OK; empty: Cancel
     HWND Owner = nullptr;
     bool Seen = false;
@@ -350,6 +421,15 @@ void CALLBACK VisitDialog(HWND, UINT, UINT_PTR timer, DWORD) {
     std::fill(text.begin(), text.end(), L'\0');
     SendMessageW(search.Found, CDM_GETSPEC, text.size(), reinterpret_cast<LPARAM>(text.data()));
     visit.Name = text.data();
+    if (HWND types = GetDlgItem(search.Found, cmb1)) {
+        const auto count = static_cast<int>(SendMessageW(types, CB_GETCOUNT, 0, 0));
+        for (int item = 0; item < count; ++item) {
+            std::vector<wchar_t> entry(static_cast<std::size_t>(SendMessageW(types, CB_GETLBTEXTLEN, item, 0)) + 1, L'\0');
+            SendMessageW(types, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(entry.data()));
+            visit.Types.push_back(entry.data());
+        }
+        visit.Type = static_cast<int>(SendMessageW(types, CB_GETCURSEL, 0, 0));
+    }
     visit.Seen = true;
     if (visit.ChooseName.empty()) {
         PostMessageW(search.Found, WM_COMMAND, IDCANCEL, 0);
@@ -395,7 +475,187 @@ TEST_F(TWin32ViewTest, FileDialogsStartInTheFolderOfTheNameElseInTheLastOneUsed)
     visit = visitDialog(Form->OutputSelectButton, L"");
     EXPECT_EQ(visit.Folder, lists);
     EXPECT_EQ(visit.Name, L"mine.DAW");
+    // An empty dictionary field: the name the word list gives, in its folder.
+    SetWindowTextW(Form->InputFileField, (other + L"\\words.txt").c_str());
+    SetWindowTextW(Form->OutputFileField, L"");
+    visit = visitDialog(Form->OutputSelectButton, L"");
+    EXPECT_EQ(visit.Folder, other);
+    EXPECT_EQ(visit.Name, L"words.DAW");
+    EXPECT_EQ(Form->FieldText(TNameField::Dictionary), "");
     for (const std::wstring& folder : {lists, other}) DeleteFileW((folder + L"\\words.txt").c_str());
+}
+
+// The "Files of type" box offers the dialog's own kind of file and all
+// files, the first chosen unless the name offered is of another kind.
+TEST_F(TWin32ViewTest, FileDialogsOfferTheirKindOfFileAndAllFiles) {
+    Form->Show(SW_SHOWNORMAL);
+    const std::wstring lists = MakeFolder(L"Win32ViewTest-types");
+    for (const wchar_t* file : {L"words.txt", L"polish"}) std::ofstream((lists + L"\\" + file).c_str()) << "cat\n";
+    const auto visitDialog = [&](HWND button) {
+        TDialogVisit visit;
+        visit.Owner = Form->Handle();
+        CurrentVisit = &visit;
+        SetTimer(nullptr, 0, 50, &VisitDialog);
+        SendMessageW(button, BM_CLICK, 0, 0);
+        CurrentVisit = nullptr;
+        EXPECT_TRUE(visit.Seen);
+        return visit;
+    };
+    const std::vector<std::wstring> wordLists{L"Word lists (*.txt)", L"All files (*.*)"};
+    const std::vector<std::wstring> dictionaries{L"Dictionaries (*.DAW)", L"All files (*.*)"};
+    SetWindowTextW(Form->InputFileField, (lists + L"\\words.txt").c_str());
+    TDialogVisit visit = visitDialog(Form->InputSelectButton);
+    EXPECT_EQ(visit.Types, wordLists);
+    EXPECT_EQ(visit.Type, 0);
+    SetWindowTextW(Form->InputFileField, (lists + L"\\polish").c_str());
+    visit = visitDialog(Form->InputSelectButton);
+    EXPECT_EQ(visit.Types, wordLists);
+    EXPECT_EQ(visit.Type, 1);
+    EXPECT_EQ(visit.Name, L"polish");
+    SetWindowTextW(Form->OutputFileField, (lists + L"\\words.DAW").c_str());
+    visit = visitDialog(Form->OutputSelectButton);
+    EXPECT_EQ(visit.Types, dictionaries);
+    EXPECT_EQ(visit.Type, 0);
+    for (const wchar_t* file : {L"words.txt", L"polish"}) DeleteFileW((lists + L"\\" + file).c_str());
+}
+
+// The menu the summary shows on a right click, found in its modal loop:
+// its first item's text, and the menu closed.
+std::wstring* CurrentMenuItem = nullptr;
+
+void CALLBACK ReadMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    if (menu == nullptr || !IsWindowVisible(menu)) return;
+    KillTimer(nullptr, timer);
+    const auto handle = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
+    wchar_t text[64] = {};
+    if (handle != nullptr) GetMenuStringW(handle, 0, text, 64, MF_BYPOSITION);
+    *CurrentMenuItem = text;
+    EndMenu();
+}
+
+std::wstring ClipboardText() {
+    if (!OpenClipboard(nullptr)) return L"(no clipboard)";
+    std::wstring text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = chars;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+// A summary line too long for the window shows its whole text in a tip; a
+// right click offers to copy the summary, which puts every line whole on the
+// clipboard; a changed name takes the summary away.
+TEST_F(TWin32ViewTest, TheSummaryShowsCutLinesWholeInATipAndCopiesThem) {
+    Form->Show(SW_SHOWNORMAL);
+    const std::wstring folder = MakeFolder(L"Win32ViewTest-tips");
+    const std::wstring list = folder + L"\\words.txt";
+    const std::string longWord = "aalbo" + std::string(150, 'r') + "'s";
+    {
+        std::ofstream out(list.c_str(), std::ios::binary);
+        out << "cat\n" << longWord << "\n";
+    }
+    SetWindowTextW(Form->InputFileField, list.c_str());
+    SetWindowTextW(Form->OutputFileField, (folder + L"\\words.DAW").c_str());
+    SendMessageW(Form->Button1, BM_CLICK, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !Form->SummaryLabels.empty(); }));
+    ASSERT_EQ(Form->SummaryLabels.size(), 4u);
+    ASSERT_NE(Form->SummaryTips, nullptr);
+    const std::wstring warning =
+        common::WideFromUtf8("Warning: 1 word holds bytes outside \"a\"-\"z\"; the first is line 2: \"" + longWord + "\"");
+    EXPECT_EQ(TextOf(Form->SummaryLabels[2]), warning);
+    const auto tipOf = [&](HWND label) -> std::optional<std::wstring> {
+        std::vector<wchar_t> text(4096, L'\0');
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = Form->Handle();
+        tool.uId = reinterpret_cast<UINT_PTR>(label);
+        tool.lpszText = text.data();
+        if (!SendMessageW(Form->SummaryTips, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool))) return std::nullopt;
+        SendMessageW(Form->SummaryTips, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+        return std::wstring(text.data());
+    };
+    EXPECT_EQ(tipOf(Form->SummaryLabels[2]), warning);
+    EXPECT_EQ(tipOf(Form->SummaryLabels[1]), std::nullopt);  // shown whole
+
+    std::wstring item;
+    CurrentMenuItem = &item;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, &ReadMenu);
+    RECT place{};
+    GetWindowRect(Form->SummaryLabels[2], &place);
+    SendMessageW(Form->SummaryLabels[2], WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Form->SummaryLabels[2]),
+                 MAKELPARAM(place.left + 5, place.top + 5));
+    KillTimer(nullptr, timer);
+    CurrentMenuItem = nullptr;
+    EXPECT_EQ(item, L"&Copy");
+    SendMessageW(Form->Handle(), WM_COMMAND, TForm1::CopySummaryCommand, 0);
+    std::wstring lines;
+    for (HWND label : Form->SummaryLabels) lines += (lines.empty() ? L"" : L"\r\n") + TextOf(label);
+    EXPECT_EQ(ClipboardText(), lines);
+    EXPECT_EQ(Form->SummaryText(), lines);
+
+    SetWindowTextW(Form->OutputFileField, (folder + L"\\other.DAW").c_str());
+    EXPECT_TRUE(Form->SummaryLabels.empty());
+    DeleteFileW((folder + L"\\words.DAW").c_str());
+    DeleteFileW(list.c_str());
+}
+
+// From the press of Convert until the first percentage, while the list is
+// read, the bar moves to and fro; at the end it is hidden, back to its
+// percentages.
+TEST_F(TWin32ViewTest, BusyBarWhileTheListIsRead) {
+    Form->Show(SW_SHOWNORMAL);
+    const std::wstring folder = MakeFolder(L"Win32ViewTest-busy");
+    const std::wstring list = folder + L"\\words.txt";
+    std::ofstream(list.c_str(), std::ios::binary) << "cat\ndog\n";
+    SetWindowTextW(Form->InputFileField, list.c_str());
+    SetWindowTextW(Form->OutputFileField, (folder + L"\\words.DAW").c_str());
+    const auto marquee = [&] { return (GetWindowLongPtrW(Form->ProgressBar1, GWL_STYLE) & PBS_MARQUEE) != 0; };
+    SendMessageW(Form->Button1, BM_CLICK, 0, 0);
+    EXPECT_TRUE(IsWindowVisible(Form->ProgressBar1));
+    EXPECT_TRUE(marquee());
+    ASSERT_TRUE(PumpUntil([&] { return !Form->SummaryLabels.empty(); }));
+    EXPECT_FALSE(IsWindowVisible(Form->ProgressBar1));
+    EXPECT_FALSE(marquee());
+    DeleteFileW((folder + L"\\words.DAW").c_str());
+    DeleteFileW(list.c_str());
+}
+
+// The help box lays its options out as a table: what each does starts at
+// one place for every row, past the longest names; "/?" is among them.
+TEST_F(TWin32ViewTest, HelpBoxShowsTheOptionsAsATable) {
+    bool seen = false;
+    std::vector<RECT> names;
+    std::vector<RECT> meanings;
+    std::wstring firstNames;
+    std::wstring paragraphs;
+    const auto read = [&](HWND box) {
+        seen = IsWindowVisible(box) != 0;
+        for (int row = 0; GetDlgItem(box, HelpBoxNames + row) != nullptr; ++row) {
+            for (auto& [id, places] : {std::pair{HelpBoxNames + row, &names}, std::pair{HelpBoxMeanings + row, &meanings}}) {
+                RECT place{};
+                GetWindowRect(GetDlgItem(box, id), &place);
+                places->push_back(place);
+            }
+        }
+        firstNames = TextOf(GetDlgItem(box, HelpBoxNames));
+        for (int id = HelpBoxParagraphs; GetDlgItem(box, id) != nullptr; ++id) paragraphs += TextOf(GetDlgItem(box, id)) + L"\n";
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    };
+    ShowHelpBox(Form->Handle(), "Dictionary Converter", WindowArguments::HelpParts(), "The last paragraph.", read);
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(names.size(), 2u);
+    ASSERT_EQ(meanings.size(), 2u);
+    EXPECT_EQ(firstNames, L"-h, --help, /?");
+    EXPECT_EQ(meanings[0].left, meanings[1].left);
+    for (const RECT& name : names) EXPECT_LT(name.right, meanings[0].left);
+    EXPECT_GT(names[1].top, names[0].top);
+    EXPECT_EQ(paragraphs.rfind(L"Usage: dictconv [OPTION]... [WORDLIST]\n", 0), 0u);
+    EXPECT_NE(paragraphs.find(L"The last paragraph.\nExit status: "), std::wstring::npos);
 }
 
 // How a run ends while the stop question is open, and what the window does.

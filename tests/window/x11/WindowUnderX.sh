@@ -5,7 +5,10 @@
 # once more pressing Enter in the dictionary field instead of Convert; then
 # the same for a missing word list, which must end in the error box and, once
 # it is closed, exit code 1. Then as a new user finds it: --help and
-# --version without a display; started the way its desktop entry starts it,
+# --version without a display, and a command line it cannot use refused
+# without one too, one it can use refused with the reason and exit code 1;
+# at 200 % on a small screen, started within the screen;
+# started the way its desktop entry starts it,
 # with a file; both file dialogs, where they open and what the keyboard and
 # the first click do after Enter closed one; the summary after a conversion;
 # and Alt+F4 during a conversion that then ends by itself. Controls are found
@@ -199,7 +202,23 @@ version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --vers
 status=0
 "$program" --no-such-option 2>"$work/usage" || status=$?
 [ "$status" -eq 2 ] && grep -q "Try 'dictconv --help'" "$work/usage" || fail "a bad option gave $status: $(cat "$work/usage")"
-echo "command line: --help and --version without a display, a bad option refused with 2"
+# Without a display too, where Qt could not start: the reason, not an abort.
+for bad in --bogus -x "one.txt two.txt"; do
+  status=0
+  # shellcheck disable=SC2086
+  env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$program" $bad 2>"$work/usage" || status=$?
+  [ "$status" -eq 2 ] && grep -q "Try 'dictconv --help'" "$work/usage" ||
+    fail "without a display, $bad gave $status: $(cat "$work/usage")"
+done
+# A command line it can use, without a display: the reason in the
+# program's own words and exit code 1, not Qt's abort (134) and core dump.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$program" "$work/words.txt" 2>"$work/no-display" || status=$?
+[ "$status" -eq 1 ] &&
+  grep -qxF "dictconv: the window cannot be shown: no display could be opened (DISPLAY is not set, WAYLAND_DISPLAY is not set)" \
+    "$work/no-display" || fail "without a display, the window gave $status: $(cat "$work/no-display")"
+echo "command line: --help and --version without a display, a bad option refused with 2, with a display or without;"
+echo "  without a display the window says so and exits 1"
 
 # Started as the desktop entry starts it, with a file whose name is longer
 # than the fields: the word list and its dictionary name are filled in, each
@@ -228,6 +247,23 @@ class=$(xprop -id "$window" WM_CLASS)
 import -window root "$shots/window-long-names.png"
 finish
 echo "desktop entry: started with a file, both names filled in and showing their end; a frame with an icon"
+
+# At 200 %, the design's place would put half the window beyond the
+# screen's right edge: it starts moved onto the screen, the Select buttons
+# and Convert within reach.
+QT_SCALE_FACTOR=2 start
+read -r width height < <(xdotool getdisplaygeometry)
+window=$(xdotool search --onlyvisible --name "^Dictionary Converter\$" | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$window")"
+(( X >= 0 && Y >= 0 && X + WIDTH <= width && Y + HEIGHT <= height )) ||
+  fail "at 200 % the window is at $X,$Y, $WIDTH x $HEIGHT, on a screen of $width x $height"
+for button in "Select Word List Filename" "Select Dictionary Filename" "Convert"; do
+  read -r x y < <("${accessible[@]}" center "push button" "$button") || fail "no button \"$button\" at 200 %"
+  (( x > 0 && x < width && y > 0 && y < height )) || fail "at 200 % \"$button\" is at $x,$y, off the screen"
+done
+import -window root "$shots/window-200-percent.png"
+finish
+echo "200 %: the window starts on the screen, at $X,$Y"
 
 # The file dialogs, as a new user meets them. The Open dialog opens in the
 # folder of the name in the field; Enter while the name completion list is
@@ -323,4 +359,4 @@ for ending in completes fails; do
   fi
   echo "stop question: went when the conversion $ending"
 done
-echo "screenshots: $shots/window-complete.png $shots/window-error.png $shots/window-summary.png $shots/window-long-names.png"
+echo "screenshots: $shots/window-complete.png $shots/window-error.png $shots/window-summary.png $shots/window-long-names.png $shots/window-200-percent.png"
