@@ -209,6 +209,16 @@ int TestOneInput(const std::uint8_t* data, std::size_t size) {
             ProbeUnchecked(unchecked);
             WalkCursors(unchecked, 100000);
             (void)Statistics(unchecked);
+            (void)unchecked.NumberOf("abcdeabcdeq");
+            (void)unchecked.WordAt(unchecked.WordCount() / 2);
+            // A walk from a word ends, or says that the bytes are no
+            // dictionary, as every walk does.
+            try {
+                TWordWalker from = LowerBound(unchecked, "abcdeabcdeq");
+                for (int i = 0; i < 100 && from.Next(); ++i) {
+                }
+            } catch (const EFormatError&) {
+            }
             TWordWalker walker(unchecked.Root());
             try {
                 for (int i = 0; i < 1000 && walker.Next(); ++i)
@@ -238,6 +248,18 @@ int TestOneInput(const std::uint8_t* data, std::size_t size) {
     WalkCursors(dictionary, 1'000'000);
     for (std::size_t i = 0; i < all.size() && i < 20; ++i)
         if (!dictionary.Root().Follow(all[i]).EndsWord()) Fail("a listed word that the cursor cannot follow", all[i]);
+    // Word numbers are places in the list, and a walk from a word starts
+    // where the word would be in it.
+    if (dictionary.WordCount() != all.size()) Fail("the word count is not the listed words'");
+    for (std::size_t i = 0; i < all.size() && i < 50; ++i) {
+        const std::size_t at = i * 7919 % all.size();
+        if (dictionary.NumberOf(all[at]) != std::optional<std::uint64_t>(at)) Fail("a word's number is not its place", all[at]);
+        if (dictionary.WordAt(at) != all[at]) Fail("the word at a place is another", all[at]);
+        const std::string probe = all[at].substr(0, all[at].size() / 2) + (i % 2 == 0 ? "" : "\x7F");
+        const auto lower = static_cast<std::size_t>(std::lower_bound(all.begin(), all.end(), probe) - all.begin());
+        TWordWalker from = LowerBound(dictionary, probe);
+        if (from.Next() ? all.at(lower) != from.Word() : lower != all.size()) Fail("a walk from a word starts elsewhere", probe);
+    }
     return 0;
 }
 

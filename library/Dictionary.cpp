@@ -35,24 +35,14 @@ struct TDictionary::TImpl {
     bool Checked = false;
     reader::TValidatedFile Layout;               // found once Bytes is in place
     TLetterIndex Letters;                        // made once the layout is found
-    TWordCounts Counts;                          // the check's, or made by WordCounts
+    TWordCounts Counts;                          // made by WordCounts
     std::once_flag Counted;
 
-    // Checks impl's bytes as check says and finds their layout. The check
-    // counts the words from each record on as it walks the graph: those
-    // counts become the word numbers' table.
+    // Checks impl's bytes as check says and finds their layout.
     static std::unique_ptr<TImpl> Prepared(std::unique_ptr<TImpl> impl, TCheck check) {
         impl->Checked = check == TCheck::Checked;
-        if (impl->Checked) {
-            impl->Layout = reader::ValidateDictionary(impl->Bytes, impl->Name, true);
-            if (!impl->Layout.WordCounts.empty()) {
-                impl->Counts = TWordCounts(std::move(impl->Layout.WordCounts));
-                impl->Layout.WordCounts = {};
-                std::call_once(impl->Counted, [] {});
-            }
-        } else {
-            impl->Layout = reader::LocateDictionary(impl->Bytes, impl->Name);
-        }
+        impl->Layout = impl->Checked ? reader::ValidateDictionary(impl->Bytes, impl->Name)
+                                     : reader::LocateDictionary(impl->Bytes, impl->Name);
         impl->Letters = TLetterIndex(impl->Root());
         return impl;
     }
@@ -66,8 +56,9 @@ struct TDictionary::TImpl {
         return TCursor(Bytes.data(), Records(), Layout.TopLevel);
     }
 
-    // The word counts: the check's, else made on the first call by a walk
-    // that takes any bytes.
+    // The word counts, made on the first call that numbers or counts words
+    // (opening stays a pass over the records and a walk with a byte a
+    // record) by a walk that takes any bytes.
     const TWordCounts& WordCounts() {
         std::call_once(Counted, [this] {
             Counts = TWordCounts::Count(Bytes.data(), Records());

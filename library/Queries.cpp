@@ -52,13 +52,14 @@ std::string_view TWordSearch::Word() const noexcept { return Impl_ ? Impl_->Sear
 
 bool Has(const TDictionary& dictionary, std::string_view word) {
     if (word.empty()) return false;
-    // The first two letters from the index, the rest down the graph, each
-    // letter folded as the walk goes, so that no call allocates.
+    // The first three letters from the index, the rest down the graph,
+    // each letter folded as the walk goes, so that no call allocates.
     const TLetterIndex& letters = TDictionaryAccess::Letters(dictionary);
     const auto letterAt = [word](std::size_t i) { return FoldLetter(static_cast<std::uint8_t>(word[i])); };
-    TCursor node = dictionary.CursorAt(word.size() == 1 ? letters.First(letterAt(0))
-                                                        : letters.Second(letterAt(0), letterAt(1)));
-    for (std::size_t i = 2; i < word.size() && node; ++i) node = node.Child().Find(letterAt(i));
+    TCursor node = dictionary.CursorAt(word.size() == 1   ? letters.First(letterAt(0))
+                                       : word.size() == 2 ? letters.Second(letterAt(0), letterAt(1))
+                                                          : letters.Third(letterAt(0), letterAt(1), letterAt(2)));
+    for (std::size_t i = 3; i < word.size() && node; ++i) node = node.Child().Find(letterAt(i));
     return node.EndsWord();
 }
 

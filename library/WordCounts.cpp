@@ -1,6 +1,6 @@
-// Counting the words from each record on, for bytes that were not checked (a
-// check counts them as it walks the graph): depth first, a record once its
-// child list and the record after it are counted.
+// Counting the words from each record on, once, on the first call that
+// numbers or counts words, for any bytes, checked or not: depth first, a
+// record once its child list and the record after it are counted.
 #include "WordCounts.h"
 
 #include <limits>

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace dictconv {
@@ -13,9 +12,6 @@ class TWordCounts {
 public:
     // Counts nothing: every record counts no word.
     TWordCounts() = default;
-
-    // The counts of a check, by record (index 0 unused), each below 2^32 - 1.
-    explicit TWordCounts(std::vector<std::uint32_t> counts) noexcept : Narrow_(std::move(counts)) {}
 
     // Counts the words of the records records after the header at bytes, by
     // a walk with a stack of its own, in which a record met again on its own

@@ -1,7 +1,6 @@
 // The library's exceptions raised as the module's.
 #include "Errors.h"
 
-#include <cerrno>
 #include <exception>
 #include <functional>
 #include <map>
@@ -66,20 +65,6 @@ void AddIoErrorKinds() {
     }
 }
 
-// The errno of an I/O error's run-time code.
-int ErrnoOf(const EIoError& error) {
-    switch (error.Code()) {
-        case 2: return ENOENT;
-        case 3: return ENOTDIR;
-        case 4: return EMFILE;
-        case 5: return EACCES;
-        case 32: return EBUSY;
-        case 100: return EIO;
-        case 101: return ENOSPC;
-        default: return error.Code();
-    }
-}
-
 // Raises type with the library's message and its file name, and the
 // attributes attributes adds.
 void RaiseError(py::handle type, const EError& error, const std::function<void(py::object&)>& attributes = {}) {
@@ -93,7 +78,7 @@ void RaiseError(py::handle type, const EError& error, const std::function<void(p
 // library's message) and filename, and the kind of IoError that matches
 // the errno.
 void RaiseIoError(const EIoError& error) {
-    const int number = ErrnoOf(error);
+    const int number = error.Errno();
     const auto kind = ErrorTypes.IoErrorOf.find(number);
     const py::handle type = kind == ErrorTypes.IoErrorOf.end() ? ErrorTypes.IoError : kind->second;
     const py::object fileName = error.FileName().empty() ? py::object(py::none()) : py::object(NameText(error.FileName()));

@@ -74,6 +74,72 @@ std::unique_ptr<TPyWords> WordsWithPrefix(const TDictionarySelf& self, std::stri
     return TPyWords::Walk(self.Object, node.Child(), std::move(folded), node.EndsWord());
 }
 
+// The words from start (or after after) to stop, left out.
+std::unique_ptr<TPyWords> WordsBetween(const TDictionarySelf& self, const std::optional<TWordArg>& start,
+                                       const std::optional<TWordArg>& stop, const std::optional<TWordArg>& after) {
+    const TDictionary& dictionary = self.Dictionary->Get();
+    if (start && after) throw py::value_error("words() takes start or after, not both");
+    TWalkRange range;
+    if (start) range.From = start->Bytes;
+    if (after) {
+        range.From = after->Bytes;
+        range.After = true;
+    }
+    if (stop) range.To = stop->Bytes;
+    return TPyWords::Walk(self.Object, dictionary.Root(), {}, false, range);
+}
+
+// The word numbered number; IndexError past the last.
+py::str WordNumbered(const TDictionary& dictionary, std::uint64_t number) {
+    std::string word;
+    if (!dictionary.WordAt(number, word))
+        throw py::index_error("word number " + std::to_string(number) + " is out of range: the dictionary holds " +
+                              std::to_string(dictionary.WordCount()) + " words");
+    return WordText(word);
+}
+
+// The word at index, counted from the end when negative, as a list's.
+py::str WordIndexed(const TDictionary& dictionary, std::int64_t index) {
+    const std::uint64_t count = dictionary.WordCount();
+    if (index < 0) {
+        const std::uint64_t back = static_cast<std::uint64_t>(-(index + 1)) + 1;
+        if (back > count) throw py::index_error("word index " + std::to_string(index) + " is out of range");
+        return WordNumbered(dictionary, count - back);
+    }
+    return WordNumbered(dictionary, static_cast<std::uint64_t>(index));
+}
+
+// The words of a slice of the numbers, as a list; a slice of step 1 read by
+// one walk from its first word.
+py::list WordsSliced(const TDictionary& dictionary, const py::slice& slice) {
+    const std::uint64_t count = dictionary.WordCount();
+    if (count > static_cast<std::uint64_t>(PY_SSIZE_T_MAX)) throw py::index_error("too many words to slice");
+    Py_ssize_t start = 0, stop = 0, step = 0, length = 0;
+    if (!slice.compute(static_cast<std::size_t>(count), &start, &stop, &step, &length)) throw py::error_already_set();
+    py::list words;
+    if (length == 0) return words;
+    if (step != 1) {
+        for (Py_ssize_t i = 0, at = start; i < length; ++i, at += step)
+            words.append(WordNumbered(dictionary, static_cast<std::uint64_t>(at)));
+        return words;
+    }
+    std::string first;
+    dictionary.WordAt(static_cast<std::uint64_t>(start), first);
+    TWordWalker walker;
+    walker.StartAt(dictionary.Root(), first);
+    for (Py_ssize_t i = 0; i < length; ++i) {
+        bool found = false;
+        try {
+            found = walker.Next();
+        } catch (const EFormatError& error) {
+            throw EFormatError(dictionary.Name(), error.Reason());
+        }
+        if (!found) break;
+        words.append(WordText(walker.Word()));
+    }
+    return words;
+}
+
 void DefineBuildStats(py::module_& module) {
     py::class_<TBuildStats> stats(module, "BuildStats", "The figures of one build.");
     stats.attr("__module__") = "dictconv";
@@ -139,6 +205,14 @@ void DefineCursor(py::module_& module) {
         .def_property_readonly(
             "has_children", [](const TPyCursor& at) { return at.Node().HasChildren(); },
             "Whether the node has a child list.")
+        .def_property_readonly(
+            "word_count",
+            [](const TPyCursor& at) {
+                const TCursor node = at.Node();
+                return at.Dictionary->Get().WordCount(node);
+            },
+            "The words that end at the node or below it: its own, when it ends one, and those below its\n"
+            "child list (0 at no node).")
         .def(
             "child", [](const TPyCursor& at) { return at.Moved(at.Node().Child()); },
             "The first node of the child list; no node when there is none.")
@@ -284,9 +358,41 @@ void DefineDictionary(py::module_& module) {
             py::arg("word"), "Whether word (capitals folded) is in the dictionary.")
         .def("__contains__",
              [](const TPyDictionary& opened, const TWordArg& word) { return Has(opened.Get(), word.Bytes); }, py::arg("word"))
+        .def("words", &WordsBetween, py::arg("start") = py::none(), py::arg("stop") = py::none(), py::kw_only(),
+             py::arg("after") = py::none(),
+             "The words in byte order, capitals in the bounds folded: from start on (or from the first after\n"
+             "after), to the last before stop, each bound left out for every word; a WordIterator\n"
+             "(list(d.words()) for a list). words('qu', 'qv'): the words that begin with qu; words(after=w):\n"
+             "a page of words after the last one shown, with itertools.islice.")
         .def(
-            "words", [](const TDictionarySelf& self) { return WordsWithPrefix(self, {}); },
-            "Every word, in byte order: a WordIterator (list(d.words()) for a list).")
+            "__len__", [](const TPyDictionary& opened) { return opened.Get().WordCount(); },
+            "The number of words.")
+        .def(
+            "number_of",
+            [](const TPyDictionary& opened, const TWordArg& word) { return opened.Get().NumberOf(word.Bytes); },
+            py::arg("word"),
+            "The number of word (capitals folded): how many words come before it in byte order; None when\n"
+            "it is not in the dictionary.")
+        .def(
+            "word_at",
+            [](const TPyDictionary& opened, std::uint64_t number) { return WordNumbered(opened.Get(), number); },
+            py::arg("number"), "The word numbered number (0 the first). Raises IndexError past the last word.")
+        .def(
+            "__getitem__",
+            [](const TPyDictionary& opened, std::int64_t index) { return WordIndexed(opened.Get(), index); },
+            py::arg("index"), "The word numbered index, counted from the end when negative, as a list's.")
+        .def(
+            "__getitem__",
+            [](const TPyDictionary& opened, const py::slice& slice) { return WordsSliced(opened.Get(), slice); },
+            py::arg("index"), "The words of a slice of the numbers, as a list.")
+        .def(
+            "cursor_at",
+            [](const TDictionarySelf& self, std::uint32_t index) {
+                return TPyCursor{self.Dictionary->Get().CursorAt(index), self.Object, self.Dictionary};
+            },
+            py::arg("index"),
+            "The cursor at the node of record index, as Cursor.index gives it; no node for 0 or past the\n"
+            "records.")
         .def("__iter__", [](const TDictionarySelf& self) { return WordsWithPrefix(self, {}); })
         .def(
             "with_prefix", [](const TDictionarySelf& self, const TWordArg& prefix) { return WordsWithPrefix(self, prefix.Bytes); },

@@ -21,13 +21,33 @@ TPyWords::TPyWords(TKey, py::object owner) : Owner_(std::move(owner)), Dictionar
 
 TPyWords::~TPyWords() { StopFeed(); }
 
-std::unique_ptr<TPyWords> TPyWords::Walk(py::object owner, TCursor list, std::string prefix, bool prefixIsWord) {
+template <class TStep>
+void TPyWords::Named(TStep&& step) const {
+    try {
+        std::forward<TStep>(step)();
+    } catch (const EFormatError& error) {
+        // Bytes opened unchecked that are no dictionary: named as the queries name them.
+        throw EFormatError(Dictionary_->Name(), error.Reason());
+    }
+}
+
+std::unique_ptr<TPyWords> TPyWords::Walk(py::object owner, TCursor list, std::string prefix, bool prefixIsWord,
+                                         const TWalkRange& range) {
     auto words = std::make_unique<TPyWords>(TKey(), std::move(owner));
     words->Dictionary_->Get();
     words->Walking_ = true;
     words->Prefix_ = std::move(prefix);
     words->PrefixFirst_ = prefixIsWord;
-    words->Walker_.Start(list, words->Prefix_);
+    TWordWalker& walker = words->Walker_;
+    words->Named([&] {
+        if (!range.From)
+            walker.Start(list, words->Prefix_);
+        else if (range.After)
+            walker.StartAfter(list, *range.From, words->Prefix_);
+        else
+            walker.StartAt(list, *range.From, words->Prefix_);
+    });
+    if (range.To) walker.StopBefore(*range.To);
     words->HasWord_ = words->Fetch();
     words->Primed_ = true;
     return words;
@@ -112,12 +132,9 @@ bool TPyWords::FetchWalked() {
         Word_ = Prefix_;
         return true;
     }
-    try {
-        if (!Walker_.Next()) return false;
-    } catch (const EFormatError& error) {
-        // Bytes opened unchecked that are no dictionary: named as the queries name them.
-        throw EFormatError(Dictionary_->Name(), error.Reason());
-    }
+    bool found = false;
+    Named([&] { found = Walker_.Next(); });
+    if (!found) return false;
     Word_ = Walker_.Word();
     return true;
 }

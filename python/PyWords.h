@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,16 @@ namespace dictconv::python {
 
 namespace py = pybind11;
 
+// Where a walk starts and stops, by the words below its list (without the
+// prefix): from the first word on, from the first that is From or comes
+// after it (after From, with After), to the end or to the last word before
+// To.
+struct TWalkRange {
+    std::optional<std::string> From;
+    bool After = false;
+    std::optional<std::string> To;
+};
+
 class TPyWords {
     struct TKey {
         explicit TKey() = default;
@@ -32,9 +43,10 @@ public:
     // the same words each time it runs.
     using TSearch = std::function<void(const TDictionary& dictionary, const TWordSink& sink)>;
 
-    // The words below list, each behind prefix, after prefix itself when
-    // prefixIsWord. owner is the Python Dictionary.
-    static std::unique_ptr<TPyWords> Walk(py::object owner, TCursor list, std::string prefix, bool prefixIsWord);
+    // The words below list in range, each behind prefix, after prefix itself
+    // when prefixIsWord. owner is the Python Dictionary.
+    static std::unique_ptr<TPyWords> Walk(py::object owner, TCursor list, std::string prefix, bool prefixIsWord,
+                                          const TWalkRange& range = {});
     // The words of search over owner's dictionary.
     static std::unique_ptr<TPyWords> Search(py::object owner, TSearch search);
 
@@ -54,6 +66,9 @@ public:
 
 private:
 
+    // Runs a step of the walk, its format errors naming the dictionary.
+    template <class TStep>
+    void Named(TStep&& step) const;
     // Moves Word_ to the next word of the source; false at its end.
     bool Fetch();
     bool FetchWalked();

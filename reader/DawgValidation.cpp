@@ -1,11 +1,15 @@
 // Validation of a dictionary file: a pass over the records for the rules of
-// each record, a depth-first walk of the whole graph for cycles that counts
-// words as it goes, and a pass over the stored lists for records that the
-// top-level list does not reach.
+// each record, a depth-first walk of the whole graph for cycles, and a pass
+// over the stored lists for records that the top-level list does not reach.
 #include "DawgValidation.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dictconv/Errors.h"
 #include "DawgGraph.h"
@@ -21,15 +25,11 @@ std::string Hex2(std::uint8_t byte) {
     return text;
 }
 
-// What the walk of the graph knows of a record: nothing yet (0); while it is
-// on the walk's path, BusyBit and the words of its own and of its child list
-// counted so far; once the walk has left it, the words from it on in its
-// list, which a record of a file whose records pass their rules always has
-// (it ends a word or leads to one).
-constexpr std::uint32_t NotReached = 0;
-constexpr std::uint32_t BusyBit = std::uint32_t{1} << 31;
-constexpr std::uint32_t MostWords = BusyBit - 1;
-
+// What the walk of the graph knows of a record, a byte each, so that the
+// walk's look-ups of the lists it has met stay in the processor's caches:
+// nothing yet, on the walk's path (read in a list the walk has not left),
+// or walked.
+enum : std::uint8_t { NotReached = 0, Busy = 1, Walked = 2 };
 class TValidator {
 public:
     TValidator(std::span<const std::uint8_t> bytes, const std::string& fileName)
@@ -37,7 +37,7 @@ public:
 
     // Checks every rule; with full false the size, the header and the last
     // record only.
-    TValidatedFile Run(bool full, bool countWords) {
+    TValidatedFile Run(bool full) {
         CheckSizeAndHeader();
         const auto last = static_cast<std::uint32_t>(Records_);
         if (last > 0 && !format::IsLast(Graph_.Value(last)))
@@ -48,12 +48,8 @@ public:
         std::uint32_t top = last;
         while (top > 0 && !format::IsLast(Graph_.Value(top - 1))) --top;
         top = last == 0 ? 1 : top;
-        TValidatedFile file{Records_, top, {}};
-        if (full && last > 0) {
-            CheckGraph(top);
-            if (countWords && !CountsCapped_) file.WordCounts = std::move(Counts_);
-        }
-        return file;
+        if (full && last > 0) CheckGraph(top);
+        return TValidatedFile{Records_, top};
     }
 
 
@@ -83,16 +79,41 @@ private:
     }
 
     // The rules of every record, in one tight pass that only tells whether
-    // a record breaks one; the record that does is then looked at rule by
-    // rule, for the message.
+    // a record breaks one, four records a step where the processor can; the
+    // record that does is then looked at rule by rule, for the message.
     void CheckRecords() const {
         const auto last = static_cast<std::uint32_t>(Records_);
-        std::uint32_t before = format::HeaderRecord;
-        for (std::uint32_t r = 1; r <= last; ++r) {
+        std::uint32_t r = 1;
+#if defined(__SSE2__)
+        const __m128i childLimit = _mm_set1_epi32(static_cast<int>(last));
+        const __m128i letterMask = _mm_set1_epi32(static_cast<int>(format::LetterMask));
+        const __m128i childOrWord = _mm_set1_epi32(static_cast<int>(~std::uint32_t{0} << format::ChildShift | format::EndOfWordBit));
+        const __m128i lastBit = _mm_set1_epi32(static_cast<int>(format::LastBit));
+        const __m128i zero = _mm_setzero_si128();
+        for (; r + 3 <= last; r += 4) {
+            const __m128i value = Values(r);
+            const __m128i before = Values(r - 1);
+            const __m128i letter = _mm_and_si128(value, letterMask);
+            const __m128i capital = _mm_and_si128(_mm_cmpgt_epi32(letter, _mm_set1_epi32('A' - 1)),
+                                                  _mm_cmpgt_epi32(_mm_set1_epi32('Z' + 1), letter));
+            const __m128i control = _mm_or_si128(_mm_cmpgt_epi32(_mm_set1_epi32(32), letter),
+                                                 _mm_cmpeq_epi32(letter, _mm_set1_epi32(127)));
+            const __m128i childPastEnd = _mm_cmpgt_epi32(_mm_srli_epi32(value, format::ChildShift), childLimit);
+            const __m128i nothing = _mm_cmpeq_epi32(_mm_and_si128(value, childOrWord), zero);
+            // Record 0, the header, ends a list, so record 1 starts one.
+            const __m128i outOfOrder =
+                _mm_andnot_si128(_mm_cmpgt_epi32(letter, _mm_and_si128(before, letterMask)),
+                                 _mm_cmpeq_epi32(_mm_and_si128(before, lastBit), zero));
+            const __m128i broken = _mm_or_si128(_mm_or_si128(capital, control),
+                                                _mm_or_si128(_mm_or_si128(childPastEnd, nothing), outOfOrder));
+            if (_mm_movemask_epi8(broken) != 0) break;  // the records from r on, one at a time
+        }
+#endif
+        std::uint32_t before = Value(r - 1);
+        for (; r <= last; ++r) {
             const std::uint32_t value = Value(r);
             const std::uint32_t letter = value & format::LetterMask;
             const std::uint32_t child = format::ChildOf(value);
-            // Record 0, the header, ends a list, so record 1 starts one.
             const bool broken = (child > last) | (letter - 'A' < 26u) | (letter < 32u) | (letter == 127u) |
                                 ((child == 0) & ((value & format::EndOfWordBit) == 0)) |
                                 (((before & format::LastBit) == 0) & ((before & format::LetterMask) >= letter));
@@ -100,6 +121,18 @@ private:
             before = value;
         }
     }
+
+#if defined(__SSE2__)
+    // The values of the four records from record on, a 32-bit lane each.
+    __m128i Values(std::uint32_t record) const noexcept {
+        const __m128i bytes =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes_.data() + std::size_t{record} * format::RecordSize));
+        // Most significant byte first in the file: the bytes of each pair
+        // swapped, then the pairs.
+        const __m128i pairs = _mm_or_si128(_mm_slli_epi16(bytes, 8), _mm_srli_epi16(bytes, 8));
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pairs, 0xB1), 0xB1);
+    }
+#endif
 
     // The rules of one record, each a fault of its own.
     void CheckRecord(std::uint32_t r) const {
@@ -114,19 +147,19 @@ private:
     }
 
     // Walks the graph from the top-level list, then from every record not yet
-    // walked, so that a cycle anywhere is found, counting the words from
-    // each record on as it goes; the records that the top-level list does
-    // not reach outside copies of it are found between the two.
+    // walked, so that a cycle anywhere is found; the records that the
+    // top-level list does not reach outside copies of it are found between
+    // the two.
     void CheckGraph(std::uint32_t top) {
         const auto last = static_cast<std::uint32_t>(Records_);
-        Counts_.assign(std::size_t{last} + 1, NotReached);
+        States_.assign(std::size_t{last} + 1, NotReached);
         if (const std::uint32_t cycle = Walk(top); cycle != 0) Fail(cycle, "is part of a cycle");
 
         // The first record the walk did not reach, in a list that is not a
         // copy of the top-level list.
         std::uint32_t unreachable = 0;
         for (std::uint32_t r = 1; r < top && unreachable == 0; ++r) {
-            if (Counts_[r] != NotReached) continue;
+            if (States_[r] != NotReached) continue;
             std::uint32_t start = r;
             while (!format::IsLast(Value(start - 1))) --start;
             const std::uint32_t end = Graph_.ListEnd(r);
@@ -135,93 +168,67 @@ private:
         }
 
         for (std::uint32_t r = 1; r <= last; ++r)
-            if (Counts_[r] == NotReached)
+            if (States_[r] == NotReached)
                 if (const std::uint32_t cycle = Walk(r); cycle != 0) Fail(cycle, "is part of a cycle");
         if (unreachable != 0) Fail(unreachable, "is not reachable from the top-level list");
     }
 
     // Walks depth first from root, a list at a time, through the records
-    // not reached yet, as DepthFirst does; a list's records are counted
-    // once the walk has left them, from its last one back. Returns a record
-    // on the first cycle met, else 0.
+    // not reached yet, as DepthFirst does; a list's records are walked once
+    // the walk has left them. Returns a record on the first cycle met, else 0.
     std::uint32_t Walk(std::uint32_t root) {
-        Stack_.clear();
+        // The states, the records and the stack through locals: a store of
+        // a state byte may alias any member, which would then be read again
+        // after every record.
+        std::uint8_t* const states = States_.data();
+        const std::uint8_t* const bytes = Bytes_.data();
+        TFrame* frames = Stack_.data();
+        std::size_t depth = 0;
         // The list being read: entered at first, at the next record to read
         // while more (the record before it did not end the list).
         std::uint32_t first = root;
         std::uint32_t at = root;
         bool more = true;
         for (;;) {
-            std::uint64_t after = 0;  // the words from the record after the last one read
             std::uint32_t enter = 0;  // a child list to walk first
+            // One branch a record leaves the list, for its end or a child
+            // list to walk first.
             while (more) {
-                const std::uint32_t state = Counts_[at];
-                if (state != NotReached) {
-                    if ((state & BusyBit) != 0) return at;
-                    after = state;  // the rest of the list is done
-                    break;
+                if (const std::uint8_t state = states[at]; state != NotReached) {
+                    if (state == Busy) return at;
+                    break;  // the rest of the list is walked
                 }
-                if (at == first) PrefetchChildren(at);
-                const std::uint32_t value = Value(at);
-                std::uint64_t own = format::EndsWord(value) ? 1 : 0;
-                if (const std::uint32_t child = format::ChildOf(value); child != 0) {
-                    const std::uint32_t below = Counts_[child];
-                    if ((below & BusyBit) != 0) return child;
-                    own += below;
-                    if (below == NotReached) enter = child;
-                }
-                Counts_[at] = BusyBit | Capped(own);
+                const std::uint32_t value = format::LoadRecord(bytes + std::size_t{at} * format::RecordSize);
+                // A record without a child has child 0, the header's, which
+                // is never on the walk's path and never entered.
+                const std::uint32_t child = format::ChildOf(value);
+                const std::uint8_t below = states[child];
+                if (below == Busy) return child;
+                enter = below == NotReached ? child : 0;  // 0 for child 0 too
+                states[at] = Busy;
                 ++at;
                 more = !format::IsLast(value);
-                if (enter != 0) break;
+                if ((enter != 0) | !more) break;
             }
             if (enter != 0) {
-                Stack_.push_back({first, at, more});
+                if (depth == Stack_.size()) {
+                    Stack_.resize(depth * 2 + 64);
+                    frames = Stack_.data();
+                }
+                frames[depth++] = {first, at, more};
                 first = at = enter;
                 more = true;
                 continue;
             }
-            // The list's records read, from the last one back to the first:
-            // each the words of its own and of its child list, and those from
-            // the record after it.
-            for (std::uint32_t r = at; r-- > first;) {
-                after = Capped(after + (Counts_[r] & ~BusyBit));
-                Counts_[r] = static_cast<std::uint32_t>(after);
-            }
-            const std::uint32_t words = Counts_[first];
-            if (Stack_.empty()) return 0;
+            std::fill(states + first, states + at, Walked);
+            if (depth == 0) return 0;
             // The list was the child list of the record read last in the one
             // above it.
-            const TFrame above = Stack_.back();
-            Stack_.pop_back();
+            const TFrame above = frames[--depth];
             first = above.First;
             at = above.At;
             more = above.More;
-            std::uint32_t& parent = Counts_[at - 1];
-            parent = BusyBit | Capped(std::uint64_t{parent & ~BusyBit} + words);
         }
-    }
-
-    // A count held to MostWords, noting when it had to be.
-    std::uint32_t Capped(std::uint64_t count) noexcept {
-        if (count <= MostWords) return static_cast<std::uint32_t>(count);
-        CountsCapped_ = true;
-        return MostWords;
-    }
-
-    // Asks the processor for what the walk reads of the child lists of the
-    // list from first on, all at once: their records lie far apart, and
-    // fetched together they take the time of one.
-    void PrefetchChildren([[maybe_unused]] std::uint32_t first) const noexcept {
-#if defined(__GNUC__) || defined(__clang__)
-        for (std::uint32_t r = first;; ++r) {
-            const std::uint32_t value = Value(r);
-            const std::uint32_t child = format::ChildOf(value);
-            __builtin_prefetch(Counts_.data() + child);
-            __builtin_prefetch(Bytes_.data() + std::size_t{child} * format::RecordSize);
-            if (format::IsLast(value)) break;
-        }
-#endif
     }
 
     // A list the walk left for a child list: entered at First, At the next
@@ -236,19 +243,18 @@ private:
     TGraph Graph_;
     const std::string& FileName_;
     std::int64_t Records_ = 0;
-    std::vector<std::uint32_t> Counts_;  // by record, while the graph is walked
+    std::vector<std::uint8_t> States_;  // by record, while the graph is walked
     std::vector<TFrame> Stack_;
-    bool CountsCapped_ = false;  // a count passed MostWords
 };
 
 }  // namespace
 
-TValidatedFile ValidateDictionary(std::span<const std::uint8_t> bytes, const std::string& fileName, bool countWords) {
-    return TValidator(bytes, fileName).Run(true, countWords);
+TValidatedFile ValidateDictionary(std::span<const std::uint8_t> bytes, const std::string& fileName) {
+    return TValidator(bytes, fileName).Run(true);
 }
 
 TValidatedFile LocateDictionary(std::span<const std::uint8_t> bytes, const std::string& fileName) {
-    return TValidator(bytes, fileName).Run(false, false);
+    return TValidator(bytes, fileName).Run(false);
 }
 
 void CheckDictionaryFileSize(std::uint64_t size, const std::string& fileName) {

@@ -15,10 +15,6 @@ namespace dictconv::reader {
 struct TValidatedFile {
     std::int64_t Records = 0;       // node records after the header
     std::uint32_t TopLevel = 1;     // the top-level list's first record, Records + 1 when there is none
-    // Filled by a full check when asked for: by record, the words that start
-    // at its node or after it in its list (index 0 unused); empty when a
-    // count passes 2^31 - 1.
-    std::vector<std::uint32_t> WordCounts;
 };
 
 // Checks, in this order: the size, the header, that the last record ends a
@@ -30,11 +26,9 @@ struct TValidatedFile {
 // cycle; then that every record is reachable from the top-level list or lies
 // in an earlier copy of it (which the builder writes when a child list is a
 // tail of the top-level list). Takes time and memory linear in the size: a
-// pass over the records, and one walk of the graph that also counts the
-// words from each record on, given back when countWords is true.
+// pass over the records, and one walk of the graph with a byte a record.
 // Throws EFormatError naming fileName and the first rule broken.
-TValidatedFile ValidateDictionary(std::span<const std::uint8_t> bytes, const std::string& fileName,
-                                  bool countWords = false);
+TValidatedFile ValidateDictionary(std::span<const std::uint8_t> bytes, const std::string& fileName);
 
 // Checks the size, the header and that the last record ends a list, the
 // first rules of ValidateDictionary, in constant time (and finds the

@@ -10,13 +10,15 @@
 # Usage: bash bench/engines/run.sh
 #   BUILD_DIR  build and scratch folder (default: build-engines)
 #   CPU        the core every program is pinned to (default: 2)
-#   RUNS       hyperfine runs a program (default: 5, after one warm-up)
+#   RUNS       timed rounds, each program once a round (default: 7, after a
+#              warm-up round)
 #   JOBS       build jobs (default: 8)
 #   BEFORE     a git revision of this tree whose library is timed beside
 #              (built with C++20, as its headers may need), e.g. BEFORE=main
 #   WORDS      the word list (default: american-english-insane); its a-z
 #              words, lower-cased, sorted and unique, are every library's
-#   OPEN_LIST  the word list whose dictionaries are opened (default: polish)
+#   OPEN_LIST  the word list whose dictionaries are opened (default: polish),
+#              all its words, lower-cased, sorted and unique
 #   MAX_LOAD   if set, wait up to 10 minutes for the 1-minute load average
 #              to drop below it before measuring
 set -euo pipefail
@@ -24,7 +26,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${BUILD_DIR:-$root/build-engines}
 cpu=${CPU:-2}
-runs=${RUNS:-5}
+runs=${RUNS:-7}
 jobs=${JOBS:-8}
 before=${BEFORE:-}
 words_list=${WORDS:-/usr/share/dict/american-english-insane}
@@ -71,11 +73,15 @@ fst_build=$(peers_cargo_build "$build/fst-build" "$root/bench/fst-build" fst-bui
 makedawg=$build/prefix/bin/makedawg
 [ -x "$makedawg" ] || makedawg=$build/tree/cli/makedawg
 
-# Every library's dictionaries of the same words: the list's a-z words,
-# lower-cased, in byte order, each once.
+# Every library's dictionaries of the same words: the list's words (with
+# "a-z" as $3, only those of a-z), lower-cased, in byte order, each once.
 dictionaries() {
-    local name=$1 list=$2
-    tr A-Z a-z <"$list" | LC_ALL=C grep -x '[a-z]*' | LC_ALL=C sort -u >"$data/$name.txt"
+    local name=$1 list=$2 letters=${3:-}
+    if [ "$letters" = a-z ]; then
+        tr A-Z a-z <"$list" | LC_ALL=C grep -x '[a-z]*' | LC_ALL=C sort -u >"$data/$name.txt"
+    else
+        tr A-Z a-z <"$list" | LC_ALL=C sort -u >"$data/$name.txt"
+    fi
     "$makedawg" -q "$data/$name.txt" "$data/$name.DAW" >>"$log" 2>&1
     dawgdic-build "$data/$name.txt" "$data/$name.dic" >>"$log" 2>&1
     marisa-build -o "$data/$name.marisa" "$data/$name.txt" >>"$log" 2>&1
@@ -83,7 +89,7 @@ dictionaries() {
     return 0
 }
 note "Making the dictionaries and the inputs"
-dictionaries words "$words_list"
+dictionaries words "$words_list" a-z
 dictionaries open "$open_list"
 "$engines/make-inputs" "$data/words.txt" "$data/boards.txt" "$data/positions.txt" "$data/queries.txt"
 LC_ALL=C sort "$data/queries.txt" >"$data/queries-sorted.txt"
@@ -130,56 +136,88 @@ report=$build/results.md
         "$(basename "$words_list")" "$(wc -l <"$data/words.txt")"
 } >"$report"
 
-# Times each program on one task with hyperfine; appends a table.
+# Times each program on one task with hyperfine, interleaved so that a
+# change of the machine's load falls on every program alike: RUNS rounds
+# after a warm-up, each a hyperfine run of every program once; appends a
+# table of the medians, the spread of the rounds, and the ratio to dawgdic.
 time_task() {
-    local mode=$1 input=$2 title=$3 commands=() i
+    local mode=$1 input=$2 title=$3 commands=() i round
     for i in "${!names[@]}"; do
         commands+=(-n "${names[$i]}" "$pin ${programs[$i]} $data/words.${suffixes[$i]} $mode $input")
     done
     note "Timing $mode"
-    hyperfine -N --style basic --runs "$runs" --warmup 1 --export-csv "$build/$mode.csv" "${commands[@]}" >>"$log" 2>&1
+    : >"$build/$mode.rounds"
+    for ((round = 0; round <= runs; round++)); do
+        hyperfine -N --style basic --runs 1 --export-csv "$build/$mode.round.csv" "${commands[@]}" >>"$log" 2>&1
+        [ "$round" -eq 0 ] && continue  # the warm-up
+        awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next } { print $col["command"] "\t" $col["mean"] }' \
+            "$build/$mode.round.csv" >>"$build/$mode.rounds"
+    done
     {
         printf '## %s\n\n' "$title"
-        printf '| library | median s | mean s | ± s | / dawgdic |\n|---|---|---|---|---|\n'
-        awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next }
-            { name[NR] = $col["command"]; med[NR] = $col["median"]; mean[NR] = $col["mean"]; sd[NR] = $col["stddev"]
-              if ($col["command"] == "dawgdic") d = $col["median"]; n = NR }
-            END { for (r = 2; r <= n; r++) printf "| %s | %.3f | %.3f | %.3f | %.2f |\n", name[r], med[r], mean[r], sd[r], med[r] / d }' \
-            "$build/$mode.csv"
+        printf '| library | median s | fastest s | slowest s | / dawgdic |\n|---|---|---|---|---|\n'
+        awk -F'\t' '{ t[$1, ++n[$1]] = $2; if (!($1 in seen)) { seen[$1] = 1; order[++k] = $1 } }
+            function median(name,   m, i, j, x, v) {
+                m = n[name]; for (i = 1; i <= m; i++) v[i] = t[name, i]
+                for (i = 2; i <= m; i++) { x = v[i]; for (j = i - 1; j >= 1 && v[j] > x; j--) v[j + 1] = v[j]; v[j + 1] = x }
+                lo[name] = v[1]; hi[name] = v[m]
+                return m % 2 ? v[(m + 1) / 2] : (v[m / 2] + v[m / 2 + 1]) / 2 }
+            END { for (i = 1; i <= k; i++) med[order[i]] = median(order[i]); d = med["dawgdic"]
+                  for (i = 1; i <= k; i++) printf "| %s | %.3f | %.3f | %.3f | %.2f |\n", order[i], med[order[i]], lo[order[i]], hi[order[i]], med[order[i]] / d }' \
+            "$build/$mode.rounds"
         printf '\n'
     } >>"$report"
 }
 time_task boggle "$data/boards.txt" "Boggle: $(wc -l <"$data/boards.txt") boards, 4x4, words of 3 letters or more, \"qu\" on one die face ($(cut -d' ' -f2 "$data/boggle.DAW.0.answer") words found)"
 time_task moves "$data/positions.txt" "One-row Scrabble moves: $(wc -l <"$data/positions.txt") positions, a rack of 7 with blanks, cross-checks ($(cut -d' ' -f2 "$data/moves.DAW.0.answer") moves)"
 
+# Runs what each program times itself (lookups, opening) in three rounds,
+# every program once a round; prints for each line key (program index and
+# what) the best: the most lookups a second, the shortest median open.
+passes=3
+self_timed() {
+    local pass i
+    for ((pass = 0; pass < passes; pass++)); do
+        for i in "${!names[@]}"; do
+            printf '%s shuffled %s\n' "$i" "$($pin "${programs[$i]}" "$data/words.${suffixes[$i]}" lookup "$data/queries.txt" |
+                sed 's/.*, \([0-9.]*\) M a second.*/\1/')"
+            printf '%s sorted %s\n' "$i" "$($pin "${programs[$i]}" "$data/words.${suffixes[$i]}" lookup "$data/queries-sorted.txt" |
+                sed 's/.*, \([0-9.]*\) M a second.*/\1/')"
+            printf '%s open %s\n' "$i" "$($pin "${programs[$i]}" "$data/open.${suffixes[$i]}" open 100 |
+                sed 's/open: \([0-9.]*\) ms median.*/\1/')"
+            case ${names[$i]} in dictconv*)
+                printf '%s unchecked %s\n' "$i" "$($pin "${programs[$i]}" "$data/open.DAW" open 100 unchecked |
+                    sed 's/open: \([0-9.]*\) ms median.*/\1/')" ;;
+            esac
+        done
+    done | awk '{ key = $1 " " $2; v = $3 + 0
+        if (!(key in best) || ($2 ~ /open|unchecked/ ? v < best[key] : v > best[key])) best[key] = v }
+        END { for (key in best) print key, best[key] }' >"$build/self-timed"
+}
+best_of() { awk -v key="$1 $2" '$1 " " $2 == key { print $3 }' "$build/self-timed"; }
+
 note "Timing lookups and opening"
+self_timed
 {
-    printf '## Lookups (a word and one not there for each word of the list), best of 5 rounds in the program\n\n'
+    printf '## Lookups (a word and one not there for each word of the list): the best of %s rounds, each the best of 5 passes in the program\n\n' "$passes"
     printf '| library | M lookups a second, in no order | M lookups a second, in byte order |\n|---|---|---|\n'
     for i in "${!names[@]}"; do
-        shuffled=$($pin "${programs[$i]}" "$data/words.${suffixes[$i]}" lookup "$data/queries.txt" | sed 's/.*, \([0-9.]*\) M a second.*/\1/')
-        sorted=$($pin "${programs[$i]}" "$data/words.${suffixes[$i]}" lookup "$data/queries-sorted.txt" | sed 's/.*, \([0-9.]*\) M a second.*/\1/')
-        printf '| %s | %s | %s |\n' "${names[$i]}" "$shuffled" "$sorted"
+        printf '| %s | %s | %s |\n' "${names[$i]}" "$(best_of "$i" shuffled)" "$(best_of "$i" sorted)"
     done
-    printf '\n## Opening the dictionary of `%s` (%s words), median of 100 in the program\n\n' \
-        "$(basename "$open_list")" "$(wc -l <"$data/open.txt")"
-    printf '| library | how | median ms |\n|---|---|---|\n'
+    printf '\n## Opening the dictionary of `%s` (all its %s words, lower-cased): the best of %s rounds, each the median of 100 opens in the program\n\n' \
+        "$(basename "$open_list")" "$(wc -l <"$data/open.txt")" "$passes"
+    printf '| library | how | ms |\n|---|---|---|\n'
     for i in "${!names[@]}"; do
-        how="from the file"
         case ${names[$i]} in
         dictconv*)
-            printf '| %s | TDictionary::Open, checked | %s |\n' "${names[$i]}" \
-                "$($pin "${programs[$i]}" "$data/open.DAW" open 100 | sed 's/open: \([0-9.]*\) ms median.*/\1/')"
-            how="TDictionary::Open, unchecked"
-            printf '| %s | %s | %s |\n' "${names[$i]}" "$how" \
-                "$($pin "${programs[$i]}" "$data/open.DAW" open 100 unchecked | sed 's/open: \([0-9.]*\) ms median.*/\1/')"
+            printf '| %s | TDictionary::Open, checked | %s |\n' "${names[$i]}" "$(best_of "$i" open)"
+            printf '| %s | TDictionary::Open, unchecked | %s |\n' "${names[$i]}" "$(best_of "$i" unchecked)"
             continue ;;
         dawgdic) how="Dictionary::Read from a file stream" ;;
         marisa) how="Trie::mmap" ;;
         fst) how="fs::read and Fst::from_bytes" ;;
         esac
-        printf '| %s | %s | %s |\n' "${names[$i]}" "$how" \
-            "$($pin "${programs[$i]}" "$data/open.${suffixes[$i]}" open 100 | sed 's/open: \([0-9.]*\) ms median.*/\1/')"
+        printf '| %s | %s | %s |\n' "${names[$i]}" "$how" "$(best_of "$i" open)"
     done
     printf '\n## Lines of each move generator\n\n'
     printf 'Between the markers `move generator` and `end of move generator`, without blank and comment lines.\n\n'

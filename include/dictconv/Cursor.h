@@ -54,7 +54,8 @@ public:
     constexpr explicit operator bool() const noexcept { return Record_ != 0; }
 
     // The node's record number in the file, 1 and up (0 at no node): the
-    // same node gives the same number, so it can key a table of nodes.
+    // same node gives the same number, so it can key a table of nodes, and
+    // TDictionary::CursorAt makes the cursor again from it.
     constexpr std::uint32_t Index() const noexcept { return Record_; }
     // The node's letter byte.
     constexpr std::uint8_t Letter() const noexcept { return format::LetterOf(Value()); }
@@ -79,27 +80,38 @@ public:
     // (from a list's first node: in the whole list); no node when there is
     // none. The letter is compared as it is: fold it first (FoldLetter).
     TCursor Find(std::uint8_t letter) const noexcept {
-        // A list's nodes lie one after another: the scan reads them four at
-        // a time where the processor can, then one at a time.
+        // A list's nodes lie one after another: the scan reads them eight at
+        // a time where the processor can (most lists end within eight, so
+        // that their scan takes one branch), then four, then one at a time.
         std::uint32_t record = Record_;
         if (record == 0) return TCursor();
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
         const __m128i wanted = _mm_set1_epi8(static_cast<char>(letter));
-        const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
+        // A record is 4 bytes, most significant first: read as a 32-bit
+        // lane with the least significant byte first, its letter is bits
+        // 24-31 and its last bit bit 17. The scan stops at the letter, at a
+        // larger one (the larger of the two bytes is the record's), or at
+        // the list's last node: a bit a lane of the four from at, set where
+        // one of them is.
+        const auto stops = [wanted](const std::uint8_t* at) noexcept {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(block, wanted), block),
+                                              _mm_slli_epi32(block, 31 - 17));
+            return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(stop)));
+        };
+        for (; record + 7 <= Count_; record += 8) {
+            const std::uint8_t* at = Records_ + std::size_t{record} * format::RecordSize;
+            if (const unsigned stop = stops(at) | stops(at + 16) << 4; stop != 0) {
+                const std::uint32_t found = record + static_cast<unsigned>(__builtin_ctz(stop));
+                const std::uint8_t own = Records_[std::size_t{found} * format::RecordSize + 3];
+                return own == letter ? TCursor(Records_, Count_, found) : TCursor();
+            }
+        }
         for (; record + 3 <= Count_; record += 4) {
-            const __m128i block =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(Records_ + std::size_t{record} * format::RecordSize));
-            // A record is 4 bytes, most significant first: its letter is
-            // byte 3, its last bit bit 1 of byte 2.
-            const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted))) & 0x8888u;
-            const unsigned larger = static_cast<unsigned>(_mm_movemask_epi8(
-                                        _mm_cmpgt_epi8(_mm_xor_si128(block, sign), _mm_xor_si128(wanted, sign)))) &
-                                    0x8888u;
-            const unsigned last = (static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(block, 6))) & 0x4444u) << 1;
-            if (const unsigned stop = equal | larger | last; stop != 0) {
-                const unsigned first = static_cast<unsigned>(__builtin_ctz(stop));
-                if ((equal >> first & 1u) == 0) return TCursor();
-                return TCursor(Records_, Count_, record + first / 4);
+            if (const unsigned stop = stops(Records_ + std::size_t{record} * format::RecordSize); stop != 0) {
+                const std::uint32_t found = record + static_cast<unsigned>(__builtin_ctz(stop));
+                const std::uint8_t own = Records_[std::size_t{found} * format::RecordSize + 3];
+                return own == letter ? TCursor(Records_, Count_, found) : TCursor();
             }
         }
 #endif
@@ -262,8 +274,9 @@ public:
     // gives false there. Set it after Start, StartAt or StartAfter, which
     // clear it.
     void StopBefore(std::string_view to) {
-        Stop_.assign(to.data(), to.size());
-        for (char& ch : Stop_) ch = static_cast<char>(FoldLetter(static_cast<std::uint8_t>(ch)));
+        Stop_.resize(to.size());
+        for (std::size_t i = 0; i < to.size(); ++i)
+            Stop_[i] = static_cast<char>(FoldLetter(static_cast<std::uint8_t>(to[i])));
         Stops_ = true;
     }
 

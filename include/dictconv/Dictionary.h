@@ -43,9 +43,9 @@ enum class TCheck {
 // through cursors (Root) and the queries of Queries.h. Its words are
 // numbered from 0 in byte order, the order in which they are walked
 // (NumberOf, WordAt), from a table of one count a record (4 bytes, 8 where
-// a count passes 2^31 - 1) made once, in time linear in the records: by the
-// check on opening, or for a dictionary opened unchecked by the first call
-// that needs it. Moved, not copied; a
+// a count passes 2^31 - 1) made once, in time linear in the records, by the
+// first call that needs it (so that opening stays the check alone). Moved,
+// not copied; a
 // moved-from dictionary is empty. Every member is safe to call from several
 // threads at once.
 class DICTCONV_API TDictionary {

@@ -60,7 +60,9 @@ TEST(Allocations, NoneForALookupOrAWordNumber) {
                          "AD" + std::string(61, 'X'), std::string(5000, 'a')};
     std::string word;
     word.reserve(100);
-    std::size_t found = 0;
+    // The table of word numbers is made once, on the first call that
+    // numbers or counts words; after it no call allocates.
+    std::size_t found = dictionary.WordCount() > 0 ? 1 : 0;
     EXPECT_EQ(AllocationsOf([&] {
                   for (const std::string& w : asked) {
                       found += dictconv::Has(dictionary, w) ? 1 : 0;
@@ -72,7 +74,7 @@ TEST(Allocations, NoneForALookupOrAWordNumber) {
               }),
               0u);
     // aa, aaing, zy, zys and ad followed by 60 x, each by Has and NumberOf.
-    EXPECT_EQ(found, 2u * 5 + 3);
+    EXPECT_EQ(found, 2u * 5 + 4);
 }
 
 TEST(Allocations, NoneForAWalkWhoseBuffersHaveGrown) {

@@ -246,6 +246,56 @@ TEST(Queries, TheEmptyWordIsNeverThere) {
     }
 }
 
+// Has against the words of random lists whose letters lie in every quarter
+// of the byte values (the third letter of a word is looked up among the
+// letters of its list, a set of 256 bits), for every word of up to three
+// letters over the alphabet and every word of the list with a letter more.
+TEST(Queries, HasFindsTheWordsOfListsOverEveryByteQuarter) {
+    const std::string alphabet = "!0_amz\x80\xA5\xC3\xFF";
+    std::mt19937 random(22);
+    for (int round = 0; round < 30; ++round) {
+        TWords list(std::uniform_int_distribution<int>(1, 300)(random));
+        for (std::string& word : list) {
+            word.resize(std::uniform_int_distribution<std::size_t>(1, 6)(random));
+            for (char& ch : word) ch = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+        }
+        const auto bytes = DictionaryOf(list);
+        const TWords all = Expected(list);
+        const std::set<std::string> held(all.begin(), all.end());
+        TWords probes;
+        for (const char a : alphabet) {
+            probes.push_back({a});
+            for (const char b : alphabet) {
+                probes.push_back({a, b});
+                for (const char c : alphabet) probes.push_back({a, b, c});
+            }
+        }
+        for (const std::string& word : all)
+            for (const char more : alphabet) probes.push_back(word + more);
+        for (const dictconv::TCheck check : {dictconv::TCheck::Checked, dictconv::TCheck::Unchecked}) {
+            const auto dictionary = dictconv::TDictionary::View(bytes, check);
+            for (const std::string& word : all) ASSERT_TRUE(dictconv::Has(dictionary, word)) << word;
+            for (const std::string& probe : probes)
+                ASSERT_EQ(dictconv::Has(dictionary, probe), held.count(probe) == 1) << "round " << round << ": " << probe;
+        }
+    }
+}
+
+// Bytes opened unchecked whose third-letter list is out of order: Has
+// answers as the cursor's walk does, which stops at a larger letter and
+// goes on past a smaller one.
+TEST(Queries, HasOnAThirdListOutOfOrderAnswersAsTheWalk) {
+    // a -> b -> [x, w, z]: "abx", "abw" and "abz" stored, w after x.
+    const auto bytes = FileOf({Node('x', 0, false, true), Node('w', 0, false, true), Node('z', 0, true, true),
+                               Node('b', 1, true, false), Node('a', 4, true, false)});
+    EXPECT_THROW((void)dictconv::TDictionary::View(bytes), dictconv::EFormatError);
+    const auto dictionary = dictconv::TDictionary::View(bytes, dictconv::TCheck::Unchecked);
+    for (const char* word : {"abx", "abw", "abz", "ABZ", "aby", "ab", "abzz"})
+        EXPECT_EQ(dictconv::Has(dictionary, word), dictionary.Root().Follow(dictconv::FoldWord(word)).EndsWord()) << word;
+    EXPECT_TRUE(dictconv::Has(dictionary, "abz"));
+    EXPECT_FALSE(dictconv::Has(dictionary, "abw"));
+}
+
 TEST(Queries, RefuseWhatCannotBeAskedWithThePublicError) {
     const auto bytes = FileOf(CatsAndDogs);
     const auto dictionary = dictconv::TDictionary::View(bytes);

@@ -223,6 +223,8 @@ class ErrorTest(unittest.TestCase):
             cases = [
                 ("missing", os.path.join(folder, "missing.DAW"), FileNotFoundError),
                 ("below a file", os.path.join(plain, "words.DAW"), NotADirectoryError),
+                ("a folder", folder, IsADirectoryError),
+                ("a name too long", os.path.join(folder, "w" * 300), OSError),
             ]
             for name, path, kind in cases:
                 with self.subTest(case=name):
@@ -234,7 +236,7 @@ class ErrorTest(unittest.TestCase):
                     error = raised.exception
                     self.assertIsInstance(error, dictconv.IoError)
                     self.assertIsInstance(error, dictconv.Error)
-                    self.assertIs(type(error), getattr(dictconv.IoError, kind.__name__))
+                    self.assertIs(type(error), dictconv.IoError if kind is OSError else getattr(dictconv.IoError, kind.__name__))
                     self.assertEqual((error.errno, error.filename, error.file_name), (own.exception.errno, path, path))
                     self.assertEqual(str(error), "[Errno %d] %s: %r" % (error.errno, error.strerror, path))
                     copied = pickle.loads(pickle.dumps(error))

@@ -58,6 +58,13 @@ class ClosingTest(unittest.TestCase):
             "bytes": lambda: bytes(dictionary),
             "pickle": lambda: pickle.dumps(dictionary),
             "hash": lambda: hash(dictionary),
+            "len": lambda: len(dictionary),
+            "number_of": lambda: dictionary.number_of("cat"),
+            "word_at": lambda: dictionary.word_at(0),
+            "index": lambda: dictionary[0],
+            "slice": lambda: dictionary[1:3],
+            "range": lambda: dictionary.words("c", "d"),
+            "cursor_at": lambda: dictionary.cursor_at(1),
         }
         for name, call in calls.items():
             with self.subTest(call=name), self.assertRaises(ValueError) as raised:
@@ -98,6 +105,7 @@ class ClosingTest(unittest.TestCase):
             "nodes": node.nodes,
             "iter": lambda: iter(node),
             "cursor words": node.words,
+            "word_count": lambda: node.word_count,
             "next of a walk": lambda: next(walk),
             "next of a search": lambda: next(search),
         }

@@ -106,6 +106,11 @@ def stub_parameters(node):
     if args.vararg:
         names.append(args.vararg.arg)
         defaults.append(None)
+    elif args.kwonlyargs:
+        names.append("")  # a bare "*", as the signature shows it
+        defaults.append(None)
+    names += [a.arg for a in args.kwonlyargs]
+    defaults += [None if d is None else ast.unparse(d) for d in args.kw_defaults]
     return list(zip(names, defaults))
 
 
