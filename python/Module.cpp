@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +27,20 @@ namespace {
 
 TCheck CheckOf(bool checked) { return checked ? TCheck::Checked : TCheck::Unchecked; }
 
-TBuildOptions OptionsOf(unsigned threads) {
+// The options of a build on threads threads (0: as many as the machine has
+// cores) that keeps only the words made of the letters of letters, a set
+// such as "a-z", when given; ValueError for a set that makedawg --letters
+// refuses too.
+TBuildOptions OptionsOf(unsigned threads, const std::optional<TWordArg>& letters) {
     TBuildOptions options;
     options.Threads = threads;
+    if (letters) {
+        try {
+            options.KeepOnlyLetters = ExpandLetterSet(letters->Bytes, "letters");
+        } catch (const std::invalid_argument& refused) {
+            throw py::value_error(refused.what());
+        }
+    }
     return options;
 }
 
@@ -148,6 +160,8 @@ void DefineBuildStats(py::module_& module) {
         .def_readonly("empty_lines", &TBuildStats::EmptyLines, "Lines skipped because they hold nothing.")
         .def_readonly("words_added", &TBuildStats::WordsAdded, "Non-empty lines.")
         .def_readonly("duplicate_words", &TBuildStats::DuplicateWords, "Non-empty lines whose word came before.")
+        .def_readonly("left_out_words", &TBuildStats::LeftOutWords,
+                      "Non-empty lines left out because a letter of theirs is not among the build's letters.")
         .def_readonly("non_letter_words", &TBuildStats::NonLetterWords,
                       "Words holding a byte outside a-z after folding.")
         .def_readonly("first_non_letter_line", &TBuildStats::FirstNonLetterLine,
@@ -434,40 +448,51 @@ void DefineDictionary(py::module_& module) {
 void DefineBuilds(py::module_& module) {
     module.def(
         "build",
-        [](const py::iterable& words, unsigned threads) {
+        [](const py::iterable& words, unsigned threads, const std::optional<TWordArg>& letters) {
+            const TBuildOptions options = OptionsOf(threads, letters);
             std::vector<std::string> bytes = WordsOf(words);
-            return BytesOf(Unlocked([&] { return BuildBytes(bytes, OptionsOf(threads)).Bytes; }));
+            return BytesOf(Unlocked([&] { return BuildBytes(bytes, options).Bytes; }));
         },
-        py::arg("words"), py::arg("threads") = 0,
+        py::arg("words"), py::arg("threads") = 0, py::kw_only(), py::arg("letters") = py::none(),
         "Builds a dictionary of words (str or bytes) and gives its file's bytes: the bytes makedawg writes\n"
         "for them. Capitals are folded, empty words skipped, duplicates kept once. Raises BuildError for\n"
-        "a word holding a control character (line ends included) or for more words than the format holds.");
+        "a word holding a control character (line ends included) or for more words than the format holds.\n"
+        "With letters (a set such as \"a-z\", as makedawg --letters takes it), only the words made of its\n"
+        "letters are kept, the others counted in BuildStats.left_out_words; ValueError for a set that\n"
+        "cannot be one. The other builds take letters too.");
     module.def(
         "convert",
-        [](const py::buffer& wordList, unsigned threads) {
+        [](const py::buffer& wordList, unsigned threads, const std::optional<TWordArg>& letters) {
+            const TBuildOptions options = OptionsOf(threads, letters);
             const py::buffer_info info = wordList.request();
             const std::string_view text = BufferBytes(info, "the bytes of a word list are wanted");
-            return BytesOf(Unlocked([&] { return ConvertBytes(text, OptionsOf(threads)).Bytes; }));
+            return BytesOf(Unlocked([&] { return ConvertBytes(text, options).Bytes; }));
         },
-        py::arg("word_list"), py::arg("threads") = 0,
+        py::arg("word_list"), py::arg("threads") = 0, py::kw_only(), py::arg("letters") = py::none(),
         "Builds a dictionary of the bytes of a word list (bytes, bytearray, memoryview) read as a word list\n"
         "file is (lines end at CR, CR LF or LF; byte 26 ends it; a UTF-8 byte-order mark is skipped) and\n"
         "gives its file's bytes.");
     module.def(
         "build_file",
-        [](const py::iterable& words, const TFileNameArg& dictionary, unsigned threads) {
+        [](const py::iterable& words, const TFileNameArg& dictionary, unsigned threads,
+           const std::optional<TWordArg>& letters) {
+            const TBuildOptions options = OptionsOf(threads, letters);
             std::vector<std::string> bytes = WordsOf(words);
-            return Unlocked([&] { return BuildFile(bytes, dictionary.Name, OptionsOf(threads)); });
+            return Unlocked([&] { return BuildFile(bytes, dictionary.Name, options); });
         },
-        py::arg("words"), py::arg("dictionary"), py::arg("threads") = 0,
+        py::arg("words"), py::arg("dictionary"), py::arg("threads") = 0, py::kw_only(),
+        py::arg("letters") = py::none(),
         "Builds a dictionary of words into the file dictionary (replaced only once the new one is complete)\n"
         "and gives the build's BuildStats. Raises IoError when the file cannot be written.");
     module.def(
         "convert_file",
-        [](const TFileNameArg& wordList, const TFileNameArg& dictionary, unsigned threads) {
-            return Unlocked([&] { return ConvertFile(wordList.Name, dictionary.Name, OptionsOf(threads)); });
+        [](const TFileNameArg& wordList, const TFileNameArg& dictionary, unsigned threads,
+           const std::optional<TWordArg>& letters) {
+            const TBuildOptions options = OptionsOf(threads, letters);
+            return Unlocked([&] { return ConvertFile(wordList.Name, dictionary.Name, options); });
         },
-        py::arg("word_list"), py::arg("dictionary"), py::arg("threads") = 0,
+        py::arg("word_list"), py::arg("dictionary"), py::arg("threads") = 0, py::kw_only(),
+        py::arg("letters") = py::none(),
         "Converts the word list file into the dictionary file as makedawg does and gives the BuildStats.");
 }
 

@@ -184,6 +184,36 @@ class BytesTest(unittest.TestCase):
             self.assertEqual((pathlib.Path(folder) / "words.DAW").read_bytes(), expected)
             self.assertEqual((stats.words_added, stats.duplicate_words, stats.records), (4, 1, len(expected) // 4 - 1))
 
+    def test_letters_keep_the_words_makedawg_keeps(self):
+        makedawg = os.environ.get("DICTCONV_MAKEDAWG")
+        if not makedawg:
+            self.skipTest("DICTCONV_MAKEDAWG names no makedawg")
+        text = "cat\nCaf\u00e9\nd\u00e9j\u00e0\nx-ray\ndog\n\ncab\n".encode()
+        with tempfile.TemporaryDirectory() as folder:
+            word_list = pathlib.Path(folder) / "list.txt"
+            word_list.write_bytes(text)
+            for letters in ["a-f", "a-z\u00e9", b"a-z-", "\u00e0\u00e9a-z"]:
+                with self.subTest(letters=letters):
+                    option = letters if isinstance(letters, str) else os.fsdecode(letters)
+                    tool = pathlib.Path(folder) / "tool.DAW"
+                    subprocess.run([makedawg, "-q", "--letters=" + option, str(word_list), str(tool)], check=True)
+                    expected = tool.read_bytes()
+                    self.assertEqual(dictconv.convert(text, letters=letters), expected)
+                    self.assertEqual(dictconv.build(text.decode().splitlines(), threads=2, letters=letters), expected)
+                    stats = dictconv.convert_file(word_list, pathlib.Path(folder) / "module.DAW", letters=letters)
+                    self.assertEqual((pathlib.Path(folder) / "module.DAW").read_bytes(), expected)
+                    kept = len(list(dictconv.Dictionary.from_bytes(expected)))
+                    self.assertEqual((stats.words_added, stats.left_out_words), (kept, 6 - kept))
+            stats = dictconv.build_file(["cat", "dog"], pathlib.Path(folder) / "all.DAW")
+            self.assertEqual(stats.left_out_words, 0)
+            for refused in ["", "z-a"]:
+                with self.subTest(refused=refused), self.assertRaisesRegex(ValueError, "letters"):
+                    dictconv.build(["cat"], letters=refused)
+            self.assertFalse((pathlib.Path(folder) / "never.DAW").exists())
+            with self.assertRaises(ValueError):
+                dictconv.build_file(["cat"], pathlib.Path(folder) / "never.DAW", letters="z-a")
+            self.assertFalse((pathlib.Path(folder) / "never.DAW").exists())
+
 
 class ErrorTest(unittest.TestCase):
     def test_each_failure_raises_its_error(self):
