@@ -439,6 +439,20 @@ void CALLBACK VisitDialog(HWND, UINT, UINT_PTR timer, DWORD) {
     PostMessageW(search.Found, WM_COMMAND, IDOK, 0);
 }
 
+// Presses the Select button of owner's window and gives what the file
+// dialog it opens showed; chooses the name choose there, or cancels.
+TDialogVisit VisitFileDialog(HWND owner, HWND button, const std::wstring& choose = {}) {
+    TDialogVisit visit;
+    visit.ChooseName = choose;
+    visit.Owner = owner;
+    CurrentVisit = &visit;
+    SetTimer(nullptr, 0, 50, &VisitDialog);
+    SendMessageW(button, BM_CLICK, 0, 0);
+    CurrentVisit = nullptr;
+    EXPECT_TRUE(visit.Seen);
+    return visit;
+}
+
 TEST_F(TWin32ViewTest, FileDialogsStartInTheFolderOfTheNameElseInTheLastOneUsed) {
     Form->Show(SW_SHOWNORMAL);
     const std::wstring lists = MakeFolder(L"Win32ViewTest-lists");
@@ -446,15 +460,7 @@ TEST_F(TWin32ViewTest, FileDialogsStartInTheFolderOfTheNameElseInTheLastOneUsed)
     for (const std::wstring& folder : {lists, other}) std::ofstream((folder + L"\\words.txt").c_str()) << "cat\n";
     SetCurrentDirectoryW(other.c_str());
     const auto visitDialog = [&](HWND button, const std::wstring& choose) {
-        TDialogVisit visit;
-        visit.ChooseName = choose;
-        visit.Owner = Form->Handle();
-        CurrentVisit = &visit;
-        SetTimer(nullptr, 0, 50, &VisitDialog);
-        SendMessageW(button, BM_CLICK, 0, 0);
-        CurrentVisit = nullptr;
-        EXPECT_TRUE(visit.Seen);
-        return visit;
+        return VisitFileDialog(Form->Handle(), button, choose);
     };
     // A name in the field: its folder, its file name offered.
     SetWindowTextW(Form->InputFileField, (lists + L"\\words.txt").c_str());
@@ -491,16 +497,7 @@ TEST_F(TWin32ViewTest, FileDialogsOfferTheirKindOfFileAndAllFiles) {
     Form->Show(SW_SHOWNORMAL);
     const std::wstring lists = MakeFolder(L"Win32ViewTest-types");
     for (const wchar_t* file : {L"words.txt", L"polish"}) std::ofstream((lists + L"\\" + file).c_str()) << "cat\n";
-    const auto visitDialog = [&](HWND button) {
-        TDialogVisit visit;
-        visit.Owner = Form->Handle();
-        CurrentVisit = &visit;
-        SetTimer(nullptr, 0, 50, &VisitDialog);
-        SendMessageW(button, BM_CLICK, 0, 0);
-        CurrentVisit = nullptr;
-        EXPECT_TRUE(visit.Seen);
-        return visit;
-    };
+    const auto visitDialog = [&](HWND button) { return VisitFileDialog(Form->Handle(), button); };
     const std::vector<std::wstring> wordLists{L"Word lists (*.txt)", L"All files (*.*)"};
     const std::vector<std::wstring> dictionaries{L"Dictionaries (*.DAW)", L"All files (*.*)"};
     SetWindowTextW(Form->InputFileField, (lists + L"\\words.txt").c_str());
