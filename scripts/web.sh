@@ -106,7 +106,7 @@ mkdir -p "$project"
   npm install --offline --no-audit --no-fund --silent "$DICTCONV_PACKAGE")
 cp "$root"/tests/web/*.mjs "$root/tests/web/types.ts" "$project/"
 (cd "$project" && tsc --noEmit --strict --target es2022 --module node16 --moduleResolution node16 --lib es2022,dom types.ts)
-(cd "$project" && node --test --test-reporter=spec ./*.test.mjs)
+(cd "$project" && node --test --test-reporter=tap ./*.test.mjs)
 
 echo "web: the page's tests (headless Chromium)"
 # Debian's Selenium is the system Python's.
